@@ -1,0 +1,261 @@
+#include "vexa/core/XProperties.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "vexa/core/XPersistent.h"
+#include "vexa/core/XStrings.h"
+
+namespace vx {
+
+TXEnumInfo::TXEnumInfo(std::string name, std::initializer_list<const char*> ids) : m_name(std::move(name)) {
+    for (const char* id : ids) m_ids.emplace_back(id);
+}
+
+const std::string& TXEnumInfo::Identifier(int ordinal) const {
+    static const std::string empty;
+    return ordinal >= 0 && ordinal < Count() ? m_ids[ordinal] : empty;
+}
+
+int TXEnumInfo::Ordinal(const std::string& id) const {
+    for (int i = 0; i < Count(); ++i)
+        if (SameTextAscii(m_ids[i], id)) return i;
+    return -1;
+}
+
+const TXEnumInfo& TXEnumInfo::Boolean() {
+    static const TXEnumInfo info("Boolean", {"False", "True"});
+    return info;
+}
+
+int64_t TXPropInfo::Narrow(int64_t v) const {
+    switch (size) {
+        case 1: return isSigned ? static_cast<int64_t>(static_cast<int8_t>(v)) : static_cast<int64_t>(static_cast<uint8_t>(v));
+        case 2: return isSigned ? static_cast<int64_t>(static_cast<int16_t>(v)) : static_cast<int64_t>(static_cast<uint16_t>(v));
+        case 4: return isSigned ? static_cast<int64_t>(static_cast<int32_t>(v)) : static_cast<int64_t>(static_cast<uint32_t>(v));
+        default: return v;
+    }
+}
+
+const TXPropInfo* TXPropertyList::Find(const std::string& name) const {
+    for (const auto& p : m_items)
+        if (SameTextAscii(p.name, name)) return &p;
+    return nullptr;
+}
+
+TXPropInfo& TXPropertyList::Add(TXPropInfo info) {
+    m_items.push_back(std::move(info));
+    return m_items.back();
+}
+
+void TXPropertyList::OverrideDefault(const std::string& name, int64_t defOrd) {
+    for (auto& p : m_items)
+        if (p.name == name) p.defOrd = defOrd;
+}
+void TXPropertyList::OverrideDefault(const std::string& name, double defFloat) {
+    for (auto& p : m_items)
+        if (p.name == name) p.defFloat = defFloat;
+}
+void TXPropertyList::OverrideDefault(const std::string& name, const std::string& defStr) {
+    for (auto& p : m_items)
+        if (p.name == name) p.defStr = defStr;
+}
+
+namespace props {
+
+namespace {
+TXPlatformPersistent* AsPersistent(TXObject* o) { return dynamic_cast<TXPlatformPersistent*>(o); }
+
+TXStrings DefaultList(const TXPropInfo&) { return {}; }
+}  // namespace
+
+void Reset(TXObject& obj) {
+    for (const auto& p : obj.ClassType().Properties().Items()) {
+        if (p.IsOrdinal()) {
+            p.setOrd(obj, p.defOrd);
+        } else if (p.kind == TXPropKind::Float || p.kind == TXPropKind::DateTime) {
+            p.setFloat(obj, p.defFloat);
+        } else if (p.kind == TXPropKind::String || p.kind == TXPropKind::Binary) {
+            p.setStr(obj, p.defStr);
+        } else if (p.kind == TXPropKind::StringList) {
+            p.setList(obj, DefaultList(p));
+        } else if (p.IsObject()) {
+            if (auto* sub = AsPersistent(p.getObj(obj))) sub->Reset();
+        }
+    }
+}
+
+bool AtDefault(const TXObject& obj, const TXPropInfo& p) {
+    if (p.IsOrdinal()) return p.getOrd(obj) == p.defOrd;
+    if (p.kind == TXPropKind::Float || p.kind == TXPropKind::DateTime) {
+        double v = p.getFloat(obj);
+        return p.single ? static_cast<float>(v) == static_cast<float>(p.defFloat) : v == p.defFloat;
+    }
+    if (p.kind == TXPropKind::String || p.kind == TXPropKind::Binary) return p.getStr(obj) == p.defStr;
+    if (p.kind == TXPropKind::StringList) return p.getList(obj).empty();
+    if (p.IsObject()) {
+        auto* sub = AsPersistent(p.getObj(obj));
+        return !sub || sub->IsEmpty();
+    }
+    return true;
+}
+
+bool AllAtDefaults(const TXObject& obj) {
+    for (const auto& p : obj.ClassType().Properties().Items())
+        if (p.IsStored(obj) && !AtDefault(obj, p)) return false;
+    return true;
+}
+
+void Copy(TXObject& dst, const TXObject& src, bool keepName) {
+    for (const auto& p : dst.ClassType().Properties().Items()) {
+        if (!p.owner || !src.InheritsFrom(*p.owner)) continue;
+        if (keepName && p.isName) continue;
+        if (p.IsOrdinal()) {
+            p.setOrd(dst, p.getOrd(src));
+        } else if (p.kind == TXPropKind::Float || p.kind == TXPropKind::DateTime) {
+            p.setFloat(dst, p.getFloat(src));
+        } else if (p.kind == TXPropKind::String || p.kind == TXPropKind::Binary) {
+            p.setStr(dst, p.getStr(src));
+        } else if (p.kind == TXPropKind::StringList) {
+            p.setList(dst, p.getList(src));
+        } else if (p.IsObject()) {
+            auto* d = AsPersistent(p.getObj(dst));
+            TXObject* s = p.getObj(src);
+            if (d && s && d != s) d->Assign(s);
+        }
+    }
+}
+
+std::string FloatToText(double v, bool single) {
+    if (std::isnan(v)) return "NAN";
+    if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
+    char buf[64];
+    std::to_chars_result r = single ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(v))
+                                    : std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+std::string ToText(const TXObject& obj, const TXPropInfo& p) {
+    switch (p.kind) {
+        case TXPropKind::Integer:
+        case TXPropKind::Color: return std::to_string(p.getOrd(obj));
+        case TXPropKind::Boolean:
+        case TXPropKind::Enumeration: return p.enumInfo->Identifier(static_cast<int>(p.getOrd(obj)));
+        case TXPropKind::Set: {
+            uint64_t bits = static_cast<uint64_t>(p.getOrd(obj));
+            std::string out = "[";
+            bool first = true;
+            for (int i = 0; i < p.enumInfo->Count() && i < 64; ++i) {
+                if (!(bits & (uint64_t(1) << i))) continue;
+                if (!first) out += ',';
+                out += p.enumInfo->Identifier(i);
+                first = false;
+            }
+            return out + "]";
+        }
+        case TXPropKind::Float:
+        case TXPropKind::DateTime: return FloatToText(p.getFloat(obj), p.single);
+        case TXPropKind::String:
+        case TXPropKind::Binary: return p.getStr(obj);
+        case TXPropKind::StringList: {
+            std::string out;
+            for (const auto& line : p.getList(obj)) out += line + "\r\n";
+            return out;
+        }
+        default: return {};
+    }
+}
+
+namespace {
+bool ParseInt(const std::string& text, int64_t& out) {
+    std::string t = text;
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.pop_back();
+    size_t i = 0;
+    while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
+    bool neg = false;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+')) neg = t[i++] == '-';
+    int base = 10;
+    if (i < t.size() && t[i] == '$') {
+        base = 16;
+        ++i;
+    } else if (i + 1 < t.size() && t[i] == '0' && (t[i + 1] == 'x' || t[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    uint64_t v = 0;
+    auto r = std::from_chars(t.data() + i, t.data() + t.size(), v, base);
+    if (r.ec != std::errc() || r.ptr != t.data() + t.size() || i == t.size()) return false;
+    out = neg ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
+    return true;
+}
+
+TXStrings SplitLines(const std::string& text) {
+    TXStrings lines;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            lines.push_back(text.substr(start, i - start));
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            start = i + 1;
+        }
+    }
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+}  // namespace
+
+bool FromText(TXObject& obj, const TXPropInfo& p, const std::string& text) {
+    switch (p.kind) {
+        case TXPropKind::Integer:
+        case TXPropKind::Color: {
+            int64_t v = 0;
+            bool ok = ParseInt(text, v);
+            p.setOrd(obj, ok ? p.Narrow(v) : 0);
+            return ok;
+        }
+        case TXPropKind::Boolean:
+        case TXPropKind::Enumeration: {
+            int ord = p.enumInfo->Ordinal(text);
+            if (ord < 0) return false;
+            p.setOrd(obj, ord);
+            return true;
+        }
+        case TXPropKind::Set: {
+            std::string t = text;
+            if (t.size() < 2 || t.front() != '[' || t.back() != ']') return false;
+            uint64_t bits = 0;
+            size_t start = 1;
+            while (start < t.size() - 1) {
+                size_t comma = t.find(',', start);
+                if (comma == std::string::npos || comma > t.size() - 1) comma = t.size() - 1;
+                std::string id = t.substr(start, comma - start);
+                while (!id.empty() && id.front() == ' ') id.erase(0, 1);
+                while (!id.empty() && id.back() == ' ') id.pop_back();
+                if (!id.empty()) {
+                    int ord = p.enumInfo->Ordinal(id);
+                    if (ord < 0 || ord >= 64) return false;
+                    bits |= uint64_t(1) << ord;
+                }
+                start = comma + 1;
+            }
+            p.setOrd(obj, static_cast<int64_t>(bits));
+            return true;
+        }
+        case TXPropKind::Float:
+        case TXPropKind::DateTime: {
+            double v = 0;
+            auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+            bool ok = r.ec == std::errc() && r.ptr == text.data() + text.size() && !text.empty();
+            p.setFloat(obj, ok ? v : 0.0);
+            return ok;
+        }
+        case TXPropKind::String:
+        case TXPropKind::Binary: p.setStr(obj, text); return true;
+        case TXPropKind::StringList: p.setList(obj, SplitLines(text)); return true;
+        default: return false;
+    }
+}
+
+}  // namespace props
+}  // namespace vx
