@@ -23,5 +23,7 @@ std::string Utf8ToAnsi(std::string_view utf8);
 // Decodes one UTF-8 code point at i (advancing i); invalid bytes yield U+FFFD.
 char32_t DecodeUtf8(std::string_view s, size_t& i);
 void AppendUtf8(std::string& out, char32_t cp);
+// UTF-16 (with surrogate pairs) from UTF-8.
+std::u16string Utf8ToUtf16(std::string_view utf8);
 
 }  // namespace vx

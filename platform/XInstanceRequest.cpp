@@ -1,0 +1,74 @@
+#include <cctype>
+
+#include "vexa/core/XGears.h"
+#include "vexa/core/XStrings.h"
+#include "vexa/platform/XInstanceChannel.h"
+
+namespace vx {
+
+namespace {
+void Put32(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+uint32_t Get32(const std::string& in, size_t at) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
+    return v;
+}
+constexpr size_t kHeader = 13;
+constexpr uint32_t kMaxText = 1u << 20;  // characters
+}  // namespace
+
+std::string EncodeInstanceRequest(const TXInstanceRequest& request) {
+    std::string text16;
+    for (char16_t u : Utf8ToUtf16(request.text)) {
+        text16 += static_cast<char>(u & 0xFF);
+        text16 += static_cast<char>(u >> 8);
+    }
+    std::string out;
+    out += static_cast<char>(request.kind);
+    Put32(out, request.param);
+    Put32(out, static_cast<uint32_t>(request.source));
+    Put32(out, static_cast<uint32_t>(text16.size() / 2));
+    return out + text16;
+}
+
+int DecodeInstanceRequest(const std::string& buffer, TXInstanceRequest& out) {
+    if (buffer.empty()) return 0;
+    char kind = buffer[0];
+    if (kind != TXInstanceRequest::Activate && kind != TXInstanceRequest::CopyData) return -1;
+    if (buffer.size() < kHeader) return 0;
+    uint32_t chars = Get32(buffer, 9);
+    if (chars > kMaxText) return -1;
+    size_t total = kHeader + size_t{chars} * 2;
+    if (buffer.size() < total) return 0;
+    out.kind = static_cast<TXInstanceRequest::Kind>(kind);
+    out.param = Get32(buffer, 1);
+    out.source = static_cast<intptr_t>(static_cast<int32_t>(Get32(buffer, 5)));
+    // The text travels as a copy-data block: size in bytes, including the terminating zero.
+    std::string block = buffer.substr(kHeader, size_t{chars} * 2);
+    block.append(2, '\0');
+    TXCopyDataStruct cds{0, static_cast<uint32_t>(block.size()), block.data()};
+    out.text = CopyDataText(&cds);
+    return static_cast<int>(total);
+}
+
+void DeliverInstanceRequest(TXMessageLoop& loop, const std::string& title, const TXInstanceRequest& request) {
+    TXHandle target = loop.FindWindow(title);
+    if (!target) return;
+    if (request.kind == TXInstanceRequest::Activate) {
+        loop.PostMessage(target, TXMsgWindow::ActivateMessage(), static_cast<intptr_t>(request.param), 0);
+        return;
+    }
+    std::u16string text16 = Utf8ToUtf16(request.text);
+    TXCopyDataStruct cds{request.param, static_cast<uint32_t>((text16.size() + 1) * 2), text16.c_str()};
+    loop.SendMessage(target, WM_COPYDATA, request.source, reinterpret_cast<intptr_t>(&cds));
+}
+
+std::string InstanceChannelName(const std::string& title) {
+    std::string name = "vexa-";
+    for (char c : title) name += (std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
+    return name;
+}
+
+}  // namespace vx

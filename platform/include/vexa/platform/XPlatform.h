@@ -1,0 +1,19 @@
+// The platform backends of the programs: the loop driver that runs the main message loop inside the Qt
+// event loop (a QCoreApplication must exist; no display is needed), and the instance channel on a local
+// socket. Tests and command-line tools use the plain driver of the core instead.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "vexa/core/XMessageLoop.h"
+#include "vexa/platform/XInstanceChannel.h"
+
+namespace vx {
+
+std::unique_ptr<IXLoopDriver> CreateLoopDriver();
+std::unique_ptr<IXInstanceChannel> CreateInstanceChannel(TXMessageLoop& loop);
+// Sends a request to the running instance titled Title; false when none listens.
+bool SendInstanceRequest(const std::string& title, const TXInstanceRequest& request, int timeoutMs = 2000);
+
+}  // namespace vx

@@ -1,0 +1,83 @@
+#include "XQtInstanceChannel.h"
+
+#include <QLocalSocket>
+
+#include "vexa/platform/XPlatform.h"
+#include "XQtLoopDriver.h"
+
+namespace vx {
+
+bool TXQtInstanceChannel::Listen(const std::string& title) {
+    Close();
+    m_title = title;
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    QString name = QString::fromStdString(InstanceChannelName(title));
+    {
+        // A live instance answers on the name; a socket left by a crashed one does not and may go.
+        QLocalSocket probe;
+        probe.connectToServer(name);
+        if (probe.waitForConnected(200)) {
+            Close();
+            return false;
+        }
+    }
+    QLocalServer::removeServer(name);
+    if (!m_server->listen(name)) {
+        Close();
+        return false;
+    }
+    QObject::connect(m_server, &QLocalServer::newConnection, this, [this] { Accept(); });
+    return true;
+}
+
+void TXQtInstanceChannel::Close() {
+    if (!m_server) return;
+    m_server->close();
+    delete m_server;
+    m_server = nullptr;
+}
+
+void TXQtInstanceChannel::Accept() {
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        auto buffer = std::make_shared<std::string>();
+        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer] {
+            QByteArray bytes = socket->readAll();
+            buffer->append(bytes.constData(), static_cast<size_t>(bytes.size()));
+            for (;;) {
+                TXInstanceRequest request;
+                int used = DecodeInstanceRequest(*buffer, request);
+                if (used == 0) break;
+                if (used < 0) {  // not our protocol: drop the connection
+                    socket->abort();
+                    return;
+                }
+                buffer->erase(0, static_cast<size_t>(used));
+                DeliverInstanceRequest(m_loop, m_title, request);
+                socket->write("1", 1);
+            }
+        });
+    }
+}
+
+std::unique_ptr<IXLoopDriver> CreateLoopDriver() { return std::make_unique<TXQtLoopDriver>(); }
+
+std::unique_ptr<IXInstanceChannel> CreateInstanceChannel(TXMessageLoop& loop) {
+    return std::make_unique<TXQtInstanceChannel>(loop);
+}
+
+bool SendInstanceRequest(const std::string& title, const TXInstanceRequest& request, int timeoutMs) {
+    QLocalSocket socket;
+    socket.connectToServer(QString::fromStdString(InstanceChannelName(title)));
+    if (!socket.waitForConnected(timeoutMs)) return false;
+    std::string data = EncodeInstanceRequest(request);
+    socket.write(data.data(), static_cast<qint64>(data.size()));
+    if (!socket.waitForBytesWritten(timeoutMs)) return false;
+    // The instance confirms each request it handed on.
+    bool confirmed = socket.waitForReadyRead(timeoutMs) && socket.read(1) == "1";
+    socket.disconnectFromServer();
+    return confirmed;
+}
+
+}  // namespace vx

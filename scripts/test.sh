@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Vexa and runs every test: the native build under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the Qt-free layers cross-built for 32-bit Windows and run under Wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+jobs=$(nproc)
+
+echo "== native build with sanitizers =="
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=ON -DVEXA_BUILD_BENCH=ON >/dev/null
+cmake --build build/asan
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir build/asan --output-on-failure -j "$jobs"
+
+echo "== 32-bit Windows cross build under Wine =="
+cmake -S . -B build/win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw32.cmake -DVEXA_LOWER_ONLY=ON \
+  -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/win32
+export WINEDEBUG=-all WINEPREFIX="$PWD/build/win32/wineprefix" WINEDLLOVERRIDES="mscoree,mshtml="
+wineserver -p 60 >/dev/null 2>&1 || true  # keep one server for all test programs
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+ctest --test-dir build/win32 --output-on-failure -j "$jobs"
