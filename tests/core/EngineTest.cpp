@@ -5,6 +5,7 @@
 
 #include "mock/ManualLoop.h"
 #include "vexa/core/XCoreEngine.h"
+#include "vexa/core/XObservableComponent.h"
 
 namespace vx {
 namespace {
@@ -156,6 +157,18 @@ TEST_F(EngineTest, EngineFindsGearsByNameAndStartsThemInOrder) {
     engine.Start();
     engine.Stop();
     EXPECT_EQ(log, (std::vector<std::string>{"start one", "start two", "stop one", "stop two"}));
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST_F(EngineTest, ObservableComponentBindsToTheOwnersEngineOrTheApplications) {
+    auto plain = MakeComponent<TXObservableComponent>();
+    EXPECT_EQ(plain->Observable().Engine(), static_cast<IXEngine*>(&Engine()));
+    EXPECT_EQ(plain->Observable().GetContainer(), plain.get());
 }
 
 }  // namespace

@@ -466,6 +466,46 @@ public:
 };
 }  // namespace typed
 
+// A list of classes; Assign clears first, AddFrom appends another list's entries.
+class TXClassList {
+public:
+    void Add(const TXClassInfo& cls) { m_items.push_back(&cls); }
+    void AddFrom(const TXClassList& other) { m_items.insert(m_items.end(), other.m_items.begin(), other.m_items.end()); }
+    void Assign(const TXClassList& other) {
+        m_items.clear();
+        AddFrom(other);
+    }
+    int Count() const { return static_cast<int>(m_items.size()); }
+    const TXClassInfo& Item(int i) const { return *m_items.at(i); }
+    int IndexOf(const TXClassInfo& cls) const {
+        for (int i = 0; i < Count(); ++i)
+            if (m_items[i] == &cls) return i;
+        return -1;
+    }
+
+private:
+    std::vector<const TXClassInfo*> m_items;
+};
+
+// A list of components (not owned) with an add-once operation.
+template <class T>
+class TXComponentList {
+public:
+    // Adds the component unless it is listed; returns its index.
+    int AddOnce(T* c) {
+        for (int i = 0; i < Count(); ++i)
+            if (m_items[i] == c) return i;
+        m_items.push_back(c);
+        return Count() - 1;
+    }
+    void Remove(T* c) { std::erase(m_items, c); }
+    int Count() const { return static_cast<int>(m_items.size()); }
+    T* Item(int i) const { return m_items.at(i); }
+
+private:
+    std::vector<T*> m_items;
+};
+
 // A list of callbacks: registering one calls it at once unless calls are suspended; CallAll stops at
 // the first callback that fails (raises).
 class TXAnyProcedureList {
