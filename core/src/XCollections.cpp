@@ -35,11 +35,9 @@ void TXCollectionItem::SetDefaults() {
 }
 
 int32_t TXManagedCollectionItem::Release() {
-    int32_t n = m_ref.Decrement();
-    if (n == 0 && m_ref.m_state == TXRefCount::Alive && !Collection()) {
-        m_ref.m_state = TXRefCount::Destroying;
-        delete this;
-    }
+    bool destroy;
+    int32_t n = m_ref.Release(destroy);
+    if (destroy && !Collection()) delete this;  // an item in a collection belongs to it
     return n;
 }
 
@@ -204,37 +202,13 @@ void TXPlatformCollection::EndUpdate() {
     if (m_updateCount > 0 && --m_updateCount == 0) ItemChanged(nullptr);
 }
 
-void TXPlatformCollection::Assign(const TXObject* source) {
-    auto* src = dynamic_cast<const TXPlatformCollection*>(source);
-    if (!src) {
-        TXPlatformPersistent::Assign(source);
-        return;
-    }
-    if (src == this) return;
-    BeginUpdate();
-    try {
-        Clear();
-        for (int i = 0; i < src->Count(); ++i) Add()->Assign(src->Item(i));
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
-}
-
-void TXPlatformCollection::Update(TXPlatformCollectionItem*) {}
-
-void TXPlatformCollection::ItemChanged(TXPlatformCollectionItem* item) {
-    if (m_updateCount == 0) Update(item);
-}
-
-void TXPersistentCollection::AddFrom(const TXObject* source) {
+void TXPlatformCollection::AddFrom(const TXObject* source) {
     auto* src = dynamic_cast<const TXPlatformCollection*>(source);
     if (!src || src == this) return;
     for (int i = 0; i < src->Count(); ++i) Add()->Assign(src->Item(i));
 }
 
-void TXPersistentCollection::Assign(const TXObject* source) {
+void TXPlatformCollection::Assign(const TXObject* source) {
     if (!dynamic_cast<const TXPlatformCollection*>(source)) {
         TXPlatformPersistent::Assign(source);
         return;
@@ -251,9 +225,19 @@ void TXPersistentCollection::Assign(const TXObject* source) {
     EndUpdate();
 }
 
+void TXPlatformCollection::Update(TXPlatformCollectionItem*) {}
+
+void TXPlatformCollection::ItemChanged(TXPlatformCollectionItem* item) {
+    if (m_updateCount == 0) Update(item);
+}
+
+bool TXPersistentCollection::SameItemName(const std::string& a, const std::string& b) const {
+    return SameTextLocale(a, b);
+}
+
 int TXPersistentCollection::IndexOfName(const std::string& name) const {
     for (int i = 0; i < Count(); ++i)
-        if (SameTextLocale(m_items[i]->GetDisplayName(), name)) return i;
+        if (SameItemName(m_items[i]->GetDisplayName(), name)) return i;
     return -1;
 }
 
@@ -319,43 +303,12 @@ void TXChangeablePersistentCollection::ItemChangedHandler(TXObject* sender) {
 }
 
 void TXCustomCollection::AddFrom(const TXObject* source) {
-    auto* src = dynamic_cast<const TXPlatformCollection*>(source);
-    if (!src || src == this) return;
-    for (int i = 0; i < src->Count(); ++i) Add()->Assign(src->Item(i));
+    TXPersistentCollection::AddFrom(source);
     if (m_sorted) Sort();
 }
 
-void TXCustomCollection::Assign(const TXObject* source) {
-    if (!dynamic_cast<const TXPlatformCollection*>(source)) {
-        TXPlatformPersistent::Assign(source);
-        return;
-    }
-    if (source == this) return;
-    BeginUpdate();
-    try {
-        Clear();
-        AddFrom(source);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
-}
-
-int TXCustomCollection::IndexOfName(const std::string& name) const {
-    for (int i = 0; i < Count(); ++i)
-        if (SameTextAscii(m_items[i]->GetDisplayName(), name)) return i;
-    return -1;
-}
-
-TXPlatformCollectionItem* TXCustomCollection::FindByName(const std::string& name) const {
-    int i = IndexOfName(name);
-    return i < 0 ? nullptr : m_items[i].get();
-}
-
-void TXCustomCollection::DeleteByName(const std::string& name) {
-    int i = IndexOfName(name);
-    if (i >= 0) Delete(i);
+bool TXCustomCollection::SameItemName(const std::string& a, const std::string& b) const {
+    return SameTextAscii(a, b);
 }
 
 void TXCustomCollection::Merge(const TXPlatformCollection& source, int mode) {

@@ -82,19 +82,27 @@ void TXRefCount::EndConstruction() {
     m_state = Alive;
 }
 
+int32_t TXRefCount::Release(bool& destroy) {
+    int32_t n = Decrement();
+    destroy = n == 0 && m_state == Alive;
+    if (destroy) m_state = Destroying;
+    return n;
+}
+
+void TXRefCount::CheckFree() {
+    if (m_mode != NotCounted && RefCount() != 0) throw EInvalidOperation("Interface Destruction Error");
+    m_state = Destroying;
+}
+
 int32_t TXManagedObject::Release() {
-    int32_t n = m_ref.Decrement();
-    if (n == 0 && m_ref.m_state == TXRefCount::Alive) {
-        m_ref.m_state = TXRefCount::Destroying;
-        delete this;
-    }
+    bool destroy;
+    int32_t n = m_ref.Release(destroy);
+    if (destroy) delete this;
     return n;
 }
 
 void TXManagedObject::Free() {
-    if (m_ref.CountingMode() != TXRefCount::NotCounted && m_ref.RefCount() != 0)
-        throw EInvalidOperation("Interface Destruction Error");
-    m_ref.m_state = TXRefCount::Destroying;
+    m_ref.CheckFree();
     delete this;
 }
 

@@ -21,18 +21,14 @@ bool TXPersistent::AssignFrom(const TXObject* source) {
 }
 
 int32_t TXManagedPersistent::Release() {
-    int32_t n = m_ref.Decrement();
-    if (n == 0 && m_ref.m_state == TXRefCount::Alive) {
-        m_ref.m_state = TXRefCount::Destroying;
-        delete this;
-    }
+    bool destroy;
+    int32_t n = m_ref.Release(destroy);
+    if (destroy) delete this;
     return n;
 }
 
 void TXManagedPersistent::Free() {
-    if (m_ref.CountingMode() != TXRefCount::NotCounted && m_ref.RefCount() != 0)
-        throw EInvalidOperation("Interface Destruction Error");
-    m_ref.m_state = TXRefCount::Destroying;
+    m_ref.CheckFree();
     delete this;
 }
 

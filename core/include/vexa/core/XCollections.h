@@ -168,6 +168,9 @@ public:
     void EndUpdate();
     void Reset() override { Clear(); }
     bool IsEmpty() const override { return m_items.empty(); }
+    // Appends a copy of every item of a source collection.
+    virtual void AddFrom(const TXObject* source);
+    // Clears, then AddFrom; any other source goes to the platform's assignment.
     void Assign(const TXObject* source) override;
 
     // Called after every change of the collection or one of its items (item null: the collection).
@@ -186,17 +189,18 @@ private:
     int m_updateCount = 0;
 };
 
-// Persistent collection: AddFrom, Assign, lookup by name (locale-aware, case-insensitive).
+// Persistent collection: lookup by name (locale-aware, case-insensitive).
 class TXPersistentCollection : public TXPlatformCollection {
     VX_CLASS(TXPersistentCollection, TXPlatformCollection)
 public:
     using TXPlatformCollection::TXPlatformCollection;
-    virtual void AddFrom(const TXObject* source);
     virtual void AddFromAny(const TXObject* source) { AddFrom(source); }
-    void Assign(const TXObject* source) override;
-    virtual int IndexOfName(const std::string& name) const;
+    int IndexOfName(const std::string& name) const;
     TXPlatformCollectionItem* FindByName(const std::string& name) const;
     void DeleteByName(const std::string& name);
+
+protected:
+    virtual bool SameItemName(const std::string& a, const std::string& b) const;
 };
 
 // Collection with the language object of the filers.
@@ -234,22 +238,22 @@ private:
     void ItemChangedHandler(TXObject* sender);
 };
 
-// Owned collection with ASCII case-insensitive names, merge modes and sorting by name.
-class TXCustomCollection : public TXPlatformCollection {
-    VX_CLASS(TXCustomCollection, TXPlatformCollection)
+// Owned collection with ASCII case-insensitive names (two empty names are equal), merge modes and
+// sorting by name.
+class TXCustomCollection : public TXPersistentCollection {
+    VX_CLASS(TXCustomCollection, TXPersistentCollection)
 public:
-    using TXPlatformCollection::TXPlatformCollection;
-    void AddFrom(const TXObject* source);
-    void Assign(const TXObject* source) override;
-    int IndexOfName(const std::string& name) const;
-    TXPlatformCollectionItem* FindByName(const std::string& name) const;
-    void DeleteByName(const std::string& name);
+    using TXPersistentCollection::TXPersistentCollection;
+    void AddFrom(const TXObject* source) override;
     // Mode 0 add when missing, 1 add always, 2 add but raise on a duplicate, 3 assign or add, 4 assign only.
     void Merge(const TXPlatformCollection& source, int mode);
     void SetDataInline(bool value);
     void Sort();
     bool Sorted() const { return m_sorted; }
     void SetSorted(bool v);
+
+protected:
+    bool SameItemName(const std::string& a, const std::string& b) const override;
 
 private:
     void QuickSort(int lo, int hi);

@@ -189,6 +189,10 @@ public:
     int32_t Decrement();
     // Ends construction: drops the construction reference without destroying.
     void EndConstruction();
+    // Drops a reference; Destroy tells whether the caller must now destroy the object.
+    int32_t Release(bool& destroy);
+    // Before an owner frees the object: refuses a counted object that is still referenced.
+    void CheckFree();
     State m_state = Constructing;
 
 private:
