@@ -380,6 +380,7 @@ void TXCustomCollection::QuickSort(int lo, int hi) {
 
 void TXStringItem::DescribeProperties(TXPropertyList& p) {
     TXPropertyBuilder<TXStringItem> b(p);
+    b.String("Name", &TXStringItem::m_displayName).isName = true;
     b.String("s", &TXStringItem::s).stored = [](const TXObject& o) {
         return static_cast<const TXStringItem&>(o).DataInline();
     };

@@ -300,11 +300,13 @@ private:
 };
 }  // namespace typed
 
-// A localized text.
+// A localized text, published as Name, LgID and s.
 class TXStringItem : public TXLocalizedCollectionItem {
     VX_CLASS(TXStringItem, TXLocalizedCollectionItem)
 public:
     static void DescribeProperties(TXPropertyList& p);
+    const std::string& Name() const { return m_displayName; }
+    void SetName(const std::string& name) { m_displayName = name; }
     bool AssignFrom(const TXObject* source) override;
     void SetDefaults() override;
     std::string s;

@@ -202,6 +202,13 @@ public:
     TXPropInfo& Object(const char* name, T C::*field) {
         return AddObj(name, TXPropKind::Object, field);
     }
+    // An object reached through a getter (the object is owned elsewhere, or created on demand).
+    template <class T>
+    TXPropInfo& Object(const char* name, T* (C::*get)() const) {
+        TXPropInfo p = Base(name, TXPropKind::Object);
+        p.getObj = [get](const TXObject& o) -> TXObject* { return (Obj(o).*get)(); };
+        return m_list.Add(std::move(p));
+    }
     template <class T>
     TXPropInfo& Collection(const char* name, T C::*field) {
         return AddObj(name, TXPropKind::Collection, field);
