@@ -445,7 +445,7 @@ bool TXQStream::AddItem(int32_t id, const void* data, int64_t count) {
     ClearError();
     if (!m_pending || m_itemCounter >= m_pending->Count()) return SetResult(false, errWrite);
     TXPayloadInfo info;
-    if (!Seek(m_writePos) || !WritePayload(*m_stream, data, count, id < 0 ? ItemLevel : clNoCompression, info))
+    if (!Seek(m_writePos) || !WritePayload(*m_stream, data, count, id < 0 ? ItemLevel : static_cast<uint8_t>(clNoCompression), info))
         return SetResult(false, errWrite);
     m_pending->Entries[m_itemCounter++] = TXRResRec{info.crc, id, info.storedSize};
     m_writePos += info.storedSize;
@@ -457,7 +457,7 @@ bool TXQStream::AddItem(int32_t id, TXStream& source, int64_t start, int64_t cou
     if (!m_pending || m_itemCounter >= m_pending->Count()) return SetResult(false, errWrite);
     TXPayloadInfo info;
     if (!Seek(m_writePos) ||
-        !WritePayload(*m_stream, source, start, count, id < 0 ? ItemLevel : clNoCompression, info))
+        !WritePayload(*m_stream, source, start, count, id < 0 ? ItemLevel : static_cast<uint8_t>(clNoCompression), info))
         return SetResult(false, errWrite);
     m_pending->Entries[m_itemCounter++] = TXRResRec{info.crc, id, info.storedSize};
     m_writePos += info.storedSize;

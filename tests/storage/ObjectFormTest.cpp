@@ -105,6 +105,16 @@ TEST_F(ObjectFormTest, TextFormStringsAndContinuations) {
     EXPECT_EQ(all->Lines, (TXStrings{"a", "b"}));
 }
 
+class Holder : public TXPersistent {
+    VX_CLASS(Holder, TXPersistent)
+public:
+    static void DescribeProperties(TXPropertyList& p) {
+        TXPropertyBuilder<Holder> bld(p);
+        bld.Collection("Items", &Holder::Items);
+    }
+    TXObjectCollection Items;
+};
+
 TEST_F(ObjectFormTest, PolymorphicCollectionHandsItsObjectsOn) {
     auto coll = MakeOwned<TXObjectCollection>();
     auto* a = New<test::TXTestSub>();
@@ -113,15 +123,6 @@ TEST_F(ObjectFormTest, PolymorphicCollectionHandsItsObjectsOn) {
     auto* b = New<TXTestAll>();
     b->I32 = 2;
     coll->AddObject(b);
-    struct Holder : TXPersistent {
-        VX_CLASS(Holder, TXPersistent)
-    public:
-        static void DescribeProperties(TXPropertyList& p) {
-            TXPropertyBuilder<Holder> bld(p);
-            bld.Collection("Items", &Holder::Items);
-        }
-        TXObjectCollection Items;
-    };
     TXClassRegistry::RegisterClasses<Holder>();
     auto h = MakeOwned<Holder>();
     h->Items.Assign(coll.get());  // the copies share the objects (an item never frees a handed object)

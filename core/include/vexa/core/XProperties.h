@@ -120,10 +120,11 @@ class TXPropertyBuilder {
 public:
     explicit TXPropertyBuilder(TXPropertyList& list) : m_list(list) {}
 
-    template <class T>
-    TXPropInfo& Integer(const char* name, T C::*field, int64_t def = 0) {
-        static_assert(std::is_integral_v<T>);
-        return AddOrd(name, TXPropKind::Integer, field, def, sizeof(T), std::is_signed_v<T>);
+    // Fields may be declared in a base class of C.
+    template <class T, class B>
+    TXPropInfo& Integer(const char* name, T B::*field, int64_t def = 0) {
+        static_assert(std::is_integral_v<T> && std::is_base_of_v<B, C>);
+        return AddOrd(name, TXPropKind::Integer, static_cast<T C::*>(field), def, sizeof(T), std::is_signed_v<T>);
     }
     template <class T>
     TXPropInfo& Integer(const char* name, T (C::*get)() const, void (C::*set)(T), int64_t def = 0) {
@@ -179,8 +180,10 @@ public:
         p.kind = TXPropKind::DateTime;
         return p;
     }
-    TXPropInfo& String(const char* name, std::string C::*field, std::string def = {}) {
-        return AddStr(name, TXPropKind::String, field, std::move(def));
+    template <class B>
+    TXPropInfo& String(const char* name, std::string B::*field, std::string def = {}) {
+        static_assert(std::is_base_of_v<B, C>);
+        return AddStr(name, TXPropKind::String, static_cast<std::string C::*>(field), std::move(def));
     }
     TXPropInfo& String(const char* name, const std::string& (C::*get)() const, void (C::*set)(const std::string&),
                        std::string def = {}) {

@@ -1,0 +1,74 @@
+// Bitmaps whose rows are addressed directly (24-bit BGR or 32-bit BGRA, top row first), and the image
+// codecs by graphic class name: TBitmap (BMP), TJPEGImage, TPngImage, TIcon (ICO, read only).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vx {
+
+class TXBitmap {
+public:
+    TXBitmap() = default;
+    TXBitmap(int width, int height, int bitsPerPixel = 24) { SetSize(width, height, bitsPerPixel); }
+
+    // Resizes and clears to zero; 0 × 0 empties the bitmap.
+    void SetSize(int width, int height, int bitsPerPixel = 24);
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    int BitsPerPixel() const { return m_bpp; }
+    int BytesPerPixel() const { return m_bpp / 8; }
+    // Bytes per row, a multiple of 4.
+    int Stride() const { return m_stride; }
+    bool Empty() const { return m_width == 0 || m_height == 0; }
+    uint8_t* ScanLine(int y) { return m_pixels.data() + static_cast<size_t>(y) * m_stride; }
+    const uint8_t* ScanLine(int y) const { return m_pixels.data() + static_cast<size_t>(y) * m_stride; }
+    // Pixel as 0xAARRGGBB (alpha 255 for 24-bit bitmaps).
+    uint32_t Pixel(int x, int y) const;
+    void SetPixel(int x, int y, uint32_t argb);
+    friend bool operator==(const TXBitmap& a, const TXBitmap& b) {
+        return a.m_width == b.m_width && a.m_height == b.m_height && a.m_bpp == b.m_bpp && a.m_pixels == b.m_pixels;
+    }
+
+private:
+    int m_width = 0;
+    int m_height = 0;
+    int m_bpp = 24;
+    int m_stride = 0;
+    std::vector<uint8_t> m_pixels;
+};
+
+// The graphic class names of the codecs.
+inline constexpr const char* kBitmapClass = "TBitmap";
+inline constexpr const char* kJpegClass = "TJPEGImage";
+inline constexpr const char* kPngClass = "TPngImage";
+inline constexpr const char* kIconClass = "TIcon";
+
+// The graphic class whose signature starts the bytes, or empty.
+std::string DetectGraphicClass(const std::string& bytes);
+// True for a class name a codec serves.
+bool IsGraphicClass(const std::string& dataClass);
+// The picture's size from its header, without decoding the pixels.
+bool ImageSize(const std::string& dataClass, const std::string& bytes, int& width, int& height);
+// Decodes into a 24-bit bitmap, or 32-bit when the picture has alpha (PNG with alpha, icons).
+// ScaleDenom 2, 4 or 8 decodes a JPEG at that fraction of its size through DCT scaling (other classes
+// ignore it). False on damaged or unknown data; Out is then empty.
+bool DecodeImage(const std::string& dataClass, const std::string& bytes, TXBitmap& out, int scaleDenom = 1);
+// Encodes as BMP, JPEG (quality 1–100) or PNG; icons are not encoded.
+bool EncodeImage(const std::string& dataClass, const TXBitmap& bitmap, std::string& out, int quality = 90);
+
+// Codec entry points (one file per library).
+bool DecodeBmp(const std::string& bytes, TXBitmap& out);
+bool EncodeBmp(const TXBitmap& bitmap, std::string& out);
+bool BmpSize(const std::string& bytes, int& width, int& height);
+bool DecodeIco(const std::string& bytes, TXBitmap& out);
+bool IcoSize(const std::string& bytes, int& width, int& height);
+bool DecodeJpeg(const std::string& bytes, TXBitmap& out, int scaleDenom = 1);
+bool EncodeJpeg(const TXBitmap& bitmap, std::string& out, int quality);
+bool JpegSize(const std::string& bytes, int& width, int& height);
+bool DecodePng(const std::string& bytes, TXBitmap& out);
+bool EncodePng(const TXBitmap& bitmap, std::string& out);
+bool PngSize(const std::string& bytes, int& width, int& height);
+
+}  // namespace vx

@@ -1,0 +1,226 @@
+// BMP reading and writing, and the icon container (whose images are device-independent bitmaps or PNGs).
+#include <algorithm>
+#include <cstring>
+
+#include "vexa/media/XBitmap.h"
+
+namespace vx {
+
+namespace {
+
+constexpr int64_t kMaxPixels = int64_t{1} << 28;
+
+uint32_t U32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t{p[3]} << 24); }
+uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+void Put32(std::string& s, uint32_t v) {
+    for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+void Put16(std::string& s, uint16_t v) {
+    s += static_cast<char>(v & 0xFF);
+    s += static_cast<char>(v >> 8);
+}
+
+struct DibInfo {
+    int width = 0, height = 0;  // height of the colour image (icons store twice the height)
+    bool topDown = false;
+    int bpp = 0;
+    uint32_t compression = 0;
+    uint32_t headerSize = 0;
+    int paletteCount = 0;
+};
+
+bool ReadDibHeader(const uint8_t* d, size_t size, bool icon, DibInfo& info) {
+    if (size < 40) return false;
+    info.headerSize = U32(d);
+    if (info.headerSize < 40 || info.headerSize > size) return false;
+    int32_t w = static_cast<int32_t>(U32(d + 4));
+    int32_t h = static_cast<int32_t>(U32(d + 8));
+    info.bpp = U16(d + 14);
+    info.compression = U32(d + 16);
+    uint32_t used = U32(d + 32);
+    if (w <= 0 || h == 0 || h == INT32_MIN) return false;
+    info.topDown = h < 0;
+    h = h < 0 ? -h : h;
+    if (icon) h /= 2;
+    if (h <= 0 || int64_t{w} * h > kMaxPixels) return false;
+    info.width = w;
+    info.height = h;
+    if (info.bpp != 1 && info.bpp != 4 && info.bpp != 8 && info.bpp != 24 && info.bpp != 32) return false;
+    if (info.compression != 0 && !(info.compression == 3 && info.bpp == 32)) return false;  // BI_RGB, BI_BITFIELDS
+    info.paletteCount = info.bpp <= 8 ? (used && used <= (1u << info.bpp) ? static_cast<int>(used) : 1 << info.bpp) : 0;
+    return true;
+}
+
+// Decodes the pixels of a device-independent bitmap; Bits points at the pixel array.
+bool DecodeDibPixels(const DibInfo& info, const uint8_t* palette, size_t paletteBytes, const uint8_t* bits,
+                     size_t bitsSize, bool withAlpha, TXBitmap& out) {
+    const size_t rowBytes = ((static_cast<size_t>(info.width) * info.bpp + 31) / 32) * 4;
+    if (rowBytes * info.height > bitsSize) return false;
+    if (info.bpp <= 8 && paletteBytes < static_cast<size_t>(info.paletteCount) * 4) return false;
+    out.SetSize(info.width, info.height, withAlpha ? 32 : 24);
+    for (int y = 0; y < info.height; ++y) {
+        const uint8_t* src = bits + rowBytes * (info.topDown ? y : info.height - 1 - y);
+        uint8_t* dst = out.ScanLine(y);
+        for (int x = 0; x < info.width; ++x) {
+            uint8_t b, g, r, a = 255;
+            if (info.bpp >= 24) {
+                const uint8_t* p = src + x * (info.bpp / 8);
+                b = p[0];
+                g = p[1];
+                r = p[2];
+                if (info.bpp == 32) a = p[3];
+            } else {
+                int perByte = 8 / info.bpp;
+                int shift = (perByte - 1 - x % perByte) * info.bpp;
+                int index = (src[x / perByte] >> shift) & ((1 << info.bpp) - 1);
+                if (index >= info.paletteCount) index = 0;
+                b = palette[index * 4];
+                g = palette[index * 4 + 1];
+                r = palette[index * 4 + 2];
+            }
+            uint8_t* q = dst + x * out.BytesPerPixel();
+            q[0] = b;
+            q[1] = g;
+            q[2] = r;
+            if (withAlpha) q[3] = a;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool BmpSize(const std::string& bytes, int& width, int& height) {
+    DibInfo info;
+    if (bytes.size() < 14 || bytes[0] != 'B' || bytes[1] != 'M') return false;
+    if (!ReadDibHeader(reinterpret_cast<const uint8_t*>(bytes.data()) + 14, bytes.size() - 14, false, info)) return false;
+    width = info.width;
+    height = info.height;
+    return true;
+}
+
+bool DecodeBmp(const std::string& bytes, TXBitmap& out) {
+    out.SetSize(0, 0);
+    if (bytes.size() < 14 || bytes[0] != 'B' || bytes[1] != 'M') return false;
+    const auto* d = reinterpret_cast<const uint8_t*>(bytes.data());
+    DibInfo info;
+    if (!ReadDibHeader(d + 14, bytes.size() - 14, false, info)) return false;
+    uint32_t offset = U32(d + 10);
+    if (offset >= bytes.size() || offset < 14 + info.headerSize) return false;
+    size_t paletteStart = 14 + info.headerSize + (info.compression == 3 && info.headerSize == 40 ? 12 : 0);
+    size_t paletteBytes = offset > paletteStart ? offset - paletteStart : 0;
+    bool alpha = false;
+    if (info.bpp == 32) {
+        // 32-bit BMPs carry alpha only when some pixel uses it.
+        if (!DecodeDibPixels(info, nullptr, 0, d + offset, bytes.size() - offset, true, out)) return false;
+        for (int y = 0; y < out.Height() && !alpha; ++y)
+            for (int x = 0; x < out.Width(); ++x)
+                if (out.ScanLine(y)[x * 4 + 3] != 0) {
+                    alpha = true;
+                    break;
+                }
+        if (alpha) return true;
+    }
+    return DecodeDibPixels(info, d + paletteStart, paletteBytes, d + offset, bytes.size() - offset, false, out);
+}
+
+bool EncodeBmp(const TXBitmap& bitmap, std::string& out) {
+    out.clear();
+    if (bitmap.Empty()) return false;
+    const int bpp = bitmap.BitsPerPixel();
+    const uint32_t rowBytes = static_cast<uint32_t>(bitmap.Stride());
+    const uint32_t imageSize = rowBytes * static_cast<uint32_t>(bitmap.Height());
+    out.reserve(54 + imageSize);
+    out += "BM";
+    Put32(out, 54 + imageSize);
+    Put32(out, 0);
+    Put32(out, 54);
+    Put32(out, 40);
+    Put32(out, static_cast<uint32_t>(bitmap.Width()));
+    Put32(out, static_cast<uint32_t>(bitmap.Height()));  // bottom-up
+    Put16(out, 1);
+    Put16(out, static_cast<uint16_t>(bpp));
+    Put32(out, 0);
+    Put32(out, imageSize);
+    Put32(out, 2835);
+    Put32(out, 2835);
+    Put32(out, 0);
+    Put32(out, 0);
+    for (int y = bitmap.Height() - 1; y >= 0; --y)
+        out.append(reinterpret_cast<const char*>(bitmap.ScanLine(y)), rowBytes);
+    return true;
+}
+
+namespace {
+struct IconEntry {
+    int width, height, bpp;
+    uint32_t size, offset;
+};
+
+bool PickIcon(const std::string& bytes, IconEntry& best) {
+    const auto* d = reinterpret_cast<const uint8_t*>(bytes.data());
+    if (bytes.size() < 6 || U16(d) != 0 || U16(d + 2) != 1) return false;
+    int count = U16(d + 4);
+    if (count == 0 || bytes.size() < 6 + size_t{16} * count) return false;
+    bool found = false;
+    for (int i = 0; i < count; ++i) {
+        const uint8_t* e = d + 6 + 16 * i;
+        IconEntry entry{e[0] ? e[0] : 256, e[1] ? e[1] : 256, U16(e + 6), U32(e + 8), U32(e + 12)};
+        if (entry.offset >= bytes.size() || entry.size > bytes.size() - entry.offset || entry.size == 0) continue;
+        if (!found || entry.width * entry.height > best.width * best.height ||
+            (entry.width * entry.height == best.width * best.height && entry.bpp > best.bpp)) {
+            best = entry;
+            found = true;
+        }
+    }
+    return found;
+}
+}  // namespace
+
+bool IcoSize(const std::string& bytes, int& width, int& height) {
+    IconEntry e{};
+    if (!PickIcon(bytes, e)) return false;
+    width = e.width;
+    height = e.height;
+    return true;
+}
+
+bool DecodeIco(const std::string& bytes, TXBitmap& out) {
+    out.SetSize(0, 0);
+    IconEntry e{};
+    if (!PickIcon(bytes, e)) return false;
+    std::string image = bytes.substr(e.offset, e.size);
+    if (image.size() >= 8 && std::memcmp(image.data(), "\x89PNG", 4) == 0) {
+        if (!DecodePng(image, out)) return false;
+        if (out.BitsPerPixel() == 32) return true;
+        TXBitmap withAlpha(out.Width(), out.Height(), 32);
+        for (int y = 0; y < out.Height(); ++y)
+            for (int x = 0; x < out.Width(); ++x) withAlpha.SetPixel(x, y, out.Pixel(x, y));
+        out = std::move(withAlpha);
+        return true;
+    }
+    const auto* d = reinterpret_cast<const uint8_t*>(image.data());
+    DibInfo info;
+    if (!ReadDibHeader(d, image.size(), true, info)) return false;
+    size_t paletteBytes = static_cast<size_t>(info.paletteCount) * 4;
+    size_t bitsAt = info.headerSize + paletteBytes;
+    if (bitsAt > image.size()) return false;
+    if (!DecodeDibPixels(info, d + info.headerSize, paletteBytes, d + bitsAt, image.size() - bitsAt, true, out))
+        return false;
+    if (info.bpp == 32) return true;
+    // Below 32 bits the AND mask after the colour bits says which pixels are transparent.
+    size_t xorBytes = ((static_cast<size_t>(info.width) * info.bpp + 31) / 32) * 4 * info.height;
+    size_t maskRow = ((static_cast<size_t>(info.width) + 31) / 32) * 4;
+    size_t maskAt = bitsAt + xorBytes;
+    bool haveMask = maskAt + maskRow * info.height <= image.size();
+    for (int y = 0; y < info.height; ++y) {
+        const uint8_t* mask = haveMask ? d + maskAt + maskRow * (info.height - 1 - y) : nullptr;
+        for (int x = 0; x < info.width; ++x) {
+            bool transparent = mask && (mask[x / 8] >> (7 - x % 8)) & 1;
+            out.ScanLine(y)[x * 4 + 3] = transparent ? 0 : 255;
+        }
+    }
+    return true;
+}
+
+}  // namespace vx

@@ -1,0 +1,142 @@
+// JPEG through libjpeg(-turbo), with reduced-size decoding by DCT scaling (the only user of jpeglib.h).
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+
+#include "vexa/media/XBitmap.h"
+
+namespace vx {
+
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+void OnError(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    std::longjmp(err->jump, 1);
+}
+void OnMessage(j_common_ptr) {}  // warnings stay silent
+
+constexpr long kMaxPixels = 1L << 28;
+
+// Runs the decoder in a function that holds no C++ objects with destructors, so that longjmp is safe.
+bool DecodeInto(const unsigned char* data, unsigned long size, TXBitmap* out, int* width, int* height,
+                int scaleDenom, bool headerOnly) {
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = OnError;
+    err.pub.output_message = OnMessage;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, size);
+    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    if (headerOnly) {
+        *width = static_cast<int>(cinfo.image_width);
+        *height = static_cast<int>(cinfo.image_height);
+        jpeg_destroy_decompress(&cinfo);
+        return true;
+    }
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = static_cast<unsigned>(scaleDenom == 2 || scaleDenom == 4 || scaleDenom == 8 ? scaleDenom : 1);
+    cinfo.out_color_space = JCS_RGB;
+    cinfo.dct_method = JDCT_ISLOW;
+    jpeg_calc_output_dimensions(&cinfo);
+    if (static_cast<long>(cinfo.output_width) * static_cast<long>(cinfo.output_height) > kMaxPixels ||
+        cinfo.output_components != 3) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_start_decompress(&cinfo);
+    out->SetSize(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height), 24);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        uint8_t* row = out->ScanLine(static_cast<int>(cinfo.output_scanline));
+        JSAMPROW rows[1] = {row};
+        jpeg_read_scanlines(&cinfo, rows, 1);
+        // RGB from the decoder, BGR in our bitmaps.
+        for (JDIMENSION x = 0; x < cinfo.output_width; ++x) std::swap(row[x * 3], row[x * 3 + 2]);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+bool EncodeFrom(const TXBitmap* bitmap, int quality, unsigned char** buffer, unsigned long* size,
+                unsigned char* row) {
+    jpeg_compress_struct cinfo;
+    ErrorManager err;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = OnError;
+    err.pub.output_message = OnMessage;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        return false;
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, buffer, size);
+    cinfo.image_width = static_cast<JDIMENSION>(bitmap->Width());
+    cinfo.image_height = static_cast<JDIMENSION>(bitmap->Height());
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality < 1 ? 1 : quality > 100 ? 100 : quality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    const int bpp = bitmap->BytesPerPixel();
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const uint8_t* src = bitmap->ScanLine(static_cast<int>(cinfo.next_scanline));
+        for (int x = 0; x < bitmap->Width(); ++x) {
+            row[x * 3] = src[x * bpp + 2];
+            row[x * 3 + 1] = src[x * bpp + 1];
+            row[x * 3 + 2] = src[x * bpp];
+        }
+        JSAMPROW rows[1] = {row};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return true;
+}
+
+}  // namespace
+
+bool JpegSize(const std::string& bytes, int& width, int& height) {
+    if (bytes.empty()) return false;
+    return DecodeInto(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()),
+                      nullptr, &width, &height, 1, true);
+}
+
+bool DecodeJpeg(const std::string& bytes, TXBitmap& out, int scaleDenom) {
+    out.SetSize(0, 0);
+    if (bytes.empty()) return false;
+    if (!DecodeInto(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()),
+                    &out, nullptr, nullptr, scaleDenom, false)) {
+        out.SetSize(0, 0);
+        return false;
+    }
+    return true;
+}
+
+bool EncodeJpeg(const TXBitmap& bitmap, std::string& out, int quality) {
+    out.clear();
+    if (bitmap.Empty()) return false;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    std::string row(static_cast<size_t>(bitmap.Width()) * 3, '\0');
+    bool ok = EncodeFrom(&bitmap, quality, &buffer, &size, reinterpret_cast<unsigned char*>(row.data()));
+    if (ok && buffer) out.assign(reinterpret_cast<char*>(buffer), size);
+    std::free(buffer);
+    return ok;
+}
+
+}  // namespace vx

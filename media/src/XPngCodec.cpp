@@ -1,0 +1,127 @@
+// PNG through libpng (the only user of png.h).
+#include <csetjmp>
+#include <cstring>
+
+#include <png.h>
+
+#include "vexa/media/XBitmap.h"
+
+namespace vx {
+
+namespace {
+
+constexpr png_uint_32 kMaxSide = 1u << 15;
+
+struct Reader {
+    const unsigned char* data;
+    size_t size;
+    size_t pos;
+};
+
+void ReadData(png_structp png, png_bytep out, png_size_t length) {
+    auto* r = static_cast<Reader*>(png_get_io_ptr(png));
+    if (length > r->size - r->pos) png_error(png, "truncated");
+    std::memcpy(out, r->data + r->pos, length);
+    r->pos += length;
+}
+
+void WriteData(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+void FlushData(png_structp) {}
+void Silent(png_structp, png_const_charp) {}
+
+// No C++ objects with destructors may live in the function that calls setjmp.
+bool DecodeInto(Reader* reader, TXBitmap* out, int* width, int* height, bool headerOnly) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, Silent);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, reader, ReadData);
+    png_set_user_limits(png, kMaxSide, kMaxSide);
+    png_read_info(png, info);
+    png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    if (headerOnly) {
+        *width = static_cast<int>(w);
+        *height = static_cast<int>(h);
+        png_destroy_read_struct(&png, &info, nullptr);
+        return true;
+    }
+    if (static_cast<uint64_t>(w) * h > (uint64_t{1} << 28)) png_error(png, "too large");
+    int colorType = png_get_color_type(png, info);
+    int depth = png_get_bit_depth(png, info);
+    bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
+    if (depth == 16) png_set_strip_16(png);
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    out->SetSize(static_cast<int>(w), static_cast<int>(h), alpha ? 32 : 24);
+    if (png_get_rowbytes(png, info) > static_cast<png_size_t>(out->Stride())) png_error(png, "unexpected layout");
+    int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, out->ScanLine(static_cast<int>(y)), nullptr);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+bool EncodeFrom(const TXBitmap* bitmap, std::string* out) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, Silent);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, out, WriteData, FlushData);
+    bool alpha = bitmap->BitsPerPixel() == 32;
+    png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap->Width()), static_cast<png_uint_32>(bitmap->Height()), 8,
+                 alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_set_bgr(png);
+    for (int y = 0; y < bitmap->Height(); ++y) png_write_row(png, const_cast<png_bytep>(bitmap->ScanLine(y)));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+bool PngSize(const std::string& bytes, int& width, int& height) {
+    Reader r{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0};
+    return DecodeInto(&r, nullptr, &width, &height, true);
+}
+
+bool DecodePng(const std::string& bytes, TXBitmap& out) {
+    out.SetSize(0, 0);
+    Reader r{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0};
+    if (!DecodeInto(&r, &out, nullptr, nullptr, false)) {
+        out.SetSize(0, 0);
+        return false;
+    }
+    return true;
+}
+
+bool EncodePng(const TXBitmap& bitmap, std::string& out) {
+    out.clear();
+    if (bitmap.Empty()) return false;
+    return EncodeFrom(&bitmap, &out);
+}
+
+}  // namespace vx

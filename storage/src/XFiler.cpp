@@ -1,0 +1,348 @@
+#include "vexa/storage/XFiler.h"
+
+#include <climits>
+#include <filesystem>
+
+#include "vexa/core/XErrors.h"
+#include "vexa/core/XStrings.h"
+
+namespace fs = std::filesystem;
+
+namespace vx {
+
+namespace {
+fs::path PathOf(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+std::string Utf8Of(const fs::path& p) {
+    std::u8string s = p.u8string();
+    return std::string(s.begin(), s.end());
+}
+}  // namespace
+
+// ---- data index ----
+
+void TXDataIndexItem::DescribeProperties(TXPropertyList& p) {
+    TXPropertyBuilder<TXDataIndexItem> b(p);
+    b.String("XFilter", &TXDataIndexItem::XFilter);
+    b.Integer("Idx", &TXDataIndexItem::Idx, -1);
+}
+
+void TXDataIndexItem::Unbind() {
+    Bound = false;
+    TargetStream = nullptr;
+    TargetString = nullptr;
+    TargetObject = nullptr;
+}
+
+TXDataIndexItem* TXDataIndexCollection::AddEntry(const std::string& name, const std::string& filter, uint32_t lgId) {
+    TXDataIndexItem* e = Add();
+    e->SetName(name);
+    e->XFilter = filter;
+    e->SetLgID(lgId);
+    e->Idx = Count() - 1 + BaseCount;
+    return e;
+}
+
+int TXDataIndexCollection::PositionOf(const std::string& name) const {
+    for (int i = 0; i < Count(); ++i)
+        if (Item(i)->Name() == name) return Item(i)->Idx;
+    return 0;
+}
+
+int TXDataIndexCollection::PositionOf(const std::string& name, uint32_t lgId, uint32_t ownLgId) const {
+    for (uint32_t want : {lgId, ownLgId, 0u})
+        for (int i = 0; i < Count(); ++i)
+            if (Item(i)->Name() == name && Item(i)->LgID() == want) return Item(i)->Idx;
+    return 0;
+}
+
+void TXDataIndex::DescribeProperties(TXPropertyList& p) {
+    TXPropertyBuilder<TXDataIndex> b(p);
+    b.Collection("DataIndex", &TXDataIndex::DataIndex);
+}
+
+// ---- groups ----
+
+int TXFilerGroup::ElementCount() const {
+    if (Collection) return Collection->Count();
+    if (List) return List->Count();
+    return 0;
+}
+
+TXObject* TXFilerGroup::Element(int i) const {
+    if (Collection) return Collection->Item(i);
+    if (List) return List->Item(i);
+    return nullptr;
+}
+
+bool TXFilerGroup::ClearTarget() {
+    if (Collection) Collection->Clear();
+    if (List) List->Clear();
+    return true;
+}
+
+std::string TXFilerGroup::GroupText() {
+    std::string out;
+    if (HasOption(WriteOptions, 1)) out += MainText();
+    if (Collection)
+        for (int i = 0; i < Collection->Count(); ++i) out += ElementText(Collection->Item(i));
+    return out;
+}
+
+// ---- filer ----
+
+void TXFiler::Prepare(TXObject* obj, int kind) {
+    Prepared = obj;
+    Kind = kind;
+    Groups.Clear();
+}
+
+bool TXFiler::LoadFromText(const std::string& utf8) {
+    TXRawStringStream s(utf8);
+    return LoadFromStream(s);
+}
+
+bool TXFiler::LoadFromRaw(const std::string& bytes) {
+    TXRawStringStream s(bytes);
+    return LoadFromStream(s);
+}
+
+bool TXFiler::LoadFromStream(TXStream&) { return SetResult(false, errRead); }
+
+bool TXFiler::MergeFromText(const std::string& utf8) {
+    TXRawStringStream s(utf8);
+    return MergeFromStream(s);
+}
+
+bool TXFiler::MergeFromStream(TXStream&) { return SetResult(false, errRead); }
+
+bool TXFiler::SaveToText(std::string& utf8) {
+    TXRawStringStream s;
+    bool ok = SaveToStream(s);
+    utf8 = s.DataString();
+    return ok;
+}
+
+bool TXFiler::SaveToRaw(std::string& bytes) { return TXFiler::SaveToText(bytes); }
+
+bool TXFiler::SaveToStream(TXStream&) { return SetResult(false, errWrite); }
+
+bool TXFiler::SaveIntoFile(const std::string&) { return SetResult(false, errWrite); }
+
+bool TXFiler::Load(TXStream& stream) {
+    ClearError();
+    switch (LoadMode) {
+        case lmReplace:
+            for (int i = 0; i < Groups.Count(); ++i) Groups.Item(i)->ClearTarget();
+            return LoadFromStream(stream);
+        case lmOver: return LoadFromStream(stream);
+        case lmMerge: return MergeFromStream(stream);
+        default: return SetResult(false, errRead);
+    }
+}
+
+bool TXFiler::LoadFile(const std::string& fileName) {
+    ClearError();
+    TXFileStream f;
+    if (!f.Open(fileName, fmOpenRead)) return SetResult(false, errFileOpen, f.LastErrorCode(), 0, fileName + ": " + f.LastError());
+    return Load(f);
+}
+
+bool TXFiler::SaveFile(const std::string& fileName) {
+    ClearError();
+    TXFileStream f;
+    if (!f.Open(fileName, fmCreate)) return SetResult(false, errFileOpen, f.LastErrorCode(), 0, fileName + ": " + f.LastError());
+    return SaveToStream(f) && f.Flush();
+}
+
+// ---- convenience ----
+
+namespace {
+template <class Op>
+bool RunFiler(TXObject& obj, const TXFilerFactory& factory, int kind, TXProgress* progress, int raise, bool load,
+              Op op) {
+    ClearError();
+    std::unique_ptr<TXFiler> filer = factory();
+    filer->Progress = progress;
+    filer->Prepare(&obj, kind);
+    bool ok = load ? filer->BeforeLoad() : filer->BeforeSave();
+    if (ok) ok = op(*filer);
+    if (ok) {
+        if (load)
+            filer->AfterLoad();
+        else
+            filer->AfterSave();
+    }
+    if (!ok) {
+        int32_t code = GetErrorCode();
+        SetFirstError(load ? errRead : errWrite);
+        if (raise == 1) throw EXError(code ? code : (load ? errRead : errWrite));
+    }
+    return ok;
+}
+}  // namespace
+
+bool LoadObjectFromRaw(TXObject& obj, const TXFilerFactory& filer, int kind, const std::string& bytes,
+                       TXProgress* progress, int raise) {
+    return RunFiler(obj, filer, kind, progress, raise, true, [&](TXFiler& f) { return f.LoadFromRaw(bytes); });
+}
+
+bool LoadObjectFromStream(TXObject& obj, const TXFilerFactory& filer, int kind, TXStream& stream,
+                          TXProgress* progress, int raise, uint8_t mode) {
+    return RunFiler(obj, filer, kind, progress, raise, true, [&](TXFiler& f) {
+        f.LoadMode = mode;
+        return f.Load(stream);
+    });
+}
+
+bool LoadObjectFromFile(TXObject& obj, const TXFilerFactory& filer, int kind, const std::string& fileName,
+                        TXProgress* progress, int raise) {
+    std::error_code ec;
+    if (!fs::is_regular_file(PathOf(fileName), ec)) {
+        SetError(errFileNotFound, 0, fileName, raise);
+        return false;
+    }
+    return RunFiler(obj, filer, kind, progress, raise, true, [&](TXFiler& f) { return f.LoadFile(fileName); });
+}
+
+bool SaveObjectToStream(TXObject& obj, const TXFilerFactory& filer, int kind, TXStream& stream,
+                        TXProgress* progress, int raise) {
+    return RunFiler(obj, filer, kind, progress, raise, false, [&](TXFiler& f) { return f.SaveToStream(stream); });
+}
+
+bool SaveObjectToFile(TXObject& obj, const TXFilerFactory& filer, int kind, const std::string& fileName,
+                      TXProgress* progress, int raise) {
+    return RunFiler(obj, filer, kind, progress, raise, false, [&](TXFiler& f) { return f.SaveFile(fileName); });
+}
+
+std::string FreeTempName(const std::string& fileName) {
+    fs::path target = PathOf(fileName);
+    fs::path tmp = target;
+    tmp.replace_extension(".tmp");
+    std::error_code ec;
+    if (!fs::exists(tmp, ec)) return Utf8Of(tmp);
+    fs::path base = target;
+    base.replace_extension();
+    for (int n = 1; n < INT_MAX; ++n) {
+        fs::path candidate = base;
+        candidate += std::to_string(n) + ".tmp";
+        if (!fs::exists(candidate, ec)) return Utf8Of(candidate);
+    }
+    return {};
+}
+
+namespace {
+// Creates the folder, gets a free temporary name, writes through Write, then replaces the target.
+template <class Write>
+bool SafeReplace(const std::string& fileName, Write write) {
+    fs::path target = PathOf(fileName);
+    std::error_code ec;
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    std::string tmp = FreeTempName(fileName);
+    if (tmp.empty()) return SetResult(false, errWrite, 0, 0, fileName + ": no free temporary name");
+    bool ok = write(tmp);
+    if (ok) {
+        // rename() replaces the target in one step where the system allows it.
+        fs::rename(PathOf(tmp), target, ec);
+        if (ec) {
+            fs::remove(target, ec);
+            fs::rename(PathOf(tmp), target, ec);
+        }
+        ok = !ec;
+        if (!ok) SetError(errWrite, ec.value(), fileName + ": " + ec.message());
+    }
+    fs::remove(PathOf(tmp), ec);
+    if (!ok && GetErrorCode() == 0) SetError(errWrite);
+    return ok;
+}
+}  // namespace
+
+bool SafeSaveObjectToFile(TXObject& obj, const TXFilerFactory& filer, int kind, const std::string& fileName,
+                          TXProgress* progress, int raise) {
+    ClearError();
+    bool ok = SafeReplace(fileName, [&](const std::string& tmp) {
+        return SaveObjectToFile(obj, filer, kind, tmp, progress, 0);
+    });
+    if (!ok) {
+        SetFirstError(errWrite);
+        if (raise == 1) RaiseError();
+    }
+    return ok;
+}
+
+bool SafeWriteFile(const std::string& fileName, const std::string& bytes) {
+    ClearError();
+    return SafeReplace(fileName, [&](const std::string& tmp) {
+        TXFileStream f;
+        if (!f.Open(tmp, fmCreate)) return SetResult(false, errFileOpen, f.LastErrorCode(), 0, tmp + ": " + f.LastError());
+        return SetResult(f.WriteString(bytes) && f.Flush(), errWrite, 0, 0, tmp);
+    });
+}
+
+bool ReadFileBytes(const std::string& fileName, std::string& bytes) {
+    ClearError();
+    TXFileStream f;
+    if (!f.Open(fileName, fmOpenRead)) return SetResult(false, errFileOpen, f.LastErrorCode(), 0, fileName + ": " + f.LastError());
+    return SetResult(f.ReadAll(bytes), errRead, 0, 0, fileName);
+}
+
+// ---- text filers ----
+
+bool TXTextFiler::LoadFromStream(TXStream& stream) {
+    std::string bytes;
+    if (!stream.ReadAll(bytes)) return SetResult(false, errRead);
+    return LoadFromText(AnsiToUtf8(bytes));
+}
+
+bool TXTextFiler::MergeFromStream(TXStream& stream) {
+    std::string bytes;
+    if (!stream.ReadAll(bytes)) return SetResult(false, errRead);
+    return MergeFromText(AnsiToUtf8(bytes));
+}
+
+bool TXTextFiler::SaveToStream(TXStream& stream) {
+    std::string text;
+    if (!SaveToText(text)) return false;
+    return SetResult(stream.WriteString(Utf8ToAnsi(text)), errWrite);
+}
+
+bool TXTextFiler::SaveToText(std::string& utf8) {
+    utf8.clear();
+    for (int i = 0; i < Groups.Count(); ++i) utf8 += Groups.Item(i)->GroupText();
+    return true;
+}
+
+bool TXTextFiler::SaveToRaw(std::string& bytes) {
+    bytes.clear();
+    for (int i = 0; i < Groups.Count(); ++i) bytes += Groups.Item(i)->GroupRawText();
+    return true;
+}
+
+bool TXTextFiler::LoadFromText(const std::string&) { return SetResult(false, errRead); }
+bool TXTextFiler::MergeFromText(const std::string&) { return SetResult(false, errRead); }
+
+bool TXStringsFiler::LoadFromText(const std::string& utf8) {
+    if (!Lines) return SetResult(false, errRead);
+    size_t a = utf8.find_first_not_of(" \t\r\n");
+    size_t b = utf8.find_last_not_of(" \t\r\n");
+    std::string trimmed = a == std::string::npos ? std::string() : utf8.substr(a, b - a + 1);
+    Lines->clear();
+    size_t start = 0;
+    while (start <= trimmed.size() && !trimmed.empty()) {
+        size_t e = trimmed.find_first_of("\r\n", start);
+        Lines->push_back(trimmed.substr(start, e == std::string::npos ? std::string::npos : e - start));
+        if (e == std::string::npos) break;
+        start = e + ((trimmed[e] == '\r' && e + 1 < trimmed.size() && trimmed[e + 1] == '\n') ? 2 : 1);
+    }
+    return true;
+}
+
+bool TXStringsFiler::SaveToText(std::string& utf8) {
+    utf8.clear();
+    if (!Lines) return SetResult(false, errWrite);
+    for (const std::string& l : *Lines) utf8 += l + "\r\n";
+    return true;
+}
+
+void RegisterFilerClasses() { TXClassRegistry::RegisterClasses<TXDataIndex, TXDataIndexItem>(); }
+
+}  // namespace vx
