@@ -72,6 +72,7 @@ TXStrings DefaultList(const TXPropInfo&) { return {}; }
 
 void Reset(TXObject& obj) {
     for (const auto& p : obj.ClassType().Properties().Items()) {
+        if (p.alias) continue;
         if (p.IsOrdinal()) {
             p.setOrd(obj, p.defOrd);
         } else if (p.kind == TXPropKind::Float || p.kind == TXPropKind::DateTime) {
@@ -103,13 +104,13 @@ bool AtDefault(const TXObject& obj, const TXPropInfo& p) {
 
 bool AllAtDefaults(const TXObject& obj) {
     for (const auto& p : obj.ClassType().Properties().Items())
-        if (p.IsStored(obj) && !AtDefault(obj, p)) return false;
+        if (!p.alias && p.IsStored(obj) && !AtDefault(obj, p)) return false;
     return true;
 }
 
 void Copy(TXObject& dst, const TXObject& src, bool keepName) {
     for (const auto& p : dst.ClassType().Properties().Items()) {
-        if (!p.owner || !src.InheritsFrom(*p.owner)) continue;
+        if (p.alias || !p.owner || !src.InheritsFrom(*p.owner)) continue;
         if (keepName && p.isName) continue;
         if (p.IsOrdinal()) {
             p.setOrd(dst, p.getOrd(src));

@@ -39,8 +39,9 @@ TXObject* TXObjectComponent::TakeObj() {
 
 namespace form {
 
-bool ShouldWrite(const TXObject& obj, const TXPropInfo& p) {
-    if (!p.IsStored(obj)) return false;
+bool ShouldWrite(const TXObject& obj, const TXPropInfo& p, uint8_t form) {
+    if (!(p.forms & form) || !p.IsStored(obj)) return false;
+    if (p.alias) return true;  // its stored predicate decides
     if (p.kind == TXPropKind::ObjectList) return p.getObj(obj) != nullptr;
     if (p.IsObject()) return p.getObj(obj) != nullptr && !props::AtDefault(obj, p);
     return !props::AtDefault(obj, p);

@@ -98,7 +98,7 @@ void WriteValue(std::ostringstream& out, const TXObject& obj, const TXPropInfo& 
 
 void WriteProps(std::ostringstream& out, const TXObject& obj, const std::string& prefix, int indent) {
     for (const TXPropInfo& p : obj.ClassType().Properties().Items())
-        if (form::ShouldWrite(obj, p)) WriteValue(out, obj, p, prefix + p.name, indent);
+        if (form::ShouldWrite(obj, p, form::kTextForm)) WriteValue(out, obj, p, prefix + p.name, indent);
 }
 
 // ---- reading ----
@@ -242,7 +242,7 @@ const TXPropInfo* Resolve(TXObject*& obj, const std::string& path) {
         size_t dot = path.find('.', start);
         std::string part = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
         const TXPropInfo* p = obj->ClassType().Properties().Find(part);
-        if (!p) return nullptr;
+        if (!p || !(p->forms & form::kTextForm)) return nullptr;
         if (dot == std::string::npos) return p;
         if (p->kind == TXPropKind::StringList && SameTextAscii(path.substr(dot + 1), "Strings")) return p;
         if (p->kind != TXPropKind::Object) return nullptr;

@@ -35,7 +35,7 @@ void WriteObjectValue(pugi::xml_node o, const TXPropInfo& p, TXObject* sub) {
 
 void WriteProps(pugi::xml_node parent, const TXObject& obj) {
     for (const TXPropInfo& p : obj.ClassType().Properties().Items()) {
-        if (!form::ShouldWrite(obj, p)) continue;
+        if (!form::ShouldWrite(obj, p, form::kXmlForm)) continue;
         if (p.IsObject()) {
             pugi::xml_node o = parent.append_child("o");
             o.append_attribute("name") = p.name.c_str();
@@ -54,7 +54,7 @@ void ReadProps(pugi::xml_node node, TXObject& obj) {
         pugi::xml_attribute nameAttr = child.attribute("name");
         if (!nameAttr) continue;
         const TXPropInfo* p = props.Find(nameAttr.value());
-        if (!p) continue;
+        if (!p || !(p->forms & form::kXmlForm)) continue;
         try {
             std::string tag = child.name();
             if (tag == "p" && !p->IsObject()) {

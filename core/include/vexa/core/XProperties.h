@@ -61,6 +61,8 @@ struct TXPropInfo {
     bool isSigned = true;
     bool single = false;      // Float stored as Single
     bool isName = false;      // the object's own name: skipped by AssignContent
+    bool alias = false;       // another view of data a property already holds: not copied, reset or compared
+    uint8_t forms = 3;        // the serialised forms that carry it: 1 XML object form, 2 textual form
     const TXEnumInfo* enumInfo = nullptr;
     const TXClassInfo* owner = nullptr;  // the declaring class
 
@@ -194,6 +196,12 @@ public:
         return m_list.Add(std::move(p));
     }
     TXPropInfo& Binary(const char* name, TXBytes C::*field) { return AddStr(name, TXPropKind::Binary, field, {}); }
+    TXPropInfo& Binary(const char* name, std::string (C::*get)() const, void (C::*set)(const std::string&)) {
+        TXPropInfo p = Base(name, TXPropKind::Binary);
+        p.getStr = [get](const TXObject& o) { return (Obj(o).*get)(); };
+        p.setStr = [set](TXObject& o, const std::string& v) { (Obj(o).*set)(v); };
+        return m_list.Add(std::move(p));
+    }
     TXPropInfo& Strings(const char* name, TXStrings C::*field) {
         TXPropInfo p = Base(name, TXPropKind::StringList);
         p.getList = [field](const TXObject& o) { return Obj(o).*field; };
@@ -202,14 +210,16 @@ public:
     }
     // An owned sub-object (a member object or a std::unique_ptr member), a collection or an object list.
     template <class T>
+        requires(!std::is_function_v<T>)
     TXPropInfo& Object(const char* name, T C::*field) {
         return AddObj(name, TXPropKind::Object, field);
     }
     // An object reached through a getter (the object is owned elsewhere, or created on demand).
-    template <class T>
-    TXPropInfo& Object(const char* name, T* (C::*get)() const) {
+    template <class T, class B>
+    TXPropInfo& Object(const char* name, T* (B::*get)() const) {
+        static_assert(std::is_base_of_v<B, C>);
         TXPropInfo p = Base(name, TXPropKind::Object);
-        p.getObj = [get](const TXObject& o) -> TXObject* { return (Obj(o).*get)(); };
+        p.getObj = [get](const TXObject& o) -> TXObject* { return (static_cast<const B&>(Obj(o)).*get)(); };
         return m_list.Add(std::move(p));
     }
     template <class T>
