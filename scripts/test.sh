@@ -14,6 +14,7 @@ export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build/asan --output-on-failure -j "$jobs"
 
 echo "== 32-bit Windows cross build under Wine =="
+bash scripts/setup-mingw.sh
 cmake -S . -B build/win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw32.cmake -DVEXA_LOWER_ONLY=ON \
   -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/win32

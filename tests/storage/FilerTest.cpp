@@ -135,7 +135,9 @@ TEST_F(FilerTest, LoadModes) {
         stream.SetPosition(0);
         EXPECT_EQ(LoadObjectFromStream(*target, FilerOf<TXTestDocFiler>(), 0, stream, nullptr, 0, c.mode), c.ok);
         EXPECT_EQ(target->Items.Count(), c.items) << int(c.mode);
-        if (!c.ok) EXPECT_EQ(GetErrorCode(), errRead);
+        if (!c.ok) {
+            EXPECT_EQ(GetErrorCode(), errRead);
+        }
     }
 }
 
