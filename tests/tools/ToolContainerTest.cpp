@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "vexa/storage/XQStream.h"
+
+namespace fs = std::filesystem;
+
+namespace vx {
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+ToolRun Tool(const std::string& args) {
+    fs::path errFile = fs::temp_directory_path() / "vexa-tool-stderr.txt";
+    std::string cmd = std::string(VEXA_TOOL) + " " + args + " 2>" + errFile.string();
+    FILE* p = popen(cmd.c_str(), "r");
+    ToolRun r{-1, {}, {}};
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    std::ifstream e(errFile);
+    r.err.assign(std::istreambuf_iterator<char>(e), {});
+    return r;
+}
+
+class ToolContainerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / "vexa-tool-test";
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        file = (dir / "sample.wfp").string();
+        TXQStream q;
+        q.Identity = TXQIdentity{6000, 6000, 0, 0, 0, "FotoPack"};
+        ASSERT_TRUE(q.OpenFile(qfCreate | qfWritable, file));
+        ASSERT_TRUE(q.BeginHeader("XXL", 3, 2));
+        ASSERT_TRUE(q.AddItem(-3, std::string("hello, container")));
+        ASSERT_TRUE(q.EndHeader());
+        ASSERT_TRUE(q.BeginHeader("XXL", 4, 1));
+        ASSERT_TRUE(q.AddItem(7, std::string("raw\0bytes", 9)));
+        ASSERT_TRUE(q.EndHeader());
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+    std::string file;
+};
+
+TEST_F(ToolContainerTest, DumpPrintsTheStructureAsJson) {
+    ToolRun r = Tool("container dump " + file);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind(
+                  "{\"identity\": {\"type\": 6000, \"app_id\": 6000, \"app_version\": 0, \"extra1\": 0, \"extra2\": 0, "
+                  "\"name\": \"FotoPack\"}, \"code\": 0, \"groups\": [{\"id\": 1, \"name\": \"XXL\", \"deleted\": false, "
+                  "\"headers\": [{\"version\": 3, \"valid\": true, \"deleted\": false, \"items\": [{\"id\": -3, \"size\": ",
+                  0),
+              0u)
+        << r.out;
+    EXPECT_NE(r.out.find("{\"id\": 0, \"size\": 0, \"crc\": 0}"), std::string::npos);  // the unfilled entry
+    EXPECT_NE(r.out.find("{\"id\": 7, \"size\": 9, \"crc\": "), std::string::npos);
+}
+
+TEST_F(ToolContainerTest, ExtractWritesTheUncompressedBytes) {
+    ToolRun r = Tool("container extract " + file + " XXL 0 0");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "hello, container");
+    r = Tool("container extract " + file + " XXL 1 0");
+    EXPECT_EQ(r.out, std::string("raw\0bytes", 9));
+}
+
+TEST_F(ToolContainerTest, CompactKeepsTheContent) {
+    std::string out = (dir / "compact.wfp").string();
+    ASSERT_EQ(Tool("container compact " + file + " " + out).status, 0);
+    EXPECT_EQ(Tool("container dump " + out).out, Tool("container dump " + file).out);
+}
+
+TEST_F(ToolContainerTest, FailuresNameTheFileAndTheirCode) {
+    // A damaged link, a missing file, a missing group, an index out of range, a file that is no container.
+    std::string damaged = (dir / "damaged.wfp").string();
+    fs::copy_file(file, damaged);
+    {
+        std::fstream f(damaged, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(107);
+        f.put('Y');
+    }
+    std::string text = (dir / "text.txt").string();
+    std::ofstream(text) << "just some text that is long enough to hold a header of a container, or more than that";
+    struct Case {
+        std::string args;
+        int status;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"container dump " + damaged, 1, damaged + ": cannot read the container: wrong record tag or checksum mismatch (code 41)"},
+        {"container dump " + (dir / "none.wfp").string(), 1, "(code 4)"},
+        {"container extract " + file + " Nope 0 0", 1, "no group named \"Nope\" (code 44)"},
+        {"container extract " + file + " XXL 5 0", 1, "no header 5 (code 44)"},
+        {"container extract " + file + " XXL 0 x", 2, "0-based indexes"},
+        {"container dump " + text, 1, "(code 42)"},
+        {"container", 2, "usage"},
+        {"frobnicate", 2, "unknown command"},
+    };
+    for (const Case& c : cases) {
+        ToolRun r = Tool(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), c.status == 1 ? 1 : 2) << r.err;
+    }
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,26 @@
+// What the tool's commands share: failure reporting with the storage error codes, and exit statuses.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vx::tool {
+
+enum ExitStatus { kExitOk = 0, kExitFailure = 1, kExitUsage = 2 };
+
+using Args = std::vector<std::string>;
+
+// "vexa-tool: FILE: what is wrong (code N)" on stderr; returns kExitFailure.
+int Fail(const std::string& file, const std::string& what, int code);
+// Fails with the calling thread's error record, described in words.
+int FailWithRecord(const std::string& file, const std::string& doing);
+// A usage error: the message and a hint on stderr; returns kExitUsage.
+int Usage(const std::string& message);
+// The words for a storage error code.
+std::string ErrorWords(int code);
+// Writes bytes to stdout in binary mode.
+bool WriteStdout(const std::string& bytes);
+
+int ContainerCommand(const Args& args);
+
+}  // namespace vx::tool

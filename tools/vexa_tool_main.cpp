@@ -1,0 +1,36 @@
+// vexa-tool: inspects and builds Vexa files.
+#include <cstdio>
+#include <exception>
+
+#include "XToolCommon.h"
+#include "vexa/storage/XStreamFiler.h"
+
+namespace {
+void PrintHelp() {
+    std::printf(
+        "Usage: vexa-tool COMMAND ...\n"
+        "Inspects and builds Vexa files.\n\n"
+        "  container dump FILE                        the container's identity, groups, headers and items as JSON\n"
+        "  container extract FILE GROUP HEADER ITEM   an item's bytes (HEADER and ITEM 0-based) to standard output\n"
+        "  container compact IN OUT                   rewrites IN without deleted or damaged records\n\n"
+        "Failures print one line on standard error ending in \"(code N)\" and exit with 1; usage errors exit with 2.\n");
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    vx::tool::Args args(argv + 1, argv + argc);
+    if (args.empty()) return vx::tool::Usage("missing command");
+    if (args[0] == "--help" || args[0] == "-h") {
+        PrintHelp();
+        return vx::tool::kExitOk;
+    }
+    vx::RegisterStreamFilerClasses();
+    try {
+        const std::string command = args[0];
+        args.erase(args.begin());
+        if (command == "container") return vx::tool::ContainerCommand(args);
+        return vx::tool::Usage("unknown command '" + command + "'");
+    } catch (const std::exception& e) {
+        return vx::tool::Fail("vexa-tool", std::string("internal error: ") + e.what(), 3);
+    }
+}
