@@ -22,7 +22,7 @@ void OnError(j_common_ptr cinfo) {
 }
 void OnMessage(j_common_ptr) {}  // warnings stay silent
 
-constexpr long kMaxPixels = 1L << 28;
+constexpr long kMaxPixels = 1L << 27;  // 134 megapixels
 
 // Runs the decoder in a function that holds no C++ objects with destructors, so that longjmp is safe.
 bool DecodeInto(const unsigned char* data, unsigned long size, TXBitmap* out, int* width, int* height,

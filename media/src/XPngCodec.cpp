@@ -54,7 +54,7 @@ bool DecodeInto(Reader* reader, TXBitmap* out, int* width, int* height, bool hea
         png_destroy_read_struct(&png, &info, nullptr);
         return true;
     }
-    if (static_cast<uint64_t>(w) * h > (uint64_t{1} << 28)) png_error(png, "too large");
+    if (static_cast<uint64_t>(w) * h > (uint64_t{1} << 27)) png_error(png, "too large");
     int colorType = png_get_color_type(png, info);
     int depth = png_get_bit_depth(png, info);
     bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);

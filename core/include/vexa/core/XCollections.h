@@ -306,7 +306,7 @@ class TXStringItem : public TXLocalizedCollectionItem {
 public:
     static void DescribeProperties(TXPropertyList& p);
     const std::string& Name() const { return m_displayName; }
-    void SetName(const std::string& name) { m_displayName = name; }
+    void SetName(const std::string& name) override { m_displayName = name; }
     bool AssignFrom(const TXObject* source) override;
     void SetDefaults() override;
     std::string s;

@@ -126,7 +126,7 @@ private:
 };
 
 // Owns a hidden window of the main message loop whose procedure is the engine's WndProc.
-class TXHandleManager : public IXWindowProc {
+class TXHandleManager final : public IXWindowProc {
 public:
     TXHandleManager(TXCustomEngine& engine, TXMessageLoop& loop);
     ~TXHandleManager();

@@ -91,7 +91,7 @@ private:
 };
 
 // The hidden tool window of message gears and engine boxes.
-class TXHiddenWindow : public IXWindowProc {
+class TXHiddenWindow final : public IXWindowProc {
 public:
     using Proc = TXMethod<intptr_t(TXMessage&)>;
     TXHiddenWindow(TXMessageLoop& loop, Proc proc);

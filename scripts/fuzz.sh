@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang under AddressSanitizer and UndefinedBehaviorSanitizer and runs each for
+# SECONDS (default 20) from seed corpora the seed program writes. Findings land in build/fuzz/findings/.
+# Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-20}
+shift || true
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_LOWER_ONLY=ON \
+  -DVEXA_BUILD_TESTS=OFF -DVEXA_SANITIZE=ON -DVEXA_FUZZ=ON >/dev/null
+cmake --build build/fuzz
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(container object_xml object_text tag_text bmp png jpeg ico)
+mkdir -p build/fuzz/corpus build/fuzz/findings
+./build/fuzz/tests/fuzz/fuzz_seeds build/fuzz/seeds
+export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+status=0
+for t in "${targets[@]}"; do
+  mkdir -p "build/fuzz/corpus/$t" "build/fuzz/seeds/$t"
+  echo "== fuzz $t for ${seconds}s =="
+  if ! ./build/fuzz/tests/fuzz/fuzz_$t -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 \
+      -artifact_prefix="build/fuzz/findings/$t-" -print_final_stats=1 \
+      "build/fuzz/corpus/$t" "build/fuzz/seeds/$t" > "build/fuzz/$t.log" 2>&1; then
+    echo "fuzz $t found a problem:"; tail -40 "build/fuzz/$t.log"; status=1
+  else
+    grep -E "stat::number_of_executed_units|cov:" "build/fuzz/$t.log" | tail -2
+  fi
+done
+exit $status

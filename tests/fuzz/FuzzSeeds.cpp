@@ -1,0 +1,54 @@
+// Writes small seed corpora for the fuzz targets: FuzzSeeds DIR makes DIR/<target>/seed-N files.
+#include <filesystem>
+#include <fstream>
+
+#include "mock/AllKinds.h"
+#include "vexa/media/XBitmap.h"
+#include "vexa/storage/XObjectForm.h"
+#include "vexa/storage/XStreamFiler.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+void Put(const fs::path& dir, const std::string& target, int n, const std::string& bytes) {
+    fs::create_directories(dir / target);
+    std::ofstream(dir / target / ("seed-" + std::to_string(n)), std::ios::binary) << bytes;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) return 2;
+    fs::path dir = argv[1];
+    vx::RegisterStreamFilerClasses();
+    vx::test::TXTestAll::Register();
+    auto all = vx::MakeOwned<vx::test::TXTestAll>();
+    all->FillAll();
+    Put(dir, "object_xml", 0, vx::WriteObjectXml(*all));
+    Put(dir, "object_xml", 1, vx::WriteObjectXml(*all, true));
+    Put(dir, "object_text", 0, vx::WriteObjectText(*all));
+
+    auto stored = vx::MakeOwned<vx::TXStreamObject>();
+    stored->SetBytes("some stored bytes");
+    vx::TXMemoryStream container;
+    vx::SaveObjectToStream(*stored, vx::FilerOf<vx::TXRStreamObjectFiler>(), 0, container);
+    Put(dir, "container", 0, container.Bytes());
+
+    Put(dir, "tag_text", 0,
+        "<toc>\r\n<items>\r\n<info>\r\nx\r\n</info>\r\n<item name=\"a &amp; b\">\r\n<title>\r\nT\r\n</title>\r\n</item>\r\n"
+        "</items>\r\n<objects>\r\n<item name=\"o\">\r\n<class>\r\nTXStringItem\r\n</class>\r\n</item>\r\n</objects>\r\n</toc>");
+
+    vx::TXBitmap bmp(9, 7, 32);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 9; ++x) bmp.SetPixel(x, y, 0x80000000u | uint32_t(x * 20) << 16 | uint32_t(y * 30));
+    std::string bytes;
+    vx::EncodeImage(vx::kBitmapClass, bmp, bytes);
+    Put(dir, "bmp", 0, bytes);
+    vx::EncodeImage(vx::kPngClass, bmp, bytes);
+    Put(dir, "png", 0, bytes);
+    Put(dir, "ico", 1, std::string("\0\0\1\0\1\0\x09\x07\0\0\1\0\x20\0", 14) + std::string(4, '\0') +
+                           std::string("\x16\0\0\0", 4) + bytes);
+    vx::TXBitmap rgb(16, 16, 24);
+    vx::EncodeImage(vx::kJpegClass, rgb, bytes);
+    Put(dir, "jpeg", 0, bytes);
+    return 0;
+}

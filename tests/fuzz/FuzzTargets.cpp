@@ -1,0 +1,105 @@
+// libFuzzer targets for every reader of untrusted bytes; FUZZ_TARGET picks which one this binary is.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "mock/AllKinds.h"
+#include "vexa/media/XBitmap.h"
+#include "vexa/storage/XObjectForm.h"
+#include "vexa/storage/XQStream.h"
+#include "vexa/storage/XStreamFiler.h"
+#include "vexa/storage/XTagFiler.h"
+
+namespace {
+
+void Register() {
+    static bool done = [] {
+        vx::RegisterStreamFilerClasses();
+        vx::test::TXTestAll::Register();
+        return true;
+    }();
+    (void)done;
+}
+
+[[maybe_unused]] void Container(const std::string& bytes) {
+    vx::TXMemoryStream s(bytes);
+    vx::TXQStream q;
+    if (!q.Open(vx::qfReadable, &s)) return;
+    for (int g = 0; g < q.GroupCount(); ++g)
+        for (const auto& h : q.Group(g)->Headers)
+            for (int k = 0; k < h->Count(); ++k) {
+                std::string item;
+                q.ReadItem(*h, k, item);
+            }
+    vx::TXMemoryStream compacted;
+    q.Compact(compacted);
+}
+
+[[maybe_unused]] void ObjectXml(const std::string& text) {
+    auto o = vx::MakeOwned<vx::test::TXTestAll>();
+    vx::ReadObjectXml(text, *o);
+    vx::SerialisedClassName(text);
+}
+
+[[maybe_unused]] void ObjectText(const std::string& text) {
+    auto o = vx::MakeOwned<vx::test::TXTestAll>();
+    vx::ReadObjectText(text, *o);
+    vx::CreateSerialisedObject(text);
+}
+
+class NamedGroup : public vx::TXTagFilerGroup {
+public:
+    NamedGroup() {
+        MainTag = "info";
+        ElementTag = "item";
+    }
+    bool ReadElementContent(vx::TXObject* el, const std::string& block) override {
+        std::string t;
+        if (vx::TagContent(block, "title", t)) static_cast<vx::TXNameValueItem*>(el)->Value = vx::DecodeTagEntities(t);
+        return true;
+    }
+};
+
+[[maybe_unused]] void TagText(const std::string& text) {
+    vx::TXNameValueCollection items;
+    vx::TXObjectList list;
+    vx::TXTagFiler filer;
+    filer.RootTag = "toc";
+    filer.Prepare(nullptr, 0);
+    filer.Groups.Add<NamedGroup>(&filer, nullptr, "items", &items);
+    filer.Groups.Add<NamedGroup>(&filer, nullptr, "objects", nullptr, &list);
+    filer.LoadFromText(text);
+}
+
+[[maybe_unused]] void Image(const char* cls, const std::string& bytes) {
+    vx::TXBitmap b;
+    vx::DecodeImage(cls, bytes, b);
+    if (std::string(cls) == vx::kJpegClass) vx::DecodeImage(cls, bytes, b, 4);
+    int w, h;
+    vx::ImageSize(cls, bytes, w, h);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Register();
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+#if defined(FUZZ_CONTAINER)
+    Container(bytes);
+#elif defined(FUZZ_OBJECT_XML)
+    ObjectXml(bytes);
+#elif defined(FUZZ_OBJECT_TEXT)
+    ObjectText(bytes);
+#elif defined(FUZZ_TAG_TEXT)
+    TagText(bytes);
+#elif defined(FUZZ_BMP)
+    Image(vx::kBitmapClass, bytes);
+#elif defined(FUZZ_PNG)
+    Image(vx::kPngClass, bytes);
+#elif defined(FUZZ_JPEG)
+    Image(vx::kJpegClass, bytes);
+#elif defined(FUZZ_ICO)
+    Image(vx::kIconClass, bytes);
+#endif
+    return 0;
+}
