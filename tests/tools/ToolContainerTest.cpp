@@ -17,8 +17,14 @@ struct ToolRun {
     std::string err;
 };
 
+// Each test has a folder of its own: ctest runs them in parallel.
+fs::path TestDir() {
+    return fs::temp_directory_path() /
+           (std::string("vexa-tool-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+}
+
 ToolRun Tool(const std::string& args) {
-    fs::path errFile = fs::temp_directory_path() / "vexa-tool-stderr.txt";
+    fs::path errFile = TestDir() / "stderr.txt";
     std::string cmd = std::string(VEXA_TOOL) + " " + args + " 2>" + errFile.string();
     FILE* p = popen(cmd.c_str(), "r");
     ToolRun r{-1, {}, {}};
@@ -35,7 +41,7 @@ ToolRun Tool(const std::string& args) {
 class ToolContainerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / "vexa-tool-test";
+        dir = TestDir();
         fs::remove_all(dir);
         fs::create_directories(dir);
         file = (dir / "sample.wfp").string();
