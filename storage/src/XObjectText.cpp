@@ -379,18 +379,27 @@ std::string WriteObjectText(const TXObject& obj) {
     return out.str();
 }
 
-bool ReadObjectText(const std::string& text, TXObject& obj) {
+namespace {
+// "object [Name:] Class", then the properties of Top until "end".
+bool ReadBlock(const std::string& text, TXObject& top) {
     Lexer lx(text);
     if (!lx.IsWord("object")) return false;
     lx.Next();
-    while (lx.kind == Tok::Ident && !lx.IsWord("end") && !lx.IsWord("ObjClassName") && !lx.IsWord("Obj")) lx.Next();
+    if (lx.kind == Tok::Ident) lx.Next();
     if (lx.IsPunct(':')) {
         lx.Next();
         if (lx.kind == Tok::Ident) lx.Next();
     }
-    TXObjectComponent component(&obj);
-    return ReadProperties(lx, component, 0) && lx.IsWord("end");
+    return ReadProperties(lx, top, 0) && lx.IsWord("end");
 }
+}  // namespace
+
+bool ReadObjectText(const std::string& text, TXObject& obj) {
+    TXObjectComponent component(&obj);
+    return ReadBlock(text, component);
+}
+
+bool ReadComponentText(const std::string& text, TXObject& component) { return ReadBlock(text, component); }
 
 namespace form {
 std::string TextClassName(const std::string& text) {

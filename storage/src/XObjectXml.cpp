@@ -93,13 +93,13 @@ pugi::xml_node WrapperNode(const pugi::xml_document& doc) { return doc.child("ob
 
 }  // namespace
 
-std::string WriteObjectXml(const TXObject& obj, bool indented) {
+namespace {
+std::string Document(const TXObject& top, const std::string& name, bool indented) {
     pugi::xml_document doc;
     pugi::xml_node root = doc.append_child("objects");
-    pugi::xml_node wrapper = root.append_child("o");
-    wrapper.append_attribute("name") = "";
-    TXObjectComponent component(const_cast<TXObject*>(&obj));
-    WriteProps(wrapper, component);
+    pugi::xml_node o = root.append_child("o");
+    o.append_attribute("name") = name.c_str();
+    WriteProps(o, top);
     std::ostringstream out;
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
     if (indented)
@@ -111,15 +111,31 @@ std::string WriteObjectXml(const TXObject& obj, bool indented) {
     return text + "\r\n";
 }
 
-bool ReadObjectXml(const std::string& text, TXObject& obj) {
+bool ReadDocument(const std::string& text, TXObject& top) {
     pugi::xml_document doc;
     if (!doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8)) return false;
-    pugi::xml_node wrapper = WrapperNode(doc);
-    if (!wrapper) return false;
-    TXObjectComponent component(&obj);
-    ReadProps(wrapper, component);
+    pugi::xml_node first = WrapperNode(doc);
+    if (!first) return false;
+    ReadProps(first, top);
     return true;
 }
+}  // namespace
+
+std::string WriteObjectXml(const TXObject& obj, bool indented) {
+    TXObjectComponent component(const_cast<TXObject*>(&obj));
+    return Document(component, "", indented);
+}
+
+bool ReadObjectXml(const std::string& text, TXObject& obj) {
+    TXObjectComponent component(&obj);
+    return ReadDocument(text, component);
+}
+
+std::string WriteComponentXml(const TXObject& component, const std::string& name, bool indented) {
+    return Document(component, name, indented);
+}
+
+bool ReadComponentXml(const std::string& text, TXObject& component) { return ReadDocument(text, component); }
 
 namespace form {
 std::string XmlClassName(const std::string& text) {

@@ -40,9 +40,16 @@ std::string WriteObjectXml(const TXObject& obj, bool indented = false);
 // Fills an existing object; false when the text is no object document.
 bool ReadObjectXml(const std::string& text, TXObject& obj);
 
+// A component is written without the wrapper: the root's one "o" (named after the component) holds its
+// properties directly.
+std::string WriteComponentXml(const TXObject& component, const std::string& name, bool indented = true);
+bool ReadComponentXml(const std::string& text, TXObject& component);
+
 // Textual component form ("object … end").
 std::string WriteObjectText(const TXObject& obj);
 bool ReadObjectText(const std::string& text, TXObject& obj);
+// A component's own textual form: "object Name: Class", its property lines, "end".
+bool ReadComponentText(const std::string& text, TXObject& component);
 
 // Either form, decided by the first byte ('o': textual); compressed serialised text is inflated first.
 // Fills an existing object.

@@ -1,0 +1,85 @@
+// The application wizard: chooses the data folder (normal, card or demo mode), loads and saves the settings
+// file, keeps the per-user values, and runs the start sequence of the program.
+#pragma once
+
+#include <string>
+
+#include "vexa/core/XGears.h"
+#include "vexa/core/XObservable.h"
+#include "vexa/core/XSystem.h"
+
+namespace vx {
+
+// What the wizard needs of the settings object.
+class IXSettingsFile {
+public:
+    virtual ~IXSettingsFile() = default;
+    // Sets every property to its default.
+    virtual void ResetSettings() = 0;
+    // False when the file is missing or could not be read (what was read stays).
+    virtual bool LoadSettingsFile(const std::string& fileName) = 0;
+    virtual bool SaveSettingsFile(const std::string& fileName, int mode) = 0;
+    virtual uint32_t SettingsLgID() const = 0;
+    virtual void SetSettingsLgID(uint32_t id) = 0;
+    // Raises TXChangedAspect at the end of every outermost update bracket.
+    virtual IXObservable& SettingsObservable() = 0;
+};
+
+// Card and demo mode, set while the data folder is chosen.
+struct TXModeFlags {
+    bool card = false;
+    bool demo = false;
+};
+TXModeFlags& ModeFlags();
+
+class TXAppWizard : public TXMsgWindow {
+    VX_CLASS(TXAppWizard, TXMsgWindow)
+public:
+    explicit TXAppWizard(TXComponent* owner = nullptr, TXApplication& app = TXApplication::Instance());
+    ~TXAppWizard() override;
+
+    std::string AppID;
+    std::string AppRelease;
+    std::string RegKey;       // below "Software\", e.g. "Tarvel\Vexa"
+    std::string DataExt;
+    bool AllowReadOnly = false;
+    std::string ExeFolder;    // with a trailing delimiter
+    std::string DefaultDataRoot;  // without a trailing delimiter
+    IXUserStore* UserStore = nullptr;
+
+    TXNotifyEvent OnInitApp, OnStartApp, OnLoadIni, OnSaveIni, OnLoadData, OnSaveData, OnLanguageChanged;
+
+    // Remembers the settings and saves them whenever an update of them ends.
+    void BindSettings(IXSettingsFile* settings, const std::string& fileTemplate, int saveMode = 1);
+    // OnStartApp, InitApp, SelectDataFolder, LoadSettings, then LoadData 100 ms later.
+    bool Start();
+    bool SelectDataFolder();
+    void LoadSettings();
+    void SaveSettings();
+    void WriteDataFolder();
+
+    const std::string& DataFolder() const { return m_dataFolder; }
+    bool FirstRun() const { return m_firstRun; }
+    bool ReadOnly() const { return m_readOnly; }
+    uint32_t LgID() const { return m_lgId; }
+    void SetLgID(uint32_t id) { m_lgId = id; }
+    // Why SelectDataFolder failed, in words (empty when it did not).
+    const std::string& FolderError() const { return m_folderError; }
+
+private:
+    void SettingsChanged(IXNotification*);
+    void LoadDataTimer(TXObject*);
+    bool CheckFolder(const std::string& folder);
+
+    IXSettingsFile* m_settings = nullptr;
+    std::string m_fileTemplate;
+    int m_saveMode = 1;
+    std::string m_dataFolder;
+    std::string m_folderError;
+    bool m_firstRun = false;
+    bool m_readOnly = false;
+    uint32_t m_lgId = 9;
+    int m_dataExpander = 0;
+};
+
+}  // namespace vx

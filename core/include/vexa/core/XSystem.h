@@ -1,0 +1,107 @@
+// Process-wide services of start-up: path macros and their expanders, the system folders, the command-line
+// parameters, and the interfaces of the platform services the start-up needs (per-user store, single
+// instance). The platform layer supplies the implementations.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vexa/core/XTime.h"
+
+namespace vx {
+
+// The path delimiter of the platform the program runs on.
+char PathDelimiter();
+// Appends the delimiter unless the path is empty or ends with one ('/' or '\' both count).
+std::string WithDelimiter(const std::string& path);
+// A stored path written on any platform, in this platform's delimiters.
+std::string NativePath(const std::string& stored);
+
+// Replaces macros in a text; registered in order, applied in order.
+using TXMacroExpander = std::function<std::string(const std::string&)>;
+
+class TXMacros {
+public:
+    static TXMacros& Instance();
+    // Returns a registration id for Unregister.
+    int Register(TXMacroExpander expander);
+    void Unregister(int id);
+    // Every expander in registration order, then "<now>", "<low>", "<up>", "<short>", "<reg>".
+    std::string Expand(const std::string& text) const;
+    // Replaces every occurrence of each name by its value (case-sensitive).
+    static std::string ReplaceAll(const std::string& text, const std::map<std::string, std::string>& values);
+    // The date-time "<now>" uses; the core application's clock when unset.
+    std::function<TXDateTime()> Now;
+
+private:
+    std::vector<std::pair<int, TXMacroExpander>> m_expanders;
+    int m_nextId = 1;
+};
+
+inline std::string ExpandMacros(const std::string& text) { return TXMacros::Instance().Expand(text); }
+
+// The folders behind the system macros ("<win>", "<sys>", "<tmp>", "<pf>", "<wpf>", "<home>", "<desk>",
+// "<appdata>", "<mydoc>", "<mymusic>", "<mypictures>", "<com>", "<user>"); folder values end with a delimiter.
+class IXSystemFolders {
+public:
+    virtual ~IXSystemFolders() = default;
+    virtual std::map<std::string, std::string> MacroValues() = 0;
+    // The short form of a path ("<short>"): the path itself where the system has no short names.
+    virtual std::string ShortPath(const std::string& path) { return path; }
+};
+
+// The few values the program keeps per user outside its data folder ("DataFolder", "LgID"), under a key
+// such as "Tarvel\Vexa".
+class IXUserStore {
+public:
+    virtual ~IXUserStore() = default;
+    // False when the key or value is missing or cannot be read.
+    virtual bool ReadString(const std::string& key, const std::string& name, std::string& value) = 0;
+    virtual bool WriteString(const std::string& key, const std::string& name, const std::string& value) = 0;
+    virtual bool ReadInt(const std::string& key, const std::string& name, int32_t& value);
+    virtual bool WriteInt(const std::string& key, const std::string& name, int32_t value);
+};
+
+// The single-instance guard: held by one process at a time; released when the holder ends, also by a crash.
+class IXSingleInstance {
+public:
+    virtual ~IXSingleInstance() = default;
+    // True when this process now holds the guard of Name.
+    virtual bool Acquire(const std::string& name) = 0;
+    virtual void Release() = 0;
+};
+
+// The system service: the system folders and the expander of the system macros.
+class TXAPSystem {
+public:
+    static TXAPSystem& Instance();
+    // Computes the macro values once and registers their expander (first of all expanders).
+    void Initialize(IXSystemFolders& folders);
+    const std::map<std::string, std::string>& Values() const { return m_values; }
+    std::string Value(const std::string& macro) const;
+    IXSystemFolders* Folders() const { return m_folders; }
+
+private:
+    IXSystemFolders* m_folders = nullptr;
+    std::map<std::string, std::string> m_values;
+    int m_expander = 0;
+};
+
+// The command-line parameters: index 0 the executable, then every argument.
+class TXAPParams {
+public:
+    static TXAPParams& Instance();
+    void Set(std::vector<std::string> params) { m_params = std::move(params); }
+    // A switch with ":" matches a parameter that begins with it, else one that equals it (case ignored).
+    int IndexOf(const std::string& sw) const;
+    bool Has(const std::string& sw) const { return IndexOf(sw) >= 0; }
+    const std::vector<std::string>& Items() const { return m_params; }
+
+private:
+    std::vector<std::string> m_params;
+};
+
+}  // namespace vx

@@ -1,0 +1,177 @@
+#include "vexa/core/XAppWizard.h"
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "vexa/core/XStrings.h"
+
+namespace fs = std::filesystem;
+
+namespace vx {
+
+namespace {
+fs::path PathOf(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+std::string Trimmed(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t\r\n");
+    if (a == std::string::npos) return {};
+    return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
+}
+
+// "CardMode" of card.ini, a list of name=value lines: card mode when it is an integer above 0.
+bool CardModeOn(const std::string& cardIni) {
+    std::ifstream in(PathOf(cardIni));
+    std::string line;
+    while (in && std::getline(in, line)) {
+        size_t eq = line.find('=');
+        if (eq == std::string::npos || !SameTextAscii(Trimmed(line.substr(0, eq)), "CardMode")) continue;
+        try {
+            size_t used = 0;
+            std::string v = Trimmed(line.substr(eq + 1));
+            int n = std::stoi(v, &used);
+            return used == v.size() && n > 0;
+        } catch (...) {
+            return false;
+        }
+    }
+    return false;
+}
+}  // namespace
+
+TXModeFlags& ModeFlags() {
+    static TXModeFlags flags;
+    return flags;
+}
+
+TXAppWizard::TXAppWizard(TXComponent* owner, TXApplication& app) : TXMsgWindow(owner, app) {
+    // "<exe>", "<exen>" and "<data>" ("<data>" is read at every expansion).
+    m_dataExpander = TXMacros::Instance().Register([this](const std::string& text) {
+        if (text.find('<') == std::string::npos) return text;
+        std::string exen = TXAPParams::Instance().Items().empty() ? std::string() : TXAPParams::Instance().Items()[0];
+        return TXMacros::ReplaceAll(text, {{"<exe>", ExeFolder}, {"<exen>", exen}, {"<data>", m_dataFolder}});
+    });
+}
+
+TXAppWizard::~TXAppWizard() {
+    TXMacros::Instance().Unregister(m_dataExpander);
+    if (m_settings)
+        m_settings->SettingsObservable().RemoveHandler(TXObserverHandler::Of<&TXAppWizard::SettingsChanged>(this));
+}
+
+void TXAppWizard::BindSettings(IXSettingsFile* settings, const std::string& fileTemplate, int saveMode) {
+    if (m_settings)
+        m_settings->SettingsObservable().RemoveHandler(TXObserverHandler::Of<&TXAppWizard::SettingsChanged>(this));
+    m_settings = settings;
+    m_fileTemplate = fileTemplate;
+    m_saveMode = saveMode;
+    if (m_settings)
+        m_settings->SettingsObservable().AddObserver(TXChangedAspect::StaticClass(),
+                                                     TXObserverHandler::Of<&TXAppWizard::SettingsChanged>(this));
+}
+
+void TXAppWizard::SettingsChanged(IXNotification*) { SaveSettings(); }
+
+bool TXAppWizard::CheckFolder(const std::string& folder) {
+    std::error_code ec;
+    fs::path dir = PathOf(folder);
+    fs::create_directories(dir, ec);
+    bool exists = fs::is_directory(dir, ec);
+    // Writable: a file of a free name derived from "tmp.tmp" can be created and deleted.
+    fs::path probe = dir / "tmp.tmp";
+    for (int n = 1; fs::exists(probe, ec); ++n) probe = dir / ("tmp" + std::to_string(n) + ".tmp");
+    bool writable = false;
+    if (exists) {
+        std::ofstream f(probe, std::ios::binary | std::ios::trunc);
+        writable = f.good() && f.put('x').good() && f.flush().good();
+        f.close();
+        fs::remove(probe, ec);
+    }
+    m_readOnly = !writable;
+    if (writable) return true;
+    if (AllowReadOnly && exists) return true;
+    m_folderError = exists ? "the data folder " + folder + " is not writable"
+                           : "the data folder " + folder + " cannot be created";
+    return false;
+}
+
+bool TXAppWizard::SelectDataFolder() {
+    m_dataFolder.clear();
+    m_folderError.clear();
+    ModeFlags() = TXModeFlags{};
+    std::string folder;
+    try {
+        if (CardModeOn(ExeFolder + "card.ini")) {
+            ModeFlags().card = true;
+            folder = WithDelimiter(ExeFolder + DataExt);
+        } else if (TXAPParams::Instance().Has("/demo") || TXAPParams::Instance().Has("--demo")) {
+            ModeFlags().demo = true;
+            folder = WithDelimiter(WithDelimiter(DefaultDataRoot + "demo") + DataExt);
+        } else {
+            std::string stored;
+            if (UserStore && UserStore->ReadString(RegKey, "DataFolder", stored) && !stored.empty()) {
+                folder = NativePath(stored);  // used as stored, with this platform's delimiters
+            } else {
+                folder = WithDelimiter(WithDelimiter(DefaultDataRoot) + DataExt);
+                m_dataFolder = folder;
+                WriteDataFolder();
+            }
+        }
+        if (!CheckFolder(folder)) {
+            m_dataFolder.clear();
+            return false;
+        }
+        m_dataFolder = folder;
+        return true;
+    } catch (const std::exception& e) {
+        m_folderError = e.what();
+        m_dataFolder.clear();
+        return false;
+    }
+}
+
+void TXAppWizard::WriteDataFolder() {
+    if (ModeFlags().card || ModeFlags().demo || !UserStore) return;
+    UserStore->WriteString(RegKey, "DataFolder", m_dataFolder);  // failures are ignored
+}
+
+void TXAppWizard::LoadSettings() {
+    if (m_settings && !m_fileTemplate.empty()) {
+        m_settings->ResetSettings();
+        int32_t lg = 0;
+        if (UserStore && UserStore->ReadInt(RegKey, "LgID", lg) && lg != 0) m_settings->SetSettingsLgID(static_cast<uint32_t>(lg));
+        std::string file = ExpandMacros(m_fileTemplate);
+        std::error_code ec;
+        if (fs::exists(PathOf(file), ec))
+            m_settings->LoadSettingsFile(file);
+        else
+            m_firstRun = true;
+        if (m_settings->SettingsLgID() != 0) m_lgId = m_settings->SettingsLgID();
+    } else if (ModeFlags().demo) {
+        m_firstRun = true;
+    }
+    if (OnLoadIni) OnLoadIni(this);
+}
+
+void TXAppWizard::SaveSettings() {
+    if (!ModeFlags().demo && UserStore) UserStore->WriteInt(RegKey, "LgID", static_cast<int32_t>(m_lgId));
+    if (OnSaveIni) OnSaveIni(this);
+    if (m_settings && !m_fileTemplate.empty() && !m_dataFolder.empty()) {
+        m_settings->SetSettingsLgID(m_lgId);
+        m_settings->SaveSettingsFile(ExpandMacros(m_fileTemplate), m_saveMode);
+    }
+}
+
+void TXAppWizard::LoadDataTimer(TXObject*) {
+    if (OnLoadData) OnLoadData(this);
+}
+
+bool TXAppWizard::Start() {
+    if (OnStartApp) OnStartApp(this);
+    if (OnInitApp) OnInitApp(this);
+    if (!SelectDataFolder()) return false;
+    LoadSettings();
+    RunLater(100, TXNotifyEvent::Of<&TXAppWizard::LoadDataTimer>(this), this);
+    return true;
+}
+
+}  // namespace vx

@@ -1,0 +1,296 @@
+// The settings of the program: the desktop and each monitor's design, photo pack choice and desktop icons,
+// print design, catalogue editions, locale formats and window positions.
+#pragma once
+
+#include <functional>
+
+#include "vexa/storage/XDesignDefaults.h"
+#include "vexa/storage/XIni.h"
+
+namespace vx {
+
+class TXFormatSettingsObject;
+
+// What the defaults take from the machine; the platform layer fills it in at start-up.
+struct TXSettingsEnvironment {
+    int ScreenWidth = 1280;        // pixels of the primary screen
+    bool TahomaInstalled = false;  // the month font is "Tahoma" when installed, else "Arial"
+    bool MeasuresInInches = false;
+    std::function<void(TXFormatSettingsObject&)> LocaleFormats;  // empty: English formats
+    static TXSettingsEnvironment& Instance();
+};
+
+// The 62 locale format settings.
+class TXFormatSettingsObject : public TXPersistent {
+    VX_CLASS(TXFormatSettingsObject, TXPersistent)
+public:
+    static void DescribeProperties(TXPropertyList& p);
+    void SetDefaults() override;  // the locale's current settings
+    int32_t FirstDay = 0;
+    uint8_t CurrencyFormat = 0, NegCurrFormat = 0;
+    std::string ThousandSeparator, DecimalSeparator;  // one character each
+    uint8_t CurrencyDecimals = 2;
+    std::string DateSeparator, TimeSeparator, ListSeparator;
+    std::string CurrencyString, ShortDateFormat, LongDateFormat, TimeAMString, TimePMString, ShortTimeFormat,
+        LongTimeFormat;
+    uint16_t TwoDigitYearCenturyWindow = 50;
+    std::string ShortMonthNames[12], LongMonthNames[12];
+    std::string ShortDayNames[7], LongDayNames[7], UltraShortDayNames[7];  // Sunday first
+};
+
+class TXPageMargins : public TXPersistent {
+    VX_CLASS(TXPageMargins, TXPersistent)
+public:
+    static void DescribeProperties(TXPropertyList& p);
+    int32_t Left = 2500, Top = 2500, Right = 2500, Bottom = 2500;
+};
+
+enum TXPrintUnits : uint8_t { muHiMetric, muHiEnglish };
+
+class TXPrintIniObject : public TXPersistent {
+    VX_CLASS(TXPrintIniObject, TXPersistent)
+public:
+    static void DescribeProperties(TXPropertyList& p);
+    void SetDefaults() override;
+    TXPrintUnits Units = muHiMetric;
+    int32_t PageWidth = 21000, PageHeight = 29700;
+    std::unique_ptr<TXPageMargins> Margins = MakeOwned<TXPageMargins>();
+};
+
+enum TXWindowState : uint8_t { wsNormal, wsMinimized, wsMaximized };
+
+class TXWindowScreenState : public TXPersistent {
+    VX_CLASS(TXWindowScreenState, TXPersistent)
+public:
+    static void DescribeProperties(TXPropertyList& p);
+    void SetDefaults() override;
+    int32_t Scaling = 0, DesktopWidth = 0, DesktopHeight = 0;
+    TXWindowState WindowState = wsNormal;
+    int32_t Width = 0, Height = 0, Left = 0, Top = 0;
+    bool StoreSize = true, StorePosition = true, FitToScreen = true;  // not saved
+};
+
+class TXJournalScreenState : public TXWindowScreenState {
+    VX_CLASS(TXJournalScreenState, TXWindowScreenState)
+public:
+    static void DescribeProperties(TXPropertyList& p);
+    int32_t MainSplitter = 0, TreeSplitter = 0;
+};
+
+class TXFotoDeskIconItem : public TXPersistentItem {
+    VX_CLASS(TXFotoDeskIconItem, TXPersistentItem)
+public:
+    static void DescribeProperties(TXPropertyList& p);
+    bool IsEmpty() const override { return props::AllAtDefaults(*this); }
+    bool Visible = true;
+    uint16_t HotKey = 0;
+};
+
+class TXFotoDeskIconIniObject : public TXPersistent {
+    VX_CLASS(TXFotoDeskIconIniObject, TXPersistent)
+public:
+    static void DescribeProperties(TXPropertyList& p);
+    void SetDefaults() override;
+    // An IconSize other than 24, 32 or 48 becomes 32; an IconAlpha below 50 becomes 50.
+    void Validate() override;
+    bool HiddenIcons = false;
+    int32_t IconSize = 32;
+    uint8_t IconAlpha = 128;
+    typed::TXCollection<TXFotoDeskIconItem> Controls;
+};
+
+enum TXImagePosition : uint8_t {
+    ipDefault, ipCustom, ipBestFit, ipStretch, ipFitWidth, ipFitHeight, ipCenter, ipTile, ipColorOnly
+};
+
+class TXFotoDesignIniObject : public TXPersistent {
+    VX_CLASS(TXFotoDesignIniObject, TXPersistent)
+public:
+    static void DescribeProperties(TXPropertyList& p);
+    void SetDefaults() override;
+    // Restores the default names, clears the lists of default names and fixes the month border style.
+    void Validate() override;
+    // The unsaved copy of the six month objects, for the design dialog's cancel.
+    void Backup();
+    void Restore();
+
+    std::string LayoutID = "1_s";
+    TXImagePosition ImagePosition = ipCustom;
+    std::unique_ptr<TXDDefaultVisible> ShowCalendar = MakeOwned<TXDDefaultVisible>();
+    std::unique_ptr<TXDDefaultVisible> ShowNotes = MakeOwned<TXDDefaultVisible>();
+    bool UseDefaultColors = true;
+    std::unique_ptr<TXDDefaultMonthColor> MonthColors = MakeOwned<TXDDefaultMonthColor>();
+    std::unique_ptr<TXDDefaultMonthStyle> MonthStyle = MakeOwned<TXDDefaultMonthStyle>();
+    std::unique_ptr<TXDDefaultFontStyle> MonthFontStyle = MakeOwned<TXDDefaultFontStyle>();
+    std::unique_ptr<TXDDefaultAlpha> MonthAlpha = MakeOwned<TXDDefaultAlpha>();
+    std::unique_ptr<TXDDefaultBlendContrast> MonthContrast = MakeOwned<TXDDefaultBlendContrast>();
+    std::unique_ptr<TXDDefaultNotesAlpha> NotesAlpha = MakeOwned<TXDDefaultNotesAlpha>();
+
+private:
+    std::vector<TXDDefaultItem*> MonthObjects() const;
+    std::vector<std::unique_ptr<TXDDefaultItem>> m_saved;
+};
+
+enum TXThnSize : uint8_t { thnSmall, thnMedium, thnLarge };
+enum TXFotoChangeFrequency : uint8_t { wfMonthly, wfWeekly, wfDaily, wfHourly, wf30min, wf15min, wf10min, wf5min, wfCustom };
+
+class TXFotoPackIniObject : public TXPersistent {
+    VX_CLASS(TXFotoPackIniObject, TXPersistent)
+public:
+    static void DescribeProperties(TXPropertyList& p);
+    void Validate() override;
+    TXThnSize ThnSize = thnMedium;
+    bool RandomImages = false;
+    uint64_t LastChange = 0;
+    TXFotoChangeFrequency Frequency = wfDaily;
+    uint64_t Interval = 1;
+    std::string ActiveImage;
+    TXStrings UnCheckedGroups;  // sorted, no duplicates
+    TXStrings ClosedGroups;     // sorted, no duplicates
+};
+
+class TXFotoDeskMonitorIniItem : public TXPersistentItem {
+    VX_CLASS(TXFotoDeskMonitorIniItem, TXPersistentItem)
+public:
+    static void DescribeProperties(TXPropertyList& p);
+    void Initialize() override;
+    bool IsEmpty() const override { return props::AllAtDefaults(*this); }
+    std::unique_ptr<TXFotoDeskIconIniObject> DeskIcons = MakeOwned<TXFotoDeskIconIniObject>();
+    std::unique_ptr<TXFotoDesignIniObject> Design = MakeOwned<TXFotoDesignIniObject>();
+    std::unique_ptr<TXFotoPackIniObject> FotoPack = MakeOwned<TXFotoPackIniObject>();
+};
+
+class TXFotoDeskIniItem : public TXPersistentItem {
+    VX_CLASS(TXFotoDeskIniItem, TXPersistentItem)
+public:
+    static void DescribeProperties(TXPropertyList& p);
+    bool IsEmpty() const override { return props::AllAtDefaults(*this); }
+    uint8_t Hidden = 0;  // set of monitors m0 … m7
+    std::unique_ptr<TXCalendarColors> Colors = MakeOwned<TXCalendarColors>();
+    bool Started = false;
+};
+
+class TXFotoDeskIniObject : public TXPersistent {
+    VX_CLASS(TXFotoDeskIniObject, TXPersistent)
+public:
+    static void DescribeProperties(TXPropertyList& p);
+    void Validate() override;
+    // The monitor's item, created (reset and validated) when missing.
+    TXFotoDeskMonitorIniItem* Monitor(int index);
+    void Backup();
+    void Restore();
+    bool TransparentIcons = true;
+    bool HideIcons = false;
+    int32_t SlideInterval = 5;
+    std::unique_ptr<TXWindowScreenState> QNoteState = MakeOwned<TXWindowScreenState>();
+    std::unique_ptr<TXJournalScreenState> JournalState = MakeOwned<TXJournalScreenState>();
+    typed::TXCollection<TXFotoDeskMonitorIniItem> Monitors;
+    typed::TXCollection<TXFotoDeskIniItem> Fotos;
+};
+
+class TXFotoPrintDesignIniObject : public TXPersistent {
+    VX_CLASS(TXFotoPrintDesignIniObject, TXPersistent)
+public:
+    static void DescribeProperties(TXPropertyList& p);
+    void SetDefaults() override;
+    void Validate() override;
+    std::unique_ptr<TXDDefaultMonthColor> prnMonthColors = MakeOwned<TXDDefaultMonthColor>();
+    std::unique_ptr<TXDDefaultMonthStyle> prnMonthStyle = MakeOwned<TXDDefaultMonthStyle>();
+    std::unique_ptr<TXDDefaultFontStyle> prnMonthFontStyle = MakeOwned<TXDDefaultFontStyle>();
+    std::unique_ptr<TXDDefaultAlpha> prnMonthAlpha = MakeOwned<TXDDefaultAlpha>();
+};
+
+class TXTocIniItem : public TXPersistentItem {
+    VX_CLASS(TXTocIniItem, TXPersistentItem)
+public:
+    static void DescribeProperties(TXPropertyList& p);
+    bool IsEmpty() const override { return props::AllAtDefaults(*this); }
+    std::string TocData, Actions;
+};
+
+class TXServerItem : public TXPersistentItem {
+    VX_CLASS(TXServerItem, TXPersistentItem)
+public:
+    static void DescribeProperties(TXPropertyList& p);
+    bool IsEmpty() const override { return props::AllAtDefaults(*this); }
+    std::string Domain;
+};
+
+class TXServerCollection : public typed::TXCollection<TXServerItem> {
+    VX_CLASS(TXServerCollection, TXCustomCollection)
+public:
+    // The built-in server domains of the content server requests (none are known yet).
+    void Reset() override;
+};
+
+class TXFotoEditionsIniObject : public TXPersistent {
+    VX_CLASS(TXFotoEditionsIniObject, TXPersistent)
+public:
+    static void DescribeProperties(TXPropertyList& p);
+    void Validate() override;
+    TXDateTime LastUpdatesDate = 0, LastEditionsDate = 0, LastUpdateEditionsDate = 0;
+    TXStrings HiddenToc;  // sorted, no duplicates
+    typed::TXCollection<TXTocIniItem> Editions;
+    TXServerCollection TocServers, FotoServers, EditionServers;
+};
+
+class TXAdIniItem : public TXPersistentItem {
+    VX_CLASS(TXAdIniItem, TXPersistentItem)
+public:
+    static void DescribeProperties(TXPropertyList& p);
+    bool IsEmpty() const override { return props::AllAtDefaults(*this); }
+    TXDateTime FirstShow = 0;
+    uint32_t ShowCount = 0;
+};
+
+class TXAdIniCollection : public typed::TXCollection<TXAdIniItem> {
+    VX_CLASS(TXAdIniCollection, TXCustomCollection)
+public:
+    std::string ActiveName;
+};
+
+class TXBillboardIniItem : public TXPersistentItem {
+    VX_CLASS(TXBillboardIniItem, TXPersistentItem)
+public:
+    static void DescribeProperties(TXPropertyList& p);
+    bool IsEmpty() const override { return props::AllAtDefaults(*this); }
+    TXAdIniCollection Ads;
+};
+
+class TXAdvIni : public TXFilerableObject {
+    VX_CLASS(TXAdvIni, TXFilerableObject)
+public:
+    static void DescribeProperties(TXPropertyList& p);
+    TXDateTime CheckedDate = 0;
+    typed::TXCollection<TXBillboardIniItem> Billboards;
+    TXServerCollection Servers;
+};
+
+class TXCustomFotoDeskIni : public TXIni {
+    VX_CLASS(TXCustomFotoDeskIni, TXIni)
+public:
+    using TXIni::TXIni;
+    static void DescribeProperties(TXPropertyList& p);
+    void AfterLoad() override;
+    void BeforeSave() override;
+
+    std::unique_ptr<TXFormatSettingsObject> CalendarFormat = MakeOwned<TXFormatSettingsObject>();
+    bool RunAtStartup = true;
+    std::string LoadRTFFolder, SaveRTFFolder;
+    std::unique_ptr<TXPrintIniObject> Print = MakeOwned<TXPrintIniObject>();
+    std::unique_ptr<TXFotoDeskIniObject> Desktop = MakeOwned<TXFotoDeskIniObject>();
+    std::unique_ptr<TXFotoPrintDesignIniObject> PrintDesign = MakeOwned<TXFotoPrintDesignIniObject>();
+    std::unique_ptr<TXFotoEditionsIniObject> Editions = MakeOwned<TXFotoEditionsIniObject>();
+    std::unique_ptr<TXAdvIni> AdvIni = MakeOwned<TXAdvIni>();
+};
+
+// The settings object the program creates.
+class TXFotoDeskIni : public TXCustomFotoDeskIni {
+    VX_CLASS(TXFotoDeskIni, TXCustomFotoDeskIni)
+public:
+    using TXCustomFotoDeskIni::TXCustomFotoDeskIni;
+};
+
+void RegisterSettingsClasses();
+
+}  // namespace vx

@@ -1,0 +1,120 @@
+#include "vexa/storage/XDesignDefaults.h"
+
+namespace vx {
+
+const TXEnumInfo& BorderStyleInfo() {
+    static const TXEnumInfo info("TXDBorderStyle", {"bsFlat", "bsLowered", "bsRaised", "bsGradientLowered",
+                                                    "bsGradientFlat", "bsGradientRaised", "bsBlendLowered",
+                                                    "bsBlendRaised"});
+    return info;
+}
+
+const TXEnumInfo& FontStyleInfo() {
+    static const TXEnumInfo info("TFontStyle", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"});
+    return info;
+}
+
+void TXCalendarColors::DescribeProperties(TXPropertyList& p) {
+    TXPropertyBuilder<TXCalendarColors> b(p);
+    b.Color("BgColor", &TXCalendarColors::BgColor);
+    b.Color("SaturdayBgColor", &TXCalendarColors::SaturdayBgColor);
+    b.Color("SundayBgColor", &TXCalendarColors::SundayBgColor);
+    b.Color("HolidayBgColor", &TXCalendarColors::HolidayBgColor);
+    b.Color("DayColor", &TXCalendarColors::DayColor);
+    b.Color("SaturdayColor", &TXCalendarColors::SaturdayColor);
+    b.Color("SundayColor", &TXCalendarColors::SundayColor);
+    b.Color("HolidayColor", &TXCalendarColors::HolidayColor);
+    b.Color("TodayColor", &TXCalendarColors::TodayColor);
+    b.Color("DayShadowColor", &TXCalendarColors::DayShadowColor);
+    b.Color("GridColor", &TXCalendarColors::GridColor);
+}
+
+void TXCalendarColors::Set(std::initializer_list<TXColor> colors) {
+    TXColor* fields[] = {&BgColor,   &SaturdayBgColor, &SundayBgColor, &HolidayBgColor, &DayColor,      &SaturdayColor,
+                         &SundayColor, &HolidayColor,  &TodayColor,    &DayShadowColor, &GridColor};
+    size_t i = 0;
+    for (TXColor c : colors)
+        if (i < 11) *fields[i++] = c;
+}
+
+bool TXCalendarColors::AnyNone() const {
+    for (TXColor c : {BgColor, SaturdayBgColor, SundayBgColor, HolidayBgColor, DayColor, SaturdayColor, SundayColor,
+                      HolidayColor, TodayColor, DayShadowColor, GridColor})
+        if (c == clNone) return true;
+    return false;
+}
+
+void TXFontObject::DescribeProperties(TXPropertyList& p) {
+    TXPropertyBuilder<TXFontObject> b(p);
+    b.String("Name", &TXFontObject::Name, "Arial");
+    b.Integer("Size", &TXFontObject::Size, 8);
+    b.Color("Color", &TXFontObject::Color, 0);
+    b.Set("Style", &TXFontObject::Style, FontStyleInfo());
+}
+
+void TXDDefaultItem::DescribeProperties(TXPropertyList& p) {
+    TXPropertyBuilder<TXDDefaultItem> b(p);
+    b.String("Name", &TXDDefaultItem::Name, &TXDDefaultItem::SetNameText).isName = true;
+    b.Boolean("EqualClasses", &TXDDefaultItem::EqualClasses);
+    b.Strings("DefaultNames", &TXDDefaultItem::DefaultNames);
+}
+
+void TXDDefaultVisible::DescribeProperties(TXPropertyList& p) {
+    TXPropertyBuilder<TXDDefaultVisible> b(p);
+    b.Boolean("Visible", &TXDDefaultVisible::Visible, true);
+}
+
+void TXDDefaultAlpha::DescribeProperties(TXPropertyList& p) {
+    TXPropertyBuilder<TXDDefaultAlpha> b(p);
+    b.Integer("Alpha", &TXDDefaultAlpha::Alpha, 255);
+    b.Integer("BgAlpha", &TXDDefaultAlpha::BgAlpha, 255);
+    b.Boolean("UseBgAlpha", &TXDDefaultAlpha::UseBgAlpha, false);
+    b.Color("TransparentColor", &TXDDefaultAlpha::TransparentColor, clNone);
+}
+
+void TXDDefaultNotesAlpha::DescribeProperties(TXPropertyList& p) {
+    TXPropertyBuilder<TXDDefaultNotesAlpha> b(p);
+    b.Integer("NotesAlpha", &TXDDefaultNotesAlpha::NotesAlpha, 255);
+}
+
+void TXDDefaultBorderColor::DescribeProperties(TXPropertyList& p) {
+    TXPropertyBuilder<TXDDefaultBorderColor> b(p);
+    b.Color("BorderColor", &TXDDefaultBorderColor::BorderColor, clNone);
+}
+
+void TXDDefaultMonthColor::DescribeProperties(TXPropertyList& p) {
+    TXPropertyBuilder<TXDDefaultMonthColor> b(p);
+    b.Object("CalendarColors", &TXDDefaultMonthColor::CalendarColors);
+}
+
+void TXDDefaultBorderStyle::DescribeProperties(TXPropertyList& p) {
+    TXPropertyBuilder<TXDDefaultBorderStyle> b(p);
+    b.Enum("BorderStyle", &TXDDefaultBorderStyle::BorderStyle, BorderStyleInfo(), bsFlat);
+    b.Integer("BorderWidth", &TXDDefaultBorderStyle::BorderWidth);
+}
+
+void TXDDefaultMonthStyle::DescribeProperties(TXPropertyList& p) {
+    TXPropertyBuilder<TXDDefaultMonthStyle> b(p);
+    b.Object("Font", &TXDDefaultMonthStyle::Font);
+    b.Integer("DayShadow", &TXDDefaultMonthStyle::DayShadow);
+    b.Integer("DaySpace", &TXDDefaultMonthStyle::DaySpace);
+}
+
+void TXDDefaultFontStyle::DescribeProperties(TXPropertyList& p) {
+    TXPropertyBuilder<TXDDefaultFontStyle> b(p);
+    b.Object("Font", &TXDDefaultFontStyle::Font);
+}
+
+void TXDDefaultBlendContrast::DescribeProperties(TXPropertyList& p) {
+    TXPropertyBuilder<TXDDefaultBlendContrast> b(p);
+    b.Integer("BlendContrast", &TXDDefaultBlendContrast::BlendContrast);
+}
+
+void RegisterDesignDefaultClasses() {
+    TXClassRegistry::RegisterClasses<TXCalendarColors, TXFontObject, TXDDefaultVisible, TXDDefaultAlpha,
+                                     TXDDefaultNotesAlpha, TXDDefaultBorderColor, TXDDefaultMonthColor,
+                                     TXDDefaultBorderStyle, TXDDefaultMonthStyle, TXDDefaultFontStyle,
+                                     TXDDefaultBlendContrast>();
+}
+
+}  // namespace vx

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "mock/AllKinds.h"
+#include "mock/ManualLoop.h"
+#include "vexa/storage/XFiler.h"
+#include "vexa/storage/XFotoDeskIni.h"
+#include "vexa/storage/XObjectForm.h"
+
+namespace fs = std::filesystem;
+
+namespace vx {
+namespace {
+
+class SettingsTest : public test::ManualLoopTest {
+protected:
+    void SetUp() override {
+        ManualLoopTest::SetUp();
+        RegisterSettingsClasses();
+        dir = fs::temp_directory_path() /
+              (std::string("vexa-settings-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        file = (dir / "vexa.ini").string();
+    }
+    void TearDown() override {
+        fs::remove_all(dir);
+        ManualLoopTest::TearDown();
+    }
+    std::unique_ptr<TXFotoDeskIni> Fresh() {
+        auto ini = MakeComponent<TXFotoDeskIni>();
+        return std::unique_ptr<TXFotoDeskIni>(ini.release());
+    }
+    void Write(const std::string& name, const std::string& bytes) {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+    }
+    fs::path dir;
+    std::string file;
+};
+
+TEST_F(SettingsTest, DefaultsAsTheTablesGiveThem) {
+    auto ini = Fresh();
+    EXPECT_EQ(ini->lgID, 9u);
+    EXPECT_TRUE(ini->RunAtStartup);
+    EXPECT_EQ(ini->Print->PageWidth, 21000);
+    EXPECT_EQ(ini->Print->Margins->Left, 2500);
+    EXPECT_EQ(ini->Desktop->SlideInterval, 5);
+    EXPECT_TRUE(ini->Desktop->TransparentIcons);
+    TXFotoDeskMonitorIniItem* m = ini->Desktop->Monitor(0);
+    EXPECT_EQ(m->DeskIcons->IconAlpha, 128);
+    EXPECT_EQ(m->Design->LayoutID, "1_s");
+    EXPECT_EQ(m->Design->ImagePosition, ipCustom);
+    EXPECT_EQ(m->Design->MonthColors->Name(), "DefaultMonth");
+    EXPECT_EQ(m->Design->MonthColors->CalendarColors->SundayBgColor, 0x0020C2);
+    EXPECT_EQ(m->Design->MonthStyle->DaySpace, 2);
+    EXPECT_EQ(m->Design->MonthAlpha->BgAlpha, 63);
+    EXPECT_EQ(m->Design->NotesAlpha->NotesAlpha, 127);
+    EXPECT_FALSE(m->Design->ShowNotes->Visible);
+    EXPECT_EQ(m->FotoPack->Frequency, wfDaily);
+    EXPECT_EQ(m->FotoPack->Interval, 1u);
+    EXPECT_EQ(ini->PrintDesign->prnMonthStyle->BorderStyle, bsBlendRaised);
+    EXPECT_EQ(ini->PrintDesign->prnMonthColors->CalendarColors->BgColor, 0x7BA578);
+    EXPECT_EQ(ini->CalendarFormat->LongMonthNames[11], "December");
+    EXPECT_EQ(ini->CalendarFormat->ClassType().Properties().Count(), 62);
+}
+
+TEST_F(SettingsTest, DefaultsSurviveASaveAndALoad) {
+    auto ini = Fresh();
+    ini->Desktop->Monitor(1);
+    ASSERT_TRUE(ini->SaveToFile(file, 1));
+    std::string bytes;
+    ReadFileBytes(file, bytes);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0x78);  // zlib
+    auto back = Fresh();
+    ASSERT_TRUE(back->LoadFromFile(file));
+    EXPECT_EQ(test::Describe(*back), test::Describe(*ini));
+    EXPECT_EQ(back->Desktop->Monitors.Count(), 2);
+}
+
+TEST_F(SettingsTest, PlainXmlByteOrderMarkAndPlainTextFormsAreRead) {
+    auto ini = Fresh();
+    ini->Desktop->SlideInterval = 9;
+    std::string xml = WriteComponentXml(*ini, "", true);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    for (const Case& c : {Case{"plain", xml}, Case{"bom", "\xEF\xBB\xBF" + xml},
+                          Case{"text", "object Other: TSomethingElse\r\n  Desktop.SlideInterval = 9\r\n"
+                                       "  RunAtStartup = False\r\nend\r\n"}}) {
+        Write("vexa.ini", c.bytes);
+        auto back = Fresh();
+        EXPECT_TRUE(back->LoadFromFile(file)) << c.name;
+        EXPECT_EQ(back->Desktop->SlideInterval, 9) << c.name;
+    }
+}
+
+TEST_F(SettingsTest, ValidationCorrectsOutOfRangeValues) {
+    auto ini = Fresh();
+    TXFotoDeskMonitorIniItem* m = ini->Desktop->Monitor(0);
+    m->DeskIcons->IconSize = 40;
+    m->DeskIcons->IconAlpha = 10;
+    m->Design->MonthColors->SetNameText("Renamed");
+    m->Design->MonthStyle->BorderStyle = bsRaised;
+    m->FotoPack->UnCheckedGroups = {"b", "a", "b"};
+    std::string xml = WriteComponentXml(*ini, "", true);  // written as they are, without validation
+    Write("vexa.ini", xml);
+    auto back = Fresh();
+    ASSERT_TRUE(back->LoadFromFile(file));
+    TXFotoDeskMonitorIniItem* b = back->Desktop->Monitor(0);
+    EXPECT_EQ(b->DeskIcons->IconSize, 32);
+    EXPECT_EQ(b->DeskIcons->IconAlpha, 50);
+    EXPECT_EQ(b->Design->MonthColors->Name(), "DefaultMonth");
+    EXPECT_EQ(b->Design->MonthStyle->BorderStyle, bsFlat);
+    EXPECT_EQ(b->FotoPack->UnCheckedGroups, (TXStrings{"a", "b"}));
+}
+
+TEST_F(SettingsTest, NestedBracketsRaiseOneChange) {
+    auto ini = Fresh();
+    int changes = 0;
+    struct C {
+        int* n;
+        void On(IXNotification*) { ++*n; }
+    } c{&changes};
+    ini->Observable().AddObserver<TXChangedAspect>(TXObserverHandler::Of<&C::On>(&c));
+    ini->BeginUpdate();
+    ini->BeginUpdate();
+    ini->Desktop->HideIcons = true;
+    ini->EndUpdate();
+    EXPECT_EQ(changes, 0);
+    ini->EndUpdate();
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(SettingsTest, LeftoverTempFilesAndAnInterruptedSave) {
+    auto ini = Fresh();
+    ini->Desktop->SlideInterval = 7;
+    ASSERT_TRUE(ini->SaveToFile(file, 1));
+    // A crash in the middle of a later save left a partial temporary file behind.
+    Write("vexa.tmp", "\x78\x9C partial");
+    ini->Desktop->SlideInterval = 8;
+    auto before = Fresh();
+    ASSERT_TRUE(before->LoadFromFile(file));
+    EXPECT_EQ(before->Desktop->SlideInterval, 7);  // the previous file is intact
+    ASSERT_TRUE(ini->SaveToFile(file, 1));  // the leftover does not block saving
+    EXPECT_TRUE(fs::exists(dir / "vexa.tmp"));
+    EXPECT_FALSE(fs::exists(dir / "vexa1.tmp"));
+    auto after = Fresh();
+    ASSERT_TRUE(after->LoadFromFile(file));
+    EXPECT_EQ(after->Desktop->SlideInterval, 8);
+}
+
+TEST_F(SettingsTest, MissingOrDamagedFilesKeepTheDefaults) {
+    auto ini = Fresh();
+    EXPECT_FALSE(ini->LoadFromFile((dir / "none.ini").string()));
+    Write("vexa.ini", "\x78\x9C garbage that does not inflate");
+    EXPECT_FALSE(ini->LoadFromFile(file));
+    EXPECT_EQ(ini->Desktop->SlideInterval, 5);
+}
+
+TEST_F(SettingsTest, BackupAndRestoreTheMonthObjects) {
+    auto ini = Fresh();
+    TXFotoDesignIniObject& d = *ini->Desktop->Monitor(0)->Design;
+    ini->Desktop->Backup();
+    d.MonthAlpha->BgAlpha = 200;
+    d.MonthColors->CalendarColors->BgColor = 0x123456;
+    ini->Desktop->Restore();
+    EXPECT_EQ(d.MonthAlpha->BgAlpha, 63);
+    EXPECT_EQ(d.MonthColors->CalendarColors->BgColor, 0x333333);
+}
+
+}  // namespace
+}  // namespace vx
