@@ -54,8 +54,10 @@ public:
         ElementTag = "item";
     }
     bool ReadElementContent(vx::TXObject* el, const std::string& block) override {
+        // Object-list elements are of whatever registered class the text names.
         std::string t;
-        if (vx::TagContent(block, "title", t)) static_cast<vx::TXNameValueItem*>(el)->Value = vx::DecodeTagEntities(t);
+        if (auto* item = dynamic_cast<vx::TXNameValueItem*>(el); item && vx::TagContent(block, "title", t))
+            item->Value = vx::DecodeTagEntities(t);
         return true;
     }
 };
