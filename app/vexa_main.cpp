@@ -1,38 +1,45 @@
-// vexa: brings up the core services, runs the main message loop and shuts down in order.
+// vexa: the entry point. Brings up the core services, refuses a second instance, chooses the data folder,
+// loads the settings and runs the main message loop until it is asked to end.
 #include <QCoreApplication>
 #include <cstdio>
-#include <cstring>
+#include <filesystem>
 #include <string>
 
-#include "vexa/core/XCoreEngine.h"
-#include "vexa/core/XGears.h"
+#include "vexa/core/XAppWizard.h"
+#include "vexa/core/XClock.h"
+#include "vexa/core/XStrings.h"
+#include "vexa/platform/XLinuxServices.h"
 #include "vexa/platform/XPlatform.h"
+#include "vexa/storage/XFotoDeskIni.h"
+#include "vexa/storage/XStreamFiler.h"
 
 namespace {
 
-const char* const kTitle = "Vexa";
+const char* const kTitle = "Tarvel Vexa - Desk Almanac";
 
 void PrintHelp() {
     std::printf(
-        "Usage: vexa [OPTION]\n"
+        "Usage: vexa [OPTION]...\n"
         "Puts a calendar onto the desktop wallpaper and keeps it current.\n\n"
-        "  --once      start the core services, run the message loop briefly and exit\n"
-        "  --quit      ask the running instance to end, then exit\n"
-        "  --help      show this help and exit\n"
-        "  --version   show the version and exit\n");
+        "  --demo, /demo  use a separate demo data folder, removed again at exit\n"
+        "  --once         start, run the message loop briefly and exit\n"
+        "  --quit         ask the running instance to end, then exit\n"
+        "  --help         show this help and exit\n"
+        "  --version      show the version and exit\n");
 }
 
-struct Terminator {
-    void OnTerminate(vx::TXObject*) { vx::TXApplication::Instance().Terminate(0); }
-    void OnTimer(vx::TXObject*) { vx::TXApplication::Instance().Terminate(0); }
+struct Handlers {
+    void Terminate(vx::TXObject*) { vx::TXApplication::Instance().Terminate(0); }
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     bool once = false;
+    std::vector<std::string> params{argv[0]};
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        params.push_back(a);
         if (a == "--help" || a == "-h") {
             PrintHelp();
             return 0;
@@ -45,17 +52,13 @@ int main(int argc, char** argv) {
             once = true;
         } else if (a == "--quit") {
             QCoreApplication qapp(argc, argv);
-            vx::TXInstanceRequest request;
-            request.kind = vx::TXInstanceRequest::Activate;
-            request.param = 2;
+            vx::TXInstanceRequest request{vx::TXInstanceRequest::Activate, 2, 0, {}};
             if (!vx::SendInstanceRequest(kTitle, request)) {
                 std::fprintf(stderr, "vexa: no running instance to end\n");
                 return 1;
             }
             return 0;
-        } else if (a == "/a") {
-            // The start-with-the-system entry passes it; it has no meaning.
-        } else {
+        } else if (!vx::SameTextAscii(a, "/demo") && a != "--demo" && a != "/a") {
             std::fprintf(stderr, "vexa: unknown option '%s' (try --help)\n", a.c_str());
             return 2;
         }
@@ -66,32 +69,71 @@ int main(int argc, char** argv) {
     vx::TXMessageLoop& loop = vx::TXMessageLoop::Main();
     loop.SetDriver(driver.get());
 
+    // Core services.
     vx::TXApplication& app = vx::TXApplication::Instance();
     app.SetTitle(kTitle);
-    vx::TXAPCoreApp& core = vx::TXAPCoreApp::Instance();
-    Terminator terminator;
-    auto msgWindow = vx::MakeComponent<vx::TXMsgWindow>(nullptr, app);
-    msgWindow->OnTerminate = vx::TXNotifyEvent::Of<&Terminator::OnTerminate>(&terminator);
+    vx::TXAPCoreApp::Instance();
+    vx::TXAPParams::Instance().Set(params);
+    vx::TXLinuxFolders folders;
+    vx::TXAPSystem::Instance().Initialize(folders);
+    vx::TXAPClock::Instance();
+    vx::RegisterStreamFilerClasses();
+    vx::RegisterSettingsClasses();
 
-    std::unique_ptr<vx::IXInstanceChannel> channel = vx::CreateInstanceChannel(loop);
-    if (!channel->Listen(kTitle)) {
-        std::fprintf(stderr, "vexa: another instance is running\n");
-        msgWindow.reset();
+    auto shutdown = [&] {
         vx::TXApplication::Finalize();
+        vx::TXAPClock::Finalize();
         vx::TXAPCoreApp::Finalize();
         loop.SetDriver(nullptr);
+    };
+
+    // A second instance ends at once and sends nothing to the first.
+    vx::TXLinuxSingleInstance instance;
+    if (!instance.Acquire(kTitle)) {
+        std::fprintf(stderr, "vexa: another instance is running\n");
+        shutdown();
         return 0;
     }
-    if (once) vx::TXGear::RunLater(200, vx::TXNotifyEvent::Of<&Terminator::OnTimer>(&terminator), nullptr);
+
+    // The data module: the settings and the wizard that chooses the data folder and loads them.
+    auto* settings = vx::New<vx::TXFotoDeskIni>(&app);
+    vx::TXLinuxUserStore userStore;
+    auto* wizard = vx::New<vx::TXAppWizard>(&app, app);
+    Handlers handlers;
+    wizard->OnTerminate = vx::TXNotifyEvent::Of<&Handlers::Terminate>(&handlers);
+    wizard->AppID = "vexa";
+    wizard->AppRelease = "VX";
+    wizard->RegKey = "Tarvel\\Vexa";
+    wizard->UserStore = &userStore;
+    wizard->ExeFolder = vx::WithDelimiter(QCoreApplication::applicationDirPath().toStdString());
+    wizard->DefaultDataRoot = vx::ExpandMacros("<appdata>") + "Tarvel" + vx::PathDelimiter() + "Desktop";
+    wizard->BindSettings(settings, "<data>vexa.ini", 1);
+
+    std::unique_ptr<vx::IXInstanceChannel> channel = vx::CreateInstanceChannel(loop);
+    channel->Listen(kTitle);
+
+    if (!wizard->Start()) {
+        std::fprintf(stderr, "vexa: %s; nothing was started\n", wizard->FolderError().c_str());
+        channel.reset();
+        shutdown();
+        return 1;
+    }
+    if (once) {
+        std::printf("vexa: data folder %s, settings %s\n", wizard->DataFolder().c_str(),
+                    wizard->FirstRun() ? "at their defaults (first run)" : "loaded");
+        vx::TXGear::RunLater(200, vx::TXNotifyEvent::Of<&Handlers::Terminate>(&handlers), nullptr);
+    }
 
     int code = app.Run();
-    core.Terminate();
-
+    vx::TXAPCoreApp::Instance().Terminate();
+    const bool demo = vx::ModeFlags().demo;
+    const std::string dataFolder = wizard->DataFolder();
     channel.reset();
-    msgWindow.reset();
-    vx::TXApplication::Finalize();
-    vx::TXAPCoreApp::Finalize();
-    loop.SetDriver(nullptr);
+    shutdown();
+    if (demo && !dataFolder.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(dataFolder, ec);  // the demo leaves nothing behind
+    }
     if (once) std::printf("vexa: core services started, message loop ran and ended cleanly\n");
     return code;
 }

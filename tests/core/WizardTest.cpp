@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "mock/FakeServices.h"
+#include "mock/ManualLoop.h"
+#include "vexa/core/XAppWizard.h"
+
+namespace fs = std::filesystem;
+
+namespace vx {
+namespace {
+
+// Settings that remember what the wizard did with them.
+class FakeSettings : public IXSettingsFile {
+public:
+    uint32_t lg = 9;
+    uint32_t fileLg = 0;  // the language id a loaded file carries (0: none)
+    std::vector<std::string> loaded, saved;
+    TXObservable observable;
+    void ResetSettings() override { lg = 9; }
+    bool LoadSettingsFile(const std::string& f) override {
+        loaded.push_back(f);
+        if (fileLg) lg = fileLg;
+        return true;
+    }
+    bool SaveSettingsFile(const std::string& f, int) override {
+        saved.push_back(f);
+        return true;
+    }
+    uint32_t SettingsLgID() const override { return lg; }
+    void SetSettingsLgID(uint32_t id) override { lg = id; }
+    IXObservable& SettingsObservable() override { return observable; }
+};
+
+class WizardTest : public test::ManualLoopTest {
+protected:
+    void SetUp() override {
+        ManualLoopTest::SetUp();
+        root = fs::temp_directory_path() /
+               (std::string("vexa-wizard-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root / "exe");
+        TXAPParams::Instance().Set({"vexa"});
+        wizard = MakeComponent<TXAppWizard>();
+        wizard->RegKey = "Tarvel\\Vexa";
+        wizard->ExeFolder = WithDelimiter((root / "exe").string());
+        wizard->DefaultDataRoot = (root / "Tarvel" / "Desktop").string();
+        wizard->UserStore = &store;
+    }
+    void TearDown() override {
+        wizard.reset();
+        fs::remove_all(root);
+        TXAPParams::Instance().Set({});
+        ManualLoopTest::TearDown();
+    }
+    void Card(const std::string& text) { std::ofstream(root / "exe" / "card.ini") << text; }
+
+    fs::path root;
+    test::FakeUserStore store;
+    XComponentPtr<TXAppWizard> wizard;
+};
+
+TEST_F(WizardTest, NormalModeUsesTheDefaultRootAndRemembersIt) {
+    ASSERT_TRUE(wizard->SelectDataFolder());
+    std::string expected = WithDelimiter((root / "Tarvel" / "Desktop").string());
+    EXPECT_EQ(wizard->DataFolder(), expected);
+    EXPECT_TRUE(fs::is_directory(expected));
+    EXPECT_EQ(store.values["Tarvel\\Vexa|DataFolder"], expected);
+    EXPECT_FALSE(ModeFlags().card || ModeFlags().demo);
+}
+
+TEST_F(WizardTest, AStoredFolderIsUsedExactlyAsStored) {
+    std::string stored = (root / "elsewhere").string();  // no trailing delimiter
+    store.values["Tarvel\\Vexa|DataFolder"] = stored;
+    ASSERT_TRUE(wizard->SelectDataFolder());
+    EXPECT_EQ(wizard->DataFolder(), stored);
+    EXPECT_EQ(store.writes, 0);
+}
+
+TEST_F(WizardTest, CardModeFollowsTheCardFile) {
+    struct Case {
+        const char* text;
+        bool card;
+    };
+    for (const Case& c : {Case{"CardMode= 2 \n", true}, Case{"CardMode=0\n", false}, Case{"Other=1\n", false},
+                          Case{"cardmode=1\n", true}, Case{"CardMode=x\n", false}}) {
+        Card(c.text);
+        ASSERT_TRUE(wizard->SelectDataFolder()) << c.text;
+        EXPECT_EQ(ModeFlags().card, c.card) << c.text;
+        if (c.card) EXPECT_EQ(wizard->DataFolder(), wizard->ExeFolder);
+    }
+}
+
+TEST_F(WizardTest, DemoModeLeavesTheStoreAlone) {
+    for (const char* sw : {"/demo", "/DEMO", "--demo"}) {
+        TXAPParams::Instance().Set({"vexa", sw});
+        store.writes = 0;
+        ASSERT_TRUE(wizard->SelectDataFolder()) << sw;
+        EXPECT_TRUE(ModeFlags().demo);
+        EXPECT_EQ(wizard->DataFolder(), WithDelimiter((root / "Tarvel" / "Desktopdemo").string()));
+        wizard->SaveSettings();
+        EXPECT_EQ(store.writes, 0) << sw;
+    }
+}
+
+TEST_F(WizardTest, AFolderThatCannotBeCreatedFails) {
+    std::ofstream(root / "afile") << "x";
+    store.values["Tarvel\\Vexa|DataFolder"] = (root / "afile" / "data").string();
+    EXPECT_FALSE(wizard->SelectDataFolder());
+    EXPECT_EQ(wizard->DataFolder(), "");
+    EXPECT_NE(wizard->FolderError().find("cannot be created"), std::string::npos);
+}
+
+TEST_F(WizardTest, LanguageFromTheStoreUnlessTheFileHasItsOwn) {
+    FakeSettings settings;
+    wizard->BindSettings(&settings, "<data>vexa.ini");
+    ASSERT_TRUE(wizard->SelectDataFolder());
+    store.values["Tarvel\\Vexa|LgID"] = "7";
+    wizard->LoadSettings();
+    EXPECT_TRUE(wizard->FirstRun());  // no file yet
+    EXPECT_EQ(wizard->LgID(), 7u);
+    std::ofstream(wizard->DataFolder() + "vexa.ini") << "x";
+    settings.fileLg = 1031;
+    wizard->LoadSettings();
+    ASSERT_EQ(settings.loaded.size(), 1u);
+    EXPECT_EQ(settings.loaded[0], wizard->DataFolder() + "vexa.ini");
+    EXPECT_EQ(wizard->LgID(), 1031u);
+    wizard->BindSettings(nullptr, {});
+}
+
+TEST_F(WizardTest, EveryCompletedChangeOfTheSettingsIsSaved) {
+    FakeSettings settings;
+    wizard->BindSettings(&settings, "<data>vexa.ini");
+    ASSERT_TRUE(wizard->SelectDataFolder());
+    settings.observable.NotifyAspect<TXChangedAspect>(nullptr);
+    ASSERT_EQ(settings.saved.size(), 1u);
+    EXPECT_EQ(store.values["Tarvel\\Vexa|LgID"], "9");
+    wizard->BindSettings(nullptr, {});
+}
+
+TEST_F(WizardTest, StartRaisesTheEventsAndLoadsDataAfter100ms) {
+    std::vector<std::string> log;
+    struct Ev {
+        std::vector<std::string>* log;
+        void Start(TXObject*) { log->push_back("start"); }
+        void Init(TXObject*) { log->push_back("init"); }
+        void Ini(TXObject*) { log->push_back("loadini"); }
+        void Data(TXObject*) { log->push_back("loaddata"); }
+    } ev{&log};
+    wizard->OnStartApp = TXNotifyEvent::Of<&Ev::Start>(&ev);
+    wizard->OnInitApp = TXNotifyEvent::Of<&Ev::Init>(&ev);
+    wizard->OnLoadIni = TXNotifyEvent::Of<&Ev::Ini>(&ev);
+    wizard->OnLoadData = TXNotifyEvent::Of<&Ev::Data>(&ev);
+    ASSERT_TRUE(wizard->Start());
+    EXPECT_EQ(log, (std::vector<std::string>{"start", "init", "loadini"}));
+    Advance(100);
+    EXPECT_EQ(log.back(), "loaddata");
+}
+
+TEST_F(WizardTest, MacroExpansion) {
+    test::FakeFolders folders;
+    TXAPSystem::Instance().Initialize(folders);
+    ASSERT_TRUE(wizard->SelectDataFolder());
+    TXMacros::Instance().Now = [] { return 46000.25; };
+    struct Case {
+        std::string in, out;
+    };
+    const std::vector<Case> cases = {
+        {"<data>vexa.ini", wizard->DataFolder() + "vexa.ini"},
+        {"<up><user>", "ANNA"},
+        {"X<low>Y<user>", "xyanna"},
+        {"<wpf>", ""},
+        {"<win>", ""},
+        {"id <now>", "id 46000.2500"},
+        {"<appdata>Tarvel", "/home/anna/.local/share/Tarvel"},
+        {"Key <reg> Grüße\\Welt ", "Key Gr__e_Welt"},
+        {"no macros", "no macros"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ExpandMacros(c.in), c.out) << c.in;
+    TXMacros::Instance().Now = nullptr;
+}
+
+TEST(ParamsTest, SwitchMatching) {
+    TXAPParams p;
+    p.Set({"/usr/bin/vexa", "/DEMO", "/lang:de"});
+    EXPECT_EQ(p.IndexOf("/demo"), 1);
+    EXPECT_EQ(p.IndexOf("/LANG:"), 2);
+    EXPECT_EQ(p.IndexOf("/lang"), -1);
+    EXPECT_FALSE(p.Has("/a"));
+}
+
+}  // namespace
+}  // namespace vx
