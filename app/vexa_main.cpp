@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
     vx::RegisterSettingsClasses();
 
     auto shutdown = [&] {
+        vx::TXAPApp::Finalize();
         vx::TXApplication::Finalize();
         vx::TXAPClock::Finalize();
         vx::TXAPCoreApp::Finalize();
@@ -89,7 +90,8 @@ int main(int argc, char** argv) {
 
     // A second instance ends at once and sends nothing to the first.
     vx::TXLinuxSingleInstance instance;
-    if (!instance.Acquire(kTitle)) {
+    vx::TXAPApp::Instance().SetSingleInstanceGuard(&instance);
+    if (!vx::TXAPApp::Instance().SingleInstance(kTitle)) {
         std::fprintf(stderr, "vexa: another instance is running\n");
         shutdown();
         return 0;
@@ -105,7 +107,8 @@ int main(int argc, char** argv) {
     wizard->AppRelease = "VX";
     wizard->RegKey = "Tarvel\\Vexa";
     wizard->UserStore = &userStore;
-    wizard->ExeFolder = vx::WithDelimiter(QCoreApplication::applicationDirPath().toStdString());
+    vx::TXAPApp::Instance().ExeFolder = vx::WithDelimiter(QCoreApplication::applicationDirPath().toStdString());
+    vx::TXAPApp::Instance().ExeName = QCoreApplication::applicationFilePath().toStdString();
     wizard->DefaultDataRoot = vx::ExpandMacros("<appdata>") + "Tarvel" + vx::PathDelimiter() + "Desktop";
     wizard->BindSettings(settings, "<data>vexa.ini", 1);
 

@@ -57,7 +57,13 @@ void DeliverInstanceRequest(TXMessageLoop& loop, const std::string& title, const
     TXHandle target = loop.FindWindow(title);
     if (!target) return;
     if (request.kind == TXInstanceRequest::Activate) {
-        loop.PostMessage(target, TXMsgWindow::ActivateMessage(), static_cast<intptr_t>(request.param), 0);
+        // The terminate request goes to the window itself; custom activation and open requests go through
+        // the message loop, where the application service turns them into notifications.
+        if (request.param == 2)
+            loop.SendMessage(target, TXMsgWindow::ActivateMessage(), 2, 0);
+        else
+            loop.PostMessage(target, TXMsgWindow::ActivateMessage(), static_cast<intptr_t>(request.param),
+                             static_cast<intptr_t>(request.source));
         return;
     }
     std::u16string text16 = Utf8ToUtf16(request.text);

@@ -43,17 +43,11 @@ TXModeFlags& ModeFlags() {
     return flags;
 }
 
-TXAppWizard::TXAppWizard(TXComponent* owner, TXApplication& app) : TXMsgWindow(owner, app) {
-    // "<exe>", "<exen>" and "<data>" ("<data>" is read at every expansion).
-    m_dataExpander = TXMacros::Instance().Register([this](const std::string& text) {
-        if (text.find('<') == std::string::npos) return text;
-        std::string exen = TXAPParams::Instance().Items().empty() ? std::string() : TXAPParams::Instance().Items()[0];
-        return TXMacros::ReplaceAll(text, {{"<exe>", ExeFolder}, {"<exen>", exen}, {"<data>", m_dataFolder}});
-    });
-}
+TXAppWizard::TXAppWizard(TXComponent* owner, TXApplication& app) : TXMsgWindow(owner, app) {}
+
+const std::string& TXAppWizard::DataFolder() const { return TXAPApp::Instance().DataFolder; }
 
 TXAppWizard::~TXAppWizard() {
-    TXMacros::Instance().Unregister(m_dataExpander);
     if (m_settings)
         m_settings->SettingsObservable().RemoveHandler(TXObserverHandler::Of<&TXAppWizard::SettingsChanged>(this));
 }
@@ -95,14 +89,14 @@ bool TXAppWizard::CheckFolder(const std::string& folder) {
 }
 
 bool TXAppWizard::SelectDataFolder() {
-    m_dataFolder.clear();
+    TXAPApp::Instance().DataFolder.clear();
     m_folderError.clear();
     ModeFlags() = TXModeFlags{};
     std::string folder;
     try {
-        if (CardModeOn(ExeFolder + "card.ini")) {
+        if (CardModeOn(TXAPApp::Instance().ExeFolder + "card.ini")) {
             ModeFlags().card = true;
-            folder = WithDelimiter(ExeFolder + DataExt);
+            folder = WithDelimiter(TXAPApp::Instance().ExeFolder + DataExt);
         } else if (TXAPParams::Instance().Has("/demo") || TXAPParams::Instance().Has("--demo")) {
             ModeFlags().demo = true;
             folder = WithDelimiter(WithDelimiter(DefaultDataRoot + "demo") + DataExt);
@@ -112,26 +106,26 @@ bool TXAppWizard::SelectDataFolder() {
                 folder = NativePath(stored);  // used as stored, with this platform's delimiters
             } else {
                 folder = WithDelimiter(WithDelimiter(DefaultDataRoot) + DataExt);
-                m_dataFolder = folder;
+                TXAPApp::Instance().DataFolder = folder;
                 WriteDataFolder();
             }
         }
         if (!CheckFolder(folder)) {
-            m_dataFolder.clear();
+            TXAPApp::Instance().DataFolder.clear();
             return false;
         }
-        m_dataFolder = folder;
+        TXAPApp::Instance().DataFolder = folder;
         return true;
     } catch (const std::exception& e) {
         m_folderError = e.what();
-        m_dataFolder.clear();
+        TXAPApp::Instance().DataFolder.clear();
         return false;
     }
 }
 
 void TXAppWizard::WriteDataFolder() {
     if (ModeFlags().card || ModeFlags().demo || !UserStore) return;
-    UserStore->WriteString(RegKey, "DataFolder", m_dataFolder);  // failures are ignored
+    UserStore->WriteString(RegKey, "DataFolder", TXAPApp::Instance().DataFolder);  // failures are ignored
 }
 
 void TXAppWizard::LoadSettings() {
@@ -155,7 +149,7 @@ void TXAppWizard::LoadSettings() {
 void TXAppWizard::SaveSettings() {
     if (!ModeFlags().demo && UserStore) UserStore->WriteInt(RegKey, "LgID", static_cast<int32_t>(m_lgId));
     if (OnSaveIni) OnSaveIni(this);
-    if (m_settings && !m_fileTemplate.empty() && !m_dataFolder.empty()) {
+    if (m_settings && !m_fileTemplate.empty() && !TXAPApp::Instance().DataFolder.empty()) {
         m_settings->SetSettingsLgID(m_lgId);
         m_settings->SaveSettingsFile(ExpandMacros(m_fileTemplate), m_saveMode);
     }

@@ -45,7 +45,7 @@ protected:
         TXAPParams::Instance().Set({"vexa"});
         wizard = MakeComponent<TXAppWizard>();
         wizard->RegKey = "Tarvel\\Vexa";
-        wizard->ExeFolder = WithDelimiter((root / "exe").string());
+        TXAPApp::Instance().ExeFolder = WithDelimiter((root / "exe").string());
         wizard->DefaultDataRoot = (root / "Tarvel" / "Desktop").string();
         wizard->UserStore = &store;
     }
@@ -89,7 +89,7 @@ TEST_F(WizardTest, CardModeFollowsTheCardFile) {
         Card(c.text);
         ASSERT_TRUE(wizard->SelectDataFolder()) << c.text;
         EXPECT_EQ(ModeFlags().card, c.card) << c.text;
-        if (c.card) EXPECT_EQ(wizard->DataFolder(), wizard->ExeFolder);
+        if (c.card) EXPECT_EQ(wizard->DataFolder(), TXAPApp::Instance().ExeFolder);
     }
 }
 

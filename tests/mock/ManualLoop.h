@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "vexa/core/XAPApp.h"
 #include "vexa/core/XApplication.h"
 #include "vexa/core/XCoreEngine.h"
 #include "vexa/core/XMessageLoop.h"
@@ -16,6 +17,7 @@ protected:
         TXMessageLoop::Main().SetOwnerThread(std::this_thread::get_id());
     }
     void TearDown() override {
+        TXAPApp::Finalize();
         TXApplication::Finalize();
         TXAPCoreApp::Finalize();
         Loop().ProcessMessages();  // clears a leftover quit request

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "vexa/core/XAPApp.h"
 #include "vexa/core/XGears.h"
 #include "vexa/core/XObservable.h"
 #include "vexa/core/XSystem.h"
@@ -43,7 +44,6 @@ public:
     std::string RegKey;       // below "Software\", e.g. "Tarvel\Vexa"
     std::string DataExt;
     bool AllowReadOnly = false;
-    std::string ExeFolder;    // with a trailing delimiter
     std::string DefaultDataRoot;  // without a trailing delimiter
     IXUserStore* UserStore = nullptr;
 
@@ -58,7 +58,8 @@ public:
     void SaveSettings();
     void WriteDataFolder();
 
-    const std::string& DataFolder() const { return m_dataFolder; }
+    // The data folder ("<data>"), kept by the application service.
+    const std::string& DataFolder() const;
     bool FirstRun() const { return m_firstRun; }
     bool ReadOnly() const { return m_readOnly; }
     uint32_t LgID() const { return m_lgId; }
@@ -74,12 +75,10 @@ private:
     IXSettingsFile* m_settings = nullptr;
     std::string m_fileTemplate;
     int m_saveMode = 1;
-    std::string m_dataFolder;
     std::string m_folderError;
     bool m_firstRun = false;
     bool m_readOnly = false;
     uint32_t m_lgId = 9;
-    int m_dataExpander = 0;
 };
 
 }  // namespace vx
