@@ -1,0 +1,35 @@
+// The Windows services behind the start-up interfaces: shell folders, the current user's registry and a
+// named mutex.
+#pragma once
+
+#include "vexa/core/XSystem.h"
+
+namespace vx {
+
+class TXWindowsFolders : public IXSystemFolders {
+public:
+    std::map<std::string, std::string> MacroValues() override;
+    std::string ShortPath(const std::string& path) override;
+};
+
+// Values under HKEY_CURRENT_USER\Software\<key>.
+class TXWindowsUserStore : public IXUserStore {
+public:
+    bool ReadString(const std::string& key, const std::string& name, std::string& value) override;
+    bool WriteString(const std::string& key, const std::string& name, const std::string& value) override;
+    bool ReadInt(const std::string& key, const std::string& name, int32_t& value) override;
+    bool WriteInt(const std::string& key, const std::string& name, int32_t value) override;
+};
+
+// The named mutex "Local\" + name, owned from creation.
+class TXWindowsSingleInstance : public IXSingleInstance {
+public:
+    ~TXWindowsSingleInstance() override { Release(); }
+    bool Acquire(const std::string& name) override;
+    void Release() override;
+
+private:
+    void* m_mutex = nullptr;
+};
+
+}  // namespace vx

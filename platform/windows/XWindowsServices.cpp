@@ -1,0 +1,141 @@
+#include "vexa/platform/XWindowsServices.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+namespace vx {
+
+namespace {
+std::wstring Wide(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+    return out;
+}
+std::string Utf8(const wchar_t* w, int len = -1) {
+    if (!w) return {};
+    int n = WideCharToMultiByte(CP_UTF8, 0, w, len, nullptr, 0, nullptr, nullptr);
+    if (n <= 0) return {};
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w, len, out.data(), n, nullptr, nullptr);
+    if (len < 0 && !out.empty() && out.back() == '\0') out.pop_back();
+    return out;
+}
+std::string ShellFolder(int csidl) {
+    wchar_t buf[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, csidl | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, buf))) return {};
+    return WithDelimiter(Utf8(buf));
+}
+std::string Env(const wchar_t* name) {
+    wchar_t buf[MAX_PATH] = {};
+    DWORD n = GetEnvironmentVariableW(name, buf, MAX_PATH);
+    return n > 0 && n < MAX_PATH ? Utf8(buf) : std::string();
+}
+HKEY OpenKey(const std::string& key, bool write) {
+    HKEY h = nullptr;
+    std::wstring path = L"Software\\" + Wide(key);
+    LONG rc = write ? RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr)
+                    : RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &h);
+    return rc == ERROR_SUCCESS ? h : nullptr;
+}
+}  // namespace
+
+std::map<std::string, std::string> TXWindowsFolders::MacroValues() {
+    std::map<std::string, std::string> v;
+    wchar_t buf[MAX_PATH] = {};
+    v["<win>"] = GetWindowsDirectoryW(buf, MAX_PATH) ? WithDelimiter(Utf8(buf)) : std::string();
+    v["<sys>"] = GetSystemDirectoryW(buf, MAX_PATH) ? WithDelimiter(Utf8(buf)) : std::string();
+    std::string tmp = GetTempPathW(MAX_PATH, buf) ? Utf8(buf) : std::string();
+    if (tmp.empty()) tmp = Env(L"TMP");
+    if (tmp.empty()) tmp = Env(L"TEMP");
+    v["<tmp>"] = WithDelimiter(tmp);
+    std::string pf = ShellFolder(CSIDL_PROGRAM_FILES);
+    if (pf.empty() && v["<win>"].size() >= 3) pf = v["<win>"].substr(0, 3) + "Program Files\\";
+    v["<pf>"] = pf;
+    const std::string docs = ShellFolder(CSIDL_PERSONAL);
+    std::string home = Env(L"HOMEDRIVE") + Env(L"HOMEPATH");
+    v["<home>"] = home.empty() ? docs : WithDelimiter(home);
+    std::string appdata = Env(L"APPDATA");
+    v["<appdata>"] = appdata.empty() ? docs : WithDelimiter(appdata);
+    v["<desk>"] = ShellFolder(CSIDL_DESKTOPDIRECTORY);
+    v["<mydoc>"] = docs;
+    std::string music = ShellFolder(CSIDL_MYMUSIC), pictures = ShellFolder(CSIDL_MYPICTURES);
+    v["<mymusic>"] = music.empty() ? docs + "My Music\\" : music;
+    v["<mypictures>"] = pictures.empty() ? docs + "My Pictures\\" : pictures;
+    DWORD n = MAX_PATH;
+    v["<com>"] = GetComputerNameW(buf, &n) ? Utf8(buf).substr(0, 15) : std::string();
+    n = MAX_PATH;
+    v["<user>"] = GetUserNameW(buf, &n) ? Utf8(buf) : std::string();
+    return v;
+}
+
+std::string TXWindowsFolders::ShortPath(const std::string& path) {
+    wchar_t buf[MAX_PATH] = {};
+    DWORD n = GetShortPathNameW(Wide(path).c_str(), buf, MAX_PATH);
+    return n > 0 && n < MAX_PATH ? Utf8(buf) : path;
+}
+
+bool TXWindowsUserStore::ReadString(const std::string& key, const std::string& name, std::string& value) {
+    HKEY h = OpenKey(key, false);
+    if (!h) return false;
+    wchar_t buf[4096] = {};
+    DWORD size = sizeof buf - sizeof(wchar_t), type = 0;
+    LONG rc = RegQueryValueExW(h, Wide(name).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buf), &size);
+    RegCloseKey(h);
+    if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return false;
+    value = Utf8(buf, static_cast<int>(size / sizeof(wchar_t)));
+    while (!value.empty() && value.back() == '\0') value.pop_back();
+    return true;
+}
+
+bool TXWindowsUserStore::WriteString(const std::string& key, const std::string& name, const std::string& value) {
+    HKEY h = OpenKey(key, true);
+    if (!h) return false;
+    std::wstring w = Wide(value);
+    LONG rc = RegSetValueExW(h, Wide(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(w.c_str()),
+                             static_cast<DWORD>((w.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(h);
+    return rc == ERROR_SUCCESS;
+}
+
+bool TXWindowsUserStore::ReadInt(const std::string& key, const std::string& name, int32_t& value) {
+    HKEY h = OpenKey(key, false);
+    if (!h) return false;
+    DWORD v = 0, size = sizeof v, type = 0;
+    LONG rc = RegQueryValueExW(h, Wide(name).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&v), &size);
+    RegCloseKey(h);
+    if (rc != ERROR_SUCCESS || type != REG_DWORD) return false;
+    value = static_cast<int32_t>(v);
+    return true;
+}
+
+bool TXWindowsUserStore::WriteInt(const std::string& key, const std::string& name, int32_t value) {
+    HKEY h = OpenKey(key, true);
+    if (!h) return false;
+    DWORD v = static_cast<DWORD>(value);
+    LONG rc = RegSetValueExW(h, Wide(name).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
+    RegCloseKey(h);
+    return rc == ERROR_SUCCESS;
+}
+
+bool TXWindowsSingleInstance::Acquire(const std::string& name) {
+    Release();
+    HANDLE h = CreateMutexW(nullptr, TRUE, (L"Local\\" + Wide(name)).c_str());
+    if (!h) return false;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(h);
+        return false;
+    }
+    m_mutex = h;
+    return true;
+}
+
+void TXWindowsSingleInstance::Release() {
+    if (!m_mutex) return;
+    ReleaseMutex(static_cast<HANDLE>(m_mutex));
+    CloseHandle(static_cast<HANDLE>(m_mutex));
+    m_mutex = nullptr;
+}
+
+}  // namespace vx
