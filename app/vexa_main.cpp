@@ -9,6 +9,7 @@
 #include "vexa/core/XClock.h"
 #include "vexa/core/XStrings.h"
 #include "vexa/platform/XLinuxServices.h"
+#include "vexa/platform/XLocaleFormats.h"
 #include "vexa/platform/XPlatform.h"
 #include "vexa/storage/XFotoDeskIni.h"
 #include "vexa/storage/XStreamFiler.h"
@@ -79,6 +80,9 @@ int main(int argc, char** argv) {
     vx::TXAPClock::Instance();
     vx::RegisterStreamFilerClasses();
     vx::RegisterSettingsClasses();
+    vx::TXSettingsEnvironment& env = vx::TXSettingsEnvironment::Instance();
+    env.LocaleFormats = vx::FillFormatsFromLocale;
+    env.MeasuresInInches = vx::LocaleMeasuresInInches();
 
     auto shutdown = [&] {
         vx::TXAPApp::Finalize();

@@ -7,6 +7,10 @@
 #include <fstream>
 
 #include "vexa/platform/XLinuxServices.h"
+#include "vexa/platform/XLocaleFormats.h"
+#include "vexa/storage/XFotoDeskIni.h"
+
+#include <QLocale>
 
 namespace fs = std::filesystem;
 
@@ -88,6 +92,18 @@ TEST_F(LinuxServicesTest, FoldersFollowTheXdgEnvironment) {
     EXPECT_EQ(v["<user>"], "anna");
     EXPECT_EQ(v["<win>"], "");
     EXPECT_FALSE(v["<com>"].empty());
+}
+
+TEST(LocaleFormatsTest, GermanLocaleNamesAndSeparators) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    auto f = MakeOwned<TXFormatSettingsObject>();
+    FillFormatsFromLocale(*f);
+    EXPECT_EQ(f->LongMonthNames[2], "März");
+    EXPECT_EQ(f->LongDayNames[0], "Sonntag");
+    EXPECT_EQ(f->DecimalSeparator, ",");
+    EXPECT_EQ(f->DateSeparator, ".");
+    EXPECT_EQ(f->FirstDay, 1);  // Monday
+    QLocale::setDefault(QLocale::c());
 }
 
 }  // namespace
