@@ -77,6 +77,8 @@ int main(int argc, char** argv) {
     vx::TXAPParams::Instance().Set(params);
     vx::TXLinuxFolders folders;
     vx::TXAPSystem::Instance().Initialize(folders);
+    vx::TXLinuxShell shell;
+    vx::TXAPSystem::Instance().SetShell(&shell);
     vx::TXAPClock::Instance();
     vx::RegisterStreamFilerClasses();
     vx::RegisterSettingsClasses();

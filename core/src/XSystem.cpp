@@ -164,6 +164,15 @@ void TXAPSystem::Initialize(IXSystemFolders& folders) {
     });
 }
 
+bool TXAPSystem::ShellOpen(const std::string& target) {
+    return m_shell && !target.empty() && m_shell->Open(ExpandMacros(target));
+}
+
+bool TXAPSystem::StartMail(const std::string& address) {
+    if (address.empty()) return false;
+    return ShellOpen(SameTextAscii(address.substr(0, 7), "mailto:") ? address : "mailto:" + address);
+}
+
 std::string TXAPSystem::Value(const std::string& macro) const {
     auto it = m_values.find(macro);
     return it == m_values.end() ? std::string() : it->second;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -122,6 +123,22 @@ bool TXLinuxUserStore::WriteString(const std::string& key, const std::string& na
     }
     fs::rename(tmp, file, ec);
     return !ec;
+}
+
+bool TXLinuxShell::Open(const std::string& target) {
+    pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        // A grandchild runs the opener, so nothing is left to reap.
+        if (fork() == 0) {
+            execlp(Opener.c_str(), Opener.c_str(), target.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 TXLinuxSingleInstance::TXLinuxSingleInstance(std::string folder) : m_folder(std::move(folder)) {

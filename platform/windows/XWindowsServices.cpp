@@ -1,6 +1,7 @@
 #include "vexa/platform/XWindowsServices.h"
 
 #include <windows.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 namespace vx {
@@ -117,6 +118,12 @@ bool TXWindowsUserStore::WriteInt(const std::string& key, const std::string& nam
     LONG rc = RegSetValueExW(h, Wide(name).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
     RegCloseKey(h);
     return rc == ERROR_SUCCESS;
+}
+
+bool TXWindowsShell::Open(const std::string& target) {
+    auto result = reinterpret_cast<intptr_t>(
+        ShellExecuteW(nullptr, L"open", Wide(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    return result > 32;
 }
 
 bool TXWindowsSingleInstance::Acquire(const std::string& name) {

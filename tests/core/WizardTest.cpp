@@ -182,6 +182,24 @@ TEST_F(WizardTest, MacroExpansion) {
     TXMacros::Instance().Now = nullptr;
 }
 
+TEST(SystemTest, MailAddressesGetTheirScheme) {
+    struct Recorder : IXShell {
+        std::vector<std::string> opened;
+        bool Open(const std::string& t) override {
+            opened.push_back(t);
+            return true;
+        }
+    } shell;
+    TXAPSystem& sys = TXAPSystem::Instance();
+    EXPECT_FALSE(sys.ShellOpen("x"));  // no shell yet
+    sys.SetShell(&shell);
+    EXPECT_TRUE(sys.StartMail("anna@example.org"));
+    EXPECT_TRUE(sys.StartMail("MAILTO:bob@example.org"));
+    EXPECT_FALSE(sys.StartMail(""));
+    EXPECT_EQ(shell.opened, (std::vector<std::string>{"mailto:anna@example.org", "MAILTO:bob@example.org"}));
+    sys.SetShell(nullptr);
+}
+
 TEST(ParamsTest, SwitchMatching) {
     TXAPParams p;
     p.Set({"/usr/bin/vexa", "/DEMO", "/lang:de"});

@@ -94,6 +94,15 @@ TEST_F(LinuxServicesTest, FoldersFollowTheXdgEnvironment) {
     EXPECT_FALSE(v["<com>"].empty());
 }
 
+TEST_F(LinuxServicesTest, ShellRunsTheOpenerDetached) {
+    TXLinuxShell shell;
+    shell.Opener = "touch";  // stands in for xdg-open: it "opens" by creating the file
+    std::string target = (dir / "opened").string();
+    ASSERT_TRUE(shell.Open(target));
+    for (int i = 0; i < 100 && !fs::exists(target); ++i) usleep(10000);
+    EXPECT_TRUE(fs::exists(target));
+}
+
 TEST(LocaleFormatsTest, GermanLocaleNamesAndSeparators) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     auto f = MakeOwned<TXFormatSettingsObject>();

@@ -74,10 +74,23 @@ public:
     virtual void Release() = 0;
 };
 
-// The system service: the system folders and the expander of the system macros.
+// Opening files and addresses with the desktop's associated programs.
+class IXShell {
+public:
+    virtual ~IXShell() = default;
+    // Opens a file, folder or address; true when the desktop accepted it.
+    virtual bool Open(const std::string& target) = 0;
+};
+
+// The system service: the system folders, the expander of the system macros and the shell.
 class TXAPSystem {
 public:
     static TXAPSystem& Instance();
+    void SetShell(IXShell* shell) { m_shell = shell; }
+    // Opens a file or address (after macro expansion); false when there is no shell or it refused.
+    bool ShellOpen(const std::string& target);
+    // Starts a mail to the address, adding "mailto:" when it is missing.
+    bool StartMail(const std::string& address);
     // Computes the macro values once and registers their expander (first of all expanders).
     void Initialize(IXSystemFolders& folders);
     const std::map<std::string, std::string>& Values() const { return m_values; }
@@ -85,6 +98,7 @@ public:
     IXSystemFolders* Folders() const { return m_folders; }
 
 private:
+    IXShell* m_shell = nullptr;
     IXSystemFolders* m_folders = nullptr;
     std::map<std::string, std::string> m_values;
     int m_expander = 0;

@@ -30,6 +30,13 @@ private:
     std::string m_configHome;
 };
 
+// Opens files and addresses with xdg-open, detached from the program.
+class TXLinuxShell : public IXShell {
+public:
+    bool Open(const std::string& target) override;
+    std::string Opener = "xdg-open";
+};
+
 // An advisory lock on "<runtime folder>/<name>.lock": the kernel drops it when the holder ends, so a
 // crashed instance never blocks a new start.
 class TXLinuxSingleInstance : public IXSingleInstance {

@@ -12,6 +12,12 @@ public:
     std::string ShortPath(const std::string& path) override;
 };
 
+// ShellExecute with the open verb; success when its result is above 32.
+class TXWindowsShell : public IXShell {
+public:
+    bool Open(const std::string& target) override;
+};
+
 // Values under HKEY_CURRENT_USER\Software\<key>.
 class TXWindowsUserStore : public IXUserStore {
 public:
