@@ -185,7 +185,7 @@ bool TXQStream::ReadFileHeader() {
     return true;
 }
 
-bool TXQStream::Open(uint8_t flags, TXStream* stream, int64_t base, TXProgress*) {
+bool TXQStream::Begin(uint8_t flags, TXStream* stream, int64_t base, bool& fresh) {
     if (m_stream != stream || !m_ownFile) {
         std::unique_ptr<TXFileStream> keep = std::move(m_ownFile);
         Close();
@@ -196,20 +196,27 @@ bool TXQStream::Open(uint8_t flags, TXStream* stream, int64_t base, TXProgress*)
     m_stream = stream;
     m_base = base;
     m_damaged = false;
-    bool fresh = (flags & qfCreate) || ((flags & qfAppend) && stream->GetSize() <= base);
-    if (fresh) {
-        if (!WriteFileHeader()) {
-            Close();
-            return false;
-        }
-        return true;
-    }
-    if (!ReadFileHeader()) {
-        int32_t code = GetErrorCode();
+    fresh = (flags & qfCreate) || ((flags & qfAppend) && stream->GetSize() <= base);
+    if (fresh && !WriteFileHeader()) {
         Close();
-        SetError(code);
         return false;
     }
+    return true;
+}
+
+bool TXQStream::CheckFileHeader() {
+    if (ReadFileHeader()) return true;
+    int32_t code = GetErrorCode();
+    Close();
+    SetError(code);
+    return false;
+}
+
+bool TXQStream::Open(uint8_t flags, TXStream* stream, int64_t base, TXProgress*) {
+    bool fresh;
+    if (!Begin(flags, stream, base, fresh)) return false;
+    if (fresh) return true;
+    if (!CheckFileHeader()) return false;
     if (!WalkChain()) {
         TXErrorData e = GetErrorData();
         bool damaged = m_damaged;
@@ -222,36 +229,15 @@ bool TXQStream::Open(uint8_t flags, TXStream* stream, int64_t base, TXProgress*)
 }
 
 bool TXQStream::OpenForAppend(uint8_t flags, TXStream* stream, int64_t base, TXProgress*) {
-    if (m_stream != stream || !m_ownFile) {
-        std::unique_ptr<TXFileStream> keep = std::move(m_ownFile);
-        Close();
-        m_ownFile = std::move(keep);
-    }
-    ClearError();
-    m_flags = flags;
-    m_stream = stream;
-    m_base = base;
-    m_damaged = false;
-    bool fresh = (flags & qfCreate) || ((flags & qfAppend) && stream->GetSize() <= base);
-    if (fresh) {
-        if (!WriteFileHeader()) {
-            Close();
-            return false;
-        }
-        return true;
-    }
+    bool fresh;
+    if (!Begin(flags, stream, base, fresh)) return false;
+    if (fresh) return true;
     m_tail = stream->GetSize() - base;
     char last[kLinkSize];
     if (m_tail >= kFileHeaderSize + kLinkSize && Seek(m_tail - kLinkSize) && m_stream->ReadBuffer(last, kLinkSize) &&
         (std::memcmp(last, kTagEnd, 4) == 0 || std::memcmp(last, kTagLink, 4) == 0))
         m_tail -= kLinkSize;
-    if (!ReadFileHeader()) {
-        int32_t code = GetErrorCode();
-        Close();
-        SetError(code);
-        return false;
-    }
-    return true;
+    return CheckFileHeader();
 }
 
 bool TXQStream::WalkChain() {

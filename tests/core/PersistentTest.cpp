@@ -1,67 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "mock/AllKinds.h"
 #include "vexa/core/XCollections.h"
 #include "vexa/core/XStrings.h"
 
 namespace vx {
 namespace {
 
-enum TestKind : uint8_t { tkNone, tkOne, tkTwo };
-const TXEnumInfo& TestKindInfo() {
-    static const TXEnumInfo info("TestKind", {"tkNone", "tkOne", "tkTwo"});
-    return info;
-}
-
-class TXTestSub : public TXPersistent {
-    VX_CLASS(TXTestSub, TXPersistent)
-public:
-    static void DescribeProperties(TXPropertyList& p) {
-        TXPropertyBuilder<TXTestSub> b(p);
-        b.Integer("Size", &TXTestSub::Size, 12);
-    }
-    int32_t Size = 0;
-};
-
-// One property of every kind.
-class TXTestAll : public TXNamedPersistent {
-    VX_CLASS(TXTestAll, TXNamedPersistent)
-public:
-    static void DescribeProperties(TXPropertyList& p) {
-        TXPropertyBuilder<TXTestAll> b(p);
-        b.Integer("I8", &TXTestAll::I8, -3);
-        b.Integer("U16", &TXTestAll::U16, 500);
-        b.Integer("I32", &TXTestAll::I32, 7);
-        b.Integer("I64", &TXTestAll::I64, 0);
-        b.Boolean("Flag", &TXTestAll::Flag, true);
-        b.Enum("Kind", &TXTestAll::Kind, TestKindInfo(), tkOne);
-        b.Set("Kinds", &TXTestAll::Kinds, TestKindInfo(), uint8_t{0});
-        b.Float("Ratio", &TXTestAll::Ratio, 0.5);
-        b.Float("Scale", &TXTestAll::Scale, 1.0);
-        b.DateTime("When", &TXTestAll::When, 0);
-        b.String("Title", &TXTestAll::Title, "untitled");
-        b.Strings("Lines", &TXTestAll::Lines);
-        b.Color("Color", &TXTestAll::Color, clNone);
-        b.Object("Sub", &TXTestAll::Sub);
-        b.Collection("Texts", &TXTestAll::Texts);
-        b.Binary("Data", &TXTestAll::Data);
-    }
-    int8_t I8 = 0;
-    uint16_t U16 = 0;
-    int32_t I32 = 0;
-    int64_t I64 = 0;
-    bool Flag = false;
-    TestKind Kind = tkNone;
-    uint8_t Kinds = 0;
-    float Ratio = 0;
-    double Scale = 0;
-    TXDateTime When = 0;
-    std::string Title;
-    TXStrings Lines;
-    TXColor Color = 0;
-    std::unique_ptr<TXTestSub> Sub = MakeOwned<TXTestSub>();
-    TXStringCollection Texts;
-    TXBytes Data;
-};
+using test::TXTestAll;
+using test::TXTestSub;
+using test::tkOne;
 
 TEST(PropertyModelTest, NewObjectHoldsItsDefaultsAndIsEmpty) {
     auto o = MakeOwned<TXTestAll>();

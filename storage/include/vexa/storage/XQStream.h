@@ -160,6 +160,10 @@ public:
     bool Compact(TXStream& dest, TXProgress* progress = nullptr);
 
 private:
+    // The common start of both opens: state, and a new file header when the container is new.
+    bool Begin(uint8_t flags, TXStream* stream, int64_t base, bool& fresh);
+    // Reads and checks the file header; closes the container when it fails.
+    bool CheckFileHeader();
     bool WriteFileHeader();
     bool ReadFileHeader();
     bool WalkChain();
