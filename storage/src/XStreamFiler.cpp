@@ -36,6 +36,16 @@ void SetInline(TXObject* obj, bool inlineData) {
         y->SetDataInline(inlineData);
 }
 
+// Progress helpers that tolerate a missing node.
+TXProgress* SubStep(TXProgress* node, uint8_t percent) { return node ? node->BeginSubStep(percent) : nullptr; }
+TXProgress* NextStep(TXProgress* node) { return node ? node->BeginNextStep() : nullptr; }
+void Steps(TXProgress* node, int count) {
+    if (node) node->SetMax(static_cast<uint32_t>(count + 1));
+}
+void Finish(TXProgress* node) {
+    if (node) node->Finish();
+}
+
 int32_t ElementId(TXObject* el) {
     if (dynamic_cast<TXPlatformCollectionItem*>(el)) return siCollectionItem;
     if (dynamic_cast<TXComponent*>(el)) return siComponent;
@@ -56,7 +66,8 @@ void TXRStreamFilerGroup::BindStream(TXDataIndexCollection& index, const std::st
 
 bool TXRStreamFilerGroup::WriteOtherData(TXQStream& q, TXDataIndexItem&) { return q.AddItem(0, "", 0); }
 
-bool TXRStreamFilerGroup::WriteHeader(TXQStream& q, int32_t groupId, TXObject* obj, bool isMain) {
+bool TXRStreamFilerGroup::WriteHeader(TXQStream& q, int32_t groupId, TXObject* obj, bool isMain, TXProgress* step) {
+    SubStep(step, isMain ? 70 : 80);
     const int base = isMain ? MainBaseCount : ElementBaseCount;
     Index.Clear();
     Index.DataIndex.BaseCount = base;
@@ -74,6 +85,8 @@ bool TXRStreamFilerGroup::WriteHeader(TXQStream& q, int32_t groupId, TXObject* o
     if (!isMain) ok = q.AddItemText(siText, ItemTextOf(obj));
     ok = ok && q.AddItem(isMain ? siObject : ElementId(obj), xml);
     if (ok && Index.Used) ok = q.AddItem(siDataIndex, WriteObjectXml(Index));
+    TXProgress* data = SubStep(step, isMain ? 30 : 20);
+    Steps(data, Index.DataIndex.Count());
     for (int i = 0; ok && Index.Used && i < Index.DataIndex.Count(); ++i) {
         TXDataIndexItem* e = Index.DataIndex.Item(i);
         if (e->TargetStream)
@@ -84,30 +97,34 @@ bool TXRStreamFilerGroup::WriteHeader(TXQStream& q, int32_t groupId, TXObject* o
             ok = q.AddItem(siObject, WriteObjectXml(*e->TargetObject));
         else
             ok = WriteOtherData(q, *e);
+        Finish(NextStep(data));
     }
+    Finish(step);
     return q.EndHeader() && ok;
 }
 
-bool TXRStreamFilerGroup::WriteTo(TXQStream& q) {
+bool TXRStreamFilerGroup::WriteTo(TXQStream& q, TXProgress* progress) {
     TXRGroupObject* g = q.EnsureGroup(Name);
     if (!g || !BeforeWriteGroup()) return false;
     const int32_t id = g->Id;
     bool ok = true;
+    Steps(progress, ElementCount() + 1);
     if (HasOption(WriteOptions, 1)) {
         if (MainObject) {
-            ok = WriteHeader(q, id, MainObject, true);
+            ok = WriteHeader(q, id, MainObject, true, NextStep(progress));
         } else {
             ok = q.BeginHeader(id, MainVersion, 1) && q.EndHeader();  // one empty item of id 0
         }
     }
     for (int i = 0; i < ElementCount(); ++i) {
         TXObject* el = Element(i);
-        if (!WriteHeader(q, id, el, false)) {
+        if (!WriteHeader(q, id, el, false, NextStep(progress))) {
             ok = false;
             continue;
         }
         SetStoredPosition(el, q.FindGroupById(id)->HeaderCount() - 1);
     }
+    Finish(progress);
     return ok;
 }
 
@@ -147,7 +164,11 @@ bool TXRStreamFilerGroup::ReadIndexedData(TXQStream& q, const TXRHeaderObject& h
     return ok;
 }
 
-bool TXRStreamFilerGroup::ReadElement(TXQStream& q, TXRGroupObject& g, int h) {
+bool TXRStreamFilerGroup::ReadElement(TXQStream& q, TXRGroupObject& g, int h, TXProgress* step) {
+    struct Done {
+        TXProgress* node;
+        ~Done() { Finish(node); }
+    } done{step};
     const TXRHeaderObject& header = *g.Header(h);
     if (!Strings.empty()) {
         std::string text;
@@ -180,6 +201,7 @@ bool TXRStreamFilerGroup::ReadElement(TXQStream& q, TXRGroupObject& g, int h) {
         if (auto* f = dynamic_cast<TXFilerableObject*>(el)) f->ItemText = text;
     }
     SetStoredPosition(el, h);
+    Finish(SubStep(step, 50));
     bool ok = AfterReadElement(el);
     if (ok && HasOption(ReadOptions, 4)) ok = ReadIndexedData(q, header, 2, el, false);
     if (!ok) {
@@ -191,14 +213,17 @@ bool TXRStreamFilerGroup::ReadElement(TXQStream& q, TXRGroupObject& g, int h) {
     return ok;
 }
 
-bool TXRStreamFilerGroup::ReadFrom(TXQStream& q) {
+bool TXRStreamFilerGroup::ReadFrom(TXQStream& q, TXProgress* progress) {
     TXRGroupObject* g = q.FindGroup(Name);
     if (!g) return false;
     if (!BeforeRead()) return false;
     bool ok = true;
     bool mainRead = false;
+    Steps(progress, g->HeaderCount());
     if (HasOption(ReadOptions, 1) && g->HeaderCount() > 0) {
         const TXRHeaderObject& h0 = *g->Header(0);
+        TXProgress* step = NextStep(progress);
+        Finish(SubStep(step, 50));
         mainRead = true;
         if (MainObject && h0.Count() > 0 && h0.Entries[0].id != 0) {
             std::string xml;
@@ -207,11 +232,13 @@ bool TXRStreamFilerGroup::ReadFrom(TXQStream& q) {
             ok = ok && AfterReadSerialised(serialised) && ReadSerialisedObject(xml, *MainObject) && AfterReadMain();
             if (ok && HasOption(ReadOptions, 2)) ok = ReadIndexedData(q, h0, 1, MainObject, true);
         }
+        Finish(step);
     }
     const int first = (mainRead || HasOption(WriteOptions, 1)) ? 1 : 0;
     for (int h = first; h < g->HeaderCount(); ++h)
-        if (!ReadElement(q, *g, h)) ok = false;
+        if (!ReadElement(q, *g, h, NextStep(progress))) ok = false;
     if (!AfterReadGroup()) ok = false;
+    Finish(progress);
     if (!ok) SetError(errRead);
     return ok;
 }
@@ -219,18 +246,24 @@ bool TXRStreamFilerGroup::ReadFrom(TXQStream& q) {
 // ---- filer ----
 
 bool TXRStreamFiler::WriteGroups(TXQStream& q) {
+    Steps(Progress, Groups.Count());
     for (int i = 0; i < Groups.Count(); ++i)
-        if (auto* g = dynamic_cast<TXRStreamFilerGroup*>(Groups.Item(i))) g->WriteTo(q);
+        if (auto* g = dynamic_cast<TXRStreamFilerGroup*>(Groups.Item(i))) g->WriteTo(q, NextStep(Progress));
+    Finish(Progress);
     return true;  // once the container is open, single groups do not fail the save
 }
 
 bool TXRStreamFiler::LoadFromStream(TXStream& stream) {
     TXQStream q;
     q.HeaderCheck = [this](const TXQIdentity& found) { return Identity.Accepts(found); };
+    Finish(SubStep(Progress, 20));
     if (!q.Open(qfReadable, &stream, BaseOffset)) return false;
     TXErrorData openResult = GetErrorData();
+    TXProgress* groups = SubStep(Progress, 80);
+    Steps(groups, Groups.Count());
     for (int i = 0; i < Groups.Count(); ++i)
-        if (auto* g = dynamic_cast<TXRStreamFilerGroup*>(Groups.Item(i))) g->ReadFrom(q);
+        if (auto* g = dynamic_cast<TXRStreamFilerGroup*>(Groups.Item(i))) g->ReadFrom(q, NextStep(groups));
+    Finish(Progress);
     SetError(openResult.code, openResult.detail, openResult.message);  // the open decides the result
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include "mock/AllKinds.h"
 #include "vexa/core/XErrors.h"
+#include "vexa/core/XProgress.h"
 #include "vexa/storage/XObjectForm.h"
 #include "vexa/storage/XStreamFiler.h"
 
@@ -82,6 +83,36 @@ TEST_F(FilerTest, EveryPropertyKindRoundTripsThroughAContainer) {
     ASSERT_EQ(back->Items.Count(), 2);
     EXPECT_EQ(back->Items.Item(1)->Text, "text of two");
     EXPECT_EQ(back->Items.Item(1)->ItemText, "two");
+}
+
+TEST_F(FilerTest, ProgressRunsForwardToTheEnd) {
+    auto doc = MakeOwned<TXTestDoc>();
+    AddItems(*doc, {"a", "b", "c", "d", "e"});
+    auto gear = MakeOwned<TXProgressGear>();
+    std::vector<int32_t> positions;
+    struct Sink {
+        std::vector<int32_t>* out;
+        void On(IXNotification* n) { out->push_back(AspectAs<TXProgressChangedAspect>(n)->Position); }
+    } sink{&positions};
+    gear->AddObserver<TXProgressChangedAspect>(TXObserverHandler::Of<&Sink::On>(&sink));
+    for (bool load : {false, true}) {
+        positions.clear();
+        gear->Manager().ReportPosition(0);
+        positions.clear();
+        TXProgress* root = gear->Manager().StartProgress(load ? "load" : "save");
+        TXMemoryStream stream;
+        if (load) {
+            SaveObjectToStream(*doc, FilerOf<TXTestDocFiler>(), 0, stream);
+            stream.SetPosition(0);
+            auto back = MakeOwned<TXTestDoc>();
+            ASSERT_TRUE(LoadObjectFromStream(*back, FilerOf<TXTestDocFiler>(), 0, stream, root));
+        } else {
+            ASSERT_TRUE(SaveObjectToStream(*doc, FilerOf<TXTestDocFiler>(), 0, stream, root));
+        }
+        ASSERT_GE(positions.size(), 5u) << load;
+        EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end())) << load;
+        EXPECT_EQ(positions.back(), 1000) << load;
+    }
 }
 
 TEST_F(FilerTest, HeadersPerGroupAndStoredPositions) {

@@ -134,6 +134,31 @@ TEST_F(SettingsTest, NestedBracketsRaiseOneChange) {
     EXPECT_EQ(changes, 1);
 }
 
+TEST_F(SettingsTest, TwoNestedBracketsGiveOneSave) {
+    auto ini = Fresh();
+    auto wizard = MakeComponent<TXAppWizard>();
+    TXAPApp::Instance().DataFolder = WithDelimiter(dir.string());
+    int saves = 0;
+    struct Counter {
+        int* n;
+        void On(TXObject*) { ++*n; }
+    } counter{&saves};
+    wizard->OnSaveIni = TXNotifyEvent::Of<&Counter::On>(&counter);
+    wizard->BindSettings(ini.get(), "<data>vexa.ini");
+    ini->BeginUpdate();
+    ini->BeginUpdate();
+    ini->Desktop->SlideInterval = 12;
+    ini->EndUpdate();
+    ini->Desktop->HideIcons = true;
+    ini->EndUpdate();
+    EXPECT_EQ(saves, 1);
+    auto back = Fresh();
+    ASSERT_TRUE(back->LoadFromFile(file));
+    EXPECT_EQ(back->Desktop->SlideInterval, 12);
+    EXPECT_TRUE(back->Desktop->HideIcons);
+    wizard->BindSettings(nullptr, {});
+}
+
 TEST_F(SettingsTest, LeftoverTempFilesAndAnInterruptedSave) {
     auto ini = Fresh();
     ini->Desktop->SlideInterval = 7;

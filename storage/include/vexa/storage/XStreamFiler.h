@@ -37,8 +37,10 @@ public:
     // Writes an entry whose target is of no known kind; an empty item here.
     virtual bool WriteOtherData(TXQStream& q, TXDataIndexItem& entry);
 
-    bool WriteTo(TXQStream& q);
-    bool ReadFrom(TXQStream& q);
+    // Progress, when a node is given: one step for the main object and one per element; an object and its
+    // data take half a step each when reading, the data 30 % (main) or 20 % (element) when writing.
+    bool WriteTo(TXQStream& q, TXProgress* progress = nullptr);
+    bool ReadFrom(TXQStream& q, TXProgress* progress = nullptr);
 
 protected:
     // Which part's stored object (a TXStreamObject or a TXCustomStreamItem) is indexed as "Data".
@@ -48,9 +50,9 @@ protected:
     void IndexStoredData(TXObject* owner, bool isMain, TXDataIndexCollection& index, bool add);
 
 private:
-    bool WriteHeader(TXQStream& q, int32_t groupId, TXObject* obj, bool isMain);
+    bool WriteHeader(TXQStream& q, int32_t groupId, TXObject* obj, bool isMain, TXProgress* step);
     bool ReadIndexedData(TXQStream& q, const TXRHeaderObject& header, int indexItem, TXObject* owner, bool isMain);
-    bool ReadElement(TXQStream& q, TXRGroupObject& g, int h);
+    bool ReadElement(TXQStream& q, TXRGroupObject& g, int h, TXProgress* step);
 };
 
 class TXRStreamFiler : public TXFiler {
@@ -73,6 +75,7 @@ public:
     }
 
 private:
+    // Every group, one progress step each (80 % of the whole when loading, after the open's 20 %).
     bool WriteGroups(TXQStream& q);
 };
 
