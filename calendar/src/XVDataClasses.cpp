@@ -1,0 +1,183 @@
+#include "vexa/calendar/XVDataClasses.h"
+
+#include <random>
+
+#include "vexa/core/XCoreEngine.h"
+
+namespace vx {
+
+const TXEnumInfo& FrequencyInfo() {
+    static const TXEnumInfo info("TXVFrequency", {"vfqSecondly", "vfqMinutely", "vfqHourly", "vfqDaily", "vfqWeekly",
+                                                  "vfqMonthly", "vfqYearly", "vfqNone"});
+    return info;
+}
+const TXEnumInfo& RecurrenceEndTypeInfo() {
+    static const TXEnumInfo info("TXVRecurrenceEndType", {"vreForever", "vreInstances", "vreEndDate"});
+    return info;
+}
+const TXEnumInfo& SensitivityTypeInfo() {
+    static const TXEnumInfo info("TXVSensitivityType", {"vcsPublic", "vcsPrivate"});
+    return info;
+}
+const TXEnumInfo& DayColorTypeInfo() {
+    static const TXEnumInfo info("TXVDayColorType", {"vdcDay", "vdcHoliday", "vdcCustom"});
+    return info;
+}
+const TXEnumInfo& OrderTypeInfo() {
+    static const TXEnumInfo info("TXVOrderType", {"vorCustom", "vorAlphaAsc", "vorAlphaDesc", "vorDateAsc", "vorDateDesc"});
+    return info;
+}
+
+TXVClocks& TXVClocks::Instance() {
+    static TXVClocks clocks{[] { return TXSystemTimeSource::Instance().LocalNow(); },
+                            [] { return TXSystemTimeSource::Instance().UtcNow(); }};
+    return clocks;
+}
+
+std::string NewUID() {
+    static std::mt19937_64 rng{std::random_device{}()};
+    static const char hex[] = "0123456789ABCDEF";
+    uint64_t a = rng(), b = rng();
+    a = (a & ~(uint64_t{0xF} << 12)) | (uint64_t{4} << 12);  // version 4
+    b = (b & ~(uint64_t{0x3} << 62)) | (uint64_t{2} << 62);  // variant 10
+    std::string out;
+    for (int i = 0; i < 32; ++i) {
+        uint64_t word = i < 16 ? a : b;
+        out += hex[(word >> (4 * (15 - i % 16))) & 0xF];
+        if (i == 7 || i == 11 || i == 15 || i == 19) out += '-';
+    }
+    return out;
+}
+
+void TXVDateTimeItem::DescribeProperties(TXPropertyList& p) {
+    TXPropertyBuilder<TXVDateTimeItem> b(p);
+    b.Boolean("DateOnly", &TXVDateTimeItem::DateOnly);
+    b.DateTime("DDate", &TXVDateTimeItem::DDate);
+}
+
+void TXVDateTimeItem::Reset() {
+    TXPersistentItem::Reset();
+    DDate = TXVClocks::Instance().LocalNow();
+}
+
+void TXVWeekDayItem::DescribeProperties(TXPropertyList& p) {
+    TXPropertyBuilder<TXVWeekDayItem> b(p);
+    b.Integer("Value", &TXVWeekDayItem::Value);
+    b.Integer("WeekDay", &TXVWeekDayItem::WeekDay);
+}
+
+TXVWeekDayItem* TXVWeekDayCollection::AddDay(int32_t value, uint16_t weekDay) {
+    TXVWeekDayItem* item = Add();
+    item->Value = value;
+    item->WeekDay = weekDay;
+    return item;
+}
+
+bool TXVWeekDayCollection::HasValue(int32_t value) const {
+    for (int i = 0; i < Count(); ++i)
+        if (Item(i)->Value == value) return true;
+    return false;
+}
+
+bool TXVWeekDayCollection::HasWeekDay(uint16_t weekDay) const {
+    for (int i = 0; i < Count(); ++i)
+        if (Item(i)->WeekDay == weekDay) return true;
+    return false;
+}
+
+void TXVRecurrenceItem::DescribeProperties(TXPropertyList& p) {
+    using R = TXVRecurrenceItem;
+    TXPropertyBuilder<R> b(p);
+    b.Enum("EndType", &R::EndType, RecurrenceEndTypeInfo(), vreForever);
+    b.Integer("Instances", &R::Instances);
+    b.DateTime("EndDate", &R::EndDate);
+    b.Integer("FirstDayOfWeek", &R::FirstDayOfWeek);
+    b.Enum("Frequency", &R::Frequency, FrequencyInfo(), vfqSecondly);
+    b.Integer("Interval", &R::Interval);
+    b.Collection("ByMonth", &R::ByMonth);
+    b.Collection("ByWeek", &R::ByWeek);
+    b.Collection("ByYearDay", &R::ByYearDay);
+    b.Collection("ByMonthDay", &R::ByMonthDay);
+    b.Collection("ByWeekDay", &R::ByWeekDay);
+    b.Collection("ByDay", &R::ByDay);
+    b.Collection("ByHour", &R::ByHour);
+    b.Collection("ByMin", &R::ByMin);
+    b.Collection("BySec", &R::BySec);
+    b.Collection("ByPosition", &R::ByPosition);
+}
+
+void TXVRecurrenceItem::ClearLists() {
+    for (TXPlatformCollection* c : std::initializer_list<TXPlatformCollection*>{
+             &ByMonth, &ByWeek, &ByYearDay, &ByMonthDay, &ByWeekDay, &ByDay, &ByHour, &ByMin, &BySec, &ByPosition})
+        c->Clear();
+}
+
+void TXCustomVDataObject::DescribeProperties(TXPropertyList& p) {
+    using D = TXCustomVDataObject;
+    TXPropertyBuilder<D> b(p);
+    b.String("UID", &D::UID);
+    b.String("ParentUID", &D::ParentUID);
+    b.DateTime("Created", &D::Created);
+    b.DateTime("LastModified", &D::LastModified);
+}
+
+void TXCustomVDataObject::Reset() {
+    TXFilerableObject::Reset();
+    UID = NewUID();
+    Created = LastModified = TXVClocks::Instance().UtcNow();
+}
+
+void TXVDataObject::DescribeProperties(TXPropertyList& p) {
+    TXPropertyBuilder<TXVDataObject> b(p);
+    b.Enum("SensitivityType", &TXVDataObject::SensitivityType, SensitivityTypeInfo(), vcsPublic);
+}
+
+void TXCustomVNoteObject::DescribeProperties(TXPropertyList& p) {
+    using N = TXCustomVNoteObject;
+    TXPropertyBuilder<N> b(p);
+    b.Integer("Priority", &N::Priority);
+    b.String("Summary", &N::Summary);
+    b.String("DescriptionTitle", &N::DescriptionTitle);
+    b.Object("Description", &N::Description);
+    b.Object("Image", &N::Image);
+    b.Boolean("ShowSummary", &N::ShowSummary);
+    b.Boolean("ShowDescription", &N::ShowDescription);
+}
+
+void TXVJournalObject::DescribeProperties(TXPropertyList& p) {
+    TXPropertyBuilder<TXVJournalObject> b(p);
+    b.Object("DTStart", &TXVJournalObject::DTStart);
+}
+
+void TXVJournalObject::Reset() {
+    TXCustomVNoteObject::Reset();
+    DTStart->DateOnly = true;
+    ShowSummary = false;
+    ShowDescription = true;
+}
+
+void TXCustomVEventObject::DescribeProperties(TXPropertyList& p) {
+    using E = TXCustomVEventObject;
+    TXPropertyBuilder<E> b(p);
+    b.Boolean("Enabled", &E::Enabled, true);
+    b.String("Category", &E::Category);
+    b.Object("DTStart", &E::DTStart);
+    b.Object("DTEnd", &E::DTEnd);
+    b.Collection("RRule", &E::RRule);
+    b.Enum("ColorType", &E::ColorType, DayColorTypeInfo(), vdcDay);
+    b.Color("TextColor", &E::TextColor, clNone);
+    b.Color("BgColor", &E::BgColor, clNone);
+}
+
+void TXCustomVEventObject::Reset() {
+    TXCustomVNoteObject::Reset();
+    ShowSummary = true;
+    ShowDescription = false;
+}
+
+void RegisterCalendarClasses() {
+    TXClassRegistry::RegisterClasses<TXVDateTimeItem, TXVWeekDayItem, TXVRecurrenceItem, TXVQuickNoteObject,
+                                     TXVJournalObject, TXVEventObject, TXVHolidayObject>();
+}
+
+}  // namespace vx
