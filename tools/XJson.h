@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,5 +31,19 @@ private:
     std::vector<bool> m_first;  // per open container: no element written yet
     bool m_afterKey = false;
 };
+
+// A parsed JSON value.
+struct TXJsonValue {
+    enum Kind { Null, Bool, Number, String, Array, Object } kind = Null;
+    bool boolean = false;
+    double number = 0;
+    std::string text;
+    std::vector<TXJsonValue> items;
+    std::map<std::string, TXJsonValue> members;
+    const TXJsonValue* Member(const std::string& name) const;
+};
+
+// Parses a whole document; false with a message (and the byte offset) on bad input.
+bool ParseJson(const std::string& text, TXJsonValue& out, std::string& error);
 
 }  // namespace vx::tool

@@ -22,5 +22,6 @@ std::string ErrorWords(int code);
 bool WriteStdout(const std::string& bytes);
 
 int ContainerCommand(const Args& args);
+int RecurCommand(const Args& args);
 
 }  // namespace vx::tool

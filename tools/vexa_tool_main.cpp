@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "XToolCommon.h"
+#include "vexa/calendar/XVDataClasses.h"
 #include "vexa/storage/XStreamFiler.h"
 
 namespace {
@@ -12,7 +13,8 @@ void PrintHelp() {
         "Inspects and builds Vexa files.\n\n"
         "  container dump FILE                        the container's identity, groups, headers and items as JSON\n"
         "  container extract FILE GROUP HEADER ITEM   an item's bytes (HEADER and ITEM 0-based) to standard output\n"
-        "  container compact IN OUT                   rewrites IN without deleted or damaged records\n\n"
+        "  container compact IN OUT                   rewrites IN without deleted or damaged records\n"
+        "  recur --month YYYY-MM EVENT.json           the days of the month an event or holiday falls on\n\n"
         "Failures print one line on standard error ending in \"(code N)\" and exit with 1; usage errors exit with 2.\n");
 }
 }  // namespace
@@ -25,10 +27,12 @@ int main(int argc, char** argv) {
         return vx::tool::kExitOk;
     }
     vx::RegisterStreamFilerClasses();
+    vx::RegisterCalendarClasses();
     try {
         const std::string command = args[0];
         args.erase(args.begin());
         if (command == "container") return vx::tool::ContainerCommand(args);
+        if (command == "recur") return vx::tool::RecurCommand(args);
         return vx::tool::Usage("unknown command '" + command + "'");
     } catch (const std::exception& e) {
         return vx::tool::Fail("vexa-tool", std::string("internal error: ") + e.what(), 3);

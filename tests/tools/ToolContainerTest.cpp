@@ -24,6 +24,7 @@ fs::path TestDir() {
 }
 
 ToolRun Tool(const std::string& args) {
+    fs::create_directories(TestDir());
     fs::path errFile = TestDir() / "stderr.txt";
     std::string cmd = std::string(VEXA_TOOL) + " " + args + " 2>" + errFile.string();
     FILE* p = popen(cmd.c_str(), "r");
@@ -120,6 +121,45 @@ TEST_F(ToolContainerTest, FailuresNameTheFileAndTheirCode) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), c.status == 1 ? 1 : 2) << r.err;
     }
+}
+
+TEST(ToolRecurTest, AnswersForAMonthAndRefusesBadInput) {
+    fs::path dir = fs::temp_directory_path() / "vexa-tool-recur";
+    fs::create_directories(dir);
+    auto write = [&](const char* name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+        return (dir / name).string();
+    };
+    std::string lastDay = write("last.json",
+                                R"({"kind": "event", "summary": "rent", "start": "2026-01-31", "date_only": true,)"
+                                R"( "rule": {"frequency": "vfqMonthly", "interval": 1, "by_month_day": [-1]}})");
+    ToolRun r = Tool("recur --month 2026-02 " + lastDay);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "{\"touched\": true, \"mask\": [0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "
+                     "0, 0, 0, 1, 0, 0, 0]}\n");
+    struct Case {
+        std::string args;
+        int status;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"recur --month 2026-13 " + lastDay, 2, "YYYY-MM"},
+        {"recur " + lastDay, 2, "usage"},
+        {"recur --month 2026-02 " + write("broken.json", "{\"kind\": "), 1, "not JSON"},
+        {"recur --month 2026-02 " + write("nokind.json", "{\"start\": \"2026-01-01\"}"), 1, "\"kind\""},
+        {"recur --month 2026-02 " + write("baddate.json", "{\"kind\": \"event\", \"start\": \"2026-02-30\"}"), 1,
+         "\"start\" must be a date"},
+        {"recur --month 2026-02 " + write("badfreq.json",
+                                          "{\"kind\": \"event\", \"start\": \"2026-02-01\", \"rule\": {\"frequency\": \"often\"}}"),
+         1, "TXVFrequency"},
+        {"recur --month 2026-02 " + (dir / "missing.json").string(), 1, "(code 4)"},
+    };
+    for (const Case& c : cases) {
+        ToolRun run = Tool(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << "\n" << run.err;
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace
