@@ -1,8 +1,17 @@
 #include "vexa/calendar/XVDataClasses.h"
 
+#include <climits>
+#include <cmath>
 #include <random>
 
+#include <cstdio>
+#include <filesystem>
+
+#include "vexa/calendar/XVDataFiler.h"
+#include "vexa/calendar/XVTree.h"
 #include "vexa/core/XCoreEngine.h"
+#include "vexa/core/XErrors.h"
+#include "vexa/core/XSystem.h"
 
 namespace vx {
 
@@ -112,6 +121,108 @@ void TXVRecurrenceItem::ClearLists() {
         c->Clear();
 }
 
+namespace {
+std::filesystem::path PathOf(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+}  // namespace
+
+std::string FreeItemPath(const std::string& folder, const std::string& name, const std::string& ext) {
+    std::error_code ec;
+    std::string path = folder + name + ext;
+    if (!std::filesystem::exists(PathOf(path), ec)) return path;
+    for (int32_t n = 1; n < INT32_MAX; ++n) {
+        path = folder + name + std::to_string(n) + ext;
+        if (!std::filesystem::exists(PathOf(path), ec)) return path;
+    }
+    return {};
+}
+
+std::string DateText(TXDateTime date) {
+    TXDateParts p = DecodeDateTime(std::floor(date));
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.year, p.month, p.day);
+    return buf;
+}
+
+TXCustomVDataObject::TXCustomVDataObject() : m_label(MakeOwned<TXL>()) {}
+TXCustomVDataObject::~TXCustomVDataObject() = default;
+
+void TXCustomVDataObject::InitializeNew(TXCustomVDataObject* parent) {
+    States = dsNew | dsLoaded;
+    Parent = parent;
+    UID = NewUID();
+    Created = LastModified = TXVClocks::Instance().UtcNow();
+    FilePath = NewFilePath();
+}
+
+void TXCustomVDataObject::Bind(TXCustomVDataObject* parent, const std::string& filePath) {
+    Parent = parent;
+    FilePath = filePath;
+    States = 0;  // read from its file when needed
+}
+
+void TXCustomVDataObject::PrepareLabel() {
+    Label().Info.Clear();
+    Label().Info.SetValue("Class", ClassName());
+    Label().Info.SetValue("UID", UID);
+    Label().Info.SetValue("ParentUID", ParentUID);
+}
+
+TXVTabObject* TXCustomVDataObject::OwningTab() const {
+    for (TXCustomVDataObject* p = Parent; p; p = p->Parent)
+        if (auto* tab = dynamic_cast<TXVTabObject*>(p)) return tab;
+    return nullptr;
+}
+
+bool TXCustomVDataObject::Load(bool full) {
+    if (Has(dsLoaded) || (!full && Has(dsHeaderLoaded))) return true;
+    std::error_code ec;
+    auto done = [this](bool loaded, bool header) {
+        Set(dsLoadFailed, false);
+        Set(dsHeaderLoaded, header);
+        Set(dsLoaded, loaded);
+        Set(dsModified, false);
+        Set(dsFolderMissing, false);
+    };
+    if (FilePath.empty() || !std::filesystem::exists(PathOf(FilePath), ec)) {
+        done(true, false);  // a missing file is an empty object
+        return true;
+    }
+    bool ok = LoadObjectFromFile(*this, FilerOf<TXVDataObjectFiler>(), full ? vlkFull : vlkHeader, FilePath);
+    if (!ok) {
+        Set(dsLoadFailed, true);
+        Set(dsHeaderLoaded, false);
+        Set(dsLoaded, false);
+        Set(dsModified, false);
+        return false;
+    }
+    done(full, !full);
+    return true;
+}
+
+bool TXCustomVDataObject::LoadFully() { return Load(true); }
+bool TXCustomVDataObject::LoadHeader() { return Load(false); }
+
+bool TXCustomVDataObject::Save() {
+    // A file that failed to load is never written over.
+    if (!Has(dsModified) || !(Has(dsLoaded) || Has(dsNew)) || Has(dsLoadFailed)) return true;
+    if (FilePath.empty()) return SetResult(false, errWrite, 0, 0, "no file name for " + ClassName());
+    std::error_code ec;
+    std::filesystem::create_directories(PathOf(FilePath).parent_path(), ec);
+    PrepareLabel();
+    if (!SafeSaveObjectToFile(*this, FilerOf<TXVDataObjectFiler>(), vlkFull, FilePath)) return false;
+    Set(dsNew, false);
+    Set(dsModified, false);
+    return true;
+}
+
+bool TXCustomVDataObject::Commit() {
+    Set(dsNew, false);
+    Set(dsModified, true);
+    return Save();
+}
+
 void TXCustomVDataObject::DescribeProperties(TXPropertyList& p) {
     using D = TXCustomVDataObject;
     TXPropertyBuilder<D> b(p);
@@ -143,6 +254,39 @@ void TXCustomVNoteObject::DescribeProperties(TXPropertyList& p) {
     b.Boolean("ShowSummary", &N::ShowSummary);
     b.Boolean("ShowDescription", &N::ShowDescription);
 }
+
+std::string TXCustomVNoteObject::DisplayText() const {
+    return Summary.find_first_not_of(" \t\r\n") != std::string::npos ? Summary : DescriptionTitle;
+}
+
+void TXCustomVNoteObject::SetDataInline(bool v) {
+    TXVDataObject::SetDataInline(v);
+    Description->SetDataInline(v);
+    Image->SetDataInline(v);
+}
+
+std::string TXVQuickNoteObject::NewFilePath() const {
+    TXVTabObject* tab = OwningTab();
+    return tab ? FreeItemPath(tab->Folder, UID, FileExtension()) : std::string();
+}
+
+std::string TXVEventObject::NewFilePath() const {
+    TXVTabObject* tab = OwningTab();
+    return tab ? FreeItemPath(tab->Folder, UID, FileExtension()) : std::string();
+}
+
+std::string TXVJournalObject::DisplayText() const { return DateText(DTStart->DDate) + " - " + DescriptionTitle; }
+
+std::string TXVJournalObject::NewFilePath() const {
+    TXVTabObject* tab = OwningTab();
+    if (!tab) return {};
+    TXDateParts p = DecodeDateTime(std::floor(DTStart->DDate));
+    char name[16];
+    std::snprintf(name, sizeof name, "%04d%02d%02d", p.year, p.month, p.day);
+    return tab->Folder + std::to_string(p.year) + PathDelimiter() + name + FileExtension();
+}
+
+std::string TXVHolidayObject::DisplayText() const { return DateText(DTStart->DDate) + " - " + Summary; }
 
 void TXVJournalObject::DescribeProperties(TXPropertyList& p) {
     TXPropertyBuilder<TXVJournalObject> b(p);
@@ -176,8 +320,11 @@ void TXCustomVEventObject::Reset() {
 }
 
 void RegisterCalendarClasses() {
+    RegisterStreamFilerClasses();
     TXClassRegistry::RegisterClasses<TXVDateTimeItem, TXVWeekDayItem, TXVRecurrenceItem, TXVQuickNoteObject,
-                                     TXVJournalObject, TXVEventObject, TXVHolidayObject>();
+                                     TXVJournalObject, TXVEventObject, TXVHolidayObject, TXVOrder, TXVTabObject,
+                                     TXVQuickNoteTabObject, TXVJournalTabObject, TXVEventTabObject,
+                                     TXVHolidayTabObject, TXVNotebookObject, TXVVolumeObject>();
 }
 
 }  // namespace vx

@@ -81,19 +81,57 @@ class TXVRecurrenceCollection : public typed::TXCollection<TXVRecurrenceItem> {
 };
 
 // State flags of stored nodes.
-enum TXVState : uint8_t { vsNew = 1, vsLoaded = 2, vsHeaderLoaded = 4, vsModified = 8, vsLoadFailed = 16,
-                          vsFolderMissing = 32 };
+enum TXVDataState : uint8_t { dsLoadFailed = 1, dsNew = 2, dsHeaderLoaded = 4, dsLoaded = 8, dsModified = 16,
+                              dsFolderMissing = 32 };
+
+class TXFiler;
+class TXL;
+class TXVTabObject;
 
 class TXCustomVDataObject : public TXFilerableObject {
     VX_CLASS(TXCustomVDataObject, TXFilerableObject)
 public:
+    TXCustomVDataObject();
+    ~TXCustomVDataObject() override;
     static void DescribeProperties(TXPropertyList& p);
     void Reset() override;  // a new identifier and creation stamps
     std::string UID, ParentUID;
     TXDateTime Created = 0, LastModified = 0;
     TXCustomVDataObject* Parent = nullptr;
     int32_t OrderIndex = 2147483647;
-    uint8_t States = 0;
+    uint8_t States = dsNew | dsLoaded;
+    // The file label: the full file path and the name/value list rebuilt before every save.
+    std::string FilePath;
+    TXL& Label() const { return *m_label; }
+
+    bool Has(uint8_t flag) const { return (States & flag) != 0; }
+    void Set(uint8_t flag, bool on) { States = on ? (States | flag) : (States & ~flag); }
+
+    // Created in memory under a parent: exactly dsNew + dsLoaded, a new UID, creation stamps, a file path.
+    virtual void InitializeNew(TXCustomVDataObject* parent);
+    // For an existing file.
+    virtual void Bind(TXCustomVDataObject* parent, const std::string& filePath);
+    virtual std::string DisplayText() const { return {}; }
+    virtual std::string FileExtension() const { return {}; }
+    // The kind name of the container and group ("QuickNote", "Tab", …).
+    virtual std::string KindName() const { return {}; }
+    void PrepareLabel();
+    // The tab that owns this object, following parent links; none for notebooks and volumes.
+    TXVTabObject* OwningTab() const;
+
+    // Load fully, load the header (no description), save when modified, commit (Part of the store).
+    bool LoadFully();
+    bool LoadHeader();
+    bool Save();
+    bool Commit();
+
+protected:
+    // The file path a new object gets.
+    virtual std::string NewFilePath() const { return {}; }
+
+private:
+    bool Load(bool full);
+    std::unique_ptr<TXL> m_label;
 };
 
 class TXVDataObject : public TXCustomVDataObject {
@@ -107,6 +145,10 @@ class TXCustomVNoteObject : public TXVDataObject {
     VX_CLASS(TXCustomVNoteObject, TXVDataObject)
 public:
     static void DescribeProperties(TXPropertyList& p);
+    // Summary when it has a non-blank character, else DescriptionTitle.
+    std::string DisplayText() const override;
+    // The description and image streams follow the object's keep-data-inline flag.
+    void SetDataInline(bool v) override;
     int32_t Priority = 0;
     std::string Summary, DescriptionTitle;
     std::unique_ptr<TXStreamObject> Description = MakeOwned<TXStreamObject>();
@@ -116,6 +158,12 @@ public:
 
 class TXVQuickNoteObject : public TXCustomVNoteObject {
     VX_CLASS(TXVQuickNoteObject, TXCustomVNoteObject)
+public:
+    std::string FileExtension() const override { return ".xqnote"; }
+    std::string KindName() const override { return "QuickNote"; }
+
+protected:
+    std::string NewFilePath() const override;
 };
 
 class TXVJournalObject : public TXCustomVNoteObject {
@@ -123,7 +171,14 @@ class TXVJournalObject : public TXCustomVNoteObject {
 public:
     static void DescribeProperties(TXPropertyList& p);
     void Reset() override;
+    std::string DisplayText() const override;
+    std::string FileExtension() const override { return ".xjournal"; }
+    std::string KindName() const override { return "Journal"; }
     std::unique_ptr<TXVDateTimeItem> DTStart = MakeOwned<TXVDateTimeItem>();
+
+protected:
+    // Tab folder + year + delimiter + yyyymmdd + ".xjournal".
+    std::string NewFilePath() const override;
 };
 
 class TXCustomVEventObject : public TXCustomVNoteObject {
@@ -144,11 +199,26 @@ public:
 
 class TXVEventObject : public TXCustomVEventObject {
     VX_CLASS(TXVEventObject, TXCustomVEventObject)
+public:
+    std::string FileExtension() const override { return ".xevent"; }
+    std::string KindName() const override { return "Event"; }
+
+protected:
+    std::string NewFilePath() const override;
 };
 
 class TXVHolidayObject : public TXVEventObject {
     VX_CLASS(TXVHolidayObject, TXVEventObject)
+public:
+    std::string DisplayText() const override;
+    std::string FileExtension() const override { return ".xholiday"; }
+    std::string KindName() const override { return "Holiday"; }
 };
+
+// A file name in a folder that is not taken: Folder + Name + Ext, or with 1, 2, … inserted before Ext.
+std::string FreeItemPath(const std::string& folder, const std::string& name, const std::string& ext);
+// "dd.mm.yyyy"-style long date of the locale's format ("ddddd"): year-month-day digits here.
+std::string DateText(TXDateTime date);
 
 void RegisterCalendarClasses();
 

@@ -1,0 +1,137 @@
+// The calendar tree: volumes hold notebooks, notebooks hold tabs, tabs hold items; the root opens the
+// folder store.
+#pragma once
+
+#include "vexa/calendar/XVDataClasses.h"
+
+namespace vx {
+
+class TXVOrder : public TXPersistent {
+    VX_CLASS(TXVOrder, TXPersistent)
+public:
+    static void DescribeProperties(TXPropertyList& p);
+    TXVOrderType OrderType = vorCustom;
+    TXStrings List;
+};
+
+// An owning list of calendar nodes.
+class TXVDataList : public TXTypedObjectList {
+    VX_CLASS(TXVDataList, TXTypedObjectList)
+public:
+    using TXTypedObjectList::TXTypedObjectList;
+    TXCustomVDataObject* Node(int i) const { return static_cast<TXCustomVDataObject*>(Item(i)); }
+};
+
+class TXVTabObject : public TXCustomVDataObject {
+    VX_CLASS(TXVTabObject, TXCustomVDataObject)
+public:
+    static void DescribeProperties(TXPropertyList& p);
+    std::string Caption;
+    std::unique_ptr<TXVOrder> Order = MakeOwned<TXVOrder>();
+    std::string Folder;  // absolute, with a trailing delimiter
+    TXVDataList Items{TXCustomVDataObject::StaticClass(), true};
+
+    virtual const TXClassInfo& ItemClass() const { return TXCustomVDataObject::StaticClass(); }
+    virtual std::string TabKindName() const { return "Tab"; }
+    std::string DisplayText() const override;
+    std::string FileExtension() const override { return ".xtab"; }
+    std::string KindName() const override { return "Tab"; }
+    void Bind(TXCustomVDataObject* parent, const std::string& folder) override;
+
+    TXCustomVDataObject* AddNewItem();
+    TXCustomVDataObject* AddFileItem(const std::string& path);
+    // Deletes the item's file (a missing file counts as deleted) and the item.
+    bool RemoveItem(TXCustomVDataObject* item);
+    // Removes and frees every item that was never committed; their files are not touched.
+    void DropUncommitted();
+};
+
+class TXVQuickNoteTabObject : public TXVTabObject {
+    VX_CLASS(TXVQuickNoteTabObject, TXVTabObject)
+public:
+    const TXClassInfo& ItemClass() const override { return TXVQuickNoteObject::StaticClass(); }
+    std::string TabKindName() const override { return "Quick Notes"; }
+    // The cached default quick note ("default.xqnote"), found or bound.
+    TXVQuickNoteObject* DefaultQuickNote();
+
+private:
+    TXVQuickNoteObject* m_default = nullptr;
+};
+
+class TXVJournalTabObject : public TXVTabObject {
+    VX_CLASS(TXVJournalTabObject, TXVTabObject)
+public:
+    const TXClassInfo& ItemClass() const override { return TXVJournalObject::StaticClass(); }
+    std::string TabKindName() const override { return "Journals"; }
+    TXVJournalObject* FindJournal(TXDateTime day) const;
+    // Found (and loaded fully) or created for the day; a new journal is not saved until committed.
+    TXVJournalObject* FindOrCreateJournal(TXDateTime day);
+    // The day key "yyyymmdd" with an optional "Thhmmss".
+    TXVJournalObject* FindOrCreateJournal(const std::string& dayKey);
+};
+
+class TXVEventTabObject : public TXVTabObject {
+    VX_CLASS(TXVEventTabObject, TXVTabObject)
+public:
+    const TXClassInfo& ItemClass() const override { return TXVEventObject::StaticClass(); }
+    std::string TabKindName() const override { return "Events"; }
+};
+
+class TXVHolidayTabObject : public TXVTabObject {
+    VX_CLASS(TXVHolidayTabObject, TXVTabObject)
+public:
+    const TXClassInfo& ItemClass() const override { return TXVHolidayObject::StaticClass(); }
+    std::string TabKindName() const override { return "Holidays"; }
+};
+
+class TXVNotebookObject : public TXCustomVDataObject {
+    VX_CLASS(TXVNotebookObject, TXCustomVDataObject)
+public:
+    static void DescribeProperties(TXPropertyList& p);
+    std::string Caption;
+    std::string Folder;
+    TXVDataList Tabs{TXVTabObject::StaticClass(), true};
+    std::string DisplayText() const override;
+    std::string FileExtension() const override { return ".xnotebook"; }
+    std::string KindName() const override { return "Notebook"; }
+    void Bind(TXCustomVDataObject* parent, const std::string& folder) override;
+    TXVTabObject* FindTab(const std::string& folderName) const;
+};
+
+class TXVVolumeObject : public TXCustomVDataObject {
+    VX_CLASS(TXVVolumeObject, TXCustomVDataObject)
+public:
+    std::string Folder;
+    TXVDataList Notebooks{TXVNotebookObject::StaticClass(), true};
+    std::string FileExtension() const override { return ".xvolume"; }
+    std::string KindName() const override { return "Volume"; }
+    void Bind(TXCustomVDataObject* parent, const std::string& folder) override;
+    TXVNotebookObject* FindNotebook(const std::string& folderName) const;
+};
+
+// The root: volumes, the registry of tab kinds, the default notebook and tabs, the category choices.
+class TXVCalendars : public TXComponent {
+    VX_CLASS(TXVCalendars, TXComponent)
+public:
+    explicit TXVCalendars(TXComponent* owner = nullptr);
+    ~TXVCalendars() override;
+
+    // Builds the tree from the folder store under Root (normally the data folder + "Calendars").
+    bool OpenStore(const std::string& root);
+    TXVDataList Volumes{TXVVolumeObject::StaticClass(), true};
+    TXClassCollection TabKinds;
+    TXVNotebookObject* DefaultNotebook = nullptr;
+    TXVQuickNoteTabObject* QuickNotes = nullptr;
+    TXVJournalTabObject* Journals = nullptr;
+    TXVHolidayTabObject* Holidays = nullptr;
+    TXVEventTabObject* Events = nullptr;
+    TXStrings EventCategories, HolidayCategories;
+    void FillCategories();
+
+private:
+    TXVTabObject* AddTab(TXVNotebookObject& notebook, const TXClassInfo& cls, const std::string& folderName);
+    const TXClassInfo* DiscoverTabKind(const std::string& folder) const;
+    void LoadItems(TXVTabObject& tab);
+};
+
+}  // namespace vx

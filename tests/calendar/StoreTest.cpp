@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "vexa/calendar/XVTree.h"
+#include "vexa/storage/XStreamFiler.h"
+#include "vexa/core/XSystem.h"
+
+namespace fs = std::filesystem;
+
+namespace vx {
+namespace {
+
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() /
+               (std::string("vexa-store-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        RegisterCalendarClasses();
+    }
+    void TearDown() override { fs::remove_all(root); }
+    std::unique_ptr<TXVCalendars> Open() {
+        auto c = std::unique_ptr<TXVCalendars>(New<TXVCalendars>());
+        c->OpenStore(root.string());
+        return c;
+    }
+    static int FileCount(const fs::path& dir) {
+        int n = 0;
+        for (auto& e : fs::recursive_directory_iterator(dir))
+            if (e.is_regular_file()) ++n;
+        return n;
+    }
+    TXVHolidayObject* AddHoliday(TXVCalendars& c, const std::string& summary) {
+        auto* h = static_cast<TXVHolidayObject*>(c.Holidays->AddNewItem());
+        h->Summary = summary;
+        h->DTStart->DDate = h->DTEnd->DDate = EncodeDate(2020, 12, 25);
+        h->DTStart->DateOnly = h->DTEnd->DateOnly = true;
+        h->RRule.Add()->Frequency = vfqYearly;
+        h->Description->SetBytes("<p>body</p>");
+        return h;
+    }
+    fs::path root;
+};
+
+TEST_F(StoreTest, AnEmptyRootGetsItsFoldersButNoFiles) {
+    auto c = Open();
+    for (const char* f : {"Default", "Default/QNotes", "Default/Journals", "Default/Holidays", "Default/Events"})
+        EXPECT_TRUE(fs::is_directory(root / f)) << f;
+    EXPECT_EQ(FileCount(root), 0);
+    ASSERT_NE(c->QuickNotes->DefaultQuickNote(), nullptr);
+    EXPECT_EQ(fs::path(c->QuickNotes->DefaultQuickNote()->FilePath).filename(), "default.xqnote");
+    EXPECT_EQ(c->QuickNotes->DisplayText(), "QNotes");  // no caption: the folder name
+}
+
+TEST_F(StoreTest, CommittedItemsComeBackAtTheNextStart) {
+    std::string uid;
+    {
+        auto c = Open();
+        TXVHolidayObject* h = AddHoliday(*c, "Christmas");
+        uid = h->UID;
+        EXPECT_TRUE(h->Has(dsNew));
+        ASSERT_TRUE(h->Commit());
+        EXPECT_FALSE(h->Has(dsNew));
+        EXPECT_EQ(fs::path(h->FilePath).filename(), uid + ".xholiday");
+        auto* uncommitted = static_cast<TXVHolidayObject*>(c->Holidays->AddNewItem());
+        (void)uncommitted;
+        c->Holidays->DropUncommitted();
+        EXPECT_EQ(c->Holidays->Items.Count(), 1);
+    }
+    auto c = Open();
+    ASSERT_EQ(c->Holidays->Items.Count(), 1);
+    auto* h = static_cast<TXVHolidayObject*>(c->Holidays->Items.Item(0));
+    EXPECT_TRUE(h->Has(dsHeaderLoaded));
+    EXPECT_EQ(h->UID, uid);
+    EXPECT_EQ(h->Summary, "Christmas");
+    ASSERT_NE(h->Rule(), nullptr);
+    EXPECT_EQ(h->Rule()->Frequency, vfqYearly);
+    EXPECT_TRUE(h->Description->IsEmpty());  // a header load leaves the body unread
+    h->Set(dsHeaderLoaded, false);
+    ASSERT_TRUE(h->LoadFully());
+    EXPECT_EQ(h->Description->Bytes(), "<p>body</p>");
+    EXPECT_EQ(h->Label().Info.GetValue("Class"), "TXVHolidayObject");
+    EXPECT_EQ(c->HolidayCategories.size(), 7u);  // six built-in choices and the holiday's empty category
+}
+
+TEST_F(StoreTest, TabsAreDiscoveredByLabelOrByTheirFiles) {
+    {
+        auto c = Open();
+        AddHoliday(*c, "x")->Commit();
+    }
+    // A folder of only holiday files, and one whose label says journals while it holds holidays.
+    fs::create_directories(root / "Default" / "Feiertage");
+    fs::create_directories(root / "Default" / "Diary");
+    for (auto& e : fs::directory_iterator(root / "Default" / "Holidays")) {
+        fs::copy_file(e.path(), root / "Default" / "Feiertage" / e.path().filename());
+        fs::copy_file(e.path(), root / "Default" / "Diary" / e.path().filename());
+    }
+    {
+        // Label the folder as a journals tab.
+        auto journals = std::unique_ptr<TXVJournalTabObject>(New<TXVJournalTabObject>());
+        journals->Bind(nullptr, (root / "Default" / "Diary").string());
+        ASSERT_TRUE(journals->LoadFully());  // no file yet: an empty, loaded object
+        ASSERT_TRUE(journals->Commit());
+        ASSERT_TRUE(fs::exists(root / "Default" / "Diary" / "Folder.xtab"));
+    }
+    fs::create_directories(root / "Default" / "Empty");
+    auto c = Open();
+    ASSERT_NE(c->DefaultNotebook->FindTab("Feiertage"), nullptr);
+    EXPECT_EQ(c->DefaultNotebook->FindTab("Feiertage")->ClassName(), "TXVHolidayTabObject");
+    ASSERT_NE(c->DefaultNotebook->FindTab("Diary"), nullptr);
+    EXPECT_EQ(c->DefaultNotebook->FindTab("Diary")->ClassName(), "TXVJournalTabObject");
+    EXPECT_EQ(c->DefaultNotebook->FindTab("Empty"), nullptr);  // no kind: ignored
+}
+
+TEST_F(StoreTest, JournalsLiveInYearFoldersAndOnePerDay) {
+    {
+        auto c = Open();
+        TXVJournalObject* j = c->Journals->FindOrCreateJournal(EncodeDate(2014, 3, 5));
+        EXPECT_EQ(j, c->Journals->FindOrCreateJournal(EncodeDateTime({2014, 3, 5, 18, 0})));
+        j->DescriptionTitle = "Spring";
+        ASSERT_TRUE(j->Commit());
+        EXPECT_TRUE(fs::exists(root / "Default" / "Journals" / "2014" / "20140305.xjournal"));
+        EXPECT_EQ(j->DisplayText(), "2014-03-05 - Spring");
+    }
+    auto c = Open();
+    ASSERT_EQ(c->Journals->Items.Count(), 1);
+    TXVJournalObject* j = c->Journals->FindOrCreateJournal("20140305");
+    ASSERT_NE(j, nullptr);
+    EXPECT_EQ(j->DescriptionTitle, "Spring");
+    EXPECT_EQ(c->Journals->Items.Count(), 1);
+    TXVJournalObject* timed = c->Journals->FindOrCreateJournal("20131112T083000");
+    ASSERT_NE(timed, nullptr);
+    EXPECT_DOUBLE_EQ(timed->DTStart->DDate, EncodeDateTime({2013, 11, 12, 8, 30, 0}));
+    EXPECT_EQ(c->Journals->FindOrCreateJournal("nonsense"), nullptr);
+}
+
+TEST_F(StoreTest, EventsAreNotReadAtStartUp) {
+    {
+        auto c = Open();
+        auto* e = c->Events->AddNewItem();
+        ASSERT_TRUE(e->Commit());
+    }
+    auto c = Open();
+    EXPECT_EQ(c->Events->Items.Count(), 0);
+}
+
+TEST_F(StoreTest, ACorruptItemStaysAndIsNeverWrittenOver) {
+    {
+        auto c = Open();
+        AddHoliday(*c, "x")->Commit();
+    }
+    fs::path file = fs::directory_iterator(root / "Default" / "Holidays")->path();
+    if (file.filename() == "Folder.xtab") file = std::next(fs::directory_iterator(root / "Default" / "Holidays"))->path();
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "not a container";
+    auto c = Open();
+    ASSERT_EQ(c->Holidays->Items.Count(), 1);
+    auto* h = static_cast<TXVHolidayObject*>(c->Holidays->Items.Item(0));
+    EXPECT_TRUE(h->Has(dsLoadFailed));
+    h->Summary = "edited";
+    EXPECT_TRUE(h->Save());
+    h->Set(dsModified, true);
+    EXPECT_TRUE(h->Save());  // nothing is written over a file that failed to load
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a container");
+}
+
+TEST_F(StoreTest, RemovingAnItemWhoseFileIsGone) {
+    auto c = Open();
+    TXVHolidayObject* h = AddHoliday(*c, "x");
+    ASSERT_TRUE(h->Commit());
+    fs::remove(h->FilePath);
+    EXPECT_TRUE(c->Holidays->RemoveItem(h));
+    EXPECT_EQ(c->Holidays->Items.Count(), 0);
+}
+
+TEST(CalendarDisplayTest, BlankSummariesShowTheTitle) {
+    auto n = MakeOwned<TXVQuickNoteObject>();
+    n->Summary = "   ";
+    n->DescriptionTitle = "Title";
+    EXPECT_EQ(n->DisplayText(), "Title");
+    n->Summary = " x ";
+    EXPECT_EQ(n->DisplayText(), " x ");
+}
+
+}  // namespace
+}  // namespace vx
