@@ -156,3 +156,115 @@ int RecurCommand(const Args& args) {
 }
 
 }  // namespace vx::tool
+
+// ---- vexa-tool calendar --data DIR add | month | journal ----
+
+#include "vexa/calendar/XVActiveCalendar.h"
+#include "vexa/core/XSystem.h"
+
+namespace vx::tool {
+
+namespace {
+
+// Opens the store under Data + "Calendars"; reports files that could not be read (they stay untouched).
+std::unique_ptr<TXVCalendars> OpenCalendars(const std::string& data) {
+    auto calendars = std::unique_ptr<TXVCalendars>(New<TXVCalendars>());
+    calendars->OpenStore(WithDelimiter(data) + "Calendars");
+    for (TXVTabObject* tab : {static_cast<TXVTabObject*>(calendars->QuickNotes),
+                              static_cast<TXVTabObject*>(calendars->Journals),
+                              static_cast<TXVTabObject*>(calendars->Holidays)})
+        for (int i = 0; i < tab->Items.Count(); ++i)
+            if (tab->Items.Node(i)->Has(dsLoadFailed))
+                std::fprintf(stderr, "vexa-tool: %s: cannot read this calendar file; it is left as it is (code 44)\n",
+                             tab->Items.Node(i)->FilePath.c_str());
+    return calendars;
+}
+
+int Add(const std::string& data, const std::string& file) {
+    std::string text;
+    if (!ReadFileBytes(file, text)) return FailWithRecord(file, "cannot read the event");
+    TXJsonValue json;
+    std::string error;
+    if (!ParseJson(text, json, error)) return Fail(file, "not JSON: " + error, 44);
+    std::unique_ptr<TXCustomVEventObject> parsed = EventFromJson(json, error);
+    if (!parsed) return Fail(file, error, 44);
+    auto calendars = OpenCalendars(data);
+    TXVTabObject* tab = dynamic_cast<TXVHolidayObject*>(parsed.get())
+                            ? static_cast<TXVTabObject*>(calendars->Holidays)
+                            : static_cast<TXVTabObject*>(calendars->Events);
+    auto* item = static_cast<TXCustomVEventObject*>(tab->AddNewItem());
+    item->Summary = parsed->Summary;
+    item->Enabled = parsed->Enabled;
+    item->DTStart->Assign(parsed->DTStart.get());
+    item->DTEnd->Assign(parsed->DTEnd.get());
+    item->RRule.Assign(&parsed->RRule);
+    item->ColorType = parsed->ColorType;
+    item->TextColor = parsed->TextColor;
+    item->BgColor = parsed->BgColor;
+    if (!item->Commit()) return FailWithRecord(item->FilePath, "cannot write the calendar file");
+    WriteStdout(item->UID + "\n");
+    return kExitOk;
+}
+
+int Month(const std::string& data, const std::string& monthText) {
+    int year = 0, month = 0;
+    char extra = 0;
+    if (std::sscanf(monthText.c_str(), "%4d-%2d%c", &year, &month, &extra) != 2 || month < 1 || month > 12 || year < 1)
+        return Usage("the month must be written YYYY-MM");
+    auto calendars = OpenCalendars(data);
+    auto engine = MakeComponent<TXVActiveCalendarEngine>();
+    engine->SetCalendars(calendars.get());
+    TXVActiveMonth& m = engine->EnsureMonth(year, month);
+    TXJsonWriter w;
+    w.BeginObject().Key("days").BeginArray();
+    for (int d = 1; d <= m.Length(); ++d) {
+        const TXVActiveDay& day = m.days[static_cast<size_t>(d - 1)];
+        w.BeginObject().Key("day").Int(d).Key("holiday").Bool(day.holiday);
+        w.Key("text_color").Int(day.textColor).Key("bg_color").Int(day.bgColor);
+        w.Key("journal");
+        if (day.journal)
+            w.String(day.journal->DisplayText());
+        else
+            w.Null();
+        w.Key("entries").BeginArray();
+        for (const TXVActiveEventObject& e : day.entries) {
+            w.BeginObject().Key("summary").String(e.event->Summary).Key("start_minute").Int(e.startMinute);
+            w.Key("end_minute").Int(e.endMinute).Key("holiday").Bool(dynamic_cast<TXVHolidayObject*>(e.event) != nullptr);
+            w.EndObject();
+        }
+        w.EndArray().EndObject();
+    }
+    w.EndArray().EndObject();
+    WriteStdout(w.Text() + "\n");
+    return kExitOk;
+}
+
+int Journal(const std::string& data, const std::string& dayText, const std::string& text) {
+    int y = 0, m = 0, d = 0;
+    char extra = 0;
+    if (std::sscanf(dayText.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &extra) != 3 || m < 1 || m > 12 || d < 1 ||
+        y < 1 || d > DaysInMonth(y, m))
+        return Usage("the day must be written YYYY-MM-DD");
+    auto calendars = OpenCalendars(data);
+    TXVJournalObject* j = calendars->Journals->FindOrCreateJournal(EncodeDate(y, m, d));
+    if (j->Has(dsLoadFailed)) return Fail(j->FilePath, "cannot read this journal page; it is left as it is", 44);
+    j->Description->SetBytes(text);
+    if (!j->Commit()) return FailWithRecord(j->FilePath, "cannot write the journal page");
+    WriteStdout(j->FilePath + "\n");
+    return kExitOk;
+}
+
+}  // namespace
+
+int CalendarCommand(const Args& args) {
+    if (args.size() < 3 || args[0] != "--data")
+        return Usage("usage: vexa-tool calendar --data DIR add EVENT.json | month YYYY-MM | journal YYYY-MM-DD --text TEXT");
+    const std::string& data = args[1];
+    const std::string& sub = args[2];
+    if (sub == "add" && args.size() == 4) return Add(data, args[3]);
+    if (sub == "month" && args.size() == 4) return Month(data, args[3]);
+    if (sub == "journal" && args.size() == 6 && args[4] == "--text") return Journal(data, args[3], args[5]);
+    return Usage("usage: vexa-tool calendar --data DIR add EVENT.json | month YYYY-MM | journal YYYY-MM-DD --text TEXT");
+}
+
+}  // namespace vx::tool

@@ -23,5 +23,6 @@ bool WriteStdout(const std::string& bytes);
 
 int ContainerCommand(const Args& args);
 int RecurCommand(const Args& args);
+int CalendarCommand(const Args& args);
 
 }  // namespace vx::tool

@@ -14,7 +14,10 @@ void PrintHelp() {
         "  container dump FILE                        the container's identity, groups, headers and items as JSON\n"
         "  container extract FILE GROUP HEADER ITEM   an item's bytes (HEADER and ITEM 0-based) to standard output\n"
         "  container compact IN OUT                   rewrites IN without deleted or damaged records\n"
-        "  recur --month YYYY-MM EVENT.json           the days of the month an event or holiday falls on\n\n"
+        "  recur --month YYYY-MM EVENT.json           the days of the month an event or holiday falls on\n"
+        "  calendar --data DIR add EVENT.json         adds an event or holiday to the calendar store; prints its UID\n"
+        "  calendar --data DIR month YYYY-MM          holidays, colours, entries and journals of a month\n"
+        "  calendar --data DIR journal YYYY-MM-DD --text TEXT   writes that day's journal page\n\n"
         "Failures print one line on standard error ending in \"(code N)\" and exit with 1; usage errors exit with 2.\n");
 }
 }  // namespace
@@ -33,6 +36,7 @@ int main(int argc, char** argv) {
         args.erase(args.begin());
         if (command == "container") return vx::tool::ContainerCommand(args);
         if (command == "recur") return vx::tool::RecurCommand(args);
+        if (command == "calendar") return vx::tool::CalendarCommand(args);
         return vx::tool::Usage("unknown command '" + command + "'");
     } catch (const std::exception& e) {
         return vx::tool::Fail("vexa-tool", std::string("internal error: ") + e.what(), 3);

@@ -162,5 +162,41 @@ TEST(ToolRecurTest, AnswersForAMonthAndRefusesBadInput) {
     fs::remove_all(dir);
 }
 
+TEST(ToolCalendarTest, AddMonthAndJournal) {
+    fs::path dir = fs::temp_directory_path() / "vexa-tool-calendar";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "h.json") << R"({"kind": "holiday", "summary": "New Year", "start": "2020-01-01",)"
+                                     R"( "color_type": "vdcCustom", "text_color": 255, "bg_color": 65535,)"
+                                     R"( "rule": {"frequency": "vfqYearly"}})";
+    const std::string data = (dir / "data").string();
+    ToolRun add = Tool("calendar --data " + data + " add " + (dir / "h.json").string());
+    ASSERT_EQ(add.status, 0) << add.err;
+    EXPECT_EQ(add.out.size(), 37u);  // the UID and a line break
+    ASSERT_EQ(Tool("calendar --data " + data + " journal 2027-01-02 --text 'A quiet day'").status, 0);
+    ToolRun month = Tool("calendar --data " + data + " month 2027-01");
+    ASSERT_EQ(month.status, 0) << month.err;
+    EXPECT_NE(month.out.find("{\"day\": 1, \"holiday\": true, \"text_color\": 255, \"bg_color\": 65535, \"journal\": null, "
+                             "\"entries\": [{\"summary\": \"New Year\", \"start_minute\": -1, \"end_minute\": -1, "
+                             "\"holiday\": true}]}"),
+              std::string::npos)
+        << month.out;
+    EXPECT_NE(month.out.find("{\"day\": 2, \"holiday\": false, \"text_color\": 536870911, \"bg_color\": 536870911, "
+                             "\"journal\": \"2027-01-02 - \""),
+              std::string::npos)
+        << month.out;
+    // A damaged file is reported by its path and left as it is.
+    fs::path holiday = *fs::directory_iterator(fs::path(data) / "Calendars" / "Default" / "Holidays");
+    std::ofstream(holiday, std::ios::binary | std::ios::trunc) << "damaged";
+    ToolRun damaged = Tool("calendar --data " + data + " month 2027-01");
+    EXPECT_EQ(damaged.status, 0);
+    EXPECT_NE(damaged.err.find(holiday.string() + ": cannot read this calendar file"), std::string::npos) << damaged.err;
+    std::ifstream in(holiday, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "damaged");
+    EXPECT_EQ(Tool("calendar --data " + data + " journal 2027-02-30 --text x").status, 2);
+    EXPECT_EQ(Tool("calendar --data " + data + " month").status, 2);
+    fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace vx
