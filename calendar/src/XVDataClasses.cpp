@@ -11,6 +11,7 @@
 #include "vexa/calendar/XVTree.h"
 #include "vexa/core/XCoreEngine.h"
 #include "vexa/core/XErrors.h"
+#include "vexa/core/XStrings.h"
 #include "vexa/core/XSystem.h"
 
 namespace vx {
@@ -147,6 +148,16 @@ std::string DateText(TXDateTime date) {
 
 TXCustomVDataObject::TXCustomVDataObject() : m_label(MakeOwned<TXL>()) {}
 TXCustomVDataObject::~TXCustomVDataObject() = default;
+
+int TXCustomVDataObject::Compare(TXVOrderType order, const TXCustomVDataObject* a, const TXCustomVDataObject* b) {
+    if (order != vorAlphaAsc && order != vorAlphaDesc) return 0;
+    try {
+        int c = CompareTextAscii(a->DisplayText(), b->DisplayText());
+        return order == vorAlphaAsc ? c : -c;
+    } catch (...) {
+        return 0;  // a comparison that fails counts as equal
+    }
+}
 
 void TXCustomVDataObject::InitializeNew(TXCustomVDataObject* parent) {
     States = dsNew | dsLoaded;

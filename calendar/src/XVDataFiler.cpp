@@ -24,8 +24,15 @@ void TXVDataObjectFiler::Prepare(TXObject* obj, int kind) {
     if (!node) return;
     Identity = TXQIdentity{3000, 0, 0, 0, 0, node->KindName()};
     AddGroup<TXRLStreamFilerGroup>(&node->Label(), "XXL");
-    auto* group = dynamic_cast<TXCustomVNoteObject*>(node) ? AddGroup<TXCustomVNoteObjectFilerGroup>(node, node->KindName())
-                                                           : AddGroup<TXVDataObjectFilerGroup>(node, node->KindName());
+    TXVDataObjectFilerGroup* group = nullptr;
+    const std::string k = node->KindName();
+    if (k == "QuickNote") group = AddGroup<TXVQuickNoteObjectFilerGroup>(node, k);
+    else if (k == "Journal") group = AddGroup<TXVJournalObjectFilerGroup>(node, k);
+    else if (k == "Holiday") group = AddGroup<TXVHolidayObjectFilerGroup>(node, k);
+    else if (k == "Event") group = AddGroup<TXVEventObjectFilerGroup>(node, k);
+    else if (k == "Tab") group = AddGroup<TXVTabObjectFilerGroup>(node, k);
+    else if (k == "Notebook") group = AddGroup<TXVNotebookObjectFilerGroup>(node, k);
+    else group = AddGroup<TXVVolumeObjectFilerGroup>(node, k);
     group->Full = kind != vlkHeader;
 }
 

@@ -69,6 +69,17 @@ void TXVTabObject::Bind(TXCustomVDataObject* parent, const std::string& folder) 
     Set(dsFolderMissing, !MakeFolder(Folder));
 }
 
+void TXVTabObject::ApplyOrder() {
+    const TXVOrderType order = Order->OrderType;
+    Items.Compare = [order](const TXObject* a, const TXObject* b) {
+        return TXCustomVDataObject::Compare(order, static_cast<const TXCustomVDataObject*>(a),
+                                            static_cast<const TXCustomVDataObject*>(b));
+    };
+    Items.DuplicatesMode = TXObjectList::dupAccept;
+    Items.SetSorted(false);
+    Items.SetSorted(order == vorAlphaAsc || order == vorAlphaDesc);
+}
+
 TXCustomVDataObject* TXVTabObject::AddNewItem() {
     auto* item = static_cast<TXCustomVDataObject*>(ItemClass().Create());
     Items.Add(item);
@@ -175,6 +186,10 @@ TXVTabObject* TXVNotebookObject::FindTab(const std::string& folderName) const {
     return nullptr;
 }
 
+void TXVNotebookObject::RemoveFromTabs(TXCustomVDataObject* object) {
+    for (int i = 0; i < Tabs.Count(); ++i) static_cast<TXVTabObject*>(Tabs.Item(i))->RemoveItem(object);
+}
+
 void TXVVolumeObject::Bind(TXCustomVDataObject* parent, const std::string& folder) {
     Folder = WithDelimiter(folder);
     TXCustomVDataObject::Bind(parent, Folder + "Folder" + FileExtension());
@@ -189,13 +204,62 @@ TXVNotebookObject* TXVVolumeObject::FindNotebook(const std::string& folderName) 
     return nullptr;
 }
 
+// ---- the registry of tab kinds ----
+
+TXVTabClassItem* TXVTabClassCollection::RegisterTab(const TXClassInfo& tabClass, const TXClassInfo& itemClass) {
+    TXClassRegistry::Register(tabClass);
+    TXClassRegistry::Register(itemClass);
+    if (TXVTabClassItem* existing = Find(tabClass.Name())) return existing;
+    auto* item = New<TXVTabClassItem>();
+    AddItem(item);
+    item->SetName(tabClass.Name());
+    item->ItemClass = &tabClass;
+    item->TabItemClass = &itemClass;
+    return item;
+}
+
+TXVTabClassItem* TXVTabClassCollection::Find(const std::string& className) const {
+    return static_cast<TXVTabClassItem*>(FindByName(className));
+}
+
+std::string FreeFolderName(const std::string& parent, const std::string& name) {
+    std::error_code ec;
+    std::string candidate = name;
+    for (int n = 1; fs::exists(PathOf(WithDelimiter(parent) + candidate), ec); ++n) candidate = name + std::to_string(n);
+    return candidate;
+}
+
 // ---- the root ----
 
 TXVCalendars::TXVCalendars(TXComponent* owner) : TXComponent(owner) {
     RegisterCalendarClasses();
-    for (const TXClassInfo* cls : {&TXVQuickNoteTabObject::StaticClass(), &TXVJournalTabObject::StaticClass(),
-                                   &TXVHolidayTabObject::StaticClass(), &TXVEventTabObject::StaticClass()})
-        TabKinds.RegisterClass(*cls);
+    TabKinds.RegisterTab(TXVQuickNoteTabObject::StaticClass(), TXVQuickNoteObject::StaticClass());
+    TabKinds.RegisterTab(TXVJournalTabObject::StaticClass(), TXVJournalObject::StaticClass());
+    TabKinds.RegisterTab(TXVHolidayTabObject::StaticClass(), TXVHolidayObject::StaticClass());
+    TabKinds.RegisterTab(TXVEventTabObject::StaticClass(), TXVEventObject::StaticClass());
+}
+
+TXVNotebookObject* TXVCalendars::AddNotebook(TXVVolumeObject& volume, const std::string& caption) {
+    auto* nb = New<TXVNotebookObject>();
+    volume.Notebooks.Add(nb);
+    nb->Bind(&volume, WithDelimiter(volume.Folder + FreeFolderName(volume.Folder, caption)));
+    nb->InitializeNew(&volume);
+    nb->FilePath = nb->Folder + "Folder" + nb->FileExtension();
+    nb->Caption = caption;
+    nb->Commit();
+    return nb;
+}
+
+TXVTabObject* TXVCalendars::AddNewTab(TXVNotebookObject& notebook, const TXClassInfo& tabClass,
+                                      const std::string& caption) {
+    auto* tab = static_cast<TXVTabObject*>(tabClass.Create());
+    notebook.Tabs.Add(tab);
+    tab->Bind(&notebook, WithDelimiter(notebook.Folder + FreeFolderName(notebook.Folder, caption)));
+    tab->InitializeNew(&notebook);
+    tab->FilePath = tab->Folder + "Folder" + tab->FileExtension();
+    tab->Caption = caption;
+    tab->Commit();
+    return tab;
 }
 
 TXVCalendars::~TXVCalendars() = default;
@@ -205,6 +269,7 @@ TXVTabObject* TXVCalendars::AddTab(TXVNotebookObject& notebook, const TXClassInf
     notebook.Tabs.Add(tab);
     tab->Bind(&notebook, WithDelimiter(notebook.Folder + folderName));
     tab->LoadFully();
+    tab->ApplyOrder();
     return tab;
 }
 
@@ -216,12 +281,10 @@ const TXClassInfo* TXVCalendars::DiscoverTabKind(const std::string& folder) cons
         return cls && cls->InheritsFrom(TXVTabObject::StaticClass()) ? cls : nullptr;
     }
     for (int i = 0; i < TabKinds.Count(); ++i) {
-        const TXClassInfo* cls = static_cast<TXClassItem*>(TabKinds.Item(i))->ItemClass;
-        std::unique_ptr<TXObject> probe(cls->Create());
-        const auto* tab = static_cast<TXVTabObject*>(probe.get());
-        std::unique_ptr<TXObject> item(tab->ItemClass().Create());
+        auto* kind = static_cast<TXVTabClassItem*>(TabKinds.Item(i));
+        std::unique_ptr<TXObject> item(kind->TabItemClass->Create());
         if (!FilesWithExtension(folder, static_cast<TXCustomVDataObject*>(item.get())->FileExtension()).empty())
-            return cls;
+            return kind->ItemClass;
     }
     return nullptr;
 }

@@ -175,6 +175,39 @@ TEST_F(StoreTest, RemovingAnItemWhoseFileIsGone) {
     EXPECT_EQ(c->Holidays->Items.Count(), 0);
 }
 
+TEST_F(StoreTest, SortOrdersAndUserCreatedFolders) {
+    auto c = Open();
+    TXVTabObject* tab = c->AddNewTab(*c->DefaultNotebook, TXVQuickNoteTabObject::StaticClass(), "Ideas");
+    TXVTabObject* again = c->AddNewTab(*c->DefaultNotebook, TXVQuickNoteTabObject::StaticClass(), "Ideas");
+    EXPECT_TRUE(fs::exists(root / "Default" / "Ideas" / "Folder.xtab"));  // committed at once
+    EXPECT_EQ(fs::path(again->Folder).parent_path().filename(), "Ideas1");
+    auto add = [&](const char* summary) {
+        auto* n = static_cast<TXVQuickNoteObject*>(tab->AddNewItem());
+        n->Summary = summary;
+        return n;
+    };
+    for (TXVOrderType order : {vorDateAsc, vorAlphaAsc, vorAlphaDesc}) {
+        tab->Items.Clear();
+        tab->Order->OrderType = order;
+        tab->ApplyOrder();
+        // The summary is set after insertion, so sort once more the way an editor's commit would.
+        add("b");
+        add("C");
+        add("a");
+        tab->ApplyOrder();
+        std::string seen;
+        for (int i = 0; i < tab->Items.Count(); ++i)
+            seen += static_cast<TXVQuickNoteObject*>(tab->Items.Item(i))->Summary;
+        EXPECT_EQ(seen, order == vorDateAsc ? "bCa" : order == vorAlphaAsc ? "abC" : "Cba") << int(order);
+    }
+    TXVNotebookObject* nb = c->AddNotebook(*static_cast<TXVVolumeObject*>(c->Volumes.Item(0)), "Work");
+    EXPECT_TRUE(fs::exists(root / "Work" / "Folder.xnotebook"));
+    EXPECT_EQ(nb->DisplayText(), "Work");
+    TXCustomVDataObject* item = tab->Items.Node(0);
+    c->DefaultNotebook->RemoveFromTabs(item);
+    EXPECT_EQ(tab->Items.Count(), 2);
+}
+
 TEST(CalendarDisplayTest, BlankSummariesShowTheTitle) {
     auto n = MakeOwned<TXVQuickNoteObject>();
     n->Summary = "   ";

@@ -112,6 +112,9 @@ public:
     // For an existing file.
     virtual void Bind(TXCustomVDataObject* parent, const std::string& filePath);
     virtual std::string DisplayText() const { return {}; }
+    // Compares two nodes for a sort order: alphabetical by display text (case ignored) ascending or
+    // descending; every other order leaves the insertion order (all equal).
+    static int Compare(TXVOrderType order, const TXCustomVDataObject* a, const TXCustomVDataObject* b);
     virtual std::string FileExtension() const { return {}; }
     // The kind name of the container and group ("QuickNote", "Tab", …).
     virtual std::string KindName() const { return {}; }

@@ -22,6 +22,22 @@ class TXCustomVNoteObjectFilerGroup : public TXVDataObjectFilerGroup {
     VX_CLASS(TXCustomVNoteObjectFilerGroup, TXVDataObjectFilerGroup)
 };
 
+// The group classes by kind; the filer picks the one of its object's class.
+#define VX_VGROUP(Cls, Base, Kind) \
+    class Cls : public Base {      \
+        VX_CLASS(Cls, Base)        \
+    public:                        \
+        Cls() { Name = Kind; }     \
+    };
+VX_VGROUP(TXVQuickNoteObjectFilerGroup, TXCustomVNoteObjectFilerGroup, "QuickNote")
+VX_VGROUP(TXVJournalObjectFilerGroup, TXCustomVNoteObjectFilerGroup, "Journal")
+VX_VGROUP(TXVEventObjectFilerGroup, TXCustomVNoteObjectFilerGroup, "Event")
+VX_VGROUP(TXVHolidayObjectFilerGroup, TXCustomVNoteObjectFilerGroup, "Holiday")
+VX_VGROUP(TXVTabObjectFilerGroup, TXVDataObjectFilerGroup, "Tab")
+VX_VGROUP(TXVNotebookObjectFilerGroup, TXVDataObjectFilerGroup, "Notebook")
+VX_VGROUP(TXVVolumeObjectFilerGroup, TXVDataObjectFilerGroup, "Volume")
+#undef VX_VGROUP
+
 // One filer for every calendar class: the kind name comes from the object.
 class TXVDataObjectFiler : public TXRStreamFiler {
     VX_CLASS(TXVDataObjectFiler, TXRStreamFiler)

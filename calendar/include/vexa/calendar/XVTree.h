@@ -38,6 +38,8 @@ public:
     std::string KindName() const override { return "Tab"; }
     void Bind(TXCustomVDataObject* parent, const std::string& folder) override;
 
+    // Sorts the item list by the tab's order (alphabetical orders keep it sorted on insertion).
+    void ApplyOrder();
     TXCustomVDataObject* AddNewItem();
     TXCustomVDataObject* AddFileItem(const std::string& path);
     // Deletes the item's file (a missing file counts as deleted) and the item.
@@ -96,6 +98,8 @@ public:
     std::string KindName() const override { return "Notebook"; }
     void Bind(TXCustomVDataObject* parent, const std::string& folder) override;
     TXVTabObject* FindTab(const std::string& folderName) const;
+    // Removes the object from every tab of the notebook.
+    void RemoveFromTabs(TXCustomVDataObject* object);
 };
 
 class TXVVolumeObject : public TXCustomVDataObject {
@@ -109,6 +113,23 @@ public:
     TXVNotebookObject* FindNotebook(const std::string& folderName) const;
 };
 
+// The registry of tab kinds: the tab class and its item class, found by class name.
+class TXVTabClassItem : public TXClassItem {
+    VX_CLASS(TXVTabClassItem, TXClassItem)
+public:
+    const TXClassInfo* TabItemClass = nullptr;
+};
+
+class TXVTabClassCollection : public TXClassCollection {
+    VX_CLASS(TXVTabClassCollection, TXClassCollection)
+public:
+    TXVTabClassItem* RegisterTab(const TXClassInfo& tabClass, const TXClassInfo& itemClass);
+    TXVTabClassItem* Find(const std::string& className) const;
+};
+
+// A folder name inside Parent that is free: Name, else Name1, Name2, …
+std::string FreeFolderName(const std::string& parent, const std::string& name);
+
 // The root: volumes, the registry of tab kinds, the default notebook and tabs, the category choices.
 class TXVCalendars : public TXComponent {
     VX_CLASS(TXVCalendars, TXComponent)
@@ -119,7 +140,11 @@ public:
     // Builds the tree from the folder store under Root (normally the data folder + "Calendars").
     bool OpenStore(const std::string& root);
     TXVDataList Volumes{TXVVolumeObject::StaticClass(), true};
-    TXClassCollection TabKinds;
+    TXVTabClassCollection TabKinds;
+    // A notebook or tab the user creates: a new folder named after its caption (counters when taken), the
+    // object committed at once.
+    TXVNotebookObject* AddNotebook(TXVVolumeObject& volume, const std::string& caption);
+    TXVTabObject* AddNewTab(TXVNotebookObject& notebook, const TXClassInfo& tabClass, const std::string& caption);
     TXVNotebookObject* DefaultNotebook = nullptr;
     TXVQuickNoteTabObject* QuickNotes = nullptr;
     TXVJournalTabObject* Journals = nullptr;
