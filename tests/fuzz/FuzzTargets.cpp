@@ -74,11 +74,13 @@ public:
 }
 
 [[maybe_unused]] void Image(const char* cls, const std::string& bytes) {
+    // Forged headers may claim pictures of hundreds of megabytes, which the decoders allow; such inputs
+    // only exercise the header parsing here, so the fuzzer keeps its pace.
+    int w = 0, h = 0;
+    if (vx::ImageSize(cls, bytes, w, h) && static_cast<int64_t>(w) * h > (int64_t{1} << 22)) return;
     vx::TXBitmap b;
     vx::DecodeImage(cls, bytes, b);
     if (std::string(cls) == vx::kJpegClass) vx::DecodeImage(cls, bytes, b, 4);
-    int w, h;
-    vx::ImageSize(cls, bytes, w, h);
 }
 
 }  // namespace
