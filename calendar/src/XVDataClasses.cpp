@@ -122,19 +122,13 @@ void TXVRecurrenceItem::ClearLists() {
         c->Clear();
 }
 
-namespace {
-std::filesystem::path PathOf(const std::string& utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-}  // namespace
-
 std::string FreeItemPath(const std::string& folder, const std::string& name, const std::string& ext) {
     std::error_code ec;
     std::string path = folder + name + ext;
-    if (!std::filesystem::exists(PathOf(path), ec)) return path;
+    if (!std::filesystem::exists(PathFromUtf8(path), ec)) return path;
     for (int32_t n = 1; n < INT32_MAX; ++n) {
         path = folder + name + std::to_string(n) + ext;
-        if (!std::filesystem::exists(PathOf(path), ec)) return path;
+        if (!std::filesystem::exists(PathFromUtf8(path), ec)) return path;
     }
     return {};
 }
@@ -196,7 +190,7 @@ bool TXCustomVDataObject::Load(bool full) {
         Set(dsModified, false);
         Set(dsFolderMissing, false);
     };
-    if (FilePath.empty() || !std::filesystem::exists(PathOf(FilePath), ec)) {
+    if (FilePath.empty() || !std::filesystem::exists(PathFromUtf8(FilePath), ec)) {
         done(true, false);  // a missing file is an empty object
         return true;
     }
@@ -220,7 +214,7 @@ bool TXCustomVDataObject::Save() {
     if (!Has(dsModified) || !(Has(dsLoaded) || Has(dsNew)) || Has(dsLoadFailed)) return true;
     if (FilePath.empty()) return SetResult(false, errWrite, 0, 0, "no file name for " + ClassName());
     std::error_code ec;
-    std::filesystem::create_directories(PathOf(FilePath).parent_path(), ec);
+    std::filesystem::create_directories(PathFromUtf8(FilePath).parent_path(), ec);
     PrepareLabel();
     if (!SafeSaveObjectToFile(*this, FilerOf<TXVDataObjectFiler>(), vlkFull, FilePath)) return false;
     Set(dsNew, false);

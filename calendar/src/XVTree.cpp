@@ -13,34 +13,29 @@ namespace fs = std::filesystem;
 namespace vx {
 
 namespace {
-fs::path PathOf(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
-std::string Utf8Of(const fs::path& p) {
-    std::u8string s = p.u8string();
-    return std::string(s.begin(), s.end());
-}
 std::string WithoutDelimiter(const std::string& folder) {
     std::string f = folder;
     while (!f.empty() && (f.back() == '/' || f.back() == '\\')) f.pop_back();
     return f;
 }
-std::string LastName(const std::string& folder) { return Utf8Of(PathOf(WithoutDelimiter(folder)).filename()); }
+std::string LastName(const std::string& folder) { return Utf8FromPath(PathFromUtf8(WithoutDelimiter(folder)).filename()); }
 // Creates the folder; false when it cannot be made.
 bool MakeFolder(const std::string& folder) {
     std::error_code ec;
-    fs::create_directories(PathOf(folder), ec);
-    return fs::is_directory(PathOf(folder), ec);
+    fs::create_directories(PathFromUtf8(folder), ec);
+    return fs::is_directory(PathFromUtf8(folder), ec);
 }
 // Every file below Folder (sub-folders included) whose name ends in Ext (case ignored), sorted.
 std::vector<std::string> FilesWithExtension(const std::string& folder, const std::string& ext) {
     std::vector<std::string> out;
     std::error_code ec;
-    for (fs::recursive_directory_iterator it(PathOf(folder), fs::directory_options::skip_permission_denied, ec), end;
+    for (fs::recursive_directory_iterator it(PathFromUtf8(folder), fs::directory_options::skip_permission_denied, ec), end;
          it != end; it.increment(ec)) {
         if (ec) break;
-        std::string name = Utf8Of(it->path().filename());
+        std::string name = Utf8FromPath(it->path().filename());
         if (it->is_regular_file(ec) && name.size() > ext.size() &&
             SameTextAscii(name.substr(name.size() - ext.size()), ext) && name.rfind("Folder", 0) != 0)
-            out.push_back(Utf8Of(it->path()));
+            out.push_back(Utf8FromPath(it->path()));
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -99,8 +94,8 @@ bool TXVTabObject::RemoveItem(TXCustomVDataObject* item) {
     if (i < 0) return false;
     std::error_code ec;
     if (!item->FilePath.empty()) {
-        fs::permissions(PathOf(item->FilePath), fs::perms::owner_write, fs::perm_options::add, ec);
-        fs::remove(PathOf(item->FilePath), ec);  // a missing file counts as removed
+        fs::permissions(PathFromUtf8(item->FilePath), fs::perms::owner_write, fs::perm_options::add, ec);
+        fs::remove(PathFromUtf8(item->FilePath), ec);  // a missing file counts as removed
     }
     Items.Delete(i);
     return true;
@@ -115,7 +110,7 @@ TXVQuickNoteObject* TXVQuickNoteTabObject::DefaultQuickNote() {
     if (m_default) return m_default;
     const std::string name = "default.xqnote";
     for (int i = 0; i < Items.Count() && !m_default; ++i)
-        if (SameTextAscii(Utf8Of(PathOf(Items.Node(i)->FilePath).filename()), name))
+        if (SameTextAscii(Utf8FromPath(PathFromUtf8(Items.Node(i)->FilePath).filename()), name))
             m_default = static_cast<TXVQuickNoteObject*>(Items.Node(i));
     if (!m_default) m_default = static_cast<TXVQuickNoteObject*>(AddFileItem(Folder + name));
     return m_default;
@@ -225,7 +220,7 @@ TXVTabClassItem* TXVTabClassCollection::Find(const std::string& className) const
 std::string FreeFolderName(const std::string& parent, const std::string& name) {
     std::error_code ec;
     std::string candidate = name;
-    for (int n = 1; fs::exists(PathOf(WithDelimiter(parent) + candidate), ec); ++n) candidate = name + std::to_string(n);
+    for (int n = 1; fs::exists(PathFromUtf8(WithDelimiter(parent) + candidate), ec); ++n) candidate = name + std::to_string(n);
     return candidate;
 }
 
@@ -276,7 +271,7 @@ TXVTabObject* TXVCalendars::AddTab(TXVNotebookObject& notebook, const TXClassInf
 const TXClassInfo* TXVCalendars::DiscoverTabKind(const std::string& folder) const {
     std::error_code ec;
     std::string label = WithDelimiter(folder) + "Folder.xtab";
-    if (fs::exists(PathOf(label), ec)) {
+    if (fs::exists(PathFromUtf8(label), ec)) {
         const TXClassInfo* cls = TXClassRegistry::Find(ReadLabelClass(label));
         return cls && cls->InheritsFrom(TXVTabObject::StaticClass()) ? cls : nullptr;
     }
@@ -317,11 +312,11 @@ bool TXVCalendars::OpenStore(const std::string& root) {
     }
     std::error_code ec;
     if (volume->Has(dsLoaded)) {
-        for (fs::directory_iterator it(PathOf(volume->Folder), ec), end; it != end; it.increment(ec))
-            if (it->is_directory(ec) && !volume->FindNotebook(Utf8Of(it->path().filename()))) {
+        for (fs::directory_iterator it(PathFromUtf8(volume->Folder), ec), end; it != end; it.increment(ec))
+            if (it->is_directory(ec) && !volume->FindNotebook(Utf8FromPath(it->path().filename()))) {
                 auto* nb = New<TXVNotebookObject>();
                 volume->Notebooks.Add(nb);
-                nb->Bind(volume, WithDelimiter(Utf8Of(it->path())));
+                nb->Bind(volume, WithDelimiter(Utf8FromPath(it->path())));
             }
         for (int i = 0; i < volume->Notebooks.Count(); ++i) {
             auto* nb = static_cast<TXVNotebookObject*>(volume->Notebooks.Item(i));
@@ -329,11 +324,11 @@ bool TXVCalendars::OpenStore(const std::string& root) {
         }
     }
     // Further tabs of the default notebook, by their label or by the files they hold.
-    for (fs::directory_iterator it(PathOf(DefaultNotebook->Folder), ec), end; it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(PathFromUtf8(DefaultNotebook->Folder), ec), end; it != end; it.increment(ec)) {
         if (!it->is_directory(ec)) continue;
-        std::string name = Utf8Of(it->path().filename());
+        std::string name = Utf8FromPath(it->path().filename());
         if (DefaultNotebook->FindTab(name)) continue;
-        if (const TXClassInfo* cls = DiscoverTabKind(Utf8Of(it->path()))) AddTab(*DefaultNotebook, *cls, name);
+        if (const TXClassInfo* cls = DiscoverTabKind(Utf8FromPath(it->path()))) AddTab(*DefaultNotebook, *cls, name);
     }
     // Items of quick notes, journals and holidays; events are read when needed.
     LoadItems(*QuickNotes);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "vexa/core/XSystem.h"
 #include "vexa/core/XStrings.h"
 
 namespace fs = std::filesystem;
@@ -11,7 +12,6 @@ namespace fs = std::filesystem;
 namespace vx {
 
 namespace {
-fs::path PathOf(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
 std::string Trimmed(const std::string& s) {
     size_t a = s.find_first_not_of(" \t\r\n");
     if (a == std::string::npos) return {};
@@ -20,7 +20,7 @@ std::string Trimmed(const std::string& s) {
 
 // "CardMode" of card.ini, a list of name=value lines: card mode when it is an integer above 0.
 bool CardModeOn(const std::string& cardIni) {
-    std::ifstream in(PathOf(cardIni));
+    std::ifstream in(PathFromUtf8(cardIni));
     std::string line;
     while (in && std::getline(in, line)) {
         size_t eq = line.find('=');
@@ -67,7 +67,7 @@ void TXAppWizard::SettingsChanged(IXNotification*) { SaveSettings(); }
 
 bool TXAppWizard::CheckFolder(const std::string& folder) {
     std::error_code ec;
-    fs::path dir = PathOf(folder);
+    fs::path dir = PathFromUtf8(folder);
     fs::create_directories(dir, ec);
     bool exists = fs::is_directory(dir, ec);
     // Writable: a file of a free name derived from "tmp.tmp" can be created and deleted.
@@ -135,7 +135,7 @@ void TXAppWizard::LoadSettings() {
         if (UserStore && UserStore->ReadInt(RegKey, "LgID", lg) && lg != 0) m_settings->SetSettingsLgID(static_cast<uint32_t>(lg));
         std::string file = ExpandMacros(m_fileTemplate);
         std::error_code ec;
-        if (fs::exists(PathOf(file), ec))
+        if (fs::exists(PathFromUtf8(file), ec))
             m_settings->LoadSettingsFile(file);
         else
             m_firstRun = true;

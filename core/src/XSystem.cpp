@@ -26,6 +26,15 @@ std::string NativePath(const std::string& stored) {
     return out;
 }
 
+std::filesystem::path PathFromUtf8(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8FromPath(const std::filesystem::path& path) {
+    std::u8string s = path.u8string();
+    return std::string(s.begin(), s.end());
+}
+
 TXMacros& TXMacros::Instance() {
     static TXMacros m;
     return m;

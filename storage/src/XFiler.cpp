@@ -3,20 +3,13 @@
 #include <climits>
 #include <filesystem>
 
+#include "vexa/core/XSystem.h"
 #include "vexa/core/XErrors.h"
 #include "vexa/core/XStrings.h"
 
 namespace fs = std::filesystem;
 
 namespace vx {
-
-namespace {
-fs::path PathOf(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
-std::string Utf8Of(const fs::path& p) {
-    std::u8string s = p.u8string();
-    return std::string(s.begin(), s.end());
-}
-}  // namespace
 
 // ---- data index ----
 
@@ -197,7 +190,7 @@ bool LoadObjectFromStream(TXObject& obj, const TXFilerFactory& filer, int kind, 
 bool LoadObjectFromFile(TXObject& obj, const TXFilerFactory& filer, int kind, const std::string& fileName,
                         TXProgress* progress, int raise) {
     std::error_code ec;
-    if (!fs::is_regular_file(PathOf(fileName), ec)) {
+    if (!fs::is_regular_file(PathFromUtf8(fileName), ec)) {
         SetError(errFileNotFound, 0, fileName, raise);
         return false;
     }
@@ -215,17 +208,17 @@ bool SaveObjectToFile(TXObject& obj, const TXFilerFactory& filer, int kind, cons
 }
 
 std::string FreeTempName(const std::string& fileName) {
-    fs::path target = PathOf(fileName);
+    fs::path target = PathFromUtf8(fileName);
     fs::path tmp = target;
     tmp.replace_extension(".tmp");
     std::error_code ec;
-    if (!fs::exists(tmp, ec)) return Utf8Of(tmp);
+    if (!fs::exists(tmp, ec)) return Utf8FromPath(tmp);
     fs::path base = target;
     base.replace_extension();
     for (int n = 1; n < INT_MAX; ++n) {
         fs::path candidate = base;
         candidate += std::to_string(n) + ".tmp";
-        if (!fs::exists(candidate, ec)) return Utf8Of(candidate);
+        if (!fs::exists(candidate, ec)) return Utf8FromPath(candidate);
     }
     return {};
 }
@@ -234,7 +227,7 @@ namespace {
 // Creates the folder, gets a free temporary name, writes through Write, then replaces the target.
 template <class Write>
 bool SafeReplace(const std::string& fileName, Write write) {
-    fs::path target = PathOf(fileName);
+    fs::path target = PathFromUtf8(fileName);
     std::error_code ec;
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
     std::string tmp = FreeTempName(fileName);
@@ -242,15 +235,15 @@ bool SafeReplace(const std::string& fileName, Write write) {
     bool ok = write(tmp);
     if (ok) {
         // rename() replaces the target in one step where the system allows it.
-        fs::rename(PathOf(tmp), target, ec);
+        fs::rename(PathFromUtf8(tmp), target, ec);
         if (ec) {
             fs::remove(target, ec);
-            fs::rename(PathOf(tmp), target, ec);
+            fs::rename(PathFromUtf8(tmp), target, ec);
         }
         ok = !ec;
         if (!ok) SetError(errWrite, ec.value(), fileName + ": " + ec.message());
     }
-    fs::remove(PathOf(tmp), ec);
+    fs::remove(PathFromUtf8(tmp), ec);
     if (!ok && GetErrorCode() == 0) SetError(errWrite);
     return ok;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "vexa/core/XSystem.h"
 #include "vexa/core/XErrors.h"
 #include "vexa/core/XProgress.h"
 #include "vexa/core/XStrings.h"
@@ -104,7 +105,7 @@ TXRGroupObject* TXRStream::FindGroupById(int32_t id) const {
 
 bool TXRStream::OpenFileStream(uint8_t flags, const std::string& fileName, int64_t base) {
     std::error_code ec;
-    bool exists = std::filesystem::exists(std::filesystem::path(std::u8string(fileName.begin(), fileName.end())), ec);
+    bool exists = std::filesystem::exists(PathFromUtf8(fileName), ec);
     uint32_t mode;
     if (flags & qfCreate)
         mode = (base > 0 && exists) ? fmOpenReadWrite : fmCreate;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "vexa/core/XSystem.h"
 #include "vexa/core/XErrors.h"
 #include "vexa/core/XProgress.h"
 #include "vexa/core/XStrings.h"
@@ -277,7 +278,7 @@ bool TXRStreamFiler::SaveToStream(TXStream& stream) {
 
 bool TXRStreamFiler::SaveIntoFile(const std::string& fileName) {
     std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::path(std::u8string(fileName.begin(), fileName.end())), ec))
+    if (!std::filesystem::exists(PathFromUtf8(fileName), ec))
         return SaveFile(fileName);
     TXQStream q;
     if (!q.OpenFile(qfReadable | qfWritable, fileName, 0)) return false;
@@ -286,7 +287,7 @@ bool TXRStreamFiler::SaveIntoFile(const std::string& fileName) {
 
 bool TXRStreamFiler::AppendToFile(const std::string& fileName) {
     std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::path(std::u8string(fileName.begin(), fileName.end())), ec))
+    if (!std::filesystem::exists(PathFromUtf8(fileName), ec))
         return SaveFile(fileName);
     TXQStream q;
     if (!q.OpenFileForAppend(qfAppend | qfReadable | qfWritable, fileName, 0)) return false;

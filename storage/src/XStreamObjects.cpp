@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "vexa/core/XSystem.h"
 #include "vexa/core/XStrings.h"
 #include "vexa/storage/XFiler.h"
 
@@ -106,7 +107,7 @@ bool TXStreamObject::LoadFromFile(const std::string& fileName) {
         Clear();
         return false;
     }
-    std::u8string ext = std::filesystem::path(std::u8string(fileName.begin(), fileName.end())).extension().u8string();
+    std::u8string ext = PathFromUtf8(fileName).extension().u8string();
     DataClass = LowerAscii(std::string(ext.begin(), ext.end()));
     FileName = fileName;
     SetBytes(bytes);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "vexa/core/XSystem.h"
 #include "vexa/core/XErrors.h"
 #include "vexa/core/XProgress.h"
 #include "vexa/core/XStrings.h"
@@ -128,7 +129,7 @@ bool TXFileStream::Open(const std::string& path, uint32_t mode) {
     else
         om |= std::ios::in;
     errno = 0;
-    if (!m_impl->buf.open(std::filesystem::path(std::u8string(path.begin(), path.end())), om)) {
+    if (!m_impl->buf.open(PathFromUtf8(path), om)) {
         m_errno = errno ? errno : ENOENT;
         m_error = std::strerror(m_errno);
         return false;
@@ -167,7 +168,7 @@ bool TXFileStream::SetSize(int64_t size) {
     int64_t pos = Position();
     m_impl->buf.pubsync();
     std::error_code ec;
-    std::filesystem::resize_file(std::filesystem::path(std::u8string(m_path.begin(), m_path.end())),
+    std::filesystem::resize_file(PathFromUtf8(m_path),
                                  static_cast<uintmax_t>(size), ec);
     if (ec) return false;
     Seek(std::min(pos, size), soBeginning);

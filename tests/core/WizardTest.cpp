@@ -89,7 +89,9 @@ TEST_F(WizardTest, CardModeFollowsTheCardFile) {
         Card(c.text);
         ASSERT_TRUE(wizard->SelectDataFolder()) << c.text;
         EXPECT_EQ(ModeFlags().card, c.card) << c.text;
-        if (c.card) EXPECT_EQ(wizard->DataFolder(), TXAPApp::Instance().ExeFolder);
+        if (c.card) {
+            EXPECT_EQ(wizard->DataFolder(), TXAPApp::Instance().ExeFolder);
+        }
     }
 }
 

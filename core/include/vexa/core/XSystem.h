@@ -3,6 +3,7 @@
 // instance). The platform layer supplies the implementations.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,6 +20,9 @@ char PathDelimiter();
 std::string WithDelimiter(const std::string& path);
 // A stored path written on any platform, in this platform's delimiters.
 std::string NativePath(const std::string& stored);
+// A filesystem path from a UTF-8 text, and back.
+std::filesystem::path PathFromUtf8(const std::string& utf8);
+std::string Utf8FromPath(const std::filesystem::path& path);
 
 // Replaces macros in a text; registered in order, applied in order.
 using TXMacroExpander = std::function<std::string(const std::string&)>;
