@@ -40,7 +40,7 @@ const TXEnumInfo& OrderTypeInfo() {
 
 TXVClocks& TXVClocks::Instance() {
     static TXVClocks clocks{[] { return TXSystemTimeSource::Instance().LocalNow(); },
-                            [] { return TXSystemTimeSource::Instance().UtcNow(); }};
+                            [] { return TXSystemTimeSource::Instance().UtcNow(); }, nullptr};
     return clocks;
 }
 
@@ -134,6 +134,7 @@ std::string FreeItemPath(const std::string& folder, const std::string& name, con
 }
 
 std::string DateText(TXDateTime date) {
+    if (TXVClocks::Instance().LongDate) return TXVClocks::Instance().LongDate(std::floor(date));
     TXDateParts p = DecodeDateTime(std::floor(date));
     char buf[16];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.year, p.month, p.day);

@@ -208,6 +208,16 @@ TEST_F(StoreTest, SortOrdersAndUserCreatedFolders) {
     EXPECT_EQ(tab->Items.Count(), 2);
 }
 
+TEST(CalendarDisplayTest, HolidaysShowTheirDateInTheLocalesFormat) {
+    auto h = MakeOwned<TXVHolidayObject>();
+    h->DTStart->DDate = EncodeDateTime({2026, 12, 25, 10, 0});
+    h->Summary = "Christmas";
+    EXPECT_EQ(h->DisplayText(), "2026-12-25 - Christmas");
+    TXVClocks::Instance().LongDate = [](TXDateTime d) { return d == EncodeDate(2026, 12, 25) ? std::string("25. Dezember 2026") : "?"; };
+    EXPECT_EQ(h->DisplayText(), "25. Dezember 2026 - Christmas");
+    TXVClocks::Instance().LongDate = nullptr;
+}
+
 TEST(CalendarDisplayTest, BlankSummariesShowTheTitle) {
     auto n = MakeOwned<TXVQuickNoteObject>();
     n->Summary = "   ";

@@ -21,10 +21,12 @@ const TXEnumInfo& SensitivityTypeInfo();
 const TXEnumInfo& DayColorTypeInfo();
 const TXEnumInfo& OrderTypeInfo();
 
-// The clocks the model reads for start values (local now, UTC now); tests replace them.
+// What the model takes from its surroundings: the clocks for start values (tests replace them) and the
+// locale's long date format for display texts (ISO dates until the program sets it).
 struct TXVClocks {
     std::function<TXDateTime()> LocalNow;
     std::function<TXDateTime()> UtcNow;
+    std::function<std::string(TXDateTime)> LongDate;
     static TXVClocks& Instance();
 };
 
@@ -220,7 +222,7 @@ public:
 
 // A file name in a folder that is not taken: Folder + Name + Ext, or with 1, 2, … inserted before Ext.
 std::string FreeItemPath(const std::string& folder, const std::string& name, const std::string& ext);
-// "dd.mm.yyyy"-style long date of the locale's format ("ddddd"): year-month-day digits here.
+// A date in the locale's long date format (TXVClocks::LongDate), or "yyyy-mm-dd".
 std::string DateText(TXDateTime date);
 
 void RegisterCalendarClasses();
