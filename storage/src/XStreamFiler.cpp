@@ -131,12 +131,16 @@ bool TXRStreamFilerGroup::WriteTo(TXQStream& q, TXProgress* progress) {
 
 // ---- reading ----
 
-bool TXRStreamFilerGroup::ReadIndexedData(TXQStream& q, const TXRHeaderObject& header, int indexItem, TXObject* owner,
-                                          bool isMain) {
+bool TXRStreamFilerGroup::ReadIndex(TXQStream& q, const TXRHeaderObject& header, int indexItem) {
     Index.Clear();
     if (indexItem >= header.Count() || std::abs(header.Entries[indexItem].id) != -siDataIndex) return true;
     std::string xml;
-    if (!q.ReadItem(header, indexItem, xml) || !ReadSerialisedObject(xml, Index)) return false;
+    return q.ReadItem(header, indexItem, xml) && ReadSerialisedObject(xml, Index);
+}
+
+bool TXRStreamFilerGroup::ReadIndexedData(TXQStream& q, const TXRHeaderObject& header, int indexItem, TXObject* owner,
+                                          bool isMain) {
+    if (!ReadIndex(q, header, indexItem)) return false;
     BindData(owner, isMain, Index.DataIndex);
     bool ok = true;
     for (int i = 0; i < Index.DataIndex.Count(); ++i) {
@@ -237,7 +241,7 @@ bool TXRStreamFilerGroup::ReadFrom(TXQStream& q, TXProgress* progress) {
     }
     const int first = (mainRead || HasOption(WriteOptions, 1)) ? 1 : 0;
     for (int h = first; h < g->HeaderCount(); ++h)
-        if (!ReadElement(q, *g, h, NextStep(progress))) ok = false;
+        if ((OnlyHeader < 0 || h == OnlyHeader) && !ReadElement(q, *g, h, NextStep(progress))) ok = false;
     if (!AfterReadGroup()) ok = false;
     Finish(progress);
     if (!ok) SetError(errRead);

@@ -51,6 +51,7 @@ public:
 
     // Remembers the settings and saves them whenever an update of them ends.
     void BindSettings(IXSettingsFile* settings, const std::string& fileTemplate, int saveMode = 1);
+    using TXGearBox::Start;
     // OnStartApp, InitApp, SelectDataFolder, LoadSettings, then LoadData 100 ms later.
     bool Start();
     bool SelectDataFolder();

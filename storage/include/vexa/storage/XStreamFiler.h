@@ -28,6 +28,7 @@ public:
     int MainBaseCount = 2;
     int ElementBaseCount = 3;
     TXDataIndex Index;
+    int OnlyHeader = -1;  // when set, the one element header read
 
     // Adds the named data of the main object or of an element to the index, with their targets; here the
     // stored data of the part that StoredDataOf names, as "Data".
@@ -48,10 +49,14 @@ protected:
     // Adds (or finds) "Name" and binds it to a stream.
     static void BindStream(TXDataIndexCollection& index, const std::string& name, TXStream& stream, bool add);
     void IndexStoredData(TXObject* owner, bool isMain, TXDataIndexCollection& index, bool add);
+    // Reads the data index at item indexItem of a header into Index; true (and an empty index) when there is none.
+    bool ReadIndex(TXQStream& q, const TXRHeaderObject& header, int indexItem);
+    // Reads the index and the data bound by BindData.
+    virtual bool ReadIndexedData(TXQStream& q, const TXRHeaderObject& header, int indexItem, TXObject* owner,
+                                 bool isMain);
 
 private:
     bool WriteHeader(TXQStream& q, int32_t groupId, TXObject* obj, bool isMain, TXProgress* step);
-    bool ReadIndexedData(TXQStream& q, const TXRHeaderObject& header, int indexItem, TXObject* owner, bool isMain);
     bool ReadElement(TXQStream& q, TXRGroupObject& g, int h, TXProgress* step);
 };
 
