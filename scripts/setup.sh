@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libpugixml-dev libcurl4-openssl-dev
   qt6-base-dev
+  mate-backgrounds
   clang libclang-rt-14-dev
   xvfb xauth
   g++-mingw-w64-i686 libz-mingw-w64-dev

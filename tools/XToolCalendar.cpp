@@ -11,19 +11,6 @@ namespace vx::tool {
 
 namespace {
 
-// "2026-12-25" or "2026-12-25T22:00" (seconds allowed).
-bool ParseDateTime(const std::string& text, TXDateTime& out) {
-    int y = 0, m = 0, d = 0, h = 0, mi = 0, s = 0;
-    char t = 0;
-    int n = std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d", &y, &m, &d, &t, &h, &mi, &s);
-    bool hasTime = n >= 6 && t == 'T';
-    if (n < 3 || (n > 3 && !hasTime) || y < 1 || m < 1 || m > 12 || d < 1 || d > DaysInMonth(y, m) || h < 0 ||
-        h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59)
-        return false;
-    out = EncodeDateTime({y, m, d, hasTime ? h : 0, hasTime ? mi : 0, n >= 7 ? s : 0});
-    return true;
-}
-
 bool Enum(const TXEnumInfo& info, const TXJsonValue* v, int& out, std::string& error, const char* field) {
     if (!v) return true;
     out = v->kind == TXJsonValue::String ? info.Ordinal(v->text) : -1;

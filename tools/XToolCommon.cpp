@@ -6,6 +6,29 @@
 
 namespace vx::tool {
 
+bool ParseDateTime(const std::string& text, TXDateTime& out) {
+    int y = 0, m = 0, d = 0, h = 0, mi = 0, s = 0;
+    char t = 0;
+    int n = std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d", &y, &m, &d, &t, &h, &mi, &s);
+    bool hasTime = n >= 6 && t == 'T';
+    if (n < 3 || (n > 3 && !hasTime) || y < 1 || m < 1 || m > 12 || d < 1 || d > DaysInMonth(y, m) || h < 0 ||
+        h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59)
+        return false;
+    out = EncodeDateTime({y, m, d, hasTime ? h : 0, hasTime ? mi : 0, n >= 7 ? s : 0});
+    return true;
+}
+
+std::string IsoDateTime(TXDateTime dt) {
+    const TXDateParts p = DecodeDateTime(dt);
+    char buf[40];
+    if (p.hour || p.minute || p.second)
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute,
+                      p.second);
+    else
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.year, p.month, p.day);
+    return buf;
+}
+
 std::string ErrorWords(int code) {
     switch (code) {
         case errCancelled: return "cancelled";

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "vexa/core/XTime.h"
+
 namespace vx::tool {
 
 enum ExitStatus { kExitOk = 0, kExitFailure = 1, kExitUsage = 2 };
@@ -18,11 +20,16 @@ int FailWithRecord(const std::string& file, const std::string& doing);
 int Usage(const std::string& message);
 // The words for a storage error code.
 std::string ErrorWords(int code);
+// "2026-12-25" or "2026-12-25T22:00" (seconds allowed).
+bool ParseDateTime(const std::string& text, TXDateTime& out);
+// "2026-12-25", or "2026-12-25T22:00:05" when the time is not midnight.
+std::string IsoDateTime(TXDateTime dt);
 // Writes bytes to stdout in binary mode.
 bool WriteStdout(const std::string& bytes);
 
 int ContainerCommand(const Args& args);
 int RecurCommand(const Args& args);
 int CalendarCommand(const Args& args);
+int PackCommand(const Args& args);
 
 }  // namespace vx::tool

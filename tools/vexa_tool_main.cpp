@@ -4,7 +4,7 @@
 
 #include "XToolCommon.h"
 #include "vexa/calendar/XVDataClasses.h"
-#include "vexa/storage/XStreamFiler.h"
+#include "vexa/storage/XFotoPack.h"
 
 namespace {
 void PrintHelp() {
@@ -17,7 +17,12 @@ void PrintHelp() {
         "  recur --month YYYY-MM EVENT.json           the days of the month an event or holiday falls on\n"
         "  calendar --data DIR add EVENT.json         adds an event or holiday to the calendar store; prints its UID\n"
         "  calendar --data DIR month YYYY-MM          holidays, colours, entries and journals of a month\n"
-        "  calendar --data DIR journal YYYY-MM-DD --text TEXT   writes that day's journal page\n\n"
+        "  calendar --data DIR journal YYYY-MM-DD --text TEXT   writes that day's journal page\n"
+        "  pack create OUT.wfp [--title T] [--id ID] [--publisher P] [--date YYYY-MM-DD] [--author A] IMAGE...\n"
+        "                                             builds a photo pack from JPEG, PNG or BMP pictures;\n"
+        "                                             --author names the author of the pictures after it,\n"
+        "                                             --generated N adds N generated pictures\n"
+        "  pack info FILE                             a photo pack's header and photos as JSON\n\n"
         "Failures print one line on standard error ending in \"(code N)\" and exit with 1; usage errors exit with 2.\n");
 }
 }  // namespace
@@ -29,7 +34,7 @@ int main(int argc, char** argv) {
         PrintHelp();
         return vx::tool::kExitOk;
     }
-    vx::RegisterStreamFilerClasses();
+    vx::RegisterFotoPackClasses();
     vx::RegisterCalendarClasses();
     try {
         const std::string command = args[0];
@@ -37,6 +42,7 @@ int main(int argc, char** argv) {
         if (command == "container") return vx::tool::ContainerCommand(args);
         if (command == "recur") return vx::tool::RecurCommand(args);
         if (command == "calendar") return vx::tool::CalendarCommand(args);
+        if (command == "pack") return vx::tool::PackCommand(args);
         return vx::tool::Usage("unknown command '" + command + "'");
     } catch (const std::exception& e) {
         return vx::tool::Fail("vexa-tool", std::string("internal error: ") + e.what(), 3);

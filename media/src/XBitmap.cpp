@@ -1,6 +1,8 @@
 #include "vexa/media/XBitmap.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace vx {
 
@@ -71,6 +73,76 @@ bool EncodeImage(const std::string& dataClass, const TXBitmap& bitmap, std::stri
     if (dataClass == kJpegClass) return EncodeJpeg(bitmap, out, quality);
     if (dataClass == kPngClass) return EncodePng(bitmap, out);
     return false;
+}
+
+}  // namespace vx
+
+namespace vx {
+
+bool ScaleDownArea(const TXBitmap& src, int width, int height, TXBitmap& out) {
+    if (src.Empty() || width <= 0 || height <= 0 || width > src.Width() || height > src.Height()) return false;
+    const int bpp = src.BytesPerPixel();
+    TXBitmap result(width, height, src.BitsPerPixel());
+    // Each target pixel covers [x·sw/w, (x+1)·sw/w) of the source; edge pixels count with their covered
+    // fraction, in units of 1/(w·h) of a source pixel so that all weights stay integers.
+    const int64_t sw = src.Width(), sh = src.Height();
+    std::vector<uint64_t> acc(static_cast<size_t>(width) * bpp);
+    for (int ty = 0; ty < height; ++ty) {
+        std::fill(acc.begin(), acc.end(), 0);
+        const int64_t y0 = ty * sh, y1 = (ty + 1) * sh;  // in units of 1/height source rows
+        for (int64_t sy = y0 / height; sy * height < y1 && sy < sh; ++sy) {
+            const int64_t wy = std::min(y1, (sy + 1) * height) - std::max(y0, sy * height);
+            const uint8_t* row = src.ScanLine(static_cast<int>(sy));
+            for (int tx = 0; tx < width; ++tx) {
+                const int64_t x0 = tx * sw, x1 = (tx + 1) * sw;
+                uint64_t* a = &acc[static_cast<size_t>(tx) * bpp];
+                for (int64_t sx = x0 / width; sx * width < x1 && sx < sw; ++sx) {
+                    const uint64_t w = static_cast<uint64_t>(wy * (std::min(x1, (sx + 1) * width) - std::max(x0, sx * width)));
+                    const uint8_t* p = row + sx * bpp;
+                    for (int c = 0; c < bpp; ++c) a[c] += w * p[c];
+                }
+            }
+        }
+        const uint64_t total = static_cast<uint64_t>(sw * sh);
+        uint8_t* dst = result.ScanLine(ty);
+        for (size_t i = 0; i < acc.size(); ++i) dst[i] = static_cast<uint8_t>((acc[i] + total / 2) / total);
+    }
+    out = std::move(result);
+    return true;
+}
+
+void FitWithin(int width, int height, int maxWidth, int maxHeight, int& outWidth, int& outHeight) {
+    outWidth = width;
+    outHeight = height;
+    if (width <= 0 || height <= 0) return;
+    if (outWidth > maxWidth) {
+        outWidth = maxWidth;
+        outHeight = std::max(1, static_cast<int>((static_cast<int64_t>(height) * maxWidth + width / 2) / width));
+    }
+    if (outHeight > maxHeight) {
+        outHeight = maxHeight;
+        outWidth = std::max(1, static_cast<int>((static_cast<int64_t>(width) * maxHeight + height / 2) / height));
+    }
+}
+
+bool DecodeThumbnail(const std::string& dataClass, const std::string& bytes, int maxWidth, int maxHeight,
+                     TXBitmap& out) {
+    int w = 0, h = 0;
+    if (!ImageSize(dataClass, bytes, w, h)) return false;
+    int tw = 0, th = 0;
+    FitWithin(w, h, maxWidth, maxHeight, tw, th);
+    int denom = 1;
+    if (dataClass == kJpegClass)
+        while (denom < 8 && (w / (denom * 2)) >= tw && (h / (denom * 2)) >= th) denom *= 2;
+    TXBitmap decoded;
+    if (!DecodeImage(dataClass, bytes, decoded, denom)) return false;
+    tw = std::min(tw, decoded.Width());
+    th = std::min(th, decoded.Height());
+    if (tw == decoded.Width() && th == decoded.Height()) {
+        out = std::move(decoded);
+        return true;
+    }
+    return ScaleDownArea(decoded, tw, th, out);
 }
 
 }  // namespace vx

@@ -126,3 +126,59 @@ TEST(CodecTest, PalettedBmp) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST(ScaleTest, AreaAveragingWeighsPartlyCoveredPixels) {
+    // 3 × 1 → 2 × 1: the middle source pixel is shared half and half.
+    TXBitmap src(3, 1);
+    src.SetPixel(0, 0, 0x000000);
+    src.SetPixel(1, 0, 0x0000C0);
+    src.SetPixel(2, 0, 0x0000FF);
+    TXBitmap out;
+    ASSERT_TRUE(ScaleDownArea(src, 2, 1, out));
+    EXPECT_EQ(out.Pixel(0, 0) & 0xFF, (0 * 2 + 0xC0) / 3u);             // (0·1 + 192·½) / 1½
+    EXPECT_EQ(out.Pixel(1, 0) & 0xFF, (0xC0 + 0xFF * 2 + 1) / 3u);
+
+    // A flat picture stays flat at any ratio, and 32-bit keeps its alpha channel.
+    TXBitmap flat(37, 23, 32);
+    for (int y = 0; y < 23; ++y)
+        for (int x = 0; x < 37; ++x) flat.SetPixel(x, y, 0x80336699);
+    ASSERT_TRUE(ScaleDownArea(flat, 5, 4, out));
+    EXPECT_EQ(out.BitsPerPixel(), 32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(out.Pixel(x, y), 0x80336699u);
+
+    EXPECT_FALSE(ScaleDownArea(flat, 38, 4, out));  // no enlarging
+    EXPECT_FALSE(ScaleDownArea(flat, 0, 4, out));
+}
+
+TEST(ScaleTest, FitWithinKeepsProportions) {
+    const struct { int w, h, mw, mh, ew, eh; } cases[] = {
+        {4000, 3000, 192, 128, 171, 128}, {3000, 1000, 192, 128, 192, 64}, {100, 50, 192, 128, 100, 50},
+        {1000, 1, 192, 128, 192, 1},
+    };
+    for (const auto& c : cases) {
+        int w = 0, h = 0;
+        FitWithin(c.w, c.h, c.mw, c.mh, w, h);
+        EXPECT_EQ(w, c.ew) << c.w << "x" << c.h;
+        EXPECT_EQ(h, c.eh) << c.w << "x" << c.h;
+    }
+}
+
+TEST(ScaleTest, ThumbnailOfALargeJpeg) {
+    std::string jpeg;
+    ASSERT_TRUE(EncodeJpeg(Gradient(1600, 1200, 24), jpeg, 90));
+    TXBitmap thn;
+    ASSERT_TRUE(DecodeThumbnail(kJpegClass, jpeg, 192, 128, thn));
+    EXPECT_EQ(thn.Width(), 171);
+    EXPECT_EQ(thn.Height(), 128);
+    TXBitmap direct, reference;
+    ASSERT_TRUE(DecodeImage(kJpegClass, jpeg, direct));
+    ASSERT_TRUE(ScaleDownArea(direct, 171, 128, reference));
+    EXPECT_LE(MaxDifference(thn, reference), 12);
+}
+
+}  // namespace
+}  // namespace vx

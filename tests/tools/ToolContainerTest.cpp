@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "vexa/media/XBitmap.h"
+#include "vexa/storage/XFotoPackFiler.h"
 #include "vexa/storage/XQStream.h"
 
 namespace fs = std::filesystem;
@@ -196,6 +198,122 @@ TEST(ToolCalendarTest, AddMonthAndJournal) {
     EXPECT_EQ(Tool("calendar --data " + data + " journal 2027-02-30 --text x").status, 2);
     EXPECT_EQ(Tool("calendar --data " + data + " month").status, 2);
     fs::remove_all(dir);
+}
+
+
+// The demo photos when the machine has them, else two JPEGs written here.
+std::vector<std::string> SamplePhotos(const fs::path& dir) {
+    std::vector<std::string> photos;
+    const fs::path demo = "/usr/share/backgrounds/mate/nature";
+    for (const char* name : {"Aqua.jpg", "FreshFlower.jpg", "Storm.jpg"})
+        if (fs::exists(demo / name)) photos.push_back((demo / name).string());
+    if (!photos.empty()) return photos;
+    for (int i = 0; i < 2; ++i) {
+        TXBitmap b(640 + i * 160, 480);
+        for (int y = 0; y < b.Height(); ++y)
+            for (int x = 0; x < b.Width(); ++x) b.SetPixel(x, y, uint32_t(x % 256) << 8 | uint32_t(y % 256));
+        std::string bytes;
+        EncodeJpeg(b, bytes, 90);
+        const fs::path f = dir / ("sample" + std::to_string(i) + ".jpg");
+        std::ofstream(f, std::ios::binary) << bytes;
+        photos.push_back(f.string());
+    }
+    return photos;
+}
+
+std::string FileBytes(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(ToolPackTest, CreateInfoAndWhatEachLoadKindGives) {
+    RegisterFotoPackClasses();
+    const fs::path dir = TestDir();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::vector<std::string> photos = SamplePhotos(dir);
+    const std::string pack = (dir / "demo.wfp").string();
+    std::string args = "pack create " + pack + " --title Nature --id demo --date 2026-03-01 " + photos[0] +
+                       " --author 'Ann Example'";
+    for (size_t i = 1; i < photos.size(); ++i) args += " " + photos[i];
+    ToolRun r = Tool(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    r = Tool("pack info " + pack);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"Title\": {\"9\": \"Nature\"}"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"PackDate\": \"2026-03-01\""), std::string::npos);
+    EXPECT_NE(r.out.find("\"FotoCount\": " + std::to_string(photos.size())), std::string::npos);
+    for (const std::string& photo : photos) {
+        int w = 0, h = 0;
+        ASSERT_TRUE(ImageSize(kJpegClass, FileBytes(photo), w, h));
+        const std::string entry = "{\"name\": \"" + fs::path(photo).stem().string() + "\", \"data_class\": \"TJPEGImage\", \"width\": " +
+                                  std::to_string(w) + ", \"height\": " + std::to_string(h);
+        EXPECT_NE(r.out.find(entry), std::string::npos) << entry << "\n" << r.out;
+    }
+
+    TXFotoPack full;
+    ASSERT_TRUE(LoadObjectFromFile(full, FilerOf<TXFotoPackFiler>(), 0, pack));
+    ASSERT_EQ(full.Fotos.Count(), static_cast<int>(photos.size()));
+    for (int i = 0; i < full.Fotos.Count(); ++i) {
+        const TXFotoItem& f = *full.Fotos.Foto(i);
+        EXPECT_EQ(f.Data().Bytes(), FileBytes(photos[static_cast<size_t>(i)])) << "photo bytes are kept as they are";
+        EXPECT_LE(f.Thn().Width, 192);
+        EXPECT_LE(f.Thn().Height, 128);
+        EXPECT_FALSE(f.Thn().Bytes().empty());
+        EXPECT_EQ(f.Info() != nullptr, i > 0);  // --author names the pictures after it
+    }
+    EXPECT_EQ(full.Fotos.Foto(1)->Info()->Author.GetText(9, false), "Ann Example");
+
+    TXFotoPack thumbs;
+    ASSERT_TRUE(LoadObjectFromFile(thumbs, FilerOf<TXFotoPackFiler>(), 2, pack));
+    ASSERT_EQ(thumbs.Fotos.Count(), full.Fotos.Count());
+    for (int i = 0; i < thumbs.Fotos.Count(); ++i) {
+        EXPECT_TRUE(thumbs.Fotos.Foto(i)->Data().Bytes().empty());
+        EXPECT_EQ(thumbs.Fotos.Foto(i)->Thn().Bytes(), full.Fotos.Foto(i)->Thn().Bytes());
+    }
+
+    TXFotoPack settings;
+    ASSERT_TRUE(LoadObjectFromFile(settings, FilerOf<TXFotoPackFiler>(), 3, pack));
+    EXPECT_EQ(settings.Fotos.Count(), 0);
+    EXPECT_EQ(settings.Header.FotoCount, full.Header.FotoCount);
+
+    TXtmpFotoCollection one;
+    one.FotoIndex = 1;
+    ASSERT_TRUE(LoadObjectFromFile(one, FilerOf<TXFotoPackDisplayImageFiler>(), 0, pack));
+    ASSERT_EQ(one.Count(), 1);
+    EXPECT_EQ(one.Foto(0)->Data().Bytes(), FileBytes(photos[1]));
+    EXPECT_NE(one.Foto(0)->Display(), nullptr);
+    EXPECT_EQ(one.Foto(0)->Info(), nullptr);
+}
+
+TEST(ToolPackTest, RefusesWhatIsNoPictureAndKeepsTheOldPack) {
+    const fs::path dir = TestDir();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string pack = (dir / "old.wfp").string(), text = (dir / "notes.txt").string();
+    ASSERT_EQ(Tool("pack create " + pack + " --generated 1").status, 0);
+    const std::string before = FileBytes(pack);
+    std::ofstream(text) << "not a picture";
+
+    const struct {
+        std::string args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"pack create " + pack + " " + text, 1, text + ": not a JPEG, PNG or BMP picture"},
+        {"pack create " + pack + " " + (dir / "missing.jpg").string(), 1, "missing.jpg: cannot read the file"},
+        {"pack create " + pack, 2, "at least one IMAGE"},
+        {"pack create " + pack + " --date 2026-02-30 " + text, 2, "--date"},
+        {"pack info " + text, 1, text},
+    };
+    for (const auto& c : cases) {
+        ToolRun r = Tool(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+    }
+    EXPECT_EQ(FileBytes(pack), before);
+    for (const auto& e : fs::directory_iterator(dir)) EXPECT_NE(e.path().extension(), ".tmp");
 }
 
 }  // namespace

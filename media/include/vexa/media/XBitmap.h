@@ -55,6 +55,15 @@ bool ImageSize(const std::string& dataClass, const std::string& bytes, int& widt
 // ScaleDenom 2, 4 or 8 decodes a JPEG at that fraction of its size through DCT scaling (other classes
 // ignore it). False on damaged or unknown data; Out is then empty.
 bool DecodeImage(const std::string& dataClass, const std::string& bytes, TXBitmap& out, int scaleDenom = 1);
+// Shrinks to Width × Height by averaging the source area under every target pixel (no enlarging: a target
+// larger than the source in either direction is refused). Keeps the bit depth.
+bool ScaleDownArea(const TXBitmap& src, int width, int height, TXBitmap& out);
+// The largest size of the picture's proportions within MaxWidth × MaxHeight (never larger than the picture).
+void FitWithin(int width, int height, int maxWidth, int maxHeight, int& outWidth, int& outHeight);
+// Decodes a picture shrunk to fit MaxWidth × MaxHeight: JPEGs through DCT scaling to the smallest size
+// still at least as large as the target, then area averaging.
+bool DecodeThumbnail(const std::string& dataClass, const std::string& bytes, int maxWidth, int maxHeight,
+                     TXBitmap& out);
 // Encodes as BMP, JPEG (quality 1–100) or PNG; icons are not encoded.
 bool EncodeImage(const std::string& dataClass, const TXBitmap& bitmap, std::string& out, int quality = 90);
 

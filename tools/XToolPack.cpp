@@ -1,0 +1,281 @@
+// vexa-tool pack create | info
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <ctime>
+#include <filesystem>
+#include <set>
+
+#ifdef _WIN32
+#include <io.h>
+#define VX_ISATTY _isatty
+#define VX_FILENO _fileno
+#else
+#include <unistd.h>
+#define VX_ISATTY isatty
+#define VX_FILENO fileno
+#endif
+
+#include "XJson.h"
+#include "XToolCommon.h"
+#include "vexa/core/XErrors.h"
+#include "vexa/core/XSystem.h"
+#include "vexa/storage/XFotoPackFiler.h"
+
+namespace vx::tool {
+
+namespace {
+
+constexpr int kThnWidth = 192, kThnHeight = 128;  // the largest thumbnails the photo browser shows
+constexpr int kThnQuality = 85;
+
+// "[#####.....] 3/12 name" on stderr, redrawn in place; only on a terminal.
+class TXProgressBar {
+public:
+    explicit TXProgressBar(int total) : m_total(total), m_on(VX_ISATTY(VX_FILENO(stderr)) != 0) {}
+    ~TXProgressBar() {
+        if (m_on) std::fputs("\n", stderr);
+    }
+    void Show(int done, const std::string& what) {
+        if (!m_on) return;
+        constexpr int kWidth = 30;
+        const int filled = m_total ? done * kWidth / m_total : kWidth;
+        std::fprintf(stderr, "\r[%s%s] %d/%d %-40.40s", std::string(static_cast<size_t>(filled), '#').c_str(),
+                     std::string(static_cast<size_t>(kWidth - filled), '.').c_str(), done, m_total, what.c_str());
+        std::fflush(stderr);
+    }
+
+private:
+    int m_total;
+    bool m_on;
+};
+
+TXDateTime Today() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+std::string Stem(const std::string& file) { return Utf8FromPath(PathFromUtf8(file).stem()); }
+
+// Reads a picture into a photo: the bytes as they are, the size from the header, a thumbnail by area
+// averaging. False with the reason in Why.
+bool LoadPhoto(const std::string& file, TXFotoItem& foto, TXBitmap& thumbnail, std::string& why, int& code) {
+    std::string bytes;
+    if (!ReadFileBytes(file, bytes)) {
+        why = "cannot read the file";
+        code = errFileOpen;
+        return false;
+    }
+    const std::string cls = DetectGraphicClass(bytes);
+    if (cls.empty() || cls == kIconClass) {
+        why = "not a JPEG, PNG or BMP picture";
+        code = errRead;
+        return false;
+    }
+    int w = 0, h = 0;
+    if (!ImageSize(cls, bytes, w, h) || !DecodeThumbnail(cls, bytes, kThnWidth, kThnHeight, thumbnail)) {
+        why = "the picture is damaged";
+        code = errRead;
+        return false;
+    }
+    TXImageObject& data = foto.Data();
+    data.Clear();
+    data.DataClass = cls;
+    data.SetBytes(bytes);
+    data.Width = w;
+    data.Height = h;
+    if (!foto.Thn().LoadFromBitmap(thumbnail, kJpegClass, kThnQuality)) {
+        why = "cannot encode the thumbnail";
+        code = errWrite;
+        return false;
+    }
+    return true;
+}
+
+// A 1920 × 1200 picture of soft diagonal colour bands, different for every index, for a machine without photos.
+void GeneratePhoto(int index, TXFotoItem& foto, TXBitmap& thumbnail) {
+    constexpr int kW = 1920, kH = 1200;
+    static const uint32_t kHues[][2] = {{0x1D3557, 0xA8DADC}, {0x264653, 0xE9C46A}, {0x3D405B, 0xF2CC8F},
+                                         {0x2B2D42, 0x8D99AE}, {0x355070, 0xEAAC8B}, {0x22577A, 0x80ED99}};
+    const uint32_t* hue = kHues[static_cast<size_t>(index) % std::size(kHues)];
+    TXBitmap picture(kW, kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const int t = ((x + y * 2) * 255 / (kW + kH * 2) + ((x / 240 + y / 150) % 2) * 12) % 256;
+            uint32_t c = 0;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int a = (hue[0] >> shift) & 0xFF, b = (hue[1] >> shift) & 0xFF;
+                c |= static_cast<uint32_t>(a + (b - a) * t / 255) << shift;
+            }
+            picture.SetPixel(x, y, c);
+        }
+    foto.Data().LoadFromBitmap(picture, kJpegClass, 90);
+    int tw = 0, th = 0;
+    FitWithin(kW, kH, kThnWidth, kThnHeight, tw, th);
+    ScaleDownArea(picture, tw, th, thumbnail);
+    foto.Thn().LoadFromBitmap(thumbnail, kJpegClass, kThnQuality);
+}
+
+int Create(const Args& args) {
+    std::string out, title, id, publisher, author;
+    TXDateTime date = Today();
+    int generated = 0;
+    struct Source {
+        std::string file, author;  // no file: a generated picture
+    };
+    std::vector<Source> images;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& target) {
+            if (i + 1 >= args.size()) return false;
+            target = args[++i];
+            return true;
+        };
+        if (a == "--title" || a == "--id" || a == "--publisher" || a == "--author" || a == "--date" ||
+            a == "--generated") {
+            std::string v;
+            if (!value(v)) return Usage(a + " needs a value");
+            if (a == "--generated") {
+                generated = std::atoi(v.c_str());
+                if (generated < 1 || generated > 100) return Usage("--generated takes 1 to 100 pictures");
+                for (int n = 0; n < generated; ++n) images.push_back({{}, author});
+            } else if (a == "--title") title = v;
+            else if (a == "--id") id = v;
+            else if (a == "--publisher") publisher = v;
+            else if (a == "--author") author = v;
+            else if (!ParseDateTime(v, date)) return Usage("--date must look like 2026-12-25");
+        } else if (a.rfind("--", 0) == 0) {
+            return Usage("unknown option '" + a + "'");
+        } else if (out.empty()) {
+            out = a;
+        } else {
+            images.push_back({a, author});
+        }
+    }
+    if (out.empty() || images.empty())
+        return Usage("pack create needs OUT.wfp and at least one IMAGE (or --generated N)");
+
+    TXFotoPack pack;
+    pack.Clear();
+    TXFotoPackHeader& h = pack.Header;
+    h.ID = id.empty() ? Stem(out) : id;
+    if (!publisher.empty()) h.Publisher = publisher;
+    h.PackDate = date;
+    h.Title.SetText(9, title.empty() ? Stem(out) : title);
+
+    std::set<std::string> names;
+    TXProgressBar bar(static_cast<int>(images.size()));
+    for (size_t i = 0; i < images.size(); ++i) {
+        const Source& source = images[i];
+        const std::string base = source.file.empty() ? "Generated" : Stem(source.file);
+        bar.Show(static_cast<int>(i), source.file.empty() ? base : source.file);
+        TXFotoItem* foto = pack.Fotos.AddFoto();
+        TXBitmap thumbnail;
+        std::string why;
+        int code = 0;
+        if (source.file.empty())
+            GeneratePhoto(static_cast<int>(i), *foto, thumbnail);
+        else if (!LoadPhoto(source.file, *foto, thumbnail, why, code))
+            return Fail(source.file, why, code);
+        std::string name = base;
+        for (int n = 2; !names.insert(name).second; ++n) name = base + "-" + std::to_string(n);
+        foto->SetName(name);
+        if (!source.author.empty()) {
+            foto->UseInfo = true;
+            foto->CreateInfo()->Author.SetText(9, source.author);
+        }
+        h.FotoNames.push_back(name);
+        if (i == 0) h.Thn->LoadFromBitmap(thumbnail, kJpegClass, kThnQuality);
+    }
+    h.FotoCount = static_cast<int32_t>(h.FotoNames.size());
+    bar.Show(h.FotoCount, "saving " + out);
+    if (!SafeSaveObjectToFile(pack, FilerOf<TXFotoPackFiler>(), 0, out))
+        return FailWithRecord(out, "cannot write the pack");
+    return kExitOk;
+}
+
+void Titles(TXJsonWriter& j, const char* key, const TXColorStringCollection& c) {
+    j.Key(key).BeginObject();
+    for (int i = 0; i < c.Count(); ++i) j.Key(std::to_string(c.Item(i)->LgID())).String(c.Item(i)->s);
+    j.EndObject();
+}
+
+void Date(TXJsonWriter& j, const char* key, TXDateTime dt) {
+    j.Key(key);
+    if (dt == 0)
+        j.Null();
+    else
+        j.String(IsoDateTime(dt));
+}
+
+void Image(TXJsonWriter& j, const char* prefix, const TXImageObject& image) {
+    const std::string p = prefix;
+    j.Key(p + "data_class").String(image.DataClass);
+    j.Key(p + "width").Int(image.Width);
+    j.Key(p + "height").Int(image.Height);
+}
+
+int Info(const Args& args) {
+    if (args.size() != 1) return Usage("pack info needs one FILE");
+    const std::string& file = args[0];
+    TXFotoPack pack;
+    ClearError();
+    if (!LoadObjectFromFile(pack, FilerOf<TXFotoPackFiler>(), 2, file) || GetErrorCode() != 0)
+        return FailWithRecord(file, "cannot read the pack");
+    const TXFotoPackHeader& h = pack.Header;
+    TXJsonWriter j;
+    j.BeginObject();
+    j.Key("FotoPackType").String(FotoPackTypeInfo().Identifier(h.FotoPackType));
+    j.Key("ID").String(h.ID);
+    j.Key("PublisherID").String(h.PublisherID);
+    j.Key("Publisher").String(h.Publisher);
+    j.Key("Edition").String(h.Edition);
+    j.Key("GroupName").String(h.GroupName);
+    j.Key("Folder").String(h.Folder);
+    j.Key("ForceCopyright").Bool(h.ForceCopyright);
+    Date(j, "PackDate", h.PackDate);
+    Date(j, "GroupDate", h.GroupDate);
+    Date(j, "Expires", h.Expires);
+    j.Key("FotoCount").Int(h.FotoCount);
+    j.Key("FotoNames").BeginArray();
+    for (const std::string& n : h.FotoNames) j.String(n);
+    j.EndArray();
+    j.Key("UseAdv").String(h.UseAdvText());
+    Titles(j, "GroupTitle", h.GroupTitle);
+    Titles(j, "Title", h.Title);
+    Titles(j, "Description", h.Description);
+    j.Key("Thn").BeginObject();
+    Image(j, "", *h.Thn);
+    j.EndObject();
+    j.Key("photos").BeginArray();
+    for (int i = 0; i < pack.Fotos.Count(); ++i) {
+        const TXFotoItem& f = *pack.Fotos.Foto(i);
+        j.BeginObject();
+        j.Key("name").String(f.GetName());
+        Image(j, "", f.Data());
+        Image(j, "thn_", f.Thn());
+        j.EndObject();
+    }
+    j.EndArray();
+    j.EndObject();
+    std::printf("%s\n", j.Text().c_str());
+    return kExitOk;
+}
+
+}  // namespace
+
+int PackCommand(const Args& args) {
+    if (args.empty()) return Usage("pack needs a subcommand: create or info");
+    const Args rest(args.begin() + 1, args.end());
+    if (args[0] == "create") return Create(rest);
+    if (args[0] == "info") return Info(rest);
+    return Usage("unknown pack subcommand '" + args[0] + "'");
+}
+
+}  // namespace vx::tool
