@@ -10,20 +10,21 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DVEXA_BUILD_TESTS=OFF -DVEXA_SANITIZE=ON -DVEXA_FUZZ=ON >/dev/null
 cmake --build build/fuzz
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(container object_xml object_text tag_text bmp png jpeg ico)
+[ ${#targets[@]} -gt 0 ] || targets=(container foto_pack object_xml object_text tag_text bmp png jpeg ico)
 mkdir -p build/fuzz/corpus build/fuzz/findings
 ./build/fuzz/tests/fuzz/fuzz_seeds build/fuzz/seeds
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-status=0
+passed=0 failed=0
 for t in "${targets[@]}"; do
   mkdir -p "build/fuzz/corpus/$t" "build/fuzz/seeds/$t"
   echo "== fuzz $t for ${seconds}s =="
   if ! ./build/fuzz/tests/fuzz/fuzz_$t -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 \
       -artifact_prefix="build/fuzz/findings/$t-" -print_final_stats=1 \
       "build/fuzz/corpus/$t" "build/fuzz/seeds/$t" > "build/fuzz/$t.log" 2>&1; then
-    echo "fuzz $t found a problem:"; tail -40 "build/fuzz/$t.log"; status=1
+    echo "fuzz $t found a problem:"; tail -40 "build/fuzz/$t.log"; failed=$((failed + 1))
   else
-    grep -E "stat::number_of_executed_units|cov:" "build/fuzz/$t.log" | tail -2
+    grep -E "stat::number_of_executed_units|cov:" "build/fuzz/$t.log" | tail -2; passed=$((passed + 1))
   fi
 done
-exit $status
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

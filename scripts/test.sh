@@ -26,4 +26,3 @@ ctest --test-dir build/win32 --output-on-failure -j "$jobs"
 echo "== fuzz targets, briefly, under sanitizers =="
 wineserver -k >/dev/null 2>&1 || true
 bash scripts/fuzz.sh "${VEXA_FUZZ_SECONDS:-20}"
-echo "fuzz: 8 passed, 0 failed"

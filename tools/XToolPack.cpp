@@ -26,9 +26,6 @@ namespace vx::tool {
 
 namespace {
 
-constexpr int kThnWidth = 192, kThnHeight = 128;  // the largest thumbnails the photo browser shows
-constexpr int kThnQuality = 85;
-
 // "[#####.....] 3/12 name" on stderr, redrawn in place; only on a terminal.
 class TXProgressBar {
 public:
@@ -63,41 +60,6 @@ TXDateTime Today() {
 
 std::string Stem(const std::string& file) { return Utf8FromPath(PathFromUtf8(file).stem()); }
 
-// Reads a picture into a photo: the bytes as they are, the size from the header, a thumbnail by area
-// averaging. False with the reason in Why.
-bool LoadPhoto(const std::string& file, TXFotoItem& foto, TXBitmap& thumbnail, std::string& why, int& code) {
-    std::string bytes;
-    if (!ReadFileBytes(file, bytes)) {
-        why = "cannot read the file";
-        code = errFileOpen;
-        return false;
-    }
-    const std::string cls = DetectGraphicClass(bytes);
-    if (cls.empty() || cls == kIconClass) {
-        why = "not a JPEG, PNG or BMP picture";
-        code = errRead;
-        return false;
-    }
-    int w = 0, h = 0;
-    if (!ImageSize(cls, bytes, w, h) || !DecodeThumbnail(cls, bytes, kThnWidth, kThnHeight, thumbnail)) {
-        why = "the picture is damaged";
-        code = errRead;
-        return false;
-    }
-    TXImageObject& data = foto.Data();
-    data.Clear();
-    data.DataClass = cls;
-    data.SetBytes(bytes);
-    data.Width = w;
-    data.Height = h;
-    if (!foto.Thn().LoadFromBitmap(thumbnail, kJpegClass, kThnQuality)) {
-        why = "cannot encode the thumbnail";
-        code = errWrite;
-        return false;
-    }
-    return true;
-}
-
 // A 1920 × 1200 picture of soft diagonal colour bands, different for every index, for a machine without photos.
 void GeneratePhoto(int index, TXFotoItem& foto, TXBitmap& thumbnail) {
     constexpr int kW = 1920, kH = 1200;
@@ -117,9 +79,9 @@ void GeneratePhoto(int index, TXFotoItem& foto, TXBitmap& thumbnail) {
         }
     foto.Data().LoadFromBitmap(picture, kJpegClass, 90);
     int tw = 0, th = 0;
-    FitWithin(kW, kH, kThnWidth, kThnHeight, tw, th);
+    FitWithin(kW, kH, kFotoThnWidth, kFotoThnHeight, tw, th);
     ScaleDownArea(picture, tw, th, thumbnail);
-    foto.Thn().LoadFromBitmap(thumbnail, kJpegClass, kThnQuality);
+    foto.Thn().LoadFromBitmap(thumbnail, kJpegClass, kFotoThnQuality);
 }
 
 int Create(const Args& args) {
@@ -178,11 +140,13 @@ int Create(const Args& args) {
         TXFotoItem* foto = pack.Fotos.AddFoto();
         TXBitmap thumbnail;
         std::string why;
-        int code = 0;
+        std::string bytes;
         if (source.file.empty())
             GeneratePhoto(static_cast<int>(i), *foto, thumbnail);
-        else if (!LoadPhoto(source.file, *foto, thumbnail, why, code))
-            return Fail(source.file, why, code);
+        else if (!ReadFileBytes(source.file, bytes))
+            return Fail(source.file, "cannot read the file", errFileOpen);
+        else if (!LoadFotoFromPicture(bytes, *foto, thumbnail, why))
+            return Fail(source.file, why, errRead);
         std::string name = base;
         for (int n = 2; !names.insert(name).second; ++n) name = base + "-" + std::to_string(n);
         foto->SetName(name);
@@ -191,7 +155,7 @@ int Create(const Args& args) {
             foto->CreateInfo()->Author.SetText(9, source.author);
         }
         h.FotoNames.push_back(name);
-        if (i == 0) h.Thn->LoadFromBitmap(thumbnail, kJpegClass, kThnQuality);
+        if (i == 0) h.Thn->LoadFromBitmap(thumbnail, kJpegClass, kFotoThnQuality);
     }
     h.FotoCount = static_cast<int32_t>(h.FotoNames.size());
     bar.Show(h.FotoCount, "saving " + out);

@@ -239,6 +239,30 @@ TXFotoPackUseAdv TXFotoPack::AdvertisingMode() const {
     }
 }
 
+bool LoadFotoFromPicture(const std::string& bytes, TXFotoItem& foto, TXBitmap& thumbnail, std::string& why) {
+    const std::string cls = DetectGraphicClass(bytes);
+    if (cls.empty() || cls == kIconClass) {
+        why = "not a JPEG, PNG or BMP picture";
+        return false;
+    }
+    int w = 0, h = 0;
+    if (!ImageSize(cls, bytes, w, h) || !DecodeThumbnail(cls, bytes, kFotoThnWidth, kFotoThnHeight, thumbnail)) {
+        why = "the picture is damaged";
+        return false;
+    }
+    TXImageObject& data = foto.Data();
+    data.Clear();
+    data.DataClass = cls;
+    data.SetBytes(bytes);
+    data.Width = w;
+    data.Height = h;
+    if (!foto.Thn().LoadFromBitmap(thumbnail, kJpegClass, kFotoThnQuality)) {
+        why = "cannot encode the thumbnail";
+        return false;
+    }
+    return true;
+}
+
 void RegisterFotoPackClasses() {
     RegisterStreamFilerClasses();
     RegisterDesignDefaultClasses();

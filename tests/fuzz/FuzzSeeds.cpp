@@ -4,6 +4,7 @@
 
 #include "mock/AllKinds.h"
 #include "vexa/media/XBitmap.h"
+#include "vexa/storage/XFotoPackFiler.h"
 #include "vexa/storage/XObjectForm.h"
 #include "vexa/storage/XStreamFiler.h"
 
@@ -19,7 +20,7 @@ void Put(const fs::path& dir, const std::string& target, int n, const std::strin
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
     fs::path dir = argv[1];
-    vx::RegisterStreamFilerClasses();
+    vx::RegisterFotoPackClasses();
     vx::test::TXTestAll::Register();
     auto all = vx::MakeOwned<vx::test::TXTestAll>();
     all->FillAll();
@@ -32,6 +33,23 @@ int main(int argc, char** argv) {
     vx::TXMemoryStream container;
     vx::SaveObjectToStream(*stored, vx::FilerOf<vx::TXRStreamObjectFiler>(), 0, container);
     Put(dir, "container", 0, container.Bytes());
+
+    vx::TXFotoPack pack;
+    pack.Header.Title.SetText(9, "Seed");
+    pack.Display.AdvData.Stream().Write("adv", 3);
+    for (int i = 0; i < 2; ++i) {
+        vx::TXFotoItem* f = pack.Fotos.AddFoto();
+        f->SetName("p" + std::to_string(i));
+        f->Data().SetBytes("image");
+        f->Thn().SetBytes("thn");
+        f->UseInfo = i == 1;
+        if (auto* info = f->CreateInfo()) info->License.SetText(9, "rights");
+        pack.Header.FotoNames.push_back(f->GetName());
+    }
+    pack.Header.FotoCount = 2;
+    vx::TXMemoryStream packBytes;
+    vx::SaveObjectToStream(pack, vx::FilerOf<vx::TXFotoPackFiler>(), 0, packBytes);
+    Put(dir, "foto_pack", 0, packBytes.Bytes());
 
     Put(dir, "tag_text", 0,
         "<toc>\r\n<items>\r\n<info>\r\nx\r\n</info>\r\n<item name=\"a &amp; b\">\r\n<title>\r\nT\r\n</title>\r\n</item>\r\n"

@@ -5,6 +5,7 @@
 
 #include "mock/AllKinds.h"
 #include "vexa/media/XBitmap.h"
+#include "vexa/storage/XFotoPackFiler.h"
 #include "vexa/storage/XObjectForm.h"
 #include "vexa/storage/XQStream.h"
 #include "vexa/storage/XStreamFiler.h"
@@ -14,7 +15,7 @@ namespace {
 
 void Register() {
     static bool done = [] {
-        vx::RegisterStreamFilerClasses();
+        vx::RegisterFotoPackClasses();
         vx::test::TXTestAll::Register();
         return true;
     }();
@@ -33,6 +34,19 @@ void Register() {
             }
     vx::TXMemoryStream compacted;
     q.Compact(compacted);
+}
+
+// A downloaded pack is untrusted: every load kind and the single-photo filer.
+[[maybe_unused]] void FotoPack(const std::string& bytes) {
+    for (int kind : {0, 1, 2}) {
+        vx::TXFotoPack pack;
+        vx::TXMemoryStream s(bytes);
+        vx::LoadObjectFromStream(pack, vx::FilerOf<vx::TXFotoPackFiler>(), kind, s);
+    }
+    vx::TXtmpFotoCollection one;
+    one.FotoIndex = 0;
+    vx::TXMemoryStream s(bytes);
+    vx::LoadObjectFromStream(one, vx::FilerOf<vx::TXFotoPackImageFiler>(), 0, s);
 }
 
 [[maybe_unused]] void ObjectXml(const std::string& text) {
@@ -90,6 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string bytes(reinterpret_cast<const char*>(data), size);
 #if defined(FUZZ_CONTAINER)
     Container(bytes);
+#elif defined(FUZZ_FOTO_PACK)
+    FotoPack(bytes);
 #elif defined(FUZZ_OBJECT_XML)
     ObjectXml(bytes);
 #elif defined(FUZZ_OBJECT_TEXT)

@@ -232,6 +232,15 @@ private:
     std::unique_ptr<TXFotoItem> m_foto = MakeOwned<TXFotoItem>();
 };
 
+// The largest thumbnails the photo browser shows; pack thumbnails are made to fit them.
+inline constexpr int kFotoThnWidth = 192, kFotoThnHeight = 128;
+inline constexpr int kFotoThnQuality = 85;
+
+// Fills a photo from a picture's encoded bytes: the bytes kept as they are (JPEG, PNG or BMP), the size from
+// the header, and a JPEG thumbnail made by area averaging (returned decoded in Thumbnail too). False with
+// the reason in Why for other or damaged data.
+bool LoadFotoFromPicture(const std::string& bytes, TXFotoItem& foto, TXBitmap& thumbnail, std::string& why);
+
 void RegisterFotoPackClasses();
 
 }  // namespace vx
