@@ -127,9 +127,10 @@ int main(int argc, char** argv) {
         shutdown();
         return 1;
     }
+    std::printf("vexa: data folder %s, settings %s\n", wizard->DataFolder().c_str(),
+                wizard->FirstRun() ? "at their defaults (first run)" : "loaded");
+    std::fflush(stdout);
     if (once) {
-        std::printf("vexa: data folder %s, settings %s\n", wizard->DataFolder().c_str(),
-                    wizard->FirstRun() ? "at their defaults (first run)" : "loaded");
         vx::TXGear::RunLater(200, vx::TXNotifyEvent::Of<&Handlers::Terminate>(&handlers), nullptr);
     }
 

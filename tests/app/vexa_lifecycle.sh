@@ -24,7 +24,10 @@ out=$("$vexa" --once --demo) || fail "--demo exited with $?"
 [[ $out == *"Desktopdemo/"* ]] || fail "demo mode did not use the demo folder: $out"
 [ -e "$XDG_DATA_HOME/Tarvel/Desktopdemo" ] && fail "the demo folder was left behind"
 
-"$vexa" & pid=$!
+# The resident instance holds the instance lock once it has printed its data folder.
+"$vexa" >"$sandbox/first.out" 2>&1 & pid=$!
+for _ in $(seq 100); do grep -q "data folder" "$sandbox/first.out" && break; sleep 0.1; done
+grep -q "data folder" "$sandbox/first.out" || fail "the first instance did not start: $(cat "$sandbox/first.out")"
 for _ in $(seq 50); do
   second=$("$vexa" --once 2>&1) || fail "second instance exited with $?"
   [[ $second == *"another instance"* ]] && break
