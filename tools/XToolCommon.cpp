@@ -2,9 +2,30 @@
 
 #include <cstdio>
 
+#include <filesystem>
+
 #include "vexa/core/XErrors.h"
+#include "vexa/core/XSystem.h"
 
 namespace vx::tool {
+
+namespace {
+std::string& ProgramFolderRef() {
+    static std::string folder;
+    return folder;
+}
+}  // namespace
+
+void SetProgramPath(const std::string& argv0) {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::absolute(PathFromUtf8(argv0), ec);
+#ifdef __linux__
+    if (auto self = std::filesystem::read_symlink("/proc/self/exe", ec); !ec) exe = self;
+#endif
+    ProgramFolderRef() = WithDelimiter(Utf8FromPath(exe.parent_path()));
+}
+
+const std::string& ProgramFolder() { return ProgramFolderRef(); }
 
 bool ParseDateTime(const std::string& text, TXDateTime& out) {
     int y = 0, m = 0, d = 0, h = 0, mi = 0, s = 0;

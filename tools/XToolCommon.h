@@ -24,6 +24,9 @@ std::string ErrorWords(int code);
 bool ParseDateTime(const std::string& text, TXDateTime& out);
 // "2026-12-25", or "2026-12-25T22:00:05" when the time is not midnight.
 std::string IsoDateTime(TXDateTime dt);
+// The folder of the running program, with a trailing delimiter (from argv[0], set by main).
+void SetProgramPath(const std::string& argv0);
+const std::string& ProgramFolder();
 // Writes bytes to stdout in binary mode.
 bool WriteStdout(const std::string& bytes);
 

@@ -18,9 +18,11 @@
 
 #include "XJson.h"
 #include "XToolCommon.h"
+#include "vexa/core/XAPApp.h"
 #include "vexa/core/XErrors.h"
 #include "vexa/core/XSystem.h"
 #include "vexa/storage/XFotoPackFiler.h"
+#include "vexa/storage/XFotoPackHeaders.h"
 
 namespace vx::tool {
 
@@ -232,13 +234,48 @@ int Info(const Args& args) {
     return kExitOk;
 }
 
+int List(const Args& args) {
+    std::string data;
+    if (args.size() == 2 && args[0] == "--data")
+        data = args[1];
+    else if (!args.empty())
+        return Usage("pack list takes only --data DIR");
+    TXAPApp& app = TXAPApp::Instance();
+    app.ExeFolder = ProgramFolder();
+    TXFotoPackHeaders headers;
+    if (data.empty()) {
+        headers.SearchFolders.resize(1);  // "<exe>Pictures/" only
+    } else {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(PathFromUtf8(data), ec)) return Fail(data, "no such folder", errFileOpen);
+        app.DataFolder = WithDelimiter(data);
+    }
+    headers.Types = ~TXFotoPackTypes{0} & ~FotoPackTypeBit(fpNone);
+    headers.Refresh();
+    TXJsonWriter j;
+    j.BeginArray();
+    for (int i = 0; i < headers.Count(); ++i) {
+        const TXFotoPackHeader& h = headers.Header(i);
+        j.BeginObject();
+        j.Key("name").String(h.RelativeName);
+        j.Key("title").String(h.TitleText);
+        Date(j, "date", h.PackDate);
+        j.Key("photos").Int(h.FotoCount);
+        j.EndObject();
+    }
+    j.EndArray();
+    std::printf("%s\n", j.Text().c_str());
+    return kExitOk;
+}
+
 }  // namespace
 
 int PackCommand(const Args& args) {
-    if (args.empty()) return Usage("pack needs a subcommand: create or info");
+    if (args.empty()) return Usage("pack needs a subcommand: create, info or list");
     const Args rest(args.begin() + 1, args.end());
     if (args[0] == "create") return Create(rest);
     if (args[0] == "info") return Info(rest);
+    if (args[0] == "list") return List(rest);
     return Usage("unknown pack subcommand '" + args[0] + "'");
 }
 

@@ -22,13 +22,17 @@ void PrintHelp() {
         "                                             builds a photo pack from JPEG, PNG or BMP pictures;\n"
         "                                             --author names the author of the pictures after it,\n"
         "                                             --generated N adds N generated pictures\n"
-        "  pack info FILE                             a photo pack's header and photos as JSON\n\n"
+        "  pack info FILE                             a photo pack's header and photos as JSON\n"
+        "  pack list [--data DIR]                     the installed packs in list order as JSON (the\n"
+        "                                             \"Pictures\" folder beside the program, and with\n"
+        "                                             --data the data folder's \"Pictures\" and \"MyPictures\")\n\n"
         "Failures print one line on standard error ending in \"(code N)\" and exit with 1; usage errors exit with 2.\n");
 }
 }  // namespace
 
 int main(int argc, char** argv) {
     vx::tool::Args args(argv + 1, argv + argc);
+    vx::tool::SetProgramPath(argc > 0 ? argv[0] : "vexa-tool");
     if (args.empty()) return vx::tool::Usage("missing command");
     if (args[0] == "--help" || args[0] == "-h") {
         PrintHelp();

@@ -305,6 +305,37 @@ void TXFotoPackIniObject::Validate() {
     SortUnique(ClosedGroups);
 }
 
+bool TXFotoPackIniObject::ChangeDue(const TXDateParts& now, int weekDay, uint64_t& store) const {
+    const bool highHalf = (LastChange >> 32) != 0;
+    auto differs = [&](uint64_t value) {
+        store = value;
+        return highHalf || LastChange != value;
+    };
+    // Minutes or seconds of the day: due on a new day (the clock went back) or once the step has passed.
+    auto stepped = [&](uint64_t value, uint64_t step) {
+        store = value;
+        return highHalf || value < LastChange || LastChange + step <= value;
+    };
+    const uint64_t minuteOfDay = static_cast<uint64_t>(now.hour) * 60 + static_cast<uint64_t>(now.minute);
+    switch (Frequency) {
+        case wfMonthly: return differs(static_cast<uint64_t>(now.month));
+        case wfWeekly: {
+            const int dow = DayOfWeek(EncodeDate(now.year, now.month, now.day));  // Sunday = 1
+            const int mondayFirst = (dow + 5) % 7 + 1;
+            return differs(static_cast<uint64_t>(now.day)) && mondayFirst == weekDay;
+        }
+        case wfDaily: return differs(static_cast<uint64_t>(now.day));
+        case wfHourly: return differs(static_cast<uint64_t>(now.hour));
+        case wf30min: return stepped(minuteOfDay, 30);
+        case wf15min: return stepped(minuteOfDay, 15);
+        case wf10min: return stepped(minuteOfDay, 10);
+        case wf5min: return stepped(minuteOfDay, 5);
+        case wfCustom:
+            return stepped(minuteOfDay * 60 + static_cast<uint64_t>(now.second), Interval);
+    }
+    return false;
+}
+
 void TXFotoDeskMonitorIniItem::DescribeProperties(TXPropertyList& p) {
     using M = TXFotoDeskMonitorIniItem;
     TXPropertyBuilder<M> b(p);

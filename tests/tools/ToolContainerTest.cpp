@@ -316,5 +316,26 @@ TEST(ToolPackTest, RefusesWhatIsNoPictureAndKeepsTheOldPack) {
     for (const auto& e : fs::directory_iterator(dir)) EXPECT_NE(e.path().extension(), ".tmp");
 }
 
+TEST(ToolPackTest, ListsInstalledPacksNewestFirst) {
+    const fs::path dir = TestDir();
+    fs::remove_all(dir);
+    fs::create_directories(dir / "Pictures");
+    fs::create_directories(dir / "MyPictures" / "deep");
+    ASSERT_EQ(Tool("pack create " + (dir / "Pictures" / "older.wfp").string() +
+                   " --title Older --date 2025-05-01 --generated 1").status, 0);
+    ASSERT_EQ(Tool("pack create " + (dir / "MyPictures" / "deep" / "newer.wfp").string() +
+                   " --title Newer --date 2030-01-01 --generated 2").status, 0);
+    const ToolRun r = Tool("pack list --data " + dir.string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const size_t newer = r.out.find("{\"name\": \"<data>MyPictures/deep/newer.wfp\", \"title\": \"Newer\", "
+                                    "\"date\": \"2030-01-01\", \"photos\": 2}");
+    const size_t older = r.out.find("{\"name\": \"<data>Pictures/older.wfp\", \"title\": \"Older\", "
+                                    "\"date\": \"2025-05-01\", \"photos\": 1}");
+    ASSERT_NE(newer, std::string::npos) << r.out;
+    ASSERT_NE(older, std::string::npos) << r.out;
+    EXPECT_LT(newer, older);
+    EXPECT_EQ(Tool("pack list --data " + (dir / "missing").string()).status, 1);
+}
+
 }  // namespace
 }  // namespace vx

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "vexa/storage/XDesignDefaults.h"
+#include "vexa/core/XTime.h"
 #include "vexa/storage/XIni.h"
 
 namespace vx {
@@ -147,6 +148,10 @@ public:
     std::string ActiveImage;
     TXStrings UnCheckedGroups;  // sorted, no duplicates
     TXStrings ClosedGroups;     // sorted, no duplicates
+
+    // Whether the photo is due to change at local time Now; Store is the value to keep in LastChange after a
+    // change. WeekDay (1 = Monday … 7 = Sunday) is the desk settings' day of the weekly change.
+    bool ChangeDue(const TXDateParts& now, int weekDay, uint64_t& store) const;
 };
 
 class TXFotoDeskMonitorIniItem : public TXPersistentItem {

@@ -1,0 +1,76 @@
+// The installed photo packs: the headers of every pack file found in the search folders, in list order
+// (newest PackDate first, then by title), and the walk through all their photos by "pack!photo" names.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vexa/core/XComponent.h"
+#include "vexa/storage/XFotoPack.h"
+
+namespace vx {
+
+class TXProgress;
+
+struct TXFotoPosition {
+    int Pack = 0;
+    int Foto = 0;
+    friend bool operator==(const TXFotoPosition&, const TXFotoPosition&) = default;
+};
+
+class TXFotoPackHeaders : public TXComponent {
+    VX_CLASS(TXFotoPackHeaders, TXComponent)
+public:
+    using TXComponent::TXComponent;
+
+    static constexpr TXFotoPackTypes kDefaultTypes =
+        FotoPackTypeBit(fpFolder) | FotoPackTypeBit(fpList) | FotoPackTypeBit(fpDFoto) | FotoPackTypeBit(fpFoto) |
+        FotoPackTypeBit(fpVexa) | FotoPackTypeBit(fpCustomVexa);
+    TXFotoPackTypes Types = kDefaultTypes;
+    // Scanned in this order; "<exe>Pictures/", "<data>Pictures/", "<data>MyPictures/" unless changed.
+    std::vector<std::string> SearchFolders = DefaultSearchFolders();
+    uint32_t LgID = 9;  // the language the titles are resolved for
+
+    static std::vector<std::string> DefaultSearchFolders();
+
+    // Rebuilds the list; unreadable folders and files are skipped. One progress step per folder.
+    void Refresh(TXProgress* progress = nullptr);
+
+    int Count() const { return static_cast<int>(m_headers.size()); }
+    const TXFotoPackHeader& Header(int i) const { return *m_headers[static_cast<size_t>(i)]; }
+    // Adds a copy of a header as a scan would, and sorts the list again.
+    void AddHeader(const TXFotoPackHeader& header);
+    void Clear() { m_headers.clear(); }
+
+    // Positions of a file (full or relative name, compared without regard to case); −1 when not listed.
+    int IndexOfFile(const std::string& fileName) const;
+    int IndexOfName(const std::string& relativeName) const;
+    // The header of the pack a "pack!photo" name lies in, or null.
+    const TXFotoPackHeader* HeaderOfFoto(const std::string& fotoName) const;
+
+    // An unknown pack gives pack 0, an unknown photo photo 0.
+    TXFotoPosition PositionOf(const std::string& fotoName) const;
+    // "pack!photo", or empty for an invalid position.
+    std::string NameOf(const TXFotoPosition& pos) const;
+    TXFotoPosition RandomPosition(const std::function<int(int)>& below) const;
+    // Wrap across packs (those without photos are passed over); false when no pack has photos.
+    bool PriorPosition(const TXFotoPosition& pos, TXFotoPosition& out) const;
+    bool NextPosition(const TXFotoPosition& pos, TXFotoPosition& out) const;
+    std::string PriorFotoName(const std::string& fotoName) const;
+    std::string NextFotoName(const std::string& fotoName) const;
+    bool ForceCopyright(const std::string& fotoName) const;
+
+    // The identifiers of the installed packs, each followed by ";".
+    std::string InstalledIDs() const;
+    // Appends a copy of every photo thumbnail of a listed pack, named with the photo's full name.
+    bool Thumbnails(const std::string& fileName, TXThnImageCollection& out) const;
+
+private:
+    void ScanFolder(const std::string& folder, const std::string& written, TXProgress* progress);
+    void Sort();
+    std::vector<std::unique_ptr<TXFotoPackHeader>> m_headers;
+};
+
+}  // namespace vx
