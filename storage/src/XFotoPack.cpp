@@ -228,6 +228,13 @@ void TXFotoPack::Clear() {
     AdvMode = 0;
 }
 
+void TXFotoPack::CopyFrom(const TXFotoPack& other) {
+    Header.Assign(&other.Header);
+    Display.Assign(&other.Display);
+    Info.Assign(&other.Info);
+    Vexa.Assign(&other.Vexa);
+}
+
 TXFotoPackUseAdv TXFotoPack::AdvertisingMode() const {
     if (Header.UseAdv != fpaUnknown) return Header.UseAdv;
     switch (Display.Sponsor) {

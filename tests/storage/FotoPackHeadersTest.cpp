@@ -88,7 +88,8 @@ class FotoPackScanTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterFotoPackClasses();
-        dir = fs::temp_directory_path() / "vexa-pack-scan";
+        dir = fs::temp_directory_path() /
+              ("vexa-pack-scan-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir / "sub");
     }

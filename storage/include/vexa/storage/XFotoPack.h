@@ -225,6 +225,8 @@ public:
     uint8_t AdvMode = 0;
 
     void Clear();
+    // The header and the pack-wide settings of another pack (a template); not its photos.
+    void CopyFrom(const TXFotoPack& other);
     // The header's UseAdv when set, else derived from the display's Sponsor.
     TXFotoPackUseAdv AdvertisingMode() const;
 
