@@ -1,0 +1,247 @@
+#include "vexa/storage/XLanguage.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "vexa/core/XStrings.h"
+
+namespace vx {
+
+void TXLgHeader::DescribeProperties(TXPropertyList& p) {
+    using H = TXLgHeader;
+    TXPropertyBuilder<H> b(p);
+    b.String("Name", &H::LanguageName);
+    b.Integer("AppID", &H::AppID, kLgAppID);
+    b.Integer("AppVer", &H::AppVer, kLgAppVer);
+    b.String("Revision", &H::Revision);
+    b.String("Author", &H::Author);
+    b.String("Contact", &H::Contact);
+    b.String("Comments", &H::Comments);
+    b.String("Data", &H::Data);
+}
+
+TXBI* TXBCollection::Find(const std::string& name) const {
+    for (int i = 0; i < Count(); ++i)
+        if (auto* b = static_cast<TXBI*>(Item(i)); b->GetName() == name) return b;
+    return nullptr;
+}
+
+namespace {
+char HexDigit(int v) { return "0123456789ABCDEF"[v & 15]; }
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+// A hexadecimal key of one to eight digits.
+bool ParseKey(const std::string& text, uint32_t& key) {
+    if (text.empty() || text.size() > 8) return false;
+    key = 0;
+    for (char c : text) {
+        const int v = HexValue(c);
+        if (v < 0) return false;
+        key = key << 4 | static_cast<uint32_t>(v);
+    }
+    return true;
+}
+}  // namespace
+
+std::string EncodeLgValue(const std::string& utf8) {
+    std::string out;
+    out.reserve(utf8.size() * 2);
+    for (unsigned char c : utf8) {
+        out += HexDigit(c >> 4);
+        out += HexDigit(c);
+    }
+    return out;
+}
+
+bool DecodeLgValue(const std::string& encoded, std::string& utf8) {
+    utf8.clear();
+    if (encoded.size() % 2) return false;
+    for (size_t i = 0; i < encoded.size(); i += 2) {
+        const int hi = HexValue(encoded[i]), lo = HexValue(encoded[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        utf8 += static_cast<char>(hi << 4 | lo);
+    }
+    return true;
+}
+
+void TXLgProject::SetWords(const std::vector<std::pair<uint32_t, std::string>>& words) {
+    std::string text;
+    char key[16];
+    for (const auto& [k, v] : words) {
+        std::snprintf(key, sizeof key, "%08X=", k);
+        text += key + EncodeLgValue(v) + "\r\n";
+    }
+    Words = TXMemoryStream(text);
+}
+
+// ---- the current language ----
+
+TXLg& TXLg::Current() {
+    static TXLg* current = New<TXLg>();
+    return *current;
+}
+
+std::string TXLg::Text(uint32_t key) const {
+    for (const auto& [k, v] : m_words) {
+        if (k != key) continue;
+        std::string text;
+        if (!DecodeLgValue(v, text)) return {};
+        if (key < 0x80000000u)
+            for (size_t at = 0; (at = text.find("#13#10", at)) != std::string::npos; at += 2) text.replace(at, 6, "\r\n");
+        return text;
+    }
+    return {};
+}
+
+uint32_t TXLg::LanguageID() const {
+    const std::string t = Text(1);
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(t.c_str(), &end, 10);
+    return t.empty() || *end ? 0 : static_cast<uint32_t>(v);
+}
+
+std::string TXLg::LanguageIDHex() const {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04x", LanguageID());
+    return buf;
+}
+
+const std::string& TXLg::Binary(const std::string& name) const {
+    static const std::string empty;
+    const TXBI* b = m_items.Find(name);
+    return b ? b->Data().Bytes() : empty;
+}
+
+TXBI* TXLg::AddBinary(const std::string& dataClass, TXStream& stream, const std::string& name) {
+    auto* b = static_cast<TXBI*>(m_items.Add());
+    if (!b->Data().LoadFromStream(dataClass, stream)) {
+        m_items.Delete(m_items.Count() - 1);
+        return nullptr;
+    }
+    b->SetName(name);
+    return b;
+}
+
+void TXLg::LoadWords(TXStream& stream, bool rewind) {
+    if (rewind) stream.SetPosition(0);
+    std::string text(static_cast<size_t>(std::max<int64_t>(0, stream.GetSize() - stream.Position())), '\0');
+    text.resize(static_cast<size_t>(stream.Read(text.data(), static_cast<int64_t>(text.size()))));
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        const size_t eq = line.find('=');
+        uint32_t key = 0;
+        if (eq == std::string::npos || !ParseKey(line.substr(0, eq), key) || key == 0) continue;
+        m_words.emplace_back(key, line.substr(eq + 1));
+    }
+    Changed();
+}
+
+void TXLg::ClearLanguage() {
+    m_words.clear();
+    m_items.Clear();
+}
+
+void TXLg::CopyFrom(const TXLg& other) {
+    m_words = other.m_words;
+    m_items.Assign(&other.m_items);
+    Notify = other.Notify;
+    Changed();
+}
+
+void TXLg::Fill(TXLgProject& project) {
+    ClearLanguage();
+    for (int i = 0; i < project.Items.Count(); ++i) {
+        auto* source = static_cast<TXBI*>(project.Items.Item(i));
+        auto* b = static_cast<TXBI*>(m_items.Add());
+        b->Assign(source);
+    }
+    LoadWords(project.Words, true);
+}
+
+void TXLg::Changed() {
+    if (Notify && this == &Current()) TXLgListeners::Instance().NotifyAll();
+}
+
+// ---- listeners ----
+
+TXLgListeners& TXLgListeners::Instance() {
+    static TXLgListeners listeners;
+    return listeners;
+}
+
+void TXLgListeners::Register(const TXProc& proc, const void* owner) {
+    m_listeners.emplace_back(proc, owner);
+    if (!Suspended() && proc) proc();
+}
+
+void TXLgListeners::Unregister(const void* owner) {
+    std::erase_if(m_listeners, [&](const auto& l) { return l.second == owner; });
+}
+
+void TXLgListeners::NotifyAll() {
+    if (Suspended()) return;
+    const auto round = m_listeners;  // a procedure may register or unregister
+    try {
+        for (const auto& [proc, owner] : round)
+            if (proc) proc();
+    } catch (...) {
+        // a failing procedure ends the round
+    }
+}
+
+void TXLgListeners::Resume(bool notify) {
+    if (m_suspended > 0) --m_suspended;
+    if (notify && !Suspended()) NotifyAll();
+}
+
+// ---- filer ----
+
+namespace {
+class TXLgFilerGroup : public TXRStreamItemsFilerGroup {
+    VX_CLASS(TXLgFilerGroup, TXRStreamItemsFilerGroup)
+public:
+    TXLgFilerGroup() { ElementVersion = 4; }
+    void RegisterData(TXObject* owner, bool isMain, TXDataIndexCollection& index) override {
+        if (auto* p = isMain ? dynamic_cast<TXLgProject*>(owner) : nullptr)
+            BindStream(index, "Words", p->Words, true);
+        else
+            TXRStreamItemsFilerGroup::RegisterData(owner, isMain, index);
+    }
+    void BindData(TXObject* owner, bool isMain, TXDataIndexCollection& index) override {
+        if (auto* p = isMain ? dynamic_cast<TXLgProject*>(owner) : nullptr)
+            BindStream(index, "Words", p->Words, false);
+        else
+            TXRStreamItemsFilerGroup::BindData(owner, isMain, index);
+    }
+};
+}  // namespace
+
+void TXLgFiler::Prepare(TXObject* obj, int kind) {
+    TXRStreamFiler::Prepare(obj, kind);
+    auto* header = dynamic_cast<TXLgHeader*>(obj);
+    if (!header) return;
+    Identity = TXQIdentity{100, static_cast<int32_t>(header->AppID), static_cast<int32_t>(header->AppVer), 0, 0,
+                           "Language"};
+    if (auto* project = dynamic_cast<TXLgProject*>(obj); project && kind == 0) {
+        AddGroup<TXLgFilerGroup>(project, "Language", &project->Items);
+    } else if (kind == 1) {
+        auto* g = AddGroup<TXLgFilerGroup>(header, "Language");
+        g->ReadOptions = FilerOptions({1});  // the header only: the words are not read
+    }
+}
+
+void RegisterLanguageClasses() {
+    RegisterStreamFilerClasses();
+    TXClassRegistry::RegisterClasses<TXLgHeader, TXLgProject, TXBI>();
+}
+
+}  // namespace vx
