@@ -90,21 +90,29 @@ std::string TXFotoPackHeader::FullFotoName(int i) const {
 
 // ---- pack-wide and per-photo settings ----
 
+namespace {
+// The advertising bytes are not properties: every settings object copies them itself.
+template <class T>
+void CopyAdvData(TXAdvDataBytes& target, const TXObject* source) {
+    if (auto* s = dynamic_cast<const T*>(source)) target.Assign(s->AdvData);
+}
+}  // namespace
+
 void TXFotoDisplay::DescribeProperties(TXPropertyList& p) {
     TXPropertyBuilder<TXFotoDisplay> b(p);
     b.Object("Colors", &TXFotoDisplay::Colors);
     b.Enum("Sponsor", &TXFotoDisplay::Sponsor, FotoPackSponsorInfo(), fpsDefault);
 }
 bool TXFotoDisplay::AssignFrom(const TXObject* source) {
-    if (auto* d = dynamic_cast<const TXFotoDisplay*>(source)) AdvData.Assign(d->AdvData);
+    CopyAdvData<TXFotoDisplay>(AdvData, source);
     return TXLocalizedPersistent::AssignFrom(source);
 }
 bool TXFotoInfo::AssignFrom(const TXObject* source) {
-    if (auto* d = dynamic_cast<const TXFotoInfo*>(source)) AdvData.Assign(d->AdvData);
+    CopyAdvData<TXFotoInfo>(AdvData, source);
     return TXLocalizedPersistent::AssignFrom(source);
 }
 bool TXFotoVexa::AssignFrom(const TXObject* source) {
-    if (auto* d = dynamic_cast<const TXFotoVexa*>(source)) AdvData.Assign(d->AdvData);
+    CopyAdvData<TXFotoVexa>(AdvData, source);
     return TXLocalizedPersistent::AssignFrom(source);
 }
 
@@ -118,7 +126,7 @@ void TXFotoDisplayObject::DescribeProperties(TXPropertyList& p) {
     b.Boolean("AdvEmpty", &D::AdvEmpty);
 }
 bool TXFotoDisplayObject::AssignFrom(const TXObject* source) {
-    if (auto* d = dynamic_cast<const TXFotoDisplayObject*>(source)) AdvData.Assign(d->AdvData);
+    CopyAdvData<TXFotoDisplayObject>(AdvData, source);
     return TXPersistent::AssignFrom(source);
 }
 
@@ -139,7 +147,7 @@ void TXFotoInfoObject::DescribeProperties(TXPropertyList& p) {
     b.Boolean("AdvEmpty", &I::AdvEmpty, true);
 }
 bool TXFotoInfoObject::AssignFrom(const TXObject* source) {
-    if (auto* d = dynamic_cast<const TXFotoInfoObject*>(source)) AdvData.Assign(d->AdvData);
+    CopyAdvData<TXFotoInfoObject>(AdvData, source);
     return TXPersistent::AssignFrom(source);
 }
 void TXFotoInfoObject::SetLicenseInline(bool v) {
@@ -151,7 +159,7 @@ void TXFotoVexaObject::DescribeProperties(TXPropertyList& p) {
     b.Boolean("AdvEmpty", &TXFotoVexaObject::AdvEmpty);
 }
 bool TXFotoVexaObject::AssignFrom(const TXObject* source) {
-    if (auto* d = dynamic_cast<const TXFotoVexaObject*>(source)) AdvData.Assign(d->AdvData);
+    CopyAdvData<TXFotoVexaObject>(AdvData, source);
     return TXPersistent::AssignFrom(source);
 }
 
