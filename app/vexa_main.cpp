@@ -11,7 +11,9 @@
 #include "vexa/platform/XLinuxServices.h"
 #include "vexa/platform/XLocaleFormats.h"
 #include "vexa/platform/XPlatform.h"
+#include "vexa/resources/XBuiltInLanguages.h"
 #include "vexa/storage/XFotoDeskIni.h"
+#include "vexa/storage/XLanguage.h"
 #include "vexa/storage/XStreamFiler.h"
 
 namespace {
@@ -82,6 +84,7 @@ int main(int argc, char** argv) {
     vx::TXAPClock::Instance();
     vx::RegisterStreamFilerClasses();
     vx::RegisterSettingsClasses();
+    vx::RegisterLanguageClasses();
     vx::TXSettingsEnvironment& env = vx::TXSettingsEnvironment::Instance();
     env.LocaleFormats = vx::FillFormatsFromLocale;
     env.MeasuresInInches = vx::LocaleMeasuresInInches();
@@ -127,8 +130,20 @@ int main(int argc, char** argv) {
         shutdown();
         return 1;
     }
-    std::printf("vexa: data folder %s, settings %s\n", wizard->DataFolder().c_str(),
-                wizard->FirstRun() ? "at their defaults (first run)" : "loaded");
+    // The built-in languages; the remembered one, else the first offered (English).
+    vx::TXLanguageList languages;
+    for (const vx::TXEmbeddedFile& f : vx::BuiltInLanguages()) languages.AddLanguageStream(f.Data, f.Size);
+    int lgIndex = languages.IndexOf(wizard->LgID());
+    if (lgIndex < 0) lgIndex = 0;
+    std::string language = "none";
+    if (languages.SwitchLanguage(lgIndex)) {
+        const vx::TXLgHeader& current = languages.Offered(languages.CurrentIndex());
+        language = current.LanguageName;
+        wizard->SetLgID(current.LgID());
+    }
+
+    std::printf("vexa: data folder %s, settings %s, language %s\n", wizard->DataFolder().c_str(),
+                wizard->FirstRun() ? "at their defaults (first run)" : "loaded", language.c_str());
     std::fflush(stdout);
     if (once) {
         vx::TXGear::RunLater(200, vx::TXNotifyEvent::Of<&Handlers::Terminate>(&handlers), nullptr);

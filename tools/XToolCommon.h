@@ -34,5 +34,6 @@ int ContainerCommand(const Args& args);
 int RecurCommand(const Args& args);
 int CalendarCommand(const Args& args);
 int PackCommand(const Args& args);
+int LanguageCommand(const Args& args);
 
 }  // namespace vx::tool

@@ -5,6 +5,7 @@
 #include "XToolCommon.h"
 #include "vexa/calendar/XVDataClasses.h"
 #include "vexa/storage/XFotoPack.h"
+#include "vexa/storage/XLanguage.h"
 
 namespace {
 void PrintHelp() {
@@ -25,7 +26,8 @@ void PrintHelp() {
         "  pack info FILE                             a photo pack's header and photos as JSON\n"
         "  pack list [--data DIR]                     the installed packs in list order as JSON (the\n"
         "                                             \"Pictures\" folder beside the program, and with\n"
-        "                                             --data the data folder's \"Pictures\" and \"MyPictures\")\n\n"
+        "                                             --data the data folder's \"Pictures\" and \"MyPictures\")\n"
+        "  lg build SOURCE.txt OUT.xlg                compiles a language's source into a language file\n\n"
         "Failures print one line on standard error ending in \"(code N)\" and exit with 1; usage errors exit with 2.\n");
 }
 }  // namespace
@@ -39,6 +41,7 @@ int main(int argc, char** argv) {
         return vx::tool::kExitOk;
     }
     vx::RegisterFotoPackClasses();
+    vx::RegisterLanguageClasses();
     vx::RegisterCalendarClasses();
     try {
         const std::string command = args[0];
@@ -47,6 +50,7 @@ int main(int argc, char** argv) {
         if (command == "recur") return vx::tool::RecurCommand(args);
         if (command == "calendar") return vx::tool::CalendarCommand(args);
         if (command == "pack") return vx::tool::PackCommand(args);
+        if (command == "lg") return vx::tool::LanguageCommand(args);
         return vx::tool::Usage("unknown command '" + command + "'");
     } catch (const std::exception& e) {
         return vx::tool::Fail("vexa-tool", std::string("internal error: ") + e.what(), 3);

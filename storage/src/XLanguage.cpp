@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "vexa/core/XErrors.h"
 #include "vexa/core/XStrings.h"
 
 namespace vx {
@@ -96,6 +97,12 @@ std::string TXLg::Text(uint32_t key) const {
         return text;
     }
     return {};
+}
+
+std::vector<uint32_t> TXLg::Keys() const {
+    std::vector<uint32_t> keys;
+    for (const auto& w : m_words) keys.push_back(w.first);
+    return keys;
 }
 
 uint32_t TXLg::LanguageID() const {
@@ -237,6 +244,133 @@ void TXLgFiler::Prepare(TXObject* obj, int kind) {
         auto* g = AddGroup<TXLgFilerGroup>(header, "Language");
         g->ReadOptions = FilerOptions({1});  // the header only: the words are not read
     }
+}
+
+// ---- offered languages ----
+
+bool TXLanguageList::AddLanguageStream(const unsigned char* data, size_t size) {
+    if (!data || size == 0) return false;
+    auto header = MakeOwned<TXLgHeader>();
+    header->AppID = AppID;
+    header->AppVer = AppVer;
+    TXMemoryStream s(std::string(reinterpret_cast<const char*>(data), size));
+    ClearError();
+    if (!LoadObjectFromStream(*header, FilerOf<TXLgFiler>(), 1, s) || GetErrorCode() != 0) {
+        ClearError();
+        return false;
+    }
+    for (const Known& k : m_known)
+        if (k.header->LgID() == header->LgID()) return false;
+    m_known.push_back({std::move(header), data, size});
+    RebuildOffered();
+    return true;
+}
+
+void TXLanguageList::RebuildOffered() {
+    m_offered.clear();
+    for (uint32_t id : Preferred)
+        for (const Known& k : m_known)
+            if (k.header->LgID() == id &&
+                std::find(m_offered.begin(), m_offered.end(), k.header.get()) == m_offered.end())
+                m_offered.push_back(k.header.get());
+    if (m_offered.empty())
+        for (const Known& k : m_known) m_offered.push_back(k.header.get());
+    std::stable_sort(m_offered.begin(), m_offered.end(), [](const TXLgHeader* a, const TXLgHeader* b) {
+        if ((a->LgID() == 9) != (b->LgID() == 9)) return a->LgID() == 9;
+        return CompareTextAscii(a->LanguageName, b->LanguageName) < 0;
+    });
+}
+
+int TXLanguageList::IndexOf(uint32_t lgId) const {
+    for (int i = 0; i < Count(); ++i)
+        if (Offered(i).LgID() == lgId) return i;
+    return -1;
+}
+
+const TXLanguageList::Known* TXLanguageList::KnownOf(const TXLgHeader* h) const {
+    for (const Known& k : m_known)
+        if (k.header.get() == h) return &k;
+    return nullptr;
+}
+
+bool TXLanguageList::Read(const Known& k, TXLgProject& project) const {
+    project.AppID = AppID;
+    project.AppVer = AppVer;
+    TXMemoryStream s(std::string(reinterpret_cast<const char*>(k.data), k.size));
+    ClearError();
+    const bool ok = LoadObjectFromStream(project, FilerOf<TXLgFiler>(), 0, s) && GetErrorCode() == 0;
+    ClearError();
+    return ok;
+}
+
+bool TXLanguageList::SwitchLanguage(int index) {
+    if (index < 0 || index >= Count()) return false;
+    TXLgListeners& listeners = TXLgListeners::Instance();
+    listeners.Suspend();
+    bool ok = false;
+    auto project = MakeOwned<TXLgProject>();
+    int chosen = index;
+    if (const Known* k = KnownOf(m_offered[static_cast<size_t>(index)]); k && Read(*k, *project)) {
+        ok = true;
+    } else {
+        for (chosen = 0; chosen < Count() && !ok; ++chosen) {
+            project = MakeOwned<TXLgProject>();
+            const Known* fallback = KnownOf(m_offered[static_cast<size_t>(chosen)]);
+            ok = fallback && Read(*fallback, *project);
+            if (ok) break;
+        }
+    }
+    if (ok) {
+        TXLg::Current().Fill(*project);
+        m_current = chosen;
+    }
+    listeners.Resume(ok);
+    return ok;
+}
+
+bool ParseLanguageSource(const std::string& text, TXLgProject& out, std::string& error) {
+    std::vector<std::pair<uint32_t, std::string>> words;
+    std::vector<uint32_t> seen;
+    size_t start = 0;
+    for (int lineNo = 1; start < text.size(); ++lineNo) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        const size_t eq = line.find('=');
+        auto fail = [&](const std::string& why) {
+            error = "line " + std::to_string(lineNo) + ": " + why;
+            return false;
+        };
+        if (eq == std::string::npos) return fail("no \"=\"");
+        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        if (key[0] == '@') {
+            const std::string field = key.substr(1);
+            if (field == "Name") out.LanguageName = value;
+            else if (field == "LgID") out.SetLgID(static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10)));
+            else if (field == "Author") out.Author = value;
+            else if (field == "Contact") out.Contact = value;
+            else if (field == "Comments") out.Comments = value;
+            else if (field == "Revision") out.Revision = value;
+            else return fail("unknown header field \"" + field + "\"");
+            continue;
+        }
+        char* stop = nullptr;
+        const unsigned long number = std::strtoul(key.c_str(), &stop, 10);
+        if (key.empty() || *stop || number == 0 || number > 0xFFFFFFFFul) return fail("the number must be 1 or more");
+        const auto n = static_cast<uint32_t>(number);
+        if (std::find(seen.begin(), seen.end(), n) != seen.end()) return fail("number " + key + " given twice");
+        seen.push_back(n);
+        words.emplace_back(n, value);
+    }
+    if (out.LanguageName.empty() || out.LgID() == 0) {
+        error = "the header needs @Name and @LgID";
+        return false;
+    }
+    out.SetWords(words);
+    return true;
 }
 
 void RegisterLanguageClasses() {

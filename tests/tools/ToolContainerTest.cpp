@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "vexa/media/XBitmap.h"
+#include "vexa/resources/XBuiltInLanguages.h"
+#include "vexa/storage/XLanguage.h"
 #include "vexa/storage/XFotoPackFiler.h"
 #include "vexa/storage/XQStream.h"
 
@@ -335,6 +338,77 @@ TEST(ToolPackTest, ListsInstalledPacksNewestFirst) {
     ASSERT_NE(older, std::string::npos) << r.out;
     EXPECT_LT(newer, older);
     EXPECT_EQ(Tool("pack list --data " + (dir / "missing").string()).status, 1);
+}
+
+TEST(BuiltInLanguageTest, EnglishAndGermanCarryTheSameNumbersAndAreOfferedEnglishFirst) {
+    RegisterLanguageClasses();
+    const auto& files = BuiltInLanguages();
+    ASSERT_EQ(files.size(), 2u);
+    std::vector<std::vector<uint32_t>> keys;
+    for (const TXEmbeddedFile& f : files) {
+        TXLgProject project;
+        TXMemoryStream s(std::string(reinterpret_cast<const char*>(f.Data), f.Size));
+        ASSERT_TRUE(LoadObjectFromStream(project, FilerOf<TXLgFiler>(), 0, s)) << f.Name;
+        TXLg lg;
+        lg.Fill(project);
+        EXPECT_EQ(lg.LanguageID(), project.LgID()) << f.Name;
+        std::vector<uint32_t> k = lg.Keys();
+        std::sort(k.begin(), k.end());
+        keys.push_back(k);
+    }
+    EXPECT_EQ(keys[0], keys[1]) << "every text needs a number in both languages";
+
+    const struct { std::vector<uint32_t> preferred; std::vector<std::string> offered; } cases[] = {
+        {{}, {"English", "Deutsch"}}, {{7}, {"Deutsch"}}, {{7, 9}, {"English", "Deutsch"}}, {{12}, {"English", "Deutsch"}},
+    };
+    for (const auto& c : cases) {
+        TXLanguageList list;
+        list.Preferred = c.preferred;
+        for (auto it = files.rbegin(); it != files.rend(); ++it) EXPECT_TRUE(list.AddLanguageStream(it->Data, it->Size));
+        EXPECT_FALSE(list.AddLanguageStream(files[0].Data, files[0].Size));  // a language already known
+        std::vector<std::string> offered;
+        for (int i = 0; i < list.Count(); ++i) offered.push_back(list.Offered(i).LanguageName);
+        EXPECT_EQ(offered, c.offered);
+    }
+
+    TXLanguageList list;
+    for (const TXEmbeddedFile& f : files) list.AddLanguageStream(f.Data, f.Size);
+    int told = 0;
+    TXLgListeners::Instance().Register([&] { ++told; }, &told);
+    told = 0;
+    ASSERT_TRUE(list.SwitchLanguage(list.IndexOf(7)));
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(list.CurrentIndex(), list.IndexOf(7));
+    EXPECT_EQ(TXLg::Current().Text(100), "Ö&ffnen");
+    EXPECT_EQ(TXLg::Current().Text(401), "Der Datenordner kann nicht verwendet werden:\r\n%s");
+    EXPECT_FALSE(list.SwitchLanguage(5));
+    TXLgListeners::Instance().Unregister(&told);
+    TXLg::Current().ClearLanguage();
+
+    TXLanguageList other;
+    other.AppID = 6002;
+    EXPECT_FALSE(other.AddLanguageStream(files[0].Data, files[0].Size));
+    EXPECT_FALSE(other.AddLanguageStream(nullptr, 0));
+}
+
+TEST(ToolLanguageTest, BuildRefusesBadSources) {
+    const fs::path dir = TestDir();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const struct { std::string source, message; } cases[] = {
+        {"@Name=X\n@LgID=3\n1=3\nabc=1\n", "line 4: the number must be 1 or more"},
+        {"@Name=X\n@LgID=3\n5=a\n5=b\n", "line 4: number 5 given twice"},
+        {"@Name=X\n2=a\n", "the header needs @Name and @LgID"},
+        {"@Name=X\n@LgID=3\njust text\n", "line 3: no \"=\""},
+    };
+    for (const auto& c : cases) {
+        const fs::path src = dir / "lang.txt";
+        std::ofstream(src) << c.source;
+        const ToolRun r = Tool("lg build " + src.string() + " " + (dir / "out.xlg").string());
+        EXPECT_EQ(r.status, 1) << c.source;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(dir / "out.xlg"));
+    }
 }
 
 }  // namespace

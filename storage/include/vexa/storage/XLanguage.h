@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,6 +80,7 @@ public:
     // Clears, takes the project's binary items and words, notifies.
     void Fill(TXLgProject& project);
     int WordCount() const { return static_cast<int>(m_words.size()); }
+    std::vector<uint32_t> Keys() const;
 
 private:
     void Changed();
@@ -112,6 +114,46 @@ class TXLgFiler : public TXRStreamFiler {
 public:
     void Prepare(TXObject* obj, int kind) override;
 };
+
+// The languages a program offers: headers of language streams (built in, or files), in the offered order
+// (the preferred languages, else all of them; the default language 9 first, the others by name), and the
+// switch that makes one of them current.
+class TXLanguageList {
+public:
+    uint32_t AppID = kLgAppID;
+    uint32_t AppVer = kLgAppVer;
+    std::vector<uint32_t> Preferred;  // language ids in the order of preference; empty: offer all
+
+    // Reads the header of a whole language file held by the caller (it must outlive the list). Refused when
+    // the bytes are empty, not a language of this AppID/AppVer, or of a language already known.
+    bool AddLanguageStream(const unsigned char* data, size_t size);
+    int Count() const { return static_cast<int>(m_offered.size()); }
+    const TXLgHeader& Offered(int i) const { return *m_offered[static_cast<size_t>(i)]; }
+    int IndexOf(uint32_t lgId) const;
+    // Makes offered language Index current (falling back to the first offered one that reads), notifying
+    // the language listeners once, after the switch. False when nothing could be read.
+    bool SwitchLanguage(int index);
+    // The offered language made current by the last switch, −1 before any.
+    int CurrentIndex() const { return m_current; }
+
+private:
+    struct Known {
+        std::unique_ptr<TXLgHeader> header;
+        const unsigned char* data;
+        size_t size;
+    };
+    void RebuildOffered();
+    bool Read(const Known& k, TXLgProject& project) const;
+    const Known* KnownOf(const TXLgHeader* h) const;
+    std::vector<Known> m_known;
+    std::vector<const TXLgHeader*> m_offered;
+    int m_current = -1;
+};
+
+// Reads the readable source of a language: "@Field=value" header lines (Name, LgID, Author, Contact,
+// Comments, Revision), "NUMBER=TEXT" lines with decimal numbers, "#" comment lines and blank lines.
+// False with the line and reason in Error.
+bool ParseLanguageSource(const std::string& text, TXLgProject& out, std::string& error);
 
 void RegisterLanguageClasses();
 

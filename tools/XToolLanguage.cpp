@@ -1,0 +1,22 @@
+// vexa-tool lg build: a language's readable source → a language file (".xlg").
+#include "XToolCommon.h"
+#include "vexa/core/XErrors.h"
+#include "vexa/storage/XLanguage.h"
+
+namespace vx::tool {
+
+int LanguageCommand(const Args& args) {
+    if (args.size() != 3 || args[0] != "build") return Usage("lg build SOURCE.txt OUT.xlg");
+    const std::string& source = args[1];
+    const std::string& out = args[2];
+    std::string text;
+    if (!ReadFileBytes(source, text)) return Fail(source, "cannot read the file", errFileOpen);
+    TXLgProject project;
+    std::string error;
+    if (!ParseLanguageSource(text, project, error)) return Fail(source, error, errRead);
+    if (!SafeSaveObjectToFile(project, FilerOf<TXLgFiler>(), 0, out))
+        return FailWithRecord(out, "cannot write the language file");
+    return kExitOk;
+}
+
+}  // namespace vx::tool
