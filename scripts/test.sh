@@ -22,7 +22,7 @@ export WINEDEBUG=-all WINEPREFIX="$PWD/build/win32/wineprefix" WINEDLLOVERRIDES=
 wineserver -p 60 >/dev/null 2>&1 || true  # keep one server for all test programs
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 # One small program first, alone: it creates the prefix that the parallel programs would race to create.
-ctest --test-dir build/win32 -R platform_windows_tests >/dev/null
+ctest --test-dir build/win32 -R platform_windows_tests >/dev/null || true  # its failure shows in the full run
 ctest --test-dir build/win32 --output-on-failure -j "$jobs"
 
 echo "== fuzz targets, briefly, under sanitizers =="
