@@ -121,6 +121,14 @@ int main(int argc, char** argv) {
     wizard->DefaultDataRoot = vx::ExpandMacros("<appdata>") + "Tarvel" + vx::PathDelimiter() + "Desktop";
     wizard->BindSettings(settings, "<data>vexa.ini", 1);
 
+    // The built-in languages, offered in the order of the user's interface languages.
+    vx::TXLanguageList languages;
+    wizard->Languages = &languages;
+    languages.SuspendCallbacks();
+    for (const vx::TXEmbeddedFile& f : vx::BuiltInLanguages()) wizard->AddLanguageStream(f.Data, f.Size);
+    wizard->SetPreferredLanguages(vx::PreferredLanguageIds());
+    languages.ResumeCallbacks(false);
+
     std::unique_ptr<vx::IXInstanceChannel> channel = vx::CreateInstanceChannel(loop);
     channel->Listen(kTitle);
 
@@ -130,18 +138,8 @@ int main(int argc, char** argv) {
         shutdown();
         return 1;
     }
-    // The built-in languages; the remembered one, else the first offered (English).
-    vx::TXLanguageList languages;
-    for (const vx::TXEmbeddedFile& f : vx::BuiltInLanguages()) languages.AddLanguageStream(f.Data, f.Size);
-    int lgIndex = languages.IndexOf(wizard->LgID());
-    if (lgIndex < 0) lgIndex = 0;
-    std::string language = "none";
-    if (languages.SwitchLanguage(lgIndex)) {
-        const vx::TXLgHeader& current = languages.Offered(languages.CurrentIndex());
-        language = current.LanguageName;
-        wizard->SetLgID(current.LgID());
-    }
-
+    const int lgIndex = languages.CurrentIndex();
+    const std::string language = lgIndex >= 0 ? languages.Offered(lgIndex).LanguageName : "none";
     std::printf("vexa: data folder %s, settings %s, language %s\n", wizard->DataFolder().c_str(),
                 wizard->FirstRun() ? "at their defaults (first run)" : "loaded", language.c_str());
     std::fflush(stdout);

@@ -1,5 +1,6 @@
 #include "vexa/core/XAppWizard.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -48,6 +49,7 @@ TXAppWizard::TXAppWizard(TXComponent* owner, TXApplication& app) : TXMsgWindow(o
 const std::string& TXAppWizard::DataFolder() const { return TXAPApp::Instance().DataFolder; }
 
 TXAppWizard::~TXAppWizard() {
+    for (IXLanguageMenu* m : m_languageMenus) m->OnChoose = nullptr;
     if (m_settings)
         m_settings->SettingsObservable().RemoveHandler(TXObserverHandler::Of<&TXAppWizard::SettingsChanged>(this));
 }
@@ -164,8 +166,88 @@ bool TXAppWizard::Start() {
     if (OnInitApp) OnInitApp(this);
     if (!SelectDataFolder()) return false;
     LoadSettings();
+    ApplyLanguage();
     RunLater(100, TXNotifyEvent::Of<&TXAppWizard::LoadDataTimer>(this), this);
     return true;
+}
+
+// ---- languages ----
+
+bool TXAppWizard::AddLanguageStream(const unsigned char* data, size_t size) {
+    if (!Languages || !Languages->AddLanguageStream(data, size)) return false;
+    FillLanguageMenus();
+    return true;
+}
+
+void TXAppWizard::SetPreferredLanguages(const std::vector<uint32_t>& lgIds) {
+    if (!Languages) return;
+    Languages->SetPreferred(lgIds);
+    FillLanguageMenus();
+}
+
+void TXAppWizard::AddLanguageMenu(IXLanguageMenu* menu) {
+    if (!menu || std::find(m_languageMenus.begin(), m_languageMenus.end(), menu) != m_languageMenus.end()) return;
+    m_languageMenus.push_back(menu);
+    menu->OnChoose = [this](int index) { ChooseLanguage(index); };
+    FillLanguageMenus();
+}
+
+void TXAppWizard::RemoveLanguageMenu(IXLanguageMenu* menu) {
+    auto it = std::find(m_languageMenus.begin(), m_languageMenus.end(), menu);
+    if (it == m_languageMenus.end()) return;
+    (*it)->OnChoose = nullptr;
+    m_languageMenus.erase(it);
+}
+
+void TXAppWizard::FillLanguageMenus() {
+    if (!Languages || Languages->CallbacksSuspended()) return;
+    std::vector<std::string> names;
+    int current = -1;
+    for (int i = 0; i < Languages->LanguageCount(); ++i) {
+        names.push_back(Languages->LanguageName(i));
+        if (current < 0 && Languages->LanguageIDAt(i) == m_lgId) current = i;
+    }
+    for (IXLanguageMenu* m : m_languageMenus) m->FillLanguages(names, current);
+}
+
+bool TXAppWizard::SwitchLanguage(int index) {
+    if (!Languages || index < 0 || index >= Languages->LanguageCount()) return false;
+    Languages->SuspendCallbacks();
+    int chosen = -1;
+    try {
+        chosen = Languages->MakeCurrent(index);
+        if (chosen >= 0) {
+            m_lgId = Languages->LanguageIDAt(chosen);
+            if (OnLanguageChanged) OnLanguageChanged(this);
+        }
+    } catch (...) {
+        // a failing handler does not stop the switch
+    }
+    if (chosen >= 0) {
+        try {
+            for (IXLanguageMenu* m : m_languageMenus) m->CheckLanguage(chosen);
+        } catch (...) {
+            // the remaining controls keep their marks
+        }
+    }
+    Languages->ResumeCallbacks(true);
+    return chosen >= 0;
+}
+
+void TXAppWizard::ChooseLanguage(int index) {
+    // The user's choice is remembered at once.
+    if (SwitchLanguage(index) && !TXAPApp::Instance().DataFolder.empty()) SaveSettings();
+}
+
+bool TXAppWizard::ApplyLanguage() {
+    if (!Languages || Languages->LanguageCount() == 0) return false;
+    int index = 0;
+    for (int i = 0; i < Languages->LanguageCount(); ++i)
+        if (Languages->LanguageIDAt(i) == m_lgId) {
+            index = i;
+            break;
+        }
+    return SwitchLanguage(index);
 }
 
 }  // namespace vx

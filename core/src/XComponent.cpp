@@ -13,8 +13,10 @@ TXComponent::TXComponent(TXComponent* owner) : m_owner(owner) {
 TXComponent::~TXComponent() {
     if (!m_freeing) {
         m_destroying = true;
+        NotifyFreed();
         DestroyComponents();
     }
+    NotifyFreed();
     if (m_owner) m_owner->RemoveComponent(this);
 }
 
@@ -23,8 +25,32 @@ void TXComponent::Free() {
     m_freeing = true;
     m_destroying = true;
     BeforeDestruction();
+    NotifyFreed();
     DestroyComponents();
     delete this;
+}
+
+void TXComponent::FreeNotification(TXComponent* other) {
+    if (!other || other == this) return;
+    if (std::find(m_freeNotifies.begin(), m_freeNotifies.end(), other) == m_freeNotifies.end())
+        m_freeNotifies.push_back(other);
+    if (std::find(other->m_freeNotifies.begin(), other->m_freeNotifies.end(), this) == other->m_freeNotifies.end())
+        other->m_freeNotifies.push_back(this);
+}
+
+void TXComponent::RemoveFreeNotification(TXComponent* other) {
+    if (!other) return;
+    std::erase(m_freeNotifies, other);
+    std::erase(other->m_freeNotifies, this);
+}
+
+void TXComponent::NotifyFreed() {
+    while (!m_freeNotifies.empty()) {
+        TXComponent* c = m_freeNotifies.back();
+        m_freeNotifies.pop_back();
+        std::erase(c->m_freeNotifies, this);
+        c->Notification(this);
+    }
 }
 
 void TXComponent::BeforeDestruction() {}

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include "vexa/core/XLanguageChoice.h"
 #include "vexa/storage/XFotoDeskIni.h"
 
 namespace vx {
@@ -51,5 +52,11 @@ void FillFormatsFromLocale(TXFormatSettingsObject& f) {
 }
 
 bool LocaleMeasuresInInches() { return QLocale().measurementSystem() == QLocale::ImperialUSSystem; }
+
+std::vector<uint32_t> PreferredLanguageIds() {
+    std::vector<std::string> names;
+    for (const QString& name : QLocale::system().uiLanguages()) names.push_back(name.toStdString());
+    return PrimaryLanguageIdsOf(names);
+}
 
 }  // namespace vx

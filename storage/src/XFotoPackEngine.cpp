@@ -17,6 +17,30 @@ TXWInitFotoPacks::TXWInitFotoPacks(TXComponent* owner) : TXInitFotoPacks(owner) 
     }
 }
 
+void TXCustomFotoPackEngine::SetHeaders(TXFotoPackHeaders* headers) {
+    if (m_headers == headers) return;
+    ClosePack();  // the open pack's position belongs to the old list
+    if (m_headers) RemoveFreeNotification(m_headers);
+    m_headers = headers;
+    FreeNotification(m_headers);
+}
+
+void TXCustomFotoPackEngine::SetInitFotoPacks(TXInitFotoPacks* templates) {
+    if (m_initFotoPacks == templates) return;
+    if (m_initFotoPacks) RemoveFreeNotification(m_initFotoPacks);
+    m_initFotoPacks = templates;
+    FreeNotification(m_initFotoPacks);
+}
+
+void TXCustomFotoPackEngine::Notification(TXComponent* component) {
+    TXEngineBox::Notification(component);
+    if (component == m_headers) {
+        ClosePack();
+        m_headers = nullptr;
+    }
+    if (component == m_initFotoPacks) m_initFotoPacks = nullptr;
+}
+
 void TXCustomFotoPackEngine::ClosePack() {
     m_pack.reset();
     m_index = -1;
@@ -27,15 +51,15 @@ int TXCustomFotoPackEngine::SelectPack(const std::string& relativeName, int kind
         (m_pack->LoadKinds & ((1u << 0) | (1u << kind))))
         return m_index;
     ClosePack();
-    return Headers ? Headers->IndexOfName(relativeName) : -1;
+    return m_headers ? m_headers->IndexOfName(relativeName) : -1;
 }
 
 bool TXCustomFotoPackEngine::OpenPosition(int index) {
     if (m_pack) return true;
-    if (!Headers || index < 0 || index >= Headers->Count()) return false;
-    const TXFotoPackHeader& header = Headers->Header(index);
+    if (!m_headers || index < 0 || index >= m_headers->Count()) return false;
+    const TXFotoPackHeader& header = m_headers->Header(index);
     m_pack = MakeOwned<TXFotoPack>();
-    if (TXFotoPack* t = InitFotoPacks ? InitFotoPacks->Template(header.FotoPackType) : nullptr) m_pack->CopyFrom(*t);
+    if (TXFotoPack* t = m_initFotoPacks ? m_initFotoPacks->Template(header.FotoPackType) : nullptr) m_pack->CopyFrom(*t);
     m_pack->Header.Assign(&header);
     m_pack->Header.RelativeName = header.RelativeName;
     m_pack->Header.FileName = header.FileName;
@@ -110,9 +134,9 @@ bool TXCustomFotoPackEngine::LoadFotoByName(const std::string& fotoName, int kin
 
 void TXCustomFotoPacksEngine::FillThumbnails(const TXThumbnailsProgress& progress) {
     Thumbnails.Clear();
-    if (!Headers) return;
-    for (int i = 0; i < Headers->Count(); ++i) {
-        const TXFotoPackHeader& header = Headers->Header(i);
+    if (!Headers()) return;
+    for (int i = 0; i < Headers()->Count(); ++i) {
+        const TXFotoPackHeader& header = Headers()->Header(i);
         const int before = Thumbnails.Count();
         if (LoadPack(header.RelativeName, 2))
             for (int k = 0; k < Pack()->Fotos.Count(); ++k) {

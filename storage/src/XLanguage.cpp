@@ -266,9 +266,15 @@ bool TXLanguageList::AddLanguageStream(const unsigned char* data, size_t size) {
     return true;
 }
 
+void TXLanguageList::SetPreferred(const std::vector<uint32_t>& lgIds) {
+    m_preferred = lgIds;
+    RebuildOffered();
+}
+
 void TXLanguageList::RebuildOffered() {
+    const TXLgHeader* current = m_current >= 0 ? m_offered[static_cast<size_t>(m_current)] : nullptr;
     m_offered.clear();
-    for (uint32_t id : Preferred)
+    for (uint32_t id : m_preferred)
         for (const Known& k : m_known)
             if (k.header->LgID() == id &&
                 std::find(m_offered.begin(), m_offered.end(), k.header.get()) == m_offered.end())
@@ -279,10 +285,12 @@ void TXLanguageList::RebuildOffered() {
         if ((a->LgID() == 9) != (b->LgID() == 9)) return a->LgID() == 9;
         return CompareTextAscii(a->LanguageName, b->LanguageName) < 0;
     });
+    auto it = std::find(m_offered.begin(), m_offered.end(), current);
+    m_current = current && it != m_offered.end() ? static_cast<int>(it - m_offered.begin()) : -1;
 }
 
 int TXLanguageList::IndexOf(uint32_t lgId) const {
-    for (int i = 0; i < Count(); ++i)
+    for (int i = 0; i < LanguageCount(); ++i)
         if (Offered(i).LgID() == lgId) return i;
     return -1;
 }
@@ -303,29 +311,23 @@ bool TXLanguageList::Read(const Known& k, TXLgProject& project) const {
     return ok;
 }
 
-bool TXLanguageList::SwitchLanguage(int index) {
-    if (index < 0 || index >= Count()) return false;
-    TXLgListeners& listeners = TXLgListeners::Instance();
-    listeners.Suspend();
-    bool ok = false;
+int TXLanguageList::MakeCurrent(int index) {
+    if (index < 0 || index >= LanguageCount()) return -1;
     auto project = MakeOwned<TXLgProject>();
     int chosen = index;
-    if (const Known* k = KnownOf(m_offered[static_cast<size_t>(index)]); k && Read(*k, *project)) {
-        ok = true;
-    } else {
-        for (chosen = 0; chosen < Count() && !ok; ++chosen) {
-            project = MakeOwned<TXLgProject>();
-            const Known* fallback = KnownOf(m_offered[static_cast<size_t>(chosen)]);
-            ok = fallback && Read(*fallback, *project);
-            if (ok) break;
-        }
+    const Known* k = KnownOf(m_offered[static_cast<size_t>(index)]);
+    bool ok = k && Read(*k, *project);
+    // The fallback: the first offered language that has its file built in and reads.
+    for (chosen = ok ? index : 0; !ok && chosen < LanguageCount(); ++chosen) {
+        project = MakeOwned<TXLgProject>();
+        const Known* fallback = KnownOf(m_offered[static_cast<size_t>(chosen)]);
+        ok = fallback && fallback->data && Read(*fallback, *project);
+        if (ok) break;
     }
-    if (ok) {
-        TXLg::Current().Fill(*project);
-        m_current = chosen;
-    }
-    listeners.Resume(ok);
-    return ok;
+    if (!ok) return -1;
+    TXLg::Current().Fill(*project);
+    m_current = chosen;
+    return chosen;
 }
 
 bool ParseLanguageSource(const std::string& text, TXLgProject& out, std::string& error) {

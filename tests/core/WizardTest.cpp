@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "mock/FakeServices.h"
 #include "mock/ManualLoop.h"
@@ -32,6 +33,60 @@ public:
     uint32_t SettingsLgID() const override { return lg; }
     void SetSettingsLgID(uint32_t id) override { lg = id; }
     IXObservable& SettingsObservable() override { return observable; }
+};
+
+// Languages in a fixed offered order; every step is written to a shared log.
+class FakeLanguages : public IXLanguages {
+public:
+    struct Lang {
+        std::string name;
+        uint32_t id;
+        bool readable = true;
+        bool builtIn = true;
+    };
+    std::vector<Lang> langs;
+    std::vector<std::string>* log = nullptr;
+    int suspended = 0;
+    bool AddLanguageStream(const unsigned char* data, size_t size) override {
+        if (!size) return false;
+        langs.push_back({std::string(reinterpret_cast<const char*>(data), size), static_cast<uint32_t>(size)});
+        return true;
+    }
+    void SetPreferred(const std::vector<uint32_t>&) override {}
+    int LanguageCount() const override { return static_cast<int>(langs.size()); }
+    std::string LanguageName(int i) const override { return langs[static_cast<size_t>(i)].name; }
+    uint32_t LanguageIDAt(int i) const override { return langs[static_cast<size_t>(i)].id; }
+    int MakeCurrent(int index) override {
+        int chosen = langs[static_cast<size_t>(index)].readable ? index : -1;
+        for (int i = 0; chosen < 0 && i < LanguageCount(); ++i)
+            if (langs[static_cast<size_t>(i)].readable && langs[static_cast<size_t>(i)].builtIn) chosen = i;
+        log->push_back("current " + (chosen < 0 ? std::string("none") : langs[static_cast<size_t>(chosen)].name));
+        return chosen;
+    }
+    void SuspendCallbacks() override { ++suspended; }
+    void ResumeCallbacks(bool callNow) override {
+        --suspended;
+        if (callNow) log->push_back("callbacks");
+    }
+    bool CallbacksSuspended() const override { return suspended > 0; }
+};
+
+class FakeLanguageMenu : public IXLanguageMenu {
+public:
+    std::vector<std::string> names;
+    int current = -2, checked = -1, fills = 0;
+    bool failCheck = false;
+    std::vector<std::string>* log = nullptr;
+    void FillLanguages(const std::vector<std::string>& n, int c) override {
+        names = n;
+        current = c;
+        ++fills;
+    }
+    void CheckLanguage(int index) override {
+        if (failCheck) throw std::runtime_error("menu gone");
+        checked = index;
+        log->push_back("check " + std::to_string(index));
+    }
 };
 
 class WizardTest : public test::ManualLoopTest {
@@ -159,6 +214,82 @@ TEST_F(WizardTest, StartRaisesTheEventsAndLoadsDataAfter100ms) {
     EXPECT_EQ(log, (std::vector<std::string>{"start", "init", "loadini"}));
     Advance(100);
     EXPECT_EQ(log.back(), "loaddata");
+}
+
+TEST_F(WizardTest, LanguagesAreOfferedSwitchedAndRemembered) {
+    std::vector<std::string> log;
+    FakeLanguages langs;
+    langs.log = &log;
+    wizard->Languages = &langs;
+    struct Ev {
+        std::vector<std::string>* log;
+        FakeLanguages* langs;
+        void Changed(TXObject*) { log->push_back(langs->CallbacksSuspended() ? "changed (suspended)" : "changed"); }
+    } ev{&log, &langs};
+    wizard->OnLanguageChanged = TXNotifyEvent::Of<&Ev::Changed>(&ev);
+    FakeLanguageMenu menu, combo;
+    menu.log = combo.log = &log;
+
+    // While the callbacks are suspended nothing is filled; attaching a control fills it.
+    langs.SuspendCallbacks();
+    const std::string seven = "Seven..", nine = "Nine.....";  // the fake takes the length as the id
+    ASSERT_TRUE(wizard->AddLanguageStream(reinterpret_cast<const unsigned char*>(seven.data()), seven.size()));
+    ASSERT_TRUE(wizard->AddLanguageStream(reinterpret_cast<const unsigned char*>(nine.data()), nine.size()));
+    EXPECT_FALSE(wizard->AddLanguageStream(nullptr, 0));
+    wizard->AddLanguageMenu(&menu);
+    EXPECT_EQ(menu.fills, 0);
+    langs.ResumeCallbacks(false);
+    wizard->AddLanguageMenu(&combo);
+    EXPECT_EQ(combo.names, (std::vector<std::string>{"Seven..", "Nine....."}));
+    EXPECT_EQ(combo.current, 1);  // the wizard starts with language 9
+
+    // The start's step: the remembered language, else the first offered.
+    wizard->SetLgID(7);
+    ASSERT_TRUE(wizard->ApplyLanguage());
+    EXPECT_EQ(log, (std::vector<std::string>{"current Seven..", "changed (suspended)", "check 0", "check 0",
+                                             "callbacks"}));
+    wizard->SetLgID(1234);
+    log.clear();
+    ASSERT_TRUE(wizard->ApplyLanguage());
+    EXPECT_EQ(log.front(), "current Seven..");
+
+    // A language that does not read falls back to the first built-in one that does.
+    langs.langs[1].readable = false;
+    log.clear();
+    ASSERT_TRUE(wizard->SwitchLanguage(1));
+    EXPECT_EQ(wizard->LgID(), 7u);
+    EXPECT_EQ(menu.checked, 0);
+    langs.langs[0].readable = false;
+    log.clear();
+    EXPECT_FALSE(wizard->SwitchLanguage(1));
+    EXPECT_EQ(log, (std::vector<std::string>{"current none", "callbacks"}));  // callbacks run all the same
+    EXPECT_FALSE(wizard->SwitchLanguage(2));
+    langs.langs[0].readable = langs.langs[1].readable = true;
+
+    // A control that fails stops the marking of the others, not the switch.
+    menu.failCheck = true;
+    log.clear();
+    ASSERT_TRUE(wizard->SwitchLanguage(1));
+    EXPECT_EQ(log, (std::vector<std::string>{"current Nine.....", "changed (suspended)", "callbacks"}));
+    menu.failCheck = false;
+
+    // The user's choice in a control switches and is saved at once.
+    ASSERT_TRUE(wizard->SelectDataFolder());
+    combo.OnChoose(0);
+    EXPECT_EQ(wizard->LgID(), 7u);
+    EXPECT_EQ(store.values["Tarvel\\Vexa|LgID"], "7");
+    wizard->RemoveLanguageMenu(&combo);
+    EXPECT_FALSE(combo.OnChoose);
+}
+
+TEST(LanguageChoiceTest, LocaleNamesGivePrimaryLanguageIds) {
+    const struct {
+        std::string name;
+        uint32_t id;
+    } cases[] = {{"de", 7}, {"de_AT.UTF-8", 7}, {"de-CH", 7}, {"EN-us", 9}, {"pt_BR", 0x16}, {"nb", 0x14},
+                 {"sr@latin", 0x1A}, {"fil", 0x64}, {"C", 0}, {"", 0}, {"xx", 0}};
+    for (const auto& c : cases) EXPECT_EQ(PrimaryLanguageIdOf(c.name), c.id) << c.name;
+    EXPECT_EQ(PrimaryLanguageIdsOf({"de-DE", "de", "C", "en-US", "en"}), (std::vector<uint32_t>{7, 9}));
 }
 
 TEST_F(WizardTest, MacroExpansion) {

@@ -25,9 +25,9 @@ protected:
         headers->SearchFolders = {folder};
         headers->Types = ~TXFotoPackTypes{0};
         engine = MakeComponent<TXCustomFotoPacksEngine>();
-        engine->Headers = headers.get();
+        engine->SetHeaders(headers.get());
         init = MakeComponent<TXWInitFotoPacks>();
-        engine->InitFotoPacks = init.get();
+        engine->SetInitFotoPacks(init.get());
     }
     void TearDown() override {
         engine.reset();
@@ -129,6 +129,26 @@ TEST_F(FotoPackEngineTest, ThumbnailsOfEveryPack) {
     EXPECT_EQ(engine->Thumbnails.Item(0)->GetName(), folder + "one.wfp!a0");
     EXPECT_EQ(engine->Thumbnails.Image(2)->Thn().Bytes(), "thn 0");
     EXPECT_TRUE(engine->Thumbnails.Image(0)->Data().Bytes().empty());
+}
+
+
+TEST_F(FotoPackEngineTest, DropsItsReferencesWhenHeadersOrTemplatesGoAway) {
+    WritePack("p.wfp", 2);
+    headers->Refresh();
+    ASSERT_TRUE(engine->LoadPack(folder + "p.wfp", 0));
+    init.reset();
+    EXPECT_EQ(engine->InitFotoPacks(), nullptr);
+    headers.reset();
+    EXPECT_EQ(engine->Headers(), nullptr);
+    EXPECT_EQ(engine->Pack(), nullptr);  // its list position meant nothing any more
+    EXPECT_FALSE(engine->LoadPack(folder + "p.wfp", 0));
+    EXPECT_FALSE(engine->OpenPosition(0));
+
+    // The engine going first leaves nothing behind in the component it watched.
+    auto other = MakeComponent<TXFotoPackHeaders>();
+    engine->SetHeaders(other.get());
+    engine.reset();
+    other.reset();  // would touch the freed engine if it were still listed
 }
 
 }  // namespace

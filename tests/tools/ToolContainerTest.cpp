@@ -363,11 +363,11 @@ TEST(BuiltInLanguageTest, EnglishAndGermanCarryTheSameNumbersAndAreOfferedEnglis
     };
     for (const auto& c : cases) {
         TXLanguageList list;
-        list.Preferred = c.preferred;
+        list.SetPreferred(c.preferred);
         for (auto it = files.rbegin(); it != files.rend(); ++it) EXPECT_TRUE(list.AddLanguageStream(it->Data, it->Size));
         EXPECT_FALSE(list.AddLanguageStream(files[0].Data, files[0].Size));  // a language already known
         std::vector<std::string> offered;
-        for (int i = 0; i < list.Count(); ++i) offered.push_back(list.Offered(i).LanguageName);
+        for (int i = 0; i < list.LanguageCount(); ++i) offered.push_back(list.Offered(i).LanguageName);
         EXPECT_EQ(offered, c.offered);
     }
 
@@ -376,12 +376,17 @@ TEST(BuiltInLanguageTest, EnglishAndGermanCarryTheSameNumbersAndAreOfferedEnglis
     int told = 0;
     TXLgListeners::Instance().Register([&] { ++told; }, &told);
     told = 0;
-    ASSERT_TRUE(list.SwitchLanguage(list.IndexOf(7)));
+    list.SuspendCallbacks();
+    ASSERT_EQ(list.MakeCurrent(list.IndexOf(7)), list.IndexOf(7));
+    EXPECT_EQ(told, 0);
+    list.ResumeCallbacks(true);
     EXPECT_EQ(told, 1);
     EXPECT_EQ(list.CurrentIndex(), list.IndexOf(7));
     EXPECT_EQ(TXLg::Current().Text(100), "Ö&ffnen");
     EXPECT_EQ(TXLg::Current().Text(401), "Der Datenordner kann nicht verwendet werden:\r\n%s");
-    EXPECT_FALSE(list.SwitchLanguage(5));
+    EXPECT_EQ(list.MakeCurrent(5), -1);
+    list.SetPreferred({7});  // the current language keeps its place in a rebuilt list
+    EXPECT_EQ(list.CurrentIndex(), 0);
     TXLgListeners::Instance().Unregister(&told);
     TXLg::Current().ClearLanguage();
 

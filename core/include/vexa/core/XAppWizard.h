@@ -3,9 +3,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "vexa/core/XAPApp.h"
 #include "vexa/core/XGears.h"
+#include "vexa/core/XLanguageChoice.h"
 #include "vexa/core/XObservable.h"
 #include "vexa/core/XSystem.h"
 
@@ -49,10 +51,23 @@ public:
 
     TXNotifyEvent OnInitApp, OnStartApp, OnLoadIni, OnSaveIni, OnLoadData, OnSaveData, OnLanguageChanged;
 
+    // The languages: set the list before adding streams.
+    IXLanguages* Languages = nullptr;
+    bool AddLanguageStream(const unsigned char* data, size_t size);
+    void SetPreferredLanguages(const std::vector<uint32_t>& lgIds);
+    // Fills the control now and whenever the offered list changes; its choices switch and save.
+    void AddLanguageMenu(IXLanguageMenu* menu);
+    void RemoveLanguageMenu(IXLanguageMenu* menu);
+    // Makes offered language Index current (or the first that reads), raises OnLanguageChanged, checks the
+    // entry in every control, then calls the language-change callbacks. False when nothing could be read.
+    bool SwitchLanguage(int index);
+    // The start's language step: the offered language of the current language id, else the first.
+    bool ApplyLanguage();
+
     // Remembers the settings and saves them whenever an update of them ends.
     void BindSettings(IXSettingsFile* settings, const std::string& fileTemplate, int saveMode = 1);
     using TXGearBox::Start;
-    // OnStartApp, InitApp, SelectDataFolder, LoadSettings, then LoadData 100 ms later.
+    // OnStartApp, InitApp, SelectDataFolder, LoadSettings, ApplyLanguage, then LoadData 100 ms later.
     bool Start();
     bool SelectDataFolder();
     void LoadSettings();
@@ -72,6 +87,8 @@ private:
     void SettingsChanged(IXNotification*);
     void LoadDataTimer(TXObject*);
     bool CheckFolder(const std::string& folder);
+    void FillLanguageMenus();
+    void ChooseLanguage(int index);
 
     IXSettingsFile* m_settings = nullptr;
     std::string m_fileTemplate;
@@ -80,6 +97,7 @@ private:
     bool m_firstRun = false;
     bool m_readOnly = false;
     uint32_t m_lgId = 9;
+    std::vector<IXLanguageMenu*> m_languageMenus;
 };
 
 }  // namespace vx

@@ -27,6 +27,11 @@ public:
     // Frees every owned component, last created first.
     void DestroyComponents();
 
+    // Asks to be told through Notification when Other is destroyed (kept both ways: whichever goes first
+    // takes itself off the other's list).
+    void FreeNotification(TXComponent* other);
+    void RemoveFreeNotification(TXComponent* other);
+
     void Assign(const TXObject* source) override;
     virtual bool AssignFrom(const TXObject* /*source*/) { return true; }
     virtual bool AssignFromInterface(const TXObject* /*source*/) { return false; }
@@ -34,11 +39,15 @@ public:
 protected:
     // Runs before destruction, with every level of the object alive.
     virtual void BeforeDestruction();
+    // Called while Component, one this component asked about, is being destroyed: drop references to it.
+    virtual void Notification(TXComponent* /*component*/) {}
 
 private:
     void InsertComponent(TXComponent* c) { m_components.push_back(c); }
     void RemoveComponent(TXComponent* c);
+    void NotifyFreed();
     TXComponent* m_owner;
+    std::vector<TXComponent*> m_freeNotifies;  // both directions: who is told, and whom this one watches
     std::string m_name;
     std::vector<TXComponent*> m_components;
     bool m_destroying = false;

@@ -1,5 +1,9 @@
-// The locale's format settings for the settings' CalendarFormat, from the system locale.
+// The locale's format settings for the settings' CalendarFormat and the user's languages, from the system
+// locale.
 #pragma once
+
+#include <cstdint>
+#include <vector>
 
 namespace vx {
 
@@ -9,5 +13,7 @@ class TXFormatSettingsObject;
 void FillFormatsFromLocale(TXFormatSettingsObject& formats);
 // True when the system locale measures in inches.
 bool LocaleMeasuresInInches();
+// The primary language ids of the user's interface languages, most preferred first.
+std::vector<uint32_t> PreferredLanguageIds();
 
 }  // namespace vx

@@ -40,8 +40,11 @@ class TXCustomFotoPackEngine : public TXEngineBox {
     VX_CLASS(TXCustomFotoPackEngine, TXEngineBox)
 public:
     using TXEngineBox::TXEngineBox;
-    TXFotoPackHeaders* Headers = nullptr;
-    TXInitFotoPacks* InitFotoPacks = nullptr;
+    // The installed packs and the templates; both references are dropped when the component goes away.
+    TXFotoPackHeaders* Headers() const { return m_headers; }
+    void SetHeaders(TXFotoPackHeaders* headers);
+    TXInitFotoPacks* InitFotoPacks() const { return m_initFotoPacks; }
+    void SetInitFotoPacks(TXInitFotoPacks* templates);
 
     TXFotoPack* Pack() const { return m_pack.get(); }
     int PackIndex() const { return m_index; }
@@ -60,7 +63,12 @@ public:
     // "pack!photo".
     bool LoadFotoByName(const std::string& fotoName, int kind);
 
+protected:
+    void Notification(TXComponent* component) override;
+
 private:
+    TXFotoPackHeaders* m_headers = nullptr;
+    TXInitFotoPacks* m_initFotoPacks = nullptr;
     std::unique_ptr<TXFotoPack> m_pack;
     int m_index = -1;
 };

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "vexa/core/XLanguageChoice.h"
 #include "vexa/storage/XStreamFiler.h"
 #include "vexa/storage/XStreamObjects.h"
 
@@ -117,23 +118,27 @@ public:
 
 // The languages a program offers: headers of language streams (built in, or files), in the offered order
 // (the preferred languages, else all of them; the default language 9 first, the others by name), and the
-// switch that makes one of them current.
-class TXLanguageList {
+// reading that makes one of them current.
+class TXLanguageList : public IXLanguages {
 public:
     uint32_t AppID = kLgAppID;
     uint32_t AppVer = kLgAppVer;
-    std::vector<uint32_t> Preferred;  // language ids in the order of preference; empty: offer all
 
     // Reads the header of a whole language file held by the caller (it must outlive the list). Refused when
     // the bytes are empty, not a language of this AppID/AppVer, or of a language already known.
-    bool AddLanguageStream(const unsigned char* data, size_t size);
-    int Count() const { return static_cast<int>(m_offered.size()); }
-    const TXLgHeader& Offered(int i) const { return *m_offered[static_cast<size_t>(i)]; }
+    bool AddLanguageStream(const unsigned char* data, size_t size) override;
+    void SetPreferred(const std::vector<uint32_t>& lgIds) override;
+    int LanguageCount() const override { return static_cast<int>(m_offered.size()); }
+    std::string LanguageName(int index) const override { return Offered(index).LanguageName; }
+    uint32_t LanguageIDAt(int index) const override { return Offered(index).LgID(); }
+    int MakeCurrent(int index) override;
+    void SuspendCallbacks() override { TXLgListeners::Instance().Suspend(); }
+    void ResumeCallbacks(bool callNow) override { TXLgListeners::Instance().Resume(callNow); }
+    bool CallbacksSuspended() const override { return TXLgListeners::Instance().Suspended(); }
+
+    const TXLgHeader& Offered(int i) const { return *m_offered.at(static_cast<size_t>(i)); }
     int IndexOf(uint32_t lgId) const;
-    // Makes offered language Index current (falling back to the first offered one that reads), notifying
-    // the language listeners once, after the switch. False when nothing could be read.
-    bool SwitchLanguage(int index);
-    // The offered language made current by the last switch, −1 before any.
+    // The offered language made current last, −1 before any.
     int CurrentIndex() const { return m_current; }
 
 private:
@@ -145,6 +150,7 @@ private:
     void RebuildOffered();
     bool Read(const Known& k, TXLgProject& project) const;
     const Known* KnownOf(const TXLgHeader* h) const;
+    std::vector<uint32_t> m_preferred;
     std::vector<Known> m_known;
     std::vector<const TXLgHeader*> m_offered;
     int m_current = -1;
