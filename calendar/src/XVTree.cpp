@@ -257,7 +257,7 @@ TXVTabObject* TXVCalendars::AddNewTab(TXVNotebookObject& notebook, const TXClass
     return tab;
 }
 
-TXVCalendars::~TXVCalendars() = default;
+TXVCalendars::~TXVCalendars() { TXLgListeners::Instance().Unregister(this); }
 
 TXVTabObject* TXVCalendars::AddTab(TXVNotebookObject& notebook, const TXClassInfo& cls, const std::string& folderName) {
     auto* tab = static_cast<TXVTabObject*>(cls.Create());
@@ -335,14 +335,23 @@ bool TXVCalendars::OpenStore(const std::string& root) {
     LoadItems(*Journals);
     LoadItems(*Holidays);
     QuickNotes->DefaultQuickNote()->LoadFully();
-    FillCategories();
+    TXLgListeners& listeners = TXLgListeners::Instance();
+    listeners.Unregister(this);
+    listeners.Register([this] { FillCategories(); }, this);  // fills them at once, unless suspended
+    if (listeners.Suspended()) FillCategories();
     return !volume->Has(dsFolderMissing);
 }
 
 void TXVCalendars::FillCategories() {
-    EventCategories = {"Anniversary", "Appointment", "Birthday", "Business", "Meeting", "Personal", "Travel"};
-    HolidayCategories = {"Bank holiday", "Memorial day", "Observance", "Public holiday", "Religious holiday",
-                         "School holiday"};
+    const TXLg& lg = TXLg::Current();
+    EventCategories.clear();
+    for (uint32_t n : {txt::EventAnniversary, txt::EventAppointment, txt::EventBirthday, txt::EventBusiness,
+                       txt::EventMeeting, txt::EventPersonal, txt::EventTravel})
+        EventCategories.push_back(lg.Text(n));
+    HolidayCategories.clear();
+    for (uint32_t n : {txt::HolidayBank, txt::HolidayMemorial, txt::HolidayObservance, txt::HolidayPublic,
+                       txt::HolidayReligious, txt::HolidaySchool})
+        HolidayCategories.push_back(lg.Text(n));
     if (Holidays)
         for (int i = 0; i < Holidays->Items.Count(); ++i)
             HolidayCategories.push_back(static_cast<TXVHolidayObject*>(Holidays->Items.Item(i))->Category);

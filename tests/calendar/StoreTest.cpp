@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "vexa/calendar/XVTree.h"
+#include "vexa/storage/XLanguage.h"
 #include "vexa/storage/XStreamFiler.h"
 #include "vexa/core/XSystem.h"
 
@@ -82,7 +85,40 @@ TEST_F(StoreTest, CommittedItemsComeBackAtTheNextStart) {
     ASSERT_TRUE(h->LoadFully());
     EXPECT_EQ(h->Description->Bytes(), "<p>body</p>");
     EXPECT_EQ(h->Label().Info.GetValue("Class"), "TXVHolidayObject");
-    EXPECT_EQ(c->HolidayCategories.size(), 7u);  // six built-in choices and the holiday's empty category
+}
+
+// A words stream giving every category number the text Prefix + number.
+TXMemoryStream CategoryWords(const std::string& prefix) {
+    std::string lines;
+    char key[16];
+    for (uint32_t n = txt::EventAnniversary; n <= txt::HolidaySchool; ++n) {
+        std::snprintf(key, sizeof key, "%08X=", n);
+        lines += key + EncodeLgValue(prefix + std::to_string(n)) + "\r\n";
+    }
+    return TXMemoryStream(lines);
+}
+
+TEST_F(StoreTest, CategoryChoicesComeFromTheLanguageAndFollowItsChanges) {
+    TXMemoryStream english = CategoryWords("en ");
+    TXLg::Current().LoadWords(english);
+    {
+        auto c = Open();
+        AddHoliday(*c, "x")->Category = "en 623";  // a holiday of a built-in category
+        AddHoliday(*c, "y")->Category = "Family";
+        c->FillCategories();
+        EXPECT_EQ(c->EventCategories.size(), 7u);
+        EXPECT_EQ(c->HolidayCategories.size(), 7u);  // six of the language, "Family"; duplicates disappear
+        EXPECT_NE(std::find(c->HolidayCategories.begin(), c->HolidayCategories.end(), "Family"),
+                  c->HolidayCategories.end());
+        EXPECT_EQ(c->Holidays->LocalizedTabKindName(), "");  // no text of that number in this language
+
+        TXLg::Current().ClearLanguage();
+        TXMemoryStream german = CategoryWords("de ");
+        TXLg::Current().LoadWords(german);  // a change of language refills the choices
+        EXPECT_NE(std::find(c->EventCategories.begin(), c->EventCategories.end(), "de 612"), c->EventCategories.end());
+        EXPECT_EQ(std::find(c->EventCategories.begin(), c->EventCategories.end(), "en 612"), c->EventCategories.end());
+    }
+    TXLg::Current().ClearLanguage();  // the store is gone: nobody is told any more
 }
 
 TEST_F(StoreTest, TabsAreDiscoveredByLabelOrByTheirFiles) {

@@ -8,6 +8,7 @@
 #include "vexa/media/XBitmap.h"
 #include "vexa/resources/XBuiltInLanguages.h"
 #include "vexa/storage/XLanguage.h"
+#include "vexa/storage/XTexts.h"
 #include "vexa/storage/XFotoPackFiler.h"
 #include "vexa/storage/XQStream.h"
 
@@ -340,7 +341,7 @@ TEST(ToolPackTest, ListsInstalledPacksNewestFirst) {
     EXPECT_EQ(Tool("pack list --data " + (dir / "missing").string()).status, 1);
 }
 
-TEST(BuiltInLanguageTest, EnglishAndGermanCarryTheSameNumbersAndAreOfferedEnglishFirst) {
+TEST(BuiltInLanguageTest, EnglishAndGermanCarryEveryNamedTextAndAreOfferedEnglishFirst) {
     RegisterLanguageClasses();
     const auto& files = BuiltInLanguages();
     ASSERT_EQ(files.size(), 2u);
@@ -356,7 +357,9 @@ TEST(BuiltInLanguageTest, EnglishAndGermanCarryTheSameNumbersAndAreOfferedEnglis
         std::sort(k.begin(), k.end());
         keys.push_back(k);
     }
-    EXPECT_EQ(keys[0], keys[1]) << "every text needs a number in both languages";
+    std::vector<uint32_t> named(std::begin(txt::kAll), std::end(txt::kAll));
+    std::sort(named.begin(), named.end());
+    for (const auto& k : keys) EXPECT_EQ(k, named) << "every named text in every language, and nothing else";
 
     const struct { std::vector<uint32_t> preferred; std::vector<std::string> offered; } cases[] = {
         {{}, {"English", "Deutsch"}}, {{7}, {"Deutsch"}}, {{7, 9}, {"English", "Deutsch"}}, {{12}, {"English", "Deutsch"}},

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "vexa/calendar/XVDataClasses.h"
+#include "vexa/storage/XLanguage.h"
+#include "vexa/storage/XTexts.h"
 
 namespace vx {
 
@@ -33,6 +35,8 @@ public:
 
     virtual const TXClassInfo& ItemClass() const { return TXCustomVDataObject::StaticClass(); }
     virtual std::string TabKindName() const { return "Tab"; }
+    // The kind name in the current language, looked up on every call; empty for a plain tab.
+    virtual std::string LocalizedTabKindName() const { return {}; }
     std::string DisplayText() const override;
     std::string FileExtension() const override { return ".xtab"; }
     std::string KindName() const override { return "Tab"; }
@@ -53,6 +57,7 @@ class TXVQuickNoteTabObject : public TXVTabObject {
 public:
     const TXClassInfo& ItemClass() const override { return TXVQuickNoteObject::StaticClass(); }
     std::string TabKindName() const override { return "Quick Notes"; }
+    std::string LocalizedTabKindName() const override { return TXLg::Current().Text(txt::TabQuickNotes); }
     // The cached default quick note ("default.xqnote"), found or bound.
     TXVQuickNoteObject* DefaultQuickNote();
 
@@ -65,6 +70,7 @@ class TXVJournalTabObject : public TXVTabObject {
 public:
     const TXClassInfo& ItemClass() const override { return TXVJournalObject::StaticClass(); }
     std::string TabKindName() const override { return "Journals"; }
+    std::string LocalizedTabKindName() const override { return TXLg::Current().Text(txt::TabJournals); }
     TXVJournalObject* FindJournal(TXDateTime day) const;
     // Found (and loaded fully) or created for the day; a new journal is not saved until committed.
     TXVJournalObject* FindOrCreateJournal(TXDateTime day);
@@ -77,6 +83,7 @@ class TXVEventTabObject : public TXVTabObject {
 public:
     const TXClassInfo& ItemClass() const override { return TXVEventObject::StaticClass(); }
     std::string TabKindName() const override { return "Events"; }
+    std::string LocalizedTabKindName() const override { return TXLg::Current().Text(txt::TabEvents); }
 };
 
 class TXVHolidayTabObject : public TXVTabObject {
@@ -84,6 +91,7 @@ class TXVHolidayTabObject : public TXVTabObject {
 public:
     const TXClassInfo& ItemClass() const override { return TXVHolidayObject::StaticClass(); }
     std::string TabKindName() const override { return "Holidays"; }
+    std::string LocalizedTabKindName() const override { return TXLg::Current().Text(txt::TabHolidays); }
 };
 
 class TXVNotebookObject : public TXCustomVDataObject {
@@ -150,6 +158,8 @@ public:
     TXVJournalTabObject* Journals = nullptr;
     TXVHolidayTabObject* Holidays = nullptr;
     TXVEventTabObject* Events = nullptr;
+    // The choices of the editors: the event categories of the language, and the holiday categories of the
+    // language followed by those of the holidays. Filled again whenever the language changes.
     TXStrings EventCategories, HolidayCategories;
     void FillCategories();
 

@@ -1,0 +1,272 @@
+// The numbers of the program's texts in the language files. The readable sources in resources/languages/
+// give each number its words in every language (a test keeps both lists and every language in step).
+#pragma once
+
+#include <cstdint>
+
+namespace vx {
+
+#define VX_TEXTS(X) \
+    /* General */ \
+    X(LanguageId, 1) \
+    X(LanguageIso, 2) \
+    X(Ok, 10) \
+    X(Cancel, 11) \
+    X(Close, 12) \
+    X(Save, 13) \
+    X(Delete, 14) \
+    X(New, 15) \
+    X(Yes, 16) \
+    X(No, 17) \
+    X(Print, 18) \
+    X(Import, 19) \
+    /* Tray menu */ \
+    X(TrayOpen, 100) \
+    X(TrayJournals, 101) \
+    X(TrayQuickNote, 102) \
+    X(TrayMyImages, 103) \
+    X(TrayPhotoRecovery, 104) \
+    X(TrayPrint, 105) \
+    X(TraySlideShowOptions, 106) \
+    X(TrayStartSlideShow, 107) \
+    X(TrayStopSlideShow, 108) \
+    X(TrayHideDesktopIcons, 109) \
+    X(TrayRestoreDesktopIcons, 110) \
+    X(TrayRunAtStartupOptions, 111) \
+    X(TrayRunAtStartup, 112) \
+    X(TrayLanguages, 113) \
+    X(TrayEditions, 114) \
+    X(TrayCheckUpdates, 115) \
+    X(TrayPluginsPage, 116) \
+    X(TrayHelp, 117) \
+    X(TrayAbout, 118) \
+    X(TrayExit, 119) \
+    /* About and agreement */ \
+    X(AboutCaption, 120) \
+    X(AboutVersion, 121) \
+    X(AgreementCaption, 122) \
+    /* Tray questions and messages */ \
+    X(UpdatesQuestion, 130) \
+    X(CheckNow, 131) \
+    X(NoThanks, 132) \
+    X(NotInstalled, 133) \
+    X(OpenPluginsPage, 134) \
+    X(NoConnection, 135) \
+    /* Photo information */ \
+    X(InfoAuthor, 200) \
+    X(InfoReadLicense, 201) \
+    X(InfoBuyPrints, 202) \
+    X(InfoCommercialLicensing, 203) \
+    X(InfoUntitledImage, 204) \
+    X(InfoCaption, 205) \
+    /* Wallpaper commands and questions */ \
+    X(PhotoNotAvailableQuestion, 210) \
+    X(DeletePackQuestion, 211) \
+    X(PackCannotBeDeleted, 212) \
+    X(FirstRunQuestion, 213) \
+    X(QuickNoteCaption, 214) \
+    X(DayWithoutJournal, 215) \
+    X(OptionalControlLine, 216) \
+    /* Wallpaper command captions */ \
+    X(CmdMenu, 220) \
+    X(CmdPhoto, 221) \
+    X(CmdToggleCalendar, 222) \
+    X(CmdToggleNotes, 223) \
+    X(CmdToggleIcons, 224) \
+    X(CmdPhotoRecovery, 225) \
+    X(CmdRadio, 226) \
+    X(CmdNext, 227) \
+    X(CmdPrevious, 228) \
+    X(CmdPrint, 229) \
+    X(CmdHome, 230) \
+    X(CmdCopyright, 231) \
+    /* Photo images page */ \
+    X(ThumbnailsSize, 300) \
+    X(CalendarLayout, 301) \
+    X(FrequencyMonthly, 302) \
+    X(FrequencyWeekly, 303) \
+    X(FrequencyDaily, 304) \
+    X(FrequencyHourly, 305) \
+    X(Frequency30Min, 306) \
+    X(Frequency15Min, 307) \
+    X(Frequency10Min, 308) \
+    X(Frequency5Min, 309) \
+    X(PositionCustom, 310) \
+    X(PositionBestFit, 311) \
+    X(PositionStretch, 312) \
+    X(PositionFitWidth, 313) \
+    X(PositionFitHeight, 314) \
+    X(PositionCenter, 315) \
+    X(PositionTile, 316) \
+    X(PositionColorOnly, 317) \
+    X(ChangeSettingsForMonitor, 318) \
+    X(CheckAll, 319) \
+    X(UncheckAll, 320) \
+    X(ReplaceWallpaper, 321) \
+    X(RandomOrder, 322) \
+    X(ImagePosition, 323) \
+    X(UseMyOwnImages, 324) \
+    X(ThumbnailsSmall, 325) \
+    X(ThumbnailsMedium, 326) \
+    X(ThumbnailsLarge, 327) \
+    X(ImagesPage, 328) \
+    X(MonitorLine, 329) \
+    /* Layout and style page */ \
+    X(LayoutPage, 330) \
+    X(CalendarBaseFont, 331) \
+    X(DefaultCharset, 332) \
+    X(Bold, 333) \
+    X(Italic, 334) \
+    X(SetLeading, 335) \
+    X(LeadingVeryTight, 336) \
+    X(LeadingTight, 337) \
+    X(LeadingNormal, 338) \
+    X(LeadingLoose, 339) \
+    X(LeadingVeryLoose, 340) \
+    X(MonthNameVisibility, 341) \
+    X(BackgroundTransparency, 342) \
+    X(NotesTransparency, 343) \
+    X(EditCalendarColors, 344) \
+    X(CalendarColors, 345) \
+    X(UseDefaultColors, 346) \
+    /* Options page */ \
+    X(OptionsPage, 350) \
+    X(IconTransparency, 351) \
+    X(IconSize, 352) \
+    X(IconSizeLarge, 353) \
+    X(IconSizeMedium, 354) \
+    X(IconSizeSmall, 355) \
+    X(DesktopControls, 356) \
+    X(ShowOnDesktop, 357) \
+    X(HotKey, 358) \
+    X(OtherSettings, 359) \
+    X(EditionsPage, 360) \
+    X(HolidaysPage, 361) \
+    X(DesignCaption, 362) \
+    /* Messages */ \
+    X(AlreadyRunning, 400) \
+    X(DataFolderUnusable, 401) \
+    X(FileUnreadable, 402) \
+    X(DeleteQuestion, 403) \
+    X(SaveChangesQuestion, 404) \
+    X(PrintError, 405) \
+    /* Days */ \
+    X(Today, 500) \
+    X(Monday, 501) \
+    X(Tuesday, 502) \
+    X(Wednesday, 503) \
+    X(Thursday, 504) \
+    X(Friday, 505) \
+    X(Saturday, 506) \
+    X(Sunday, 507) \
+    /* Repetition of events and holidays */ \
+    X(RepeatOneTime, 510) \
+    X(RepeatHourly, 511) \
+    X(RepeatDaily, 512) \
+    X(RepeatWeekly, 513) \
+    X(RepeatMonthly, 514) \
+    X(RepeatYearly, 515) \
+    X(RepeatUntil, 516) \
+    X(RepeatAt, 517) \
+    X(RepeatEnd, 518) \
+    X(RepeatFirst, 519) \
+    X(RepeatSecond, 520) \
+    X(RepeatThird, 521) \
+    X(RepeatFourth, 522) \
+    X(RepeatLast, 523) \
+    X(RepeatLastDayOfMonth, 524) \
+    X(RepeatEvery, 525) \
+    X(RepeatHours, 526) \
+    X(RepeatDays, 527) \
+    X(RepeatWeeks, 528) \
+    X(RepeatMonths, 529) \
+    X(RepeatStart, 530) \
+    X(RepeatPage, 531) \
+    /* Calendar data */ \
+    X(TabQuickNotes, 600) \
+    X(TabJournals, 601) \
+    X(TabEvents, 602) \
+    X(TabHolidays, 603) \
+    X(EventAnniversary, 610) \
+    X(EventAppointment, 611) \
+    X(EventBirthday, 612) \
+    X(EventBusiness, 613) \
+    X(EventMeeting, 614) \
+    X(EventPersonal, 615) \
+    X(EventTravel, 616) \
+    X(HolidayBank, 620) \
+    X(HolidayMemorial, 621) \
+    X(HolidayObservance, 622) \
+    X(HolidayPublic, 623) \
+    X(HolidayReligious, 624) \
+    X(HolidaySchool, 625) \
+    X(NewHoliday, 630) \
+    X(ColorTypeDay, 631) \
+    X(ColorTypeHoliday, 632) \
+    X(ColorTypeCustom, 633) \
+    X(QuickNoteWindow, 634) \
+    X(JournalWindow, 635) \
+    X(HolidaysWindow, 636) \
+    X(ChangeIcon, 637) \
+    X(Category, 638) \
+    X(Colors, 639) \
+    /* Slide show and printing */ \
+    X(SlideShowCaption, 700) \
+    X(ChangeImageEvery, 701) \
+    X(Seconds, 702) \
+    X(SaveAndStartSlideShow, 703) \
+    X(PrintCaption, 710) \
+    X(Transparency, 711) \
+    X(PrintFont, 712) \
+    X(PrintColors, 713) \
+    X(Month, 714) \
+    X(Year, 715) \
+    X(PrintTemplates, 716) \
+    /* Downloads */ \
+    X(NetStarting, 800) \
+    X(NetConnecting, 801) \
+    X(NetDownloading, 802) \
+    X(NetProgress, 803) \
+    X(NetSpeed, 804) \
+    X(NetTimeLeft, 805) \
+    X(NetSummary, 806) \
+    X(NetComplete, 807) \
+    X(NetCloseWhenDone, 808) \
+    X(NetWriteError, 809) \
+    X(NetFailed, 810) \
+    X(NetBusy, 811) \
+    X(NetUnavailable, 812) \
+    X(NetBadAnswer, 813) \
+    X(NetServerRefused, 814) \
+    X(NetOpenFile, 815) \
+    /* Content catalogue */ \
+    X(CatalogueCaption, 850) \
+    X(EditionsCaption, 851) \
+    X(CatalogueNewContent, 852) \
+    X(CatalogueDownload, 853) \
+    X(CatalogueMarkAll, 854) \
+    X(CatalogueUnmarkAll, 855) \
+    X(CatalogueShowHidden, 856) \
+    X(CatalogueHiddenItems, 857) \
+    X(CatalogueHide, 858) \
+    X(CatalogueNothingNew, 859) \
+    /* Import of the previous generation's data */ \
+    X(ImportQuestion, 900) \
+    X(Importing, 901)
+
+namespace txt {
+enum : uint32_t {
+#define VX_TEXT_ENUM(name, number) name = number,
+    VX_TEXTS(VX_TEXT_ENUM)
+#undef VX_TEXT_ENUM
+};
+
+// Every number, in the order above.
+inline constexpr uint32_t kAll[] = {
+#define VX_TEXT_NUMBER(name, number) number,
+    VX_TEXTS(VX_TEXT_NUMBER)
+#undef VX_TEXT_NUMBER
+};
+}  // namespace txt
+
+}  // namespace vx
