@@ -1,6 +1,9 @@
 // vexa-tool lg build: a language's readable source → a language file (".xlg").
+#include <filesystem>
+
 #include "XToolCommon.h"
 #include "vexa/core/XErrors.h"
+#include "vexa/core/XSystem.h"
 #include "vexa/storage/XLanguage.h"
 
 namespace vx::tool {
@@ -13,7 +16,9 @@ int LanguageCommand(const Args& args) {
     if (!ReadFileBytes(source, text)) return Fail(source, "cannot read the file", errFileOpen);
     TXLgProject project;
     std::string error;
-    if (!ParseLanguageSource(text, project, error)) return Fail(source, error, errRead);
+    // Item files are named relative to the source.
+    const std::string folder = WithDelimiter(Utf8FromPath(PathFromUtf8(source).parent_path()));
+    if (!ParseLanguageSource(text, project, error, PathFromUtf8(source).has_parent_path() ? folder : std::string())) return Fail(source, error, errRead);
     if (!SafeSaveObjectToFile(project, FilerOf<TXLgFiler>(), 0, out))
         return FailWithRecord(out, "cannot write the language file");
     return kExitOk;

@@ -330,7 +330,8 @@ int TXLanguageList::MakeCurrent(int index) {
     return chosen;
 }
 
-bool ParseLanguageSource(const std::string& text, TXLgProject& out, std::string& error) {
+bool ParseLanguageSource(const std::string& text, TXLgProject& out, std::string& error,
+                         const std::string& folder) {
     std::vector<std::pair<uint32_t, std::string>> words;
     std::vector<uint32_t> seen;
     size_t start = 0;
@@ -356,6 +357,16 @@ bool ParseLanguageSource(const std::string& text, TXLgProject& out, std::string&
             else if (field == "Contact") out.Contact = value;
             else if (field == "Comments") out.Comments = value;
             else if (field == "Revision") out.Revision = value;
+            else if (field == "Item") {
+                const size_t space = value.find(' ');
+                const std::string name = value.substr(0, space);
+                const std::string file = space == std::string::npos ? std::string() : value.substr(space + 1);
+                if (name.empty() || file.empty()) return fail("@Item needs a name and a file");
+                if (out.Items.Find(name)) return fail("item \"" + name + "\" given twice");
+                auto* item = static_cast<TXBI*>(out.Items.Add());
+                if (!item->Data().LoadFromFile(folder + file)) return fail("cannot read " + folder + file);
+                item->SetName(name);
+            }
             else return fail("unknown header field \"" + field + "\"");
             continue;
         }

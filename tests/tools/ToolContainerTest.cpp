@@ -353,6 +353,8 @@ TEST(BuiltInLanguageTest, EnglishAndGermanCarryEveryNamedTextAndAreOfferedEnglis
         TXLg lg;
         lg.Fill(project);
         EXPECT_EQ(lg.LanguageID(), project.LgID()) << f.Name;
+        for (const char* item : {"license", "help"})  // the agreement and the help, rich texts of the language
+            EXPECT_EQ(lg.Binary(item).rfind("{\\rtf1", 0), 0u) << f.Name << " " << item;
         std::vector<uint32_t> k = lg.Keys();
         std::sort(k.begin(), k.end());
         keys.push_back(k);
@@ -408,6 +410,8 @@ TEST(ToolLanguageTest, BuildRefusesBadSources) {
         {"@Name=X\n@LgID=3\n5=a\n5=b\n", "line 4: number 5 given twice"},
         {"@Name=X\n2=a\n", "the header needs @Name and @LgID"},
         {"@Name=X\n@LgID=3\njust text\n", "line 3: no \"=\""},
+        {"@Name=X\n@LgID=3\n@Item=help\n", "line 3: @Item needs a name and a file"},
+        {"@Name=X\n@LgID=3\n@Item=help missing.rtf\n", "line 3: cannot read"},
     };
     for (const auto& c : cases) {
         const fs::path src = dir / "lang.txt";
