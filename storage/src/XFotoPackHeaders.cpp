@@ -181,6 +181,13 @@ bool TXFotoPackHeaders::ForceCopyright(const std::string& fotoName) const {
     return h && h->ForceCopyright;
 }
 
+bool TXFotoPackHeaders::IsInstalledID(const std::string& id) const {
+    if (id.empty()) return false;
+    for (const auto& h : m_headers)
+        if (h->ID == id) return true;
+    return false;
+}
+
 std::string TXFotoPackHeaders::InstalledIDs() const {
     constexpr size_t kLimit = 16384;
     std::string text;

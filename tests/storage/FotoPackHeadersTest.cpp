@@ -82,6 +82,11 @@ TEST(FotoPackHeadersTest, InstalledIdentifiers) {
     headers.AddHeader(*b);
     headers.AddHeader(*d);
     EXPECT_EQ(headers.InstalledIDs(), "Pictures/sub/Nature;pack-b;delivered;");
+
+    // The catalogue filter goes by the IDs alone: a pack without one matches nothing.
+    std::vector<std::string> catalogue = {"pack-b", "new-pack", "", "Pictures/sub/Nature", "delivered"};
+    headers.RemoveInstalled(catalogue, [](const std::string& id) { return id; });
+    EXPECT_EQ(catalogue, (std::vector<std::string>{"new-pack", "", "Pictures/sub/Nature"}));
 }
 
 class FotoPackScanTest : public ::testing::Test {

@@ -2,6 +2,7 @@
 // (newest PackDate first, then by title), and the walk through all their photos by "pack!photo" names.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -64,6 +65,13 @@ public:
 
     // The identifiers of the installed packs, each followed by ";".
     std::string InstalledIDs() const;
+    // True when a listed pack has this (non-empty) ID.
+    bool IsInstalledID(const std::string& id) const;
+    // The catalogue filter: removes every entry whose identifier is the ID of an installed pack.
+    template <class Entries, class IdOf>
+    void RemoveInstalled(Entries& entries, IdOf idOf) const {
+        std::erase_if(entries, [&](const auto& e) { return IsInstalledID(idOf(e)); });
+    }
     // Appends a copy of every photo thumbnail of a listed pack, named with the photo's full name.
     bool Thumbnails(const std::string& fileName, TXThnImageCollection& out) const;
 
