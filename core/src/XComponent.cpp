@@ -11,12 +11,11 @@ TXComponent::TXComponent(TXComponent* owner) : m_owner(owner) {
 }
 
 TXComponent::~TXComponent() {
+    NotifyFreed();  // already done by Free, unless the component is deleted directly
     if (!m_freeing) {
         m_destroying = true;
-        NotifyFreed();
         DestroyComponents();
     }
-    NotifyFreed();
     if (m_owner) m_owner->RemoveComponent(this);
 }
 
