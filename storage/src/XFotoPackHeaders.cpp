@@ -181,6 +181,18 @@ bool TXFotoPackHeaders::ForceCopyright(const std::string& fotoName) const {
     return h && h->ForceCopyright;
 }
 
+std::vector<std::string> TXFotoPackHeaders::PublisherClients() const {
+    std::vector<std::string> clients;
+    for (const auto& h : m_headers) {
+        const bool client = h->UseAdv == fpaClient || h->UseAdv == fpaForceClient || h->UseAdv == fpaClientXX ||
+                            h->UseAdv == fpaForceClientXX;
+        if (client && !h->PublisherID.empty() &&
+            std::find(clients.begin(), clients.end(), h->PublisherID) == clients.end())
+            clients.push_back(h->PublisherID);
+    }
+    return clients;
+}
+
 bool TXFotoPackHeaders::IsInstalledID(const std::string& id) const {
     if (id.empty()) return false;
     for (const auto& h : m_headers)

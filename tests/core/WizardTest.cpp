@@ -280,6 +280,7 @@ TEST_F(WizardTest, LanguagesAreOfferedSwitchedAndRemembered) {
     EXPECT_EQ(store.values["Tarvel\\Vexa|LgID"], "7");
     wizard->RemoveLanguageMenu(&combo);
     EXPECT_FALSE(combo.OnChoose);
+    wizard->RemoveLanguageMenu(&menu);  // the controls go before the wizard here
 }
 
 TEST(LanguageChoiceTest, LocaleNamesGivePrimaryLanguageIds) {

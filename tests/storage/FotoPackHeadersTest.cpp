@@ -89,6 +89,22 @@ TEST(FotoPackHeadersTest, InstalledIdentifiers) {
     EXPECT_EQ(catalogue, (std::vector<std::string>{"new-pack", "", "Pictures/sub/Nature"}));
 }
 
+TEST(FotoPackHeadersTest, PublisherClientsAreThePacksThatAskForTheirOwnAdvertising) {
+    TXFotoPackHeaders headers;
+    const struct {
+        TXFotoPackUseAdv use;
+        std::string publisher;
+    } packs[] = {{fpaClient, "PX"}, {fpaNone, "NO"}, {fpaForceClientXX, "QX"}, {fpaClientXX, "PX"},
+                 {fpaForceClient, ""}, {fpaDefault, "VX"}, {fpaForceClient, "RX"}};
+    for (const auto& p : packs) {
+        auto h = MakeHeader("<data>Pictures/" + p.publisher + ".wfp", 1, 1);
+        h->UseAdv = p.use;
+        h->PublisherID = p.publisher;
+        headers.AddHeader(*h);
+    }
+    EXPECT_EQ(headers.PublisherClients(), (std::vector<std::string>{"PX", "QX", "RX"}));
+}
+
 class FotoPackScanTest : public ::testing::Test {
 protected:
     void SetUp() override {

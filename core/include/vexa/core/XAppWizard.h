@@ -55,7 +55,8 @@ public:
     IXLanguages* Languages = nullptr;
     bool AddLanguageStream(const unsigned char* data, size_t size);
     void SetPreferredLanguages(const std::vector<uint32_t>& lgIds);
-    // Fills the control now and whenever the offered list changes; its choices switch and save.
+    // Fills the control now and whenever the offered list changes; its choices switch and save. The control
+    // stays attached until it is removed or the wizard is destroyed.
     void AddLanguageMenu(IXLanguageMenu* menu);
     void RemoveLanguageMenu(IXLanguageMenu* menu);
     // Makes offered language Index current (or the first that reads), raises OnLanguageChanged, checks the

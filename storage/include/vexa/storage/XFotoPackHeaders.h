@@ -65,6 +65,9 @@ public:
 
     // The identifiers of the installed packs, each followed by ";".
     std::string InstalledIDs() const;
+    // The publishers whose packs ask for their own advertising (UseAdv one of the client kinds), in list
+    // order, each once: the client list of the advertising refresh.
+    std::vector<std::string> PublisherClients() const;
     // True when a listed pack has this (non-empty) ID.
     bool IsInstalledID(const std::string& id) const;
     // The catalogue filter: removes every entry whose identifier is the ID of an installed pack.
