@@ -5,6 +5,7 @@
 #include "mock/AllKinds.h"
 #include "vexa/media/XBitmap.h"
 #include "vexa/storage/XFotoPackFiler.h"
+#include "vexa/storage/XLanguage.h"
 #include "vexa/storage/XObjectForm.h"
 #include "vexa/storage/XStreamFiler.h"
 
@@ -50,6 +51,18 @@ int main(int argc, char** argv) {
     vx::TXMemoryStream packBytes;
     vx::SaveObjectToStream(pack, vx::FilerOf<vx::TXFotoPackFiler>(), 0, packBytes);
     Put(dir, "foto_pack", 0, packBytes.Bytes());
+
+    vx::RegisterLanguageClasses();
+    vx::TXLgProject language;
+    std::string error;
+    vx::ParseLanguageSource("@Name=Seed\n@LgID=9\n1=9\n100=Line#13#10two\n", language, error);
+    vx::TXMemoryStream help("{\\rtf1 help}");
+    auto* item = static_cast<vx::TXBI*>(language.Items.Add());
+    item->Data().LoadFromStream(".rtf", help);
+    item->SetName("help");
+    vx::TXMemoryStream languageBytes;
+    vx::SaveObjectToStream(language, vx::FilerOf<vx::TXLgFiler>(), 0, languageBytes);
+    Put(dir, "language", 0, languageBytes.Bytes());
 
     Put(dir, "tag_text", 0,
         "<toc>\r\n<items>\r\n<info>\r\nx\r\n</info>\r\n<item name=\"a &amp; b\">\r\n<title>\r\nT\r\n</title>\r\n</item>\r\n"

@@ -6,6 +6,7 @@
 #include "mock/AllKinds.h"
 #include "vexa/media/XBitmap.h"
 #include "vexa/storage/XFotoPackFiler.h"
+#include "vexa/storage/XLanguage.h"
 #include "vexa/storage/XObjectForm.h"
 #include "vexa/storage/XQStream.h"
 #include "vexa/storage/XStreamFiler.h"
@@ -16,6 +17,7 @@ namespace {
 void Register() {
     static bool done = [] {
         vx::RegisterFotoPackClasses();
+        vx::RegisterLanguageClasses();
         vx::test::TXTestAll::Register();
         return true;
     }();
@@ -47,6 +49,21 @@ void Register() {
     one.FotoIndex = 0;
     vx::TXMemoryStream s(bytes);
     vx::LoadObjectFromStream(one, vx::FilerOf<vx::TXFotoPackImageFiler>(), 0, s);
+}
+
+// A language file from disk: the offered list's header read, the full read, and every lookup.
+[[maybe_unused]] void Language(const std::string& bytes) {
+    vx::TXLanguageList list;
+    if (list.AddLanguageStream(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()))
+        list.LanguageName(0);
+    vx::TXLgProject project;
+    vx::TXMemoryStream s(bytes);
+    if (!vx::LoadObjectFromStream(project, vx::FilerOf<vx::TXLgFiler>(), 0, s)) return;
+    vx::TXLg lg;
+    lg.Fill(project);
+    for (uint32_t key : lg.Keys()) lg.Text(key);
+    lg.LanguageIDHex();
+    lg.Binary("help");
 }
 
 [[maybe_unused]] void ObjectXml(const std::string& text) {
@@ -106,6 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Container(bytes);
 #elif defined(FUZZ_FOTO_PACK)
     FotoPack(bytes);
+#elif defined(FUZZ_LANGUAGE)
+    Language(bytes);
 #elif defined(FUZZ_OBJECT_XML)
     ObjectXml(bytes);
 #elif defined(FUZZ_OBJECT_TEXT)
