@@ -116,7 +116,8 @@ int main(int argc, char** argv) {
     wizard->AppRelease = "VX";
     wizard->RegKey = "Tarvel\\Vexa";
     wizard->UserStore = &userStore;
-    vx::TXAPApp::Instance().ExeFolder = vx::WithDelimiter(QCoreApplication::applicationDirPath().toStdString());
+    vx::TXAPApp::Instance().ExeFolder =
+        vx::WithDelimiter(QCoreApplication::applicationDirPath().toStdString());
     vx::TXAPApp::Instance().ExeName = QCoreApplication::applicationFilePath().toStdString();
     wizard->DefaultDataRoot = vx::ExpandMacros("<appdata>") + "Tarvel" + vx::PathDelimiter() + "Desktop";
     wizard->BindSettings(settings, "<data>vexa.ini", 1);

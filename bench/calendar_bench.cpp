@@ -28,7 +28,8 @@ std::vector<std::unique_ptr<TXVEventObject>> MixedEvents(int count) {
             TXVRecurrenceItem* r = e->RRule.Add();
             r->Frequency = f;
             r->Interval = 1 + static_cast<uint32_t>(rng() % 3);
-            if (f == vfqMonthly && rng() % 2) r->ByWeekDay.AddDay(static_cast<int32_t>(rng() % 4) + 1, 1 + rng() % 7);
+            if (f == vfqMonthly && rng() % 2)
+                r->ByWeekDay.AddDay(static_cast<int32_t>(rng() % 4) + 1, 1 + rng() % 7);
             if (f == vfqWeekly) r->ByWeekDay.AddDay(0, 1 + rng() % 7);
         }
         out.push_back(std::move(e));

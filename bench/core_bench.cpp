@@ -38,7 +38,8 @@ void BM_PostToDelivery(benchmark::State& state) {
     for (auto _ : state) {
         counter.n = 0;
         std::thread worker([&] {
-            for (int i = 0; i < kPosts; ++i) obs->PostNotification(MakeNotification<TXChangedAspect>(nullptr));
+            for (int i = 0; i < kPosts; ++i)
+                obs->PostNotification(MakeNotification<TXChangedAspect>(nullptr));
         });
         while (counter.n < kPosts) loop.ProcessMessages();
         worker.join();

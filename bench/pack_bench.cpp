@@ -29,7 +29,8 @@ const std::vector<std::string>& Pictures() {
             TXBitmap b(1920, 1200);
             for (int y = 0; y < b.Height(); ++y)
                 for (int x = 0; x < b.Width(); ++x)
-                    b.SetPixel(x, y, uint32_t((x + int(v.size()) * 20) % 256) << 16 | uint32_t(y % 256) << 8 | 90u);
+                    b.SetPixel(x, y,
+                               uint32_t((x + int(v.size()) * 20) % 256) << 16 | uint32_t(y % 256) << 8 | 90u);
             std::string bytes;
             EncodeJpeg(b, bytes, 90);
             v.push_back(std::move(bytes));
@@ -54,7 +55,8 @@ bool BuildPack(int count, const std::string& file) {
         TXFotoItem* foto = pack.Fotos.AddFoto();
         TXBitmap thumbnail;
         std::string why;
-        if (!LoadFotoFromPicture(Pictures()[static_cast<size_t>(i) % Pictures().size()], *foto, thumbnail, why))
+        if (!LoadFotoFromPicture(Pictures()[static_cast<size_t>(i) % Pictures().size()], *foto, thumbnail,
+                                 why))
             return false;
         foto->SetName("photo" + std::to_string(i));
         pack.Header.FotoNames.push_back(foto->GetName());
@@ -71,8 +73,8 @@ void BM_PackBuild12(benchmark::State& state) {
     for (auto _ : state)
         if (!BuildPack(12, file)) state.SkipWithError("building the pack failed");
     state.counters["s_per_photo"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * 12), benchmark::Counter::kIsRate |
-                                                                            benchmark::Counter::kInvert);
+        benchmark::Counter(static_cast<double>(state.iterations() * 12),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PackBuild12)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -63,10 +63,11 @@ void BM_ZlibCompressUncompress(benchmark::State& state) {
     for (auto _ : state) {
         for (const auto& item : items) {
             uLongf len = static_cast<uLongf>(packed.size());
-            compress2(reinterpret_cast<Bytef*>(packed.data()), &len, reinterpret_cast<const Bytef*>(item.data()),
-                      kItemSize, Z_DEFAULT_COMPRESSION);
+            compress2(reinterpret_cast<Bytef*>(packed.data()), &len,
+                      reinterpret_cast<const Bytef*>(item.data()), kItemSize, Z_DEFAULT_COMPRESSION);
             uLongf outLen = kItemSize;
-            uncompress(reinterpret_cast<Bytef*>(out.data()), &outLen, reinterpret_cast<const Bytef*>(packed.data()), len);
+            uncompress(reinterpret_cast<Bytef*>(out.data()), &outLen,
+                       reinterpret_cast<const Bytef*>(packed.data()), len);
             benchmark::DoNotOptimize(out.data());
         }
     }

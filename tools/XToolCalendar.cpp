@@ -67,7 +67,8 @@ std::unique_ptr<TXCustomVEventObject> EventFromJson(const TXJsonValue& j, std::s
     if (!Date(j.Member("end"), end, error, "end")) return nullptr;
     e->DTStart->DDate = start;
     e->DTEnd->DDate = end;
-    bool dateOnly = j.Member("date_only") ? j.Member("date_only")->boolean : j.Member("start")->text.size() == 10;
+    bool dateOnly =
+        j.Member("date_only") ? j.Member("date_only")->boolean : j.Member("start")->text.size() == 10;
     e->DTStart->DateOnly = e->DTEnd->DateOnly = dateOnly;
     int ordinal = 0;
     if (!Enum(DayColorTypeInfo(), j.Member("color_type"), ordinal, error, "color_type")) return nullptr;
@@ -85,10 +86,12 @@ std::unique_ptr<TXCustomVEventObject> EventFromJson(const TXJsonValue& j, std::s
         }
         TXVRecurrenceItem* rule = e->RRule.Add();
         rule->Interval = 1;
-        if (!Enum(FrequencyInfo(), r->Member("frequency"), ordinal = vfqNone, error, "frequency")) return nullptr;
+        if (!Enum(FrequencyInfo(), r->Member("frequency"), ordinal = vfqNone, error, "frequency"))
+            return nullptr;
         rule->Frequency = r->Member("frequency") ? static_cast<TXVFrequency>(ordinal) : vfqNone;
         int64_t interval = 1;
-        if (!Int(r->Member("interval"), interval, error, "interval") || interval < 0 || interval > 0xFFFFFFFFLL) {
+        if (!Int(r->Member("interval"), interval, error, "interval") || interval < 0 ||
+            interval > 0xFFFFFFFFLL) {
             if (error.empty()) error = "\"interval\" is out of range";
             return nullptr;
         }
@@ -124,7 +127,8 @@ int RecurCommand(const Args& args) {
         return Usage("usage: vexa-tool recur --month YYYY-MM EVENT.json");
     int year = 0, month = 0;
     char extra = 0;
-    if (std::sscanf(args[1].c_str(), "%4d-%2d%c", &year, &month, &extra) != 2 || month < 1 || month > 12 || year < 1)
+    if (std::sscanf(args[1].c_str(), "%4d-%2d%c", &year, &month, &extra) != 2 || month < 1 || month > 12 ||
+        year < 1)
         return Usage("the month must be written YYYY-MM");
     std::string text;
     if (!ReadFileBytes(args[2], text)) return FailWithRecord(args[2], "cannot read the event");
@@ -157,12 +161,13 @@ namespace {
 std::unique_ptr<TXVCalendars> OpenCalendars(const std::string& data) {
     auto calendars = std::unique_ptr<TXVCalendars>(New<TXVCalendars>());
     calendars->OpenStore(WithDelimiter(data) + "Calendars");
-    for (TXVTabObject* tab : {static_cast<TXVTabObject*>(calendars->QuickNotes),
-                              static_cast<TXVTabObject*>(calendars->Journals),
-                              static_cast<TXVTabObject*>(calendars->Holidays)})
+    for (TXVTabObject* tab :
+         {static_cast<TXVTabObject*>(calendars->QuickNotes), static_cast<TXVTabObject*>(calendars->Journals),
+          static_cast<TXVTabObject*>(calendars->Holidays)})
         for (int i = 0; i < tab->Items.Count(); ++i)
             if (tab->Items.Node(i)->Has(dsLoadFailed))
-                std::fprintf(stderr, "vexa-tool: %s: cannot read this calendar file; it is left as it is (code 44)\n",
+                std::fprintf(stderr,
+                             "vexa-tool: %s: cannot read this calendar file; it is left as it is (code 44)\n",
                              tab->Items.Node(i)->FilePath.c_str());
     return calendars;
 }
@@ -196,7 +201,8 @@ int Add(const std::string& data, const std::string& file) {
 int Month(const std::string& data, const std::string& monthText) {
     int year = 0, month = 0;
     char extra = 0;
-    if (std::sscanf(monthText.c_str(), "%4d-%2d%c", &year, &month, &extra) != 2 || month < 1 || month > 12 || year < 1)
+    if (std::sscanf(monthText.c_str(), "%4d-%2d%c", &year, &month, &extra) != 2 || month < 1 || month > 12 ||
+        year < 1)
         return Usage("the month must be written YYYY-MM");
     auto calendars = OpenCalendars(data);
     auto engine = MakeComponent<TXVActiveCalendarEngine>();
@@ -216,7 +222,10 @@ int Month(const std::string& data, const std::string& monthText) {
         w.Key("entries").BeginArray();
         for (const TXVActiveEventObject& e : day.entries) {
             w.BeginObject().Key("summary").String(e.event->Summary).Key("start_minute").Int(e.startMinute);
-            w.Key("end_minute").Int(e.endMinute).Key("holiday").Bool(dynamic_cast<TXVHolidayObject*>(e.event) != nullptr);
+            w.Key("end_minute")
+                .Int(e.endMinute)
+                .Key("holiday")
+                .Bool(dynamic_cast<TXVHolidayObject*>(e.event) != nullptr);
             w.EndObject();
         }
         w.EndArray().EndObject();
@@ -234,7 +243,8 @@ int Journal(const std::string& data, const std::string& dayText, const std::stri
         return Usage("the day must be written YYYY-MM-DD");
     auto calendars = OpenCalendars(data);
     TXVJournalObject* j = calendars->Journals->FindOrCreateJournal(EncodeDate(y, m, d));
-    if (j->Has(dsLoadFailed)) return Fail(j->FilePath, "cannot read this journal page; it is left as it is", 44);
+    if (j->Has(dsLoadFailed))
+        return Fail(j->FilePath, "cannot read this journal page; it is left as it is", 44);
     j->Description->SetBytes(text);
     if (!j->Commit()) return FailWithRecord(j->FilePath, "cannot write the journal page");
     WriteStdout(j->FilePath + "\n");
@@ -245,13 +255,17 @@ int Journal(const std::string& data, const std::string& dayText, const std::stri
 
 int CalendarCommand(const Args& args) {
     if (args.size() < 3 || args[0] != "--data")
-        return Usage("usage: vexa-tool calendar --data DIR add EVENT.json | month YYYY-MM | journal YYYY-MM-DD --text TEXT");
+        return Usage(
+            "usage: vexa-tool calendar --data DIR add EVENT.json | month YYYY-MM | journal YYYY-MM-DD --text "
+            "TEXT");
     const std::string& data = args[1];
     const std::string& sub = args[2];
     if (sub == "add" && args.size() == 4) return Add(data, args[3]);
     if (sub == "month" && args.size() == 4) return Month(data, args[3]);
     if (sub == "journal" && args.size() == 6 && args[4] == "--text") return Journal(data, args[3], args[5]);
-    return Usage("usage: vexa-tool calendar --data DIR add EVENT.json | month YYYY-MM | journal YYYY-MM-DD --text TEXT");
+    return Usage(
+        "usage: vexa-tool calendar --data DIR add EVENT.json | month YYYY-MM | journal YYYY-MM-DD --text "
+        "TEXT");
 }
 
 }  // namespace vx::tool

@@ -25,7 +25,9 @@ void SetProgramPath(const std::string& argv0) {
     ProgramFolderRef() = WithDelimiter(Utf8FromPath(exe.parent_path()));
 }
 
-const std::string& ProgramFolder() { return ProgramFolderRef(); }
+const std::string& ProgramFolder() {
+    return ProgramFolderRef();
+}
 
 bool ParseDateTime(const std::string& text, TXDateTime& out) {
     int y = 0, m = 0, d = 0, h = 0, mi = 0, s = 0;
@@ -43,8 +45,8 @@ std::string IsoDateTime(TXDateTime dt) {
     const TXDateParts p = DecodeDateTime(dt);
     char buf[40];
     if (p.hour || p.minute || p.second)
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute,
-                      p.second);
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", p.year, p.month, p.day, p.hour,
+                      p.minute, p.second);
     else
         std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.year, p.month, p.day);
     return buf;
@@ -52,17 +54,28 @@ std::string IsoDateTime(TXDateTime dt) {
 
 std::string ErrorWords(int code) {
     switch (code) {
-        case errCancelled: return "cancelled";
-        case errFileOpen: return "cannot open or create the file";
-        case errFileNotFound: return "no such file";
-        case errChecksum: return "checksum could not be computed";
-        case errWrongTag: return "wrong record tag or checksum mismatch";
-        case errUnsupportedVersion: return "not a container of a supported version or identity";
-        case errRead: return "read failure";
-        case errWrite: return "write failure";
-        case errDamagedChain: return "the container's chain of records is damaged";
-        case errNoEndRecord: return "the container's chain has no end record";
-        default: return "unknown error";
+        case errCancelled:
+            return "cancelled";
+        case errFileOpen:
+            return "cannot open or create the file";
+        case errFileNotFound:
+            return "no such file";
+        case errChecksum:
+            return "checksum could not be computed";
+        case errWrongTag:
+            return "wrong record tag or checksum mismatch";
+        case errUnsupportedVersion:
+            return "not a container of a supported version or identity";
+        case errRead:
+            return "read failure";
+        case errWrite:
+            return "write failure";
+        case errDamagedChain:
+            return "the container's chain of records is damaged";
+        case errNoEndRecord:
+            return "the container's chain has no end record";
+        default:
+            return "unknown error";
     }
 }
 

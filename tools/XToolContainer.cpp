@@ -78,12 +78,18 @@ int Extract(const std::string& file, const std::string& groupName, const std::st
     if (!g) return Fail(file, "no group named \"" + groupName + "\"", errRead);
     TXRHeaderObject* header = g->Header(h);
     if (!header)
-        return Fail(file, "group \"" + groupName + "\" has " + std::to_string(g->HeaderCount()) + " headers, no header " +
-                              headerText, errRead);
-    if (k >= header->Count())
-        return Fail(file, "header " + headerText + " has " + std::to_string(header->Count()) + " items, no item " + itemText,
+        return Fail(file,
+                    "group \"" + groupName + "\" has " + std::to_string(g->HeaderCount()) +
+                        " headers, no header " + headerText,
                     errRead);
-    if (!header->Valid) return Fail(file, "header " + headerText + " is damaged (its entry table fails its checksum)", errWrongTag);
+    if (k >= header->Count())
+        return Fail(file,
+                    "header " + headerText + " has " + std::to_string(header->Count()) + " items, no item " +
+                        itemText,
+                    errRead);
+    if (!header->Valid)
+        return Fail(file, "header " + headerText + " is damaged (its entry table fails its checksum)",
+                    errWrongTag);
     std::string bytes;
     if (!q.ReadItem(*header, k, bytes)) return FailWithRecord(file, "cannot read item " + itemText);
     if (!WriteStdout(bytes)) return Fail("stdout", "cannot write the item", errWrite);
@@ -96,7 +102,8 @@ int Compact(const std::string& in, const std::string& out) {
     TXMemoryStream compacted;
     if (!q.Compact(compacted)) return FailWithRecord(in, "cannot compact the container");
     q.Close();
-    if (!SafeWriteFile(out, compacted.Bytes())) return FailWithRecord(out, "cannot write the compacted container");
+    if (!SafeWriteFile(out, compacted.Bytes()))
+        return FailWithRecord(out, "cannot write the compacted container");
     return kExitOk;
 }
 

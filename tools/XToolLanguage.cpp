@@ -18,7 +18,9 @@ int LanguageCommand(const Args& args) {
     std::string error;
     // Item files are named relative to the source.
     const std::string folder = WithDelimiter(Utf8FromPath(PathFromUtf8(source).parent_path()));
-    if (!ParseLanguageSource(text, project, error, PathFromUtf8(source).has_parent_path() ? folder : std::string())) return Fail(source, error, errRead);
+    if (!ParseLanguageSource(text, project, error,
+                             PathFromUtf8(source).has_parent_path() ? folder : std::string()))
+        return Fail(source, error, errRead);
     if (!SafeSaveObjectToFile(project, FilerOf<TXLgFiler>(), 0, out))
         return FailWithRecord(out, "cannot write the language file");
     return kExitOk;

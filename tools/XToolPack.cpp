@@ -1,9 +1,9 @@
 // vexa-tool pack create | info
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <set>
 
 #ifdef _WIN32
@@ -40,7 +40,8 @@ public:
         constexpr int kWidth = 30;
         const int filled = m_total ? done * kWidth / m_total : kWidth;
         std::fprintf(stderr, "\r[%s%s] %d/%d %-40.40s", std::string(static_cast<size_t>(filled), '#').c_str(),
-                     std::string(static_cast<size_t>(kWidth - filled), '.').c_str(), done, m_total, what.c_str());
+                     std::string(static_cast<size_t>(kWidth - filled), '.').c_str(), done, m_total,
+                     what.c_str());
         std::fflush(stderr);
     }
 
@@ -60,13 +61,16 @@ TXDateTime Today() {
     return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
-std::string Stem(const std::string& file) { return Utf8FromPath(PathFromUtf8(file).stem()); }
+std::string Stem(const std::string& file) {
+    return Utf8FromPath(PathFromUtf8(file).stem());
+}
 
-// A 1920 × 1200 picture of soft diagonal colour bands, different for every index, for a machine without photos.
+// A 1920 × 1200 picture of soft diagonal colour bands, different for every index, for a machine without
+// photos.
 void GeneratePhoto(int index, TXFotoItem& foto, TXBitmap& thumbnail) {
     constexpr int kW = 1920, kH = 1200;
     static const uint32_t kHues[][2] = {{0x1D3557, 0xA8DADC}, {0x264653, 0xE9C46A}, {0x3D405B, 0xF2CC8F},
-                                         {0x2B2D42, 0x8D99AE}, {0x355070, 0xEAAC8B}, {0x22577A, 0x80ED99}};
+                                        {0x2B2D42, 0x8D99AE}, {0x355070, 0xEAAC8B}, {0x22577A, 0x80ED99}};
     const uint32_t* hue = kHues[static_cast<size_t>(index) % std::size(kHues)];
     TXBitmap picture(kW, kH);
     for (int y = 0; y < kH; ++y)
@@ -109,11 +113,16 @@ int Create(const Args& args) {
                 generated = std::atoi(v.c_str());
                 if (generated < 1 || generated > 100) return Usage("--generated takes 1 to 100 pictures");
                 for (int n = 0; n < generated; ++n) images.push_back({{}, author});
-            } else if (a == "--title") title = v;
-            else if (a == "--id") id = v;
-            else if (a == "--publisher") publisher = v;
-            else if (a == "--author") author = v;
-            else if (!ParseDateTime(v, date)) return Usage("--date must look like 2026-12-25");
+            } else if (a == "--title")
+                title = v;
+            else if (a == "--id")
+                id = v;
+            else if (a == "--publisher")
+                publisher = v;
+            else if (a == "--author")
+                author = v;
+            else if (!ParseDateTime(v, date))
+                return Usage("--date must look like 2026-12-25");
         } else if (a.rfind("--", 0) == 0) {
             return Usage("unknown option '" + a + "'");
         } else if (out.empty()) {
@@ -247,7 +256,8 @@ int List(const Args& args) {
         headers.SearchFolders.resize(1);  // "<exe>Pictures/" only
     } else {
         std::error_code ec;
-        if (!std::filesystem::is_directory(PathFromUtf8(data), ec)) return Fail(data, "no such folder", errFileOpen);
+        if (!std::filesystem::is_directory(PathFromUtf8(data), ec))
+            return Fail(data, "no such folder", errFileOpen);
         app.DataFolder = WithDelimiter(data);
     }
     headers.Types = ~TXFotoPackTypes{0} & ~FotoPackTypeBit(fpNone);

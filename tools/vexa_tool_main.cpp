@@ -12,23 +12,29 @@ void PrintHelp() {
     std::printf(
         "Usage: vexa-tool COMMAND ...\n"
         "Inspects and builds Vexa files.\n\n"
-        "  container dump FILE                        the container's identity, groups, headers and items as JSON\n"
-        "  container extract FILE GROUP HEADER ITEM   an item's bytes (HEADER and ITEM 0-based) to standard output\n"
+        "  container dump FILE                        the container's identity, groups, headers and items as "
+        "JSON\n"
+        "  container extract FILE GROUP HEADER ITEM   an item's bytes (HEADER and ITEM 0-based) to standard "
+        "output\n"
         "  container compact IN OUT                   rewrites IN without deleted or damaged records\n"
         "  recur --month YYYY-MM EVENT.json           the days of the month an event or holiday falls on\n"
-        "  calendar --data DIR add EVENT.json         adds an event or holiday to the calendar store; prints its UID\n"
+        "  calendar --data DIR add EVENT.json         adds an event or holiday to the calendar store; prints "
+        "its UID\n"
         "  calendar --data DIR month YYYY-MM          holidays, colours, entries and journals of a month\n"
         "  calendar --data DIR journal YYYY-MM-DD --text TEXT   writes that day's journal page\n"
-        "  pack create OUT.wfp [--title T] [--id ID] [--publisher P] [--date YYYY-MM-DD] [--author A] IMAGE...\n"
+        "  pack create OUT.wfp [--title T] [--id ID] [--publisher P] [--date YYYY-MM-DD] [--author A] "
+        "IMAGE...\n"
         "                                             builds a photo pack from JPEG, PNG or BMP pictures;\n"
         "                                             --author names the author of the pictures after it,\n"
         "                                             --generated N adds N generated pictures\n"
         "  pack info FILE                             a photo pack's header and photos as JSON\n"
         "  pack list [--data DIR]                     the installed packs in list order as JSON (the\n"
         "                                             \"Pictures\" folder beside the program, and with\n"
-        "                                             --data the data folder's \"Pictures\" and \"MyPictures\")\n"
+        "                                             --data the data folder's \"Pictures\" and "
+        "\"MyPictures\")\n"
         "  lg build SOURCE.txt OUT.xlg                compiles a language's source into a language file\n\n"
-        "Failures print one line on standard error ending in \"(code N)\" and exit with 1; usage errors exit with 2.\n");
+        "Failures print one line on standard error ending in \"(code N)\" and exit with 1; usage errors exit "
+        "with 2.\n");
 }
 }  // namespace
 

@@ -84,7 +84,8 @@ void TXVActiveCalendarEngine::ComputeHolidays(TXVActiveMonth& m) {
     for (int d = 1; d <= m.Length(); ++d) m.days[static_cast<size_t>(d - 1)].entries.clear();
     if (m_calendars && m_calendars->Holidays) {
         const TXVDataList& items = m_calendars->Holidays->Items;
-        for (int i = 0; i < items.Count(); ++i) AddEntries(m, static_cast<TXCustomVEventObject*>(items.Item(i)));
+        for (int i = 0; i < items.Count(); ++i)
+            AddEntries(m, static_cast<TXCustomVEventObject*>(items.Item(i)));
     }
     for (int d = 1; d <= m.Length(); ++d) Summarize(m.days[static_cast<size_t>(d - 1)]);
 }
@@ -92,14 +93,17 @@ void TXVActiveCalendarEngine::ComputeHolidays(TXVActiveMonth& m) {
 void TXVActiveCalendarEngine::Summarize(TXVActiveDay& d) {
     d.holiday = false;
     d.bgColor = d.textColor = clNone;
-    auto isHoliday = [](const TXVActiveEventObject& e) { return dynamic_cast<TXVHolidayObject*>(e.event) != nullptr; };
+    auto isHoliday = [](const TXVActiveEventObject& e) {
+        return dynamic_cast<TXVHolidayObject*>(e.event) != nullptr;
+    };
     // Holidays first, among them by order index (equal: list order); other events by start minute.
-    std::stable_sort(d.entries.begin(), d.entries.end(), [&](const TXVActiveEventObject& a, const TXVActiveEventObject& b) {
-        bool ha = isHoliday(a), hb = isHoliday(b);
-        if (ha != hb) return ha;
-        if (ha) return a.event->OrderIndex < b.event->OrderIndex;
-        return a.startMinute < b.startMinute;
-    });
+    std::stable_sort(d.entries.begin(), d.entries.end(),
+                     [&](const TXVActiveEventObject& a, const TXVActiveEventObject& b) {
+                         bool ha = isHoliday(a), hb = isHoliday(b);
+                         if (ha != hb) return ha;
+                         if (ha) return a.event->OrderIndex < b.event->OrderIndex;
+                         return a.startMinute < b.startMinute;
+                     });
     for (const TXVActiveEventObject& e : d.entries) {
         if (!isHoliday(e)) continue;
         if (e.event->ColorType == vdcHoliday) {
@@ -127,7 +131,8 @@ void TXVActiveCalendarEngine::EventRemoved(TXCustomVEventObject* event) {
             for (TXVActiveDay& d : m.days) {
                 size_t before = d.entries.size();
                 for (size_t i = d.entries.size(); i-- > 0;)
-                    if (d.entries[i].event == event) d.entries.erase(d.entries.begin() + static_cast<long>(i));
+                    if (d.entries[i].event == event)
+                        d.entries.erase(d.entries.begin() + static_cast<long>(i));
                 if (d.entries.size() != before) Summarize(d);
             }
 }
@@ -144,6 +149,8 @@ void TXVActiveCalendarEngine::JournalAttached(TXVJournalObject* journal) {
     if (journal->Has(dsLoaded)) day->journal = journal;
 }
 
-void TXVActiveCalendarEngine::JournalDetached(TXVJournalObject* journal) { DayOf(journal->DTStart->DDate)->journal = nullptr; }
+void TXVActiveCalendarEngine::JournalDetached(TXVJournalObject* journal) {
+    DayOf(journal->DTStart->DDate)->journal = nullptr;
+}
 
 }  // namespace vx

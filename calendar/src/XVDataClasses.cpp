@@ -17,8 +17,8 @@
 namespace vx {
 
 const TXEnumInfo& FrequencyInfo() {
-    static const TXEnumInfo info("TXVFrequency", {"vfqSecondly", "vfqMinutely", "vfqHourly", "vfqDaily", "vfqWeekly",
-                                                  "vfqMonthly", "vfqYearly", "vfqNone"});
+    static const TXEnumInfo info("TXVFrequency", {"vfqSecondly", "vfqMinutely", "vfqHourly", "vfqDaily",
+                                                  "vfqWeekly", "vfqMonthly", "vfqYearly", "vfqNone"});
     return info;
 }
 const TXEnumInfo& RecurrenceEndTypeInfo() {
@@ -34,7 +34,8 @@ const TXEnumInfo& DayColorTypeInfo() {
     return info;
 }
 const TXEnumInfo& OrderTypeInfo() {
-    static const TXEnumInfo info("TXVOrderType", {"vorCustom", "vorAlphaAsc", "vorAlphaDesc", "vorDateAsc", "vorDateDesc"});
+    static const TXEnumInfo info("TXVOrderType",
+                                 {"vorCustom", "vorAlphaAsc", "vorAlphaDesc", "vorDateAsc", "vorDateDesc"});
     return info;
 }
 
@@ -117,8 +118,9 @@ void TXVRecurrenceItem::DescribeProperties(TXPropertyList& p) {
 }
 
 void TXVRecurrenceItem::ClearLists() {
-    for (TXPlatformCollection* c : std::initializer_list<TXPlatformCollection*>{
-             &ByMonth, &ByWeek, &ByYearDay, &ByMonthDay, &ByWeekDay, &ByDay, &ByHour, &ByMin, &BySec, &ByPosition})
+    for (TXPlatformCollection* c :
+         std::initializer_list<TXPlatformCollection*>{&ByMonth, &ByWeek, &ByYearDay, &ByMonthDay, &ByWeekDay,
+                                                      &ByDay, &ByHour, &ByMin, &BySec, &ByPosition})
         c->Clear();
 }
 
@@ -144,7 +146,8 @@ std::string DateText(TXDateTime date) {
 TXCustomVDataObject::TXCustomVDataObject() : m_label(MakeOwned<TXL>()) {}
 TXCustomVDataObject::~TXCustomVDataObject() = default;
 
-int TXCustomVDataObject::Compare(TXVOrderType order, const TXCustomVDataObject* a, const TXCustomVDataObject* b) {
+int TXCustomVDataObject::Compare(TXVOrderType order, const TXCustomVDataObject* a,
+                                 const TXCustomVDataObject* b) {
     if (order != vorAlphaAsc && order != vorAlphaDesc) return 0;
     try {
         int c = CompareTextAscii(a->DisplayText(), b->DisplayText());
@@ -207,8 +210,12 @@ bool TXCustomVDataObject::Load(bool full) {
     return true;
 }
 
-bool TXCustomVDataObject::LoadFully() { return Load(true); }
-bool TXCustomVDataObject::LoadHeader() { return Load(false); }
+bool TXCustomVDataObject::LoadFully() {
+    return Load(true);
+}
+bool TXCustomVDataObject::LoadHeader() {
+    return Load(false);
+}
 
 bool TXCustomVDataObject::Save() {
     // A file that failed to load is never written over.
@@ -281,7 +288,9 @@ std::string TXVEventObject::NewFilePath() const {
     return tab ? FreeItemPath(tab->Folder, UID, FileExtension()) : std::string();
 }
 
-std::string TXVJournalObject::DisplayText() const { return DateText(DTStart->DDate) + " - " + DescriptionTitle; }
+std::string TXVJournalObject::DisplayText() const {
+    return DateText(DTStart->DDate) + " - " + DescriptionTitle;
+}
 
 std::string TXVJournalObject::NewFilePath() const {
     TXVTabObject* tab = OwningTab();
@@ -292,7 +301,9 @@ std::string TXVJournalObject::NewFilePath() const {
     return tab->Folder + std::to_string(p.year) + PathDelimiter() + name + FileExtension();
 }
 
-std::string TXVHolidayObject::DisplayText() const { return DateText(DTStart->DDate) + " - " + Summary; }
+std::string TXVHolidayObject::DisplayText() const {
+    return DateText(DTStart->DDate) + " - " + Summary;
+}
 
 void TXVJournalObject::DescribeProperties(TXPropertyList& p) {
     TXPropertyBuilder<TXVJournalObject> b(p);
@@ -327,10 +338,10 @@ void TXCustomVEventObject::Reset() {
 
 void RegisterCalendarClasses() {
     RegisterStreamFilerClasses();
-    TXClassRegistry::RegisterClasses<TXVDateTimeItem, TXVWeekDayItem, TXVRecurrenceItem, TXVQuickNoteObject,
-                                     TXVJournalObject, TXVEventObject, TXVHolidayObject, TXVOrder, TXVTabObject,
-                                     TXVQuickNoteTabObject, TXVJournalTabObject, TXVEventTabObject,
-                                     TXVHolidayTabObject, TXVNotebookObject, TXVVolumeObject>();
+    TXClassRegistry::RegisterClasses<
+        TXVDateTimeItem, TXVWeekDayItem, TXVRecurrenceItem, TXVQuickNoteObject, TXVJournalObject,
+        TXVEventObject, TXVHolidayObject, TXVOrder, TXVTabObject, TXVQuickNoteTabObject, TXVJournalTabObject,
+        TXVEventTabObject, TXVHolidayTabObject, TXVNotebookObject, TXVVolumeObject>();
 }
 
 }  // namespace vx

@@ -26,13 +26,20 @@ void TXVDataObjectFiler::Prepare(TXObject* obj, int kind) {
     AddGroup<TXRLStreamFilerGroup>(&node->Label(), "XXL");
     TXVDataObjectFilerGroup* group = nullptr;
     const std::string k = node->KindName();
-    if (k == "QuickNote") group = AddGroup<TXVQuickNoteObjectFilerGroup>(node, k);
-    else if (k == "Journal") group = AddGroup<TXVJournalObjectFilerGroup>(node, k);
-    else if (k == "Holiday") group = AddGroup<TXVHolidayObjectFilerGroup>(node, k);
-    else if (k == "Event") group = AddGroup<TXVEventObjectFilerGroup>(node, k);
-    else if (k == "Tab") group = AddGroup<TXVTabObjectFilerGroup>(node, k);
-    else if (k == "Notebook") group = AddGroup<TXVNotebookObjectFilerGroup>(node, k);
-    else group = AddGroup<TXVVolumeObjectFilerGroup>(node, k);
+    if (k == "QuickNote")
+        group = AddGroup<TXVQuickNoteObjectFilerGroup>(node, k);
+    else if (k == "Journal")
+        group = AddGroup<TXVJournalObjectFilerGroup>(node, k);
+    else if (k == "Holiday")
+        group = AddGroup<TXVHolidayObjectFilerGroup>(node, k);
+    else if (k == "Event")
+        group = AddGroup<TXVEventObjectFilerGroup>(node, k);
+    else if (k == "Tab")
+        group = AddGroup<TXVTabObjectFilerGroup>(node, k);
+    else if (k == "Notebook")
+        group = AddGroup<TXVNotebookObjectFilerGroup>(node, k);
+    else
+        group = AddGroup<TXVVolumeObjectFilerGroup>(node, k);
     group->Full = kind != vlkHeader;
 }
 

@@ -12,23 +12,37 @@ namespace {
 
 using Day = int64_t;  // whole days since 30 December 1899
 
-Day DayOf(TXDateTime dt) { return static_cast<Day>(std::floor(dt)); }
-Day DayOf(int y, int m, int d) { return static_cast<Day>(EncodeDate(y, m, d)); }
-int WeekDayOf(Day d) { return (DayOfWeek(static_cast<double>(d)) + 5) % 7 + 1; }  // 1 Monday … 7 Sunday
-Day MondayOf(Day d) { return d - (WeekDayOf(d) - 1); }
+Day DayOf(TXDateTime dt) {
+    return static_cast<Day>(std::floor(dt));
+}
+Day DayOf(int y, int m, int d) {
+    return static_cast<Day>(EncodeDate(y, m, d));
+}
+int WeekDayOf(Day d) {
+    return (DayOfWeek(static_cast<double>(d)) + 5) % 7 + 1;
+}  // 1 Monday … 7 Sunday
+Day MondayOf(Day d) {
+    return d - (WeekDayOf(d) - 1);
+}
 int MonthIndexOf(Day d) {
     TXDateParts p = DecodeDateTime(static_cast<double>(d));
     return p.year * 12 + p.month - 1;
 }
-Day FirstDayOfMonthIndex(int index) { return DayOf(index / 12, index % 12 + 1, 1); }
-int DaysInMonthIndex(int index) { return DaysInMonth(index / 12, index % 12 + 1); }
+Day FirstDayOfMonthIndex(int index) {
+    return DayOf(index / 12, index % 12 + 1, 1);
+}
+int DaysInMonthIndex(int index) {
+    return DaysInMonth(index / 12, index % 12 + 1);
+}
 // The start date moved by whole months, its day clamped to the month's length.
 Day AddMonths(Day start, int months) {
     TXDateParts p = DecodeDateTime(static_cast<double>(start));
     int index = p.year * 12 + p.month - 1 + months;
     return DayOf(index / 12, index % 12 + 1, std::min(p.day, DaysInMonthIndex(index)));
 }
-int64_t CeilDiv(int64_t a, int64_t b) { return a <= 0 ? 0 : (a + b - 1) / b; }
+int64_t CeilDiv(int64_t a, int64_t b) {
+    return a <= 0 ? 0 : (a + b - 1) / b;
+}
 
 struct Lists {
     std::set<Day> starts, middles, ends;
@@ -41,7 +55,8 @@ struct Lists {
     }
     void Trim(Day from, Day to) {
         for (std::set<Day>* l : {&starts, &middles, &ends})
-            for (auto it = l->begin(); it != l->end();) it = (*it < from || *it > to) ? l->erase(it) : std::next(it);
+            for (auto it = l->begin(); it != l->end();)
+                it = (*it < from || *it > to) ? l->erase(it) : std::next(it);
     }
 };
 
@@ -53,7 +68,8 @@ TXVMonthMask EvaluateMonth(const TXCustomVEventObject& e, int year, int month) {
     const Day m0 = DayOf(year, month, 1);
     const Day me = m0 + DaysInMonth(year, month) - 1;
     const Day s0 = DayOf(e.DTStart->DDate), e0 = DayOf(e.DTEnd->DDate);
-    const int64_t d = std::max<int64_t>(0, static_cast<int64_t>(std::floor(e.DTEnd->DDate - e.DTStart->DDate)));
+    const int64_t d =
+        std::max<int64_t>(0, static_cast<int64_t>(std::floor(e.DTEnd->DDate - e.DTStart->DDate)));
     const bool dateOnly = e.DTStart->DateOnly;
     const TXVRecurrenceItem* rule = e.Rule();
     auto mark = [&](Day day, uint8_t value, bool combine) {
@@ -64,7 +80,11 @@ TXVMonthMask EvaluateMonth(const TXCustomVEventObject& e, int year, int month) {
     if (!rule || rule->Frequency == vfqNone) {
         if (e0 < m0 || s0 > me) return out;
         for (Day c = std::max(m0, s0); c <= std::min(me, e0); ++c) {
-            uint8_t v = dateOnly ? vdmAllDay : d == 0 ? vdmTimed : c == s0 ? vdmFirstDay : c == e0 ? vdmLastDay : vdmMiddleDay;
+            uint8_t v = dateOnly  ? vdmAllDay
+                        : d == 0  ? vdmTimed
+                        : c == s0 ? vdmFirstDay
+                        : c == e0 ? vdmLastDay
+                                  : vdmMiddleDay;
             mark(c, v, false);
             out.touched = true;
         }
@@ -123,7 +143,8 @@ TXVMonthMask EvaluateMonth(const TXCustomVEventObject& e, int year, int month) {
                 const Day firstDay = FirstDayOfMonthIndex(index);
                 const int dim = DaysInMonthIndex(index);
                 std::set<Day> starts;
-                if (byDay.Count() == 0 && byWeek.Count() == 0 && startDay <= dim) starts.insert(firstDay + startDay - 1);
+                if (byDay.Count() == 0 && byWeek.Count() == 0 && startDay <= dim)
+                    starts.insert(firstDay + startDay - 1);
                 for (int i = 0; i < rule->ByMonthDay.Count(); ++i) {
                     int v = rule->ByMonthDay.Item(i)->Value;
                     if (v > 0 && v <= dim) starts.insert(firstDay + v - 1);
@@ -159,7 +180,8 @@ TXVMonthMask EvaluateMonth(const TXCustomVEventObject& e, int year, int month) {
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
     out.touched = lists.Any();
     lists.Trim(m0, last);
@@ -246,8 +268,8 @@ TXVMonthlyChoice ReadMonthly(const TXVRecurrenceItem& rule) {
     return c;
 }
 
-void SetStartPage(TXCustomVEventObject& event, TXDateTime startDate, TXDateTime startTime, bool atTime, bool hasEnd,
-                  TXDateTime endDate, TXDateTime endTime) {
+void SetStartPage(TXCustomVEventObject& event, TXDateTime startDate, TXDateTime startTime, bool atTime,
+                  bool hasEnd, TXDateTime endDate, TXDateTime endTime) {
     const double time = atTime ? startTime - std::floor(startTime) : 0.0;
     event.DTStart->DDate = std::floor(startDate) + time;
     event.DTStart->DateOnly = !atTime;

@@ -18,7 +18,9 @@ std::string WithoutDelimiter(const std::string& folder) {
     while (!f.empty() && (f.back() == '/' || f.back() == '\\')) f.pop_back();
     return f;
 }
-std::string LastName(const std::string& folder) { return Utf8FromPath(PathFromUtf8(WithoutDelimiter(folder)).filename()); }
+std::string LastName(const std::string& folder) {
+    return Utf8FromPath(PathFromUtf8(WithoutDelimiter(folder)).filename());
+}
 // Creates the folder; false when it cannot be made.
 bool MakeFolder(const std::string& folder) {
     std::error_code ec;
@@ -29,7 +31,9 @@ bool MakeFolder(const std::string& folder) {
 std::vector<std::string> FilesWithExtension(const std::string& folder, const std::string& ext) {
     std::vector<std::string> out;
     std::error_code ec;
-    for (fs::recursive_directory_iterator it(PathFromUtf8(folder), fs::directory_options::skip_permission_denied, ec), end;
+    for (fs::recursive_directory_iterator
+             it(PathFromUtf8(folder), fs::directory_options::skip_permission_denied, ec),
+         end;
          it != end; it.increment(ec)) {
         if (ec) break;
         std::string name = Utf8FromPath(it->path().filename());
@@ -56,7 +60,9 @@ void TXVTabObject::DescribeProperties(TXPropertyList& p) {
     b.Object("Order", &TXVTabObject::Order);
 }
 
-std::string TXVTabObject::DisplayText() const { return Caption.empty() ? LastName(Folder) : Caption; }
+std::string TXVTabObject::DisplayText() const {
+    return Caption.empty() ? LastName(Folder) : Caption;
+}
 
 void TXVTabObject::Bind(TXCustomVDataObject* parent, const std::string& folder) {
     Folder = WithDelimiter(folder);
@@ -147,7 +153,8 @@ TXVJournalObject* TXVJournalTabObject::FindOrCreateJournal(const std::string& da
         }
     };
     size_t t = dayKey.find('T');
-    std::string date = dayKey.substr(0, t), time = t == std::string::npos ? std::string() : dayKey.substr(t + 1);
+    std::string date = dayKey.substr(0, t),
+                time = t == std::string::npos ? std::string() : dayKey.substr(t + 1);
     int day = date.size() >= 2 ? number(date.substr(date.size() - 2)) : 0;
     int month = date.size() >= 4 ? number(date.substr(date.size() - 4, 2)) : 0;
     int year = date.size() > 4 ? number(date.substr(0, date.size() - 4)) : 0;
@@ -165,7 +172,9 @@ void TXVNotebookObject::DescribeProperties(TXPropertyList& p) {
     b.String("Caption", &TXVNotebookObject::Caption);
 }
 
-std::string TXVNotebookObject::DisplayText() const { return Caption.empty() ? LastName(Folder) : Caption; }
+std::string TXVNotebookObject::DisplayText() const {
+    return Caption.empty() ? LastName(Folder) : Caption;
+}
 
 void TXVNotebookObject::Bind(TXCustomVDataObject* parent, const std::string& folder) {
     Folder = WithDelimiter(folder);
@@ -201,7 +210,8 @@ TXVNotebookObject* TXVVolumeObject::FindNotebook(const std::string& folderName) 
 
 // ---- the registry of tab kinds ----
 
-TXVTabClassItem* TXVTabClassCollection::RegisterTab(const TXClassInfo& tabClass, const TXClassInfo& itemClass) {
+TXVTabClassItem* TXVTabClassCollection::RegisterTab(const TXClassInfo& tabClass,
+                                                    const TXClassInfo& itemClass) {
     TXClassRegistry::Register(tabClass);
     TXClassRegistry::Register(itemClass);
     if (TXVTabClassItem* existing = Find(tabClass.Name())) return existing;
@@ -220,7 +230,8 @@ TXVTabClassItem* TXVTabClassCollection::Find(const std::string& className) const
 std::string FreeFolderName(const std::string& parent, const std::string& name) {
     std::error_code ec;
     std::string candidate = name;
-    for (int n = 1; fs::exists(PathFromUtf8(WithDelimiter(parent) + candidate), ec); ++n) candidate = name + std::to_string(n);
+    for (int n = 1; fs::exists(PathFromUtf8(WithDelimiter(parent) + candidate), ec); ++n)
+        candidate = name + std::to_string(n);
     return candidate;
 }
 
@@ -257,9 +268,12 @@ TXVTabObject* TXVCalendars::AddNewTab(TXVNotebookObject& notebook, const TXClass
     return tab;
 }
 
-TXVCalendars::~TXVCalendars() { TXLgListeners::Instance().Unregister(this); }
+TXVCalendars::~TXVCalendars() {
+    TXLgListeners::Instance().Unregister(this);
+}
 
-TXVTabObject* TXVCalendars::AddTab(TXVNotebookObject& notebook, const TXClassInfo& cls, const std::string& folderName) {
+TXVTabObject* TXVCalendars::AddTab(TXVNotebookObject& notebook, const TXClassInfo& cls,
+                                   const std::string& folderName) {
     auto* tab = static_cast<TXVTabObject*>(cls.Create());
     notebook.Tabs.Add(tab);
     tab->Bind(&notebook, WithDelimiter(notebook.Folder + folderName));
@@ -278,7 +292,8 @@ const TXClassInfo* TXVCalendars::DiscoverTabKind(const std::string& folder) cons
     for (int i = 0; i < TabKinds.Count(); ++i) {
         auto* kind = static_cast<TXVTabClassItem*>(TabKinds.Item(i));
         std::unique_ptr<TXObject> item(kind->TabItemClass->Create());
-        if (!FilesWithExtension(folder, static_cast<TXCustomVDataObject*>(item.get())->FileExtension()).empty())
+        if (!FilesWithExtension(folder, static_cast<TXCustomVDataObject*>(item.get())->FileExtension())
+                 .empty())
             return kind->ItemClass;
     }
     return nullptr;
@@ -299,10 +314,14 @@ bool TXVCalendars::OpenStore(const std::string& root) {
     DefaultNotebook = New<TXVNotebookObject>();
     volume->Notebooks.Add(DefaultNotebook);
     DefaultNotebook->Bind(volume, WithDelimiter(volume->Folder + "Default"));
-    QuickNotes = static_cast<TXVQuickNoteTabObject*>(AddTab(*DefaultNotebook, TXVQuickNoteTabObject::StaticClass(), "QNotes"));
-    Journals = static_cast<TXVJournalTabObject*>(AddTab(*DefaultNotebook, TXVJournalTabObject::StaticClass(), "Journals"));
-    Holidays = static_cast<TXVHolidayTabObject*>(AddTab(*DefaultNotebook, TXVHolidayTabObject::StaticClass(), "Holidays"));
-    Events = static_cast<TXVEventTabObject*>(AddTab(*DefaultNotebook, TXVEventTabObject::StaticClass(), "Events"));
+    QuickNotes = static_cast<TXVQuickNoteTabObject*>(
+        AddTab(*DefaultNotebook, TXVQuickNoteTabObject::StaticClass(), "QNotes"));
+    Journals = static_cast<TXVJournalTabObject*>(
+        AddTab(*DefaultNotebook, TXVJournalTabObject::StaticClass(), "Journals"));
+    Holidays = static_cast<TXVHolidayTabObject*>(
+        AddTab(*DefaultNotebook, TXVHolidayTabObject::StaticClass(), "Holidays"));
+    Events =
+        static_cast<TXVEventTabObject*>(AddTab(*DefaultNotebook, TXVEventTabObject::StaticClass(), "Events"));
 
     // Further notebooks of the volume.
     if (MakeFolder(volume->Folder)) {
@@ -324,11 +343,13 @@ bool TXVCalendars::OpenStore(const std::string& root) {
         }
     }
     // Further tabs of the default notebook, by their label or by the files they hold.
-    for (fs::directory_iterator it(PathFromUtf8(DefaultNotebook->Folder), ec), end; it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(PathFromUtf8(DefaultNotebook->Folder), ec), end; it != end;
+         it.increment(ec)) {
         if (!it->is_directory(ec)) continue;
         std::string name = Utf8FromPath(it->path().filename());
         if (DefaultNotebook->FindTab(name)) continue;
-        if (const TXClassInfo* cls = DiscoverTabKind(Utf8FromPath(it->path()))) AddTab(*DefaultNotebook, *cls, name);
+        if (const TXClassInfo* cls = DiscoverTabKind(Utf8FromPath(it->path())))
+            AddTab(*DefaultNotebook, *cls, name);
     }
     // Items of quick notes, journals and holidays; events are read when needed.
     LoadItems(*QuickNotes);

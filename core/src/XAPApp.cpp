@@ -16,14 +16,16 @@ TXAPApp::TXAPApp(TXApplication& app) : m_app(app) {
     m_app.AddMessageHook(TXMethod<bool(TXMessage&)>::Of<&TXAPApp::MessageHook>(this));
     m_expander = TXMacros::Instance().Register([this](const std::string& text) {
         if (text.find('<') == std::string::npos) return text;
-        return TXMacros::ReplaceAll(text, {{"<exen>", ExeName}, {"<exe>", ExeFolder}, {"<data>", DataFolder}});
+        return TXMacros::ReplaceAll(text,
+                                    {{"<exen>", ExeName}, {"<exe>", ExeFolder}, {"<data>", DataFolder}});
     });
 }
 
 TXAPApp::~TXAPApp() {
     if (m_holding && m_guard) m_guard->Release();
     TXMacros::Instance().Unregister(m_expander);
-    if (TXApplication::Exists()) m_app.RemoveMessageHook(TXMethod<bool(TXMessage&)>::Of<&TXAPApp::MessageHook>(this));
+    if (TXApplication::Exists())
+        m_app.RemoveMessageHook(TXMethod<bool(TXMessage&)>::Of<&TXAPApp::MessageHook>(this));
     if (Slot() == this) Slot() = nullptr;
 }
 
@@ -53,10 +55,17 @@ bool TXAPApp::MessageHook(TXMessage& msg) {
     TXAppEngine& engine = TXAPCoreApp::Instance().Engine();
     const auto argument = static_cast<int32_t>(msg.lParam);
     switch (msg.wParam) {
-        case 0: engine.NotifyAspect<TXAppCustomActivateAspect>(nullptr, argument); break;
-        case 1: engine.NotifyAspect<TXAppOpenAspect>(nullptr, argument); break;
-        case 2: engine.NotifyAspect<TXAppTerminateAspect>(nullptr); break;
-        default: break;
+        case 0:
+            engine.NotifyAspect<TXAppCustomActivateAspect>(nullptr, argument);
+            break;
+        case 1:
+            engine.NotifyAspect<TXAppOpenAspect>(nullptr, argument);
+            break;
+        case 2:
+            engine.NotifyAspect<TXAppTerminateAspect>(nullptr);
+            break;
+        default:
+            break;
     }
     return true;
 }

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <system_error>
 
-#include "vexa/core/XSystem.h"
 #include "vexa/core/XStrings.h"
+#include "vexa/core/XSystem.h"
 
 namespace fs = std::filesystem;
 
@@ -46,26 +46,32 @@ TXModeFlags& ModeFlags() {
 
 TXAppWizard::TXAppWizard(TXComponent* owner, TXApplication& app) : TXMsgWindow(owner, app) {}
 
-const std::string& TXAppWizard::DataFolder() const { return TXAPApp::Instance().DataFolder; }
+const std::string& TXAppWizard::DataFolder() const {
+    return TXAPApp::Instance().DataFolder;
+}
 
 TXAppWizard::~TXAppWizard() {
     for (IXLanguageMenu* m : m_languageMenus) m->OnChoose = nullptr;
     if (m_settings)
-        m_settings->SettingsObservable().RemoveHandler(TXObserverHandler::Of<&TXAppWizard::SettingsChanged>(this));
+        m_settings->SettingsObservable().RemoveHandler(
+            TXObserverHandler::Of<&TXAppWizard::SettingsChanged>(this));
 }
 
 void TXAppWizard::BindSettings(IXSettingsFile* settings, const std::string& fileTemplate, int saveMode) {
     if (m_settings)
-        m_settings->SettingsObservable().RemoveHandler(TXObserverHandler::Of<&TXAppWizard::SettingsChanged>(this));
+        m_settings->SettingsObservable().RemoveHandler(
+            TXObserverHandler::Of<&TXAppWizard::SettingsChanged>(this));
     m_settings = settings;
     m_fileTemplate = fileTemplate;
     m_saveMode = saveMode;
     if (m_settings)
-        m_settings->SettingsObservable().AddObserver(TXChangedAspect::StaticClass(),
-                                                     TXObserverHandler::Of<&TXAppWizard::SettingsChanged>(this));
+        m_settings->SettingsObservable().AddObserver(
+            TXChangedAspect::StaticClass(), TXObserverHandler::Of<&TXAppWizard::SettingsChanged>(this));
 }
 
-void TXAppWizard::SettingsChanged(IXNotification*) { SaveSettings(); }
+void TXAppWizard::SettingsChanged(IXNotification*) {
+    SaveSettings();
+}
 
 bool TXAppWizard::CheckFolder(const std::string& folder) {
     std::error_code ec;
@@ -134,7 +140,8 @@ void TXAppWizard::LoadSettings() {
     if (m_settings && !m_fileTemplate.empty()) {
         m_settings->ResetSettings();
         int32_t lg = 0;
-        if (UserStore && UserStore->ReadInt(RegKey, "LgID", lg) && lg != 0) m_settings->SetSettingsLgID(static_cast<uint32_t>(lg));
+        if (UserStore && UserStore->ReadInt(RegKey, "LgID", lg) && lg != 0)
+            m_settings->SetSettingsLgID(static_cast<uint32_t>(lg));
         std::string file = ExpandMacros(m_fileTemplate);
         std::error_code ec;
         if (fs::exists(PathFromUtf8(file), ec))
@@ -186,7 +193,8 @@ void TXAppWizard::SetPreferredLanguages(const std::vector<uint32_t>& lgIds) {
 }
 
 void TXAppWizard::AddLanguageMenu(IXLanguageMenu* menu) {
-    if (!menu || std::find(m_languageMenus.begin(), m_languageMenus.end(), menu) != m_languageMenus.end()) return;
+    if (!menu || std::find(m_languageMenus.begin(), m_languageMenus.end(), menu) != m_languageMenus.end())
+        return;
     m_languageMenus.push_back(menu);
     menu->OnChoose = [this](int index) { ChooseLanguage(index); };
     FillLanguageMenus();

@@ -35,7 +35,9 @@ void TXApplication::Finalize() {
     }
 }
 
-bool TXApplication::Exists() { return AppSlot() != nullptr; }
+bool TXApplication::Exists() {
+    return AppSlot() != nullptr;
+}
 
 void TXApplication::SetHint(const std::string& hint) {
     m_hint = hint;
@@ -54,7 +56,9 @@ void TXApplication::Restore() {
     if (OnRestore) OnRestore(this);
 }
 
-void TXApplication::BringToFront() { ++m_broughtToFront; }
+void TXApplication::BringToFront() {
+    ++m_broughtToFront;
+}
 
 void TXApplication::Idle() {
     bool done = true;
@@ -84,7 +88,9 @@ void TXApplication::HandleException(std::exception_ptr error) {
     }
 }
 
-void TXApplication::AddMessageHook(const TXMethod<bool(TXMessage&)>& hook) { m_hooks.push_back(hook); }
+void TXApplication::AddMessageHook(const TXMethod<bool(TXMessage&)>& hook) {
+    m_hooks.push_back(hook);
+}
 
 void TXApplication::RemoveMessageHook(const TXMethod<bool(TXMessage&)>& hook) {
     auto it = std::find(m_hooks.begin(), m_hooks.end(), hook);
@@ -103,9 +109,12 @@ bool TXApplication::RunHooks(TXMessage& msg) {
     return handled;
 }
 
-TXStartTimer::TXStartTimer(TXComponent* owner, uint32_t intervalMs) : TXComponent(owner), m_interval(intervalMs) {}
+TXStartTimer::TXStartTimer(TXComponent* owner, uint32_t intervalMs)
+    : TXComponent(owner), m_interval(intervalMs) {}
 
-TXStartTimer::~TXStartTimer() { SetEnabled(false); }
+TXStartTimer::~TXStartTimer() {
+    SetEnabled(false);
+}
 
 void TXStartTimer::SetEnabled(bool enabled) {
     if (enabled == Enabled()) return;

@@ -11,7 +11,9 @@ TXAPClock*& ClockSlot() {
 }
 constexpr double kMinute = 1.0 / 1440.0;
 constexpr double kJumpTolerance = 2.0 / 86400.0;  // two seconds
-TXDateTime WholeDay(TXDateTime dt) { return std::floor(dt); }
+TXDateTime WholeDay(TXDateTime dt) {
+    return std::floor(dt);
+}
 }  // namespace
 
 TXAPClock::TXAPClock(IXTimeSource& time, TXMessageLoop& loop, TXAppEngine* engine)
@@ -28,9 +30,11 @@ void TXAPClock::Initialize() {
     RefreshTimeZone();
     m_start = m_previous = m_local;
     m_lastMinute = MinuteOfDay();
-    m_timer = m_loop.SetTimer(1000, [this] { Tick(); }, false);
+    m_timer = m_loop.SetTimer(
+        1000, [this] { Tick(); }, false);
     if (m_engine)
-        m_engine->AddObserver<TXSystemTimeChangedAspect>(TXObserverHandler::Of<&TXAPClock::OnSystemTimeChanged>(this));
+        m_engine->AddObserver<TXSystemTimeChangedAspect>(
+            TXObserverHandler::Of<&TXAPClock::OnSystemTimeChanged>(this));
 }
 
 TXAPClock& TXAPClock::Instance() {
@@ -46,7 +50,9 @@ void TXAPClock::Finalize() {
     ClockSlot() = nullptr;
 }
 
-bool TXAPClock::Exists() { return ClockSlot() != nullptr; }
+bool TXAPClock::Exists() {
+    return ClockSlot() != nullptr;
+}
 
 void TXAPClock::RefreshTimeZone() {
     ReadTime();
@@ -123,7 +129,9 @@ void TXAPClock::Tick() {
 TXClockGear::TXClockGear(TXComponent* owner, TXAPClock* clock)
     : TXComponent(owner), m_clock(clock ? *clock : TXAPClock::Instance()) {}
 
-TXClockGear::~TXClockGear() { m_clock.Observable().RemoveObjectObservers(this); }
+TXClockGear::~TXClockGear() {
+    m_clock.Observable().RemoveObjectObservers(this);
+}
 
 void TXClockGear::Bind(const TXClassInfo& aspect, const TXObserverHandler& handler, bool on) {
     if (on)
@@ -134,7 +142,8 @@ void TXClockGear::Bind(const TXClassInfo& aspect, const TXObserverHandler& handl
 
 void TXClockGear::SetOnExactMinute(const TXDateTimeEvent& e) {
     m_onExactMinute = e;
-    Bind(TXTimeExactMinuteAspect::StaticClass(), TXObserverHandler::Of<&TXClockGear::HandleExactMinute>(this), bool(e));
+    Bind(TXTimeExactMinuteAspect::StaticClass(), TXObserverHandler::Of<&TXClockGear::HandleExactMinute>(this),
+         bool(e));
 }
 void TXClockGear::SetOnMinute(const TXNotifyEvent& e) {
     m_onMinute = e;
@@ -150,7 +159,8 @@ void TXClockGear::SetOnDay(const TXNotifyEvent& e) {
 }
 void TXClockGear::SetOnChanged(const TXNotifyEvent& e) {
     m_onChanged = e;
-    Bind(TXTimeChangedAspect::StaticClass(), TXObserverHandler::Of<&TXClockGear::HandleChanged>(this), bool(e));
+    Bind(TXTimeChangedAspect::StaticClass(), TXObserverHandler::Of<&TXClockGear::HandleChanged>(this),
+         bool(e));
 }
 void TXClockGear::SetOnTick(const TXTickEvent& e) {
     m_onTick = e;

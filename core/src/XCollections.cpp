@@ -8,7 +8,9 @@ namespace vx {
 
 // ---- items ----
 
-int TXPlatformCollectionItem::Index() const { return m_collection ? m_collection->IndexOf(this) : -1; }
+int TXPlatformCollectionItem::Index() const {
+    return m_collection ? m_collection->IndexOf(this) : -1;
+}
 
 void TXPlatformCollectionItem::SetIndex(int index) {
     if (m_collection) m_collection->Move(Index(), index);
@@ -58,7 +60,8 @@ void TXPersistentItem::DescribeProperties(TXPropertyList& p) {
 
 void TXPersistentItem::Assign(const TXObject* source) {
     if (!m_keepName)
-        if (auto* item = dynamic_cast<const TXPlatformCollectionItem*>(source)) m_displayName = item->GetDisplayName();
+        if (auto* item = dynamic_cast<const TXPlatformCollectionItem*>(source))
+            m_displayName = item->GetDisplayName();
     bool handled;
     try {
         handled = AssignFrom(source);
@@ -141,11 +144,14 @@ TXPlatformCollection::~TXPlatformCollection() {
 }
 
 TXPlatformCollectionItem* TXPlatformCollection::Item(int index) const {
-    if (index < 0 || index >= Count()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    if (index < 0 || index >= Count())
+        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
     return m_items[index].get();
 }
 
-TXPlatformCollectionItem* TXPlatformCollection::Add() { return Insert(Count()); }
+TXPlatformCollectionItem* TXPlatformCollection::Add() {
+    return Insert(Count());
+}
 
 TXPlatformCollectionItem* TXPlatformCollection::Insert(int index) {
     TXObject* obj = m_itemClass->Create();
@@ -269,7 +275,8 @@ bool TXCollection::IsEmpty() const {
 
 int TXCollection::IndexOfLanguage(uint32_t lgId) const {
     for (int i = 0; i < Count(); ++i)
-        if (auto* y = dynamic_cast<const TXYCollectionItem*>(m_items[i].get()); y && y->LgID() == lgId) return i;
+        if (auto* y = dynamic_cast<const TXYCollectionItem*>(m_items[i].get()); y && y->LgID() == lgId)
+            return i;
     return -1;
 }
 
@@ -329,7 +336,9 @@ void TXCustomCollection::Merge(const TXPlatformCollection& source, int mode) {
             case 4:
                 if (existing) existing->Assign(src);
                 break;
-            default: Add()->Assign(src); break;
+            default:
+                Add()->Assign(src);
+                break;
         }
     }
 }
@@ -453,7 +462,9 @@ std::string TXNameValueCollection::GetValue(const std::string& name) const {
 
 TXObjectList::TXObjectList(bool ownsObjects) : m_owns(ownsObjects), m_lgObject(MakeOwned<TXLgObject>()) {}
 
-TXObjectList::~TXObjectList() { Clear(); }
+TXObjectList::~TXObjectList() {
+    Clear();
+}
 
 void TXObjectList::FreeObject(TXObject* obj) {
     if (!m_owns || !obj) return;
@@ -466,7 +477,8 @@ void TXObjectList::FreeObject(TXObject* obj) {
 }
 
 TXObject* TXObjectList::Item(int index) const {
-    if (index < 0 || index >= Count()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    if (index < 0 || index >= Count())
+        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
     return m_items[index];
 }
 
@@ -600,14 +612,16 @@ bool TXObjectList::IsEmpty() const {
 
 int TXObjectList::IndexOfName(const std::string& name) const {
     for (int i = 0; i < Count(); ++i)
-        if (auto* f = dynamic_cast<const TXFilerableObject*>(m_items[i]); f && SameTextLocale(f->GetName(), name))
+        if (auto* f = dynamic_cast<const TXFilerableObject*>(m_items[i]);
+            f && SameTextLocale(f->GetName(), name))
             return i;
     return -1;
 }
 
 void TXObjectList::DeleteByName(const std::string& name) {
     for (int i = Count() - 1; i >= 0; --i)
-        if (auto* f = dynamic_cast<const TXFilerableObject*>(m_items[i]); f && f->GetName() == name) Delete(i);
+        if (auto* f = dynamic_cast<const TXFilerableObject*>(m_items[i]); f && f->GetName() == name)
+            Delete(i);
 }
 
 TXObject* TXTypedObjectList::AddNew() {

@@ -33,7 +33,8 @@ void TXComponent::FreeNotification(TXComponent* other) {
     if (!other || other == this) return;
     if (std::find(m_freeNotifies.begin(), m_freeNotifies.end(), other) == m_freeNotifies.end())
         m_freeNotifies.push_back(other);
-    if (std::find(other->m_freeNotifies.begin(), other->m_freeNotifies.end(), this) == other->m_freeNotifies.end())
+    if (std::find(other->m_freeNotifies.begin(), other->m_freeNotifies.end(), this) ==
+        other->m_freeNotifies.end())
         other->m_freeNotifies.push_back(this);
 }
 

@@ -38,7 +38,9 @@ size_t TXMessageQueue::Count() const {
     return m_items.size();
 }
 
-TXCustomEngine::TXCustomEngine() { SetEngine(this); }
+TXCustomEngine::TXCustomEngine() {
+    SetEngine(this);
+}
 
 TXCustomEngine::~TXCustomEngine() {
     // Messages still queued are dropped without delivery.
@@ -84,20 +86,29 @@ void TXCustomEngine::Drain() {
     }
 }
 
-intptr_t TXCustomEngine::WndProc(TXMessage&) { return 0; }
+intptr_t TXCustomEngine::WndProc(TXMessage&) {
+    return 0;
+}
 
 TXHandleManager::TXHandleManager(TXCustomEngine& engine, TXMessageLoop& loop)
     : m_engine(engine), m_loop(loop), m_handle(loop.CreateWindow(this)) {}
 
-TXHandleManager::~TXHandleManager() { m_loop.DestroyWindow(m_handle); }
+TXHandleManager::~TXHandleManager() {
+    m_loop.DestroyWindow(m_handle);
+}
 
 namespace xcore {
 
-TXEngine::TXEngine(TXMessageLoop& loop) : m_loop(loop), m_handles(std::make_unique<TXHandleManager>(*this, loop)) {}
+TXEngine::TXEngine(TXMessageLoop& loop)
+    : m_loop(loop), m_handles(std::make_unique<TXHandleManager>(*this, loop)) {}
 
-TXEngine::~TXEngine() { m_handles.reset(); }
+TXEngine::~TXEngine() {
+    m_handles.reset();
+}
 
-void TXEngine::WakeUp() { m_loop.PostMessage(GetHandle(), XM_ENGINE_WAKEUP, 0, 0); }
+void TXEngine::WakeUp() {
+    m_loop.PostMessage(GetHandle(), XM_ENGINE_WAKEUP, 0, 0);
+}
 
 intptr_t TXEngine::WndProc(TXMessage& msg) {
     if (msg.msg != XM_ENGINE_WAKEUP) return TXCustomEngine::WndProc(msg);
@@ -139,7 +150,9 @@ TXAPCoreApp::~TXAPCoreApp() {
     if (CoreAppSlot() == this) CoreAppSlot() = nullptr;
 }
 
-void TXAPCoreApp::Initialize() { m_engine = std::make_unique<TXAppEngine>(*this, m_loop); }
+void TXAPCoreApp::Initialize() {
+    m_engine = std::make_unique<TXAppEngine>(*this, m_loop);
+}
 
 TXAPCoreApp& TXAPCoreApp::Instance() {
     if (!CoreAppSlot()) CoreAppSlot() = New<TXAPCoreApp>();
@@ -151,22 +164,33 @@ void TXAPCoreApp::Finalize() {
     CoreAppSlot() = nullptr;
 }
 
-bool TXAPCoreApp::Exists() { return CoreAppSlot() != nullptr; }
+bool TXAPCoreApp::Exists() {
+    return CoreAppSlot() != nullptr;
+}
 
-void TXAPCoreApp::SetTimeSource(IXTimeSource* time) { m_time = time ? time : &TXSystemTimeSource::Instance(); }
+void TXAPCoreApp::SetTimeSource(IXTimeSource* time) {
+    m_time = time ? time : &TXSystemTimeSource::Instance();
+}
 
-TXDateTime TXAPCoreApp::Now() const { return m_time->LocalNow(); }
-TXDateTime TXAPCoreApp::UtcNow() const { return m_time->UtcNow(); }
+TXDateTime TXAPCoreApp::Now() const {
+    return m_time->LocalNow();
+}
+TXDateTime TXAPCoreApp::UtcNow() const {
+    return m_time->UtcNow();
+}
 TXDateTime TXAPCoreApp::Date() const {
     double n = Now();
-    return n >= 0 ? static_cast<double>(static_cast<int64_t>(n)) : -static_cast<double>(static_cast<int64_t>(-n));
+    return n >= 0 ? static_cast<double>(static_cast<int64_t>(n))
+                  : -static_cast<double>(static_cast<int64_t>(-n));
 }
 TXDateTime TXAPCoreApp::TimeOfDay() const {
     double n = Now();
     return n - Date();
 }
 
-void TXAPCoreApp::GetTicks(uint32_t& ticks) const { ticks = static_cast<uint32_t>(m_time->TickMs()); }
+void TXAPCoreApp::GetTicks(uint32_t& ticks) const {
+    ticks = static_cast<uint32_t>(m_time->TickMs());
+}
 
 void TXAPCoreApp::ElapsedTicks(uint32_t& ticks) const {
     ticks = static_cast<uint32_t>(m_time->TickMs()) - ticks;

@@ -62,8 +62,12 @@ void UnregisterThreadErrors(TXThreadId thread) {
         }
 }
 
-void SetErrorContext(TXThreadId thread) { Reg().context.store(thread); }
-void ClearErrorContext() { Reg().context.store(TXThreadId()); }
+void SetErrorContext(TXThreadId thread) {
+    Reg().context.store(thread);
+}
+void ClearErrorContext() {
+    Reg().context.store(TXThreadId());
+}
 
 int32_t GetErrorCode() {
     if (Reg().finalised) return errUnknown;
@@ -82,7 +86,10 @@ TXErrorData GetErrorData() {
 
 void ClearError() {
     if (Reg().finalised) return;
-    WithRecord([](TXErrorData& e) { e = TXErrorData{}; return 0; });
+    WithRecord([](TXErrorData& e) {
+        e = TXErrorData{};
+        return 0;
+    });
 }
 
 void RaiseError() {
@@ -133,7 +140,9 @@ void SetMainThread(TXThreadId thread) {
     r.mainThread = thread;
 }
 
-TXThreadId MainThread() { return Reg().mainThread; }
+TXThreadId MainThread() {
+    return Reg().mainThread;
+}
 
 void Finalize(int waitMs) {
     Registry& r = Reg();
@@ -143,7 +152,9 @@ void Finalize(int waitMs) {
     r.records.clear();
 }
 
-void Reinitialize() { Reg().finalised = false; }
+void Reinitialize() {
+    Reg().finalised = false;
+}
 
 int RecordCount() {
     Registry& r = Reg();

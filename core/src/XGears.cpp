@@ -7,16 +7,18 @@ namespace vx {
 const TXEnumInfo& HitTypeInfo() {
     static const TXEnumInfo info(
         "TXHitType",
-        {"xhtNone", "xhtClient", "xhtCaption", "xhtSysMenu", "xhtSize", "xhtMenu", "xhtHScroll", "xhtVScroll",
-         "xhtMin", "xhtMax", "xhtLeft", "xhtRight", "xhtTop", "xhtTopLeft", "xhtTopRight", "xhtBottom",
-         "xhtBottomLeft", "xhtBottomRight", "xhtBorder", "xhtObject", "xhtClose", "xhtHelp", "xhtRoll", "xhtTray",
-         "xhtExe", "xhtMail", "xhtWeb", "xhtDownload", "xhtCgiDownload", "xhtCustom"});
+        {"xhtNone",    "xhtClient",  "xhtCaption",  "xhtSysMenu",  "xhtSize",        "xhtMenu",
+         "xhtHScroll", "xhtVScroll", "xhtMin",      "xhtMax",      "xhtLeft",        "xhtRight",
+         "xhtTop",     "xhtTopLeft", "xhtTopRight", "xhtBottom",   "xhtBottomLeft",  "xhtBottomRight",
+         "xhtBorder",  "xhtObject",  "xhtClose",    "xhtHelp",     "xhtRoll",        "xhtTray",
+         "xhtExe",     "xhtMail",    "xhtWeb",      "xhtDownload", "xhtCgiDownload", "xhtCustom"});
     return info;
 }
 
 // ---- gear ----
 
-void TXGear::DoCommand(TXObject*, int32_t, TXHitType, const std::string&, const std::string&, const std::string&) {}
+void TXGear::DoCommand(TXObject*, int32_t, TXHitType, const std::string&, const std::string&,
+                       const std::string&) {}
 void TXGear::DoIntCommand(TXObject*, int32_t, TXHitType, const std::string&, int32_t, const std::string&) {}
 
 void TXGear::Start(TXHandle handle) {
@@ -58,22 +60,25 @@ void TXGear::IntCommand(TXObject* sender, int32_t monitor, TXHitType hit, const 
     if (OnIntCommand) OnIntCommand(sender, monitor, hit, hitName, command, args);
 }
 
-void TXGear::PostCommand(int32_t monitor, TXHitType hit, const std::string& hitName, const std::string& command,
-                         const std::string& args) {
+void TXGear::PostCommand(int32_t monitor, TXHitType hit, const std::string& hitName,
+                         const std::string& command, const std::string& args) {
     TXApplication& app = TXApplication::Instance();
-    New<TXCommandTimer>(&app, 20, TXCommandEvent::Of<&TXGear::DoCommand>(this), monitor, hit, hitName, command, args)
+    New<TXCommandTimer>(&app, 20, TXCommandEvent::Of<&TXGear::DoCommand>(this), monitor, hit, hitName,
+                        command, args)
         ->SetEnabled(true);
-    if (OnCommand) New<TXCommandTimer>(&app, 50, OnCommand, monitor, hit, hitName, command, args)->SetEnabled(true);
+    if (OnCommand)
+        New<TXCommandTimer>(&app, 50, OnCommand, monitor, hit, hitName, command, args)->SetEnabled(true);
 }
 
 void TXGear::PostIntCommand(int32_t monitor, TXHitType hit, const std::string& hitName, int32_t command,
                             const std::string& args) {
     TXApplication& app = TXApplication::Instance();
-    New<TXIntCommandTimer>(&app, 20, TXIntCommandEvent::Of<&TXGear::DoIntCommand>(this), monitor, hit, hitName,
-                           command, args)
+    New<TXIntCommandTimer>(&app, 20, TXIntCommandEvent::Of<&TXGear::DoIntCommand>(this), monitor, hit,
+                           hitName, command, args)
         ->SetEnabled(true);
     if (OnIntCommand)
-        New<TXIntCommandTimer>(&app, 50, OnIntCommand, monitor, hit, hitName, command, args)->SetEnabled(true);
+        New<TXIntCommandTimer>(&app, 50, OnIntCommand, monitor, hit, hitName, command, args)
+            ->SetEnabled(true);
 }
 
 void TXGear::RunLater(uint32_t intervalMs, const TXNotifyEvent& handler, TXObject* target) {
@@ -94,15 +99,20 @@ void TXGearList::Clear() {
 TXHiddenWindow::TXHiddenWindow(TXMessageLoop& loop, Proc proc)
     : m_loop(loop), m_proc(std::move(proc)), m_handle(loop.CreateWindow(this)) {}
 
-TXHiddenWindow::~TXHiddenWindow() { m_loop.DestroyWindow(m_handle); }
+TXHiddenWindow::~TXHiddenWindow() {
+    m_loop.DestroyWindow(m_handle);
+}
 
 namespace {
-TXMessageLoop& AppLoop() { return TXApplication::Instance().Loop(); }
+TXMessageLoop& AppLoop() {
+    return TXApplication::Instance().Loop();
+}
 }  // namespace
 
 TXMessageGear::TXMessageGear(TXComponent* owner)
     : TXGear(owner),
-      m_window(std::make_unique<TXHiddenWindow>(AppLoop(), TXHiddenWindow::Proc::Of<&TXMessageGear::Dispatch>(this))) {}
+      m_window(std::make_unique<TXHiddenWindow>(AppLoop(),
+                                                TXHiddenWindow::Proc::Of<&TXMessageGear::Dispatch>(this))) {}
 
 TXMessageGear::~TXMessageGear() = default;
 
@@ -142,7 +152,8 @@ bool TXGearBox::CanStart() {
 
 TXEngineBox::TXEngineBox(TXComponent* owner)
     : TXGearBox(owner),
-      m_window(std::make_unique<TXHiddenWindow>(AppLoop(), TXHiddenWindow::Proc::Of<&TXEngineBox::Dispatch>(this))) {}
+      m_window(std::make_unique<TXHiddenWindow>(AppLoop(),
+                                                TXHiddenWindow::Proc::Of<&TXEngineBox::Dispatch>(this))) {}
 
 TXEngineBox::~TXEngineBox() = default;
 
@@ -315,8 +326,9 @@ intptr_t TXMsgWindow::WndProc(TXMessage& msg) {
 
 // ---- command timers ----
 
-TXCommandTimer::TXCommandTimer(TXComponent* owner, uint32_t intervalMs, TXCommandEvent target, int32_t monitor,
-                               TXHitType hit, std::string hitName, std::string command, std::string args)
+TXCommandTimer::TXCommandTimer(TXComponent* owner, uint32_t intervalMs, TXCommandEvent target,
+                               int32_t monitor, TXHitType hit, std::string hitName, std::string command,
+                               std::string args)
     : TXStartComponentTimer(owner, intervalMs),
       m_target(std::move(target)),
       m_monitor(monitor),

@@ -7,12 +7,14 @@ namespace vx {
 
 // ---- plain driver ----
 
-TXPlainLoopDriver::TXPlainLoopDriver(bool manualClock) : m_manual(manualClock), m_start(std::chrono::steady_clock::now()) {}
+TXPlainLoopDriver::TXPlainLoopDriver(bool manualClock)
+    : m_manual(manualClock), m_start(std::chrono::steady_clock::now()) {}
 
 uint64_t TXPlainLoopDriver::NowMs() {
     if (m_manual) return m_now.load();
     return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_start).count());
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_start)
+            .count());
 }
 
 void TXPlainLoopDriver::Wake() {
@@ -88,8 +90,9 @@ TXHandle TXMessageLoop::CreateWindow(IXWindowProc* proc, const std::string& titl
 void TXMessageLoop::DestroyWindow(TXHandle hwnd) {
     std::lock_guard<std::mutex> g(m_mutex);
     m_windows.erase(hwnd);
-    m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(), [hwnd](const TXMessage& m) { return m.hwnd == hwnd; }),
-                  m_queue.end());
+    m_queue.erase(
+        std::remove_if(m_queue.begin(), m_queue.end(), [hwnd](const TXMessage& m) { return m.hwnd == hwnd; }),
+        m_queue.end());
 }
 
 bool TXMessageLoop::IsWindow(TXHandle hwnd) const {
@@ -146,7 +149,8 @@ void TXMessageLoop::PostQuitMessage(int exitCode) {
     m_driver->Wake();
 }
 
-bool TXMessageLoop::PeekMessage(TXMessage& out, TXHandle hwnd, uint32_t minMsg, uint32_t maxMsg, bool remove) {
+bool TXMessageLoop::PeekMessage(TXMessage& out, TXHandle hwnd, uint32_t minMsg, uint32_t maxMsg,
+                                bool remove) {
     {
         std::lock_guard<std::mutex> g(m_mutex);
         bool any = minMsg == 0 && maxMsg == 0;
@@ -183,7 +187,9 @@ void TXMessageLoop::KillTimer(uint32_t id) {
     if (m_timers.erase(id)) m_driver->TimersChanged();
 }
 
-bool TXMessageLoop::TimerActive(uint32_t id) const { return m_timers.count(id) != 0; }
+bool TXMessageLoop::TimerActive(uint32_t id) const {
+    return m_timers.count(id) != 0;
+}
 
 uint64_t TXMessageLoop::NextTimerDue() const {
     uint64_t due = UINT64_MAX;
@@ -264,7 +270,9 @@ bool TXMessageLoop::ProcessMessages() {
     }
 }
 
-int TXMessageLoop::Run() { return m_driver->Run(*this); }
+int TXMessageLoop::Run() {
+    return m_driver->Run(*this);
+}
 
 uint32_t RegisterWindowMessage(const std::string& name) {
     static std::mutex lock;

@@ -36,7 +36,9 @@ const TXClassInfo& TXObject::StaticClass() {
     return s_info;
 }
 
-TXObject::~TXObject() { delete m_monitor.load(); }
+TXObject::~TXObject() {
+    delete m_monitor.load();
+}
 
 void TXObject::Lock() {
     std::recursive_mutex* m = m_monitor.load(std::memory_order_acquire);
@@ -50,35 +52,43 @@ void TXObject::Lock() {
     m->lock();
 }
 
-void TXObject::Unlock() { m_monitor.load(std::memory_order_acquire)->unlock(); }
+void TXObject::Unlock() {
+    m_monitor.load(std::memory_order_acquire)->unlock();
+}
 
 int32_t TXRefCount::Increment() {
     switch (m_mode) {
-        case NotCounted: return -1;
+        case NotCounted:
+            return -1;
         case Counted: {
             int32_t v = m_count.load(std::memory_order_relaxed) + 1;
             m_count.store(v, std::memory_order_relaxed);
             return v;
         }
-        default: return m_count.fetch_add(1, std::memory_order_relaxed) + 1;
+        default:
+            return m_count.fetch_add(1, std::memory_order_relaxed) + 1;
     }
 }
 
 int32_t TXRefCount::Decrement() {
     switch (m_mode) {
-        case NotCounted: return -1;
+        case NotCounted:
+            return -1;
         case Counted: {
             int32_t v = m_count.load(std::memory_order_relaxed) - 1;
             m_count.store(v, std::memory_order_relaxed);
             return v;
         }
-        default: return m_count.fetch_sub(1, std::memory_order_acq_rel) - 1;
+        default:
+            return m_count.fetch_sub(1, std::memory_order_acq_rel) - 1;
     }
 }
 
 void TXRefCount::EndConstruction() {
-    if (m_mode != NotCounted) m_count.fetch_sub(1, std::memory_order_acq_rel);
-    else m_count.store(0, std::memory_order_relaxed);
+    if (m_mode != NotCounted)
+        m_count.fetch_sub(1, std::memory_order_acq_rel);
+    else
+        m_count.store(0, std::memory_order_relaxed);
     m_state = Alive;
 }
 
@@ -106,7 +116,9 @@ void TXManagedObject::Free() {
     delete this;
 }
 
-void TXManagedObject::ConstructionDone() { m_ref.EndConstruction(); }
+void TXManagedObject::ConstructionDone() {
+    m_ref.EndConstruction();
+}
 
 namespace {
 std::mutex& RegistryLock() {

@@ -19,9 +19,13 @@ struct DeliveryGuard {
 };
 }  // namespace
 
-TXObservable::TXObservable(IXEngine* engine, TXRefCount::Mode mode) : TXManagedObject(mode) { SetEngine(engine); }
+TXObservable::TXObservable(IXEngine* engine, TXRefCount::Mode mode) : TXManagedObject(mode) {
+    SetEngine(engine);
+}
 
-TXObservable::~TXObservable() { Dispose(); }
+TXObservable::~TXObservable() {
+    Dispose();
+}
 
 void TXObservable::Dispose() {
     if (m_disposed) return;
@@ -31,7 +35,8 @@ void TXObservable::Dispose() {
     {
         std::lock_guard<std::recursive_mutex> g(m_list.lock);
         for (auto it = m_list.items.rbegin(); it != m_list.items.rend(); ++it)
-            if (it->keeper && it->aspectClass != &TXDeletedObserverAspect::StaticClass()) keepers.push_back(it->keeper);
+            if (it->keeper && it->aspectClass != &TXDeletedObserverAspect::StaticClass())
+                keepers.push_back(it->keeper);
     }
     for (IXObserverKeeper* k : keepers) k->ObservableGone();
     std::lock_guard<std::recursive_mutex> g(m_list.lock);
@@ -52,7 +57,9 @@ void TXObservable::AddObserver(const TXClassInfo& aspectClass, const TXObserverH
     m_list.items.push_back(TXObserverData{&aspectClass, handler, nullptr});
 }
 
-void TXObservable::AddAnyObserver(const TXObserverHandler& handler) { AddObserver(TXObject::StaticClass(), handler); }
+void TXObservable::AddAnyObserver(const TXObserverHandler& handler) {
+    AddObserver(TXObject::StaticClass(), handler);
+}
 
 XRef<IXObserverKeeper> TXObservable::AddKept(const TXClassInfo& cls, const TXObserverHandler& handler,
                                              const TXObservableGoneEvent& onGone) {
@@ -67,7 +74,8 @@ XRef<IXObserverKeeper> TXObservable::AddKept(const TXClassInfo& cls, const TXObs
     return keeper;
 }
 
-XRef<IXObserverKeeper> TXObservable::AddKeptObserver(const TXClassInfo& aspectClass, const TXObserverHandler& handler,
+XRef<IXObserverKeeper> TXObservable::AddKeptObserver(const TXClassInfo& aspectClass,
+                                                     const TXObserverHandler& handler,
                                                      const TXObservableGoneEvent& onGone) {
     return AddKept(aspectClass, handler, onGone);
 }
@@ -95,7 +103,8 @@ void TXObservable::RemoveWhere(const std::function<bool(const TXObserverData&)>&
 }
 
 void TXObservable::RemoveObserver(const TXClassInfo& aspectClass, const TXObserverHandler& handler) {
-    RemoveWhere([&](const TXObserverData& e) { return e.aspectClass == &aspectClass && e.handler == handler; });
+    RemoveWhere(
+        [&](const TXObserverData& e) { return e.aspectClass == &aspectClass && e.handler == handler; });
 }
 
 void TXObservable::RemoveHandler(const TXObserverHandler& handler) {

@@ -12,7 +12,8 @@ void TXPlatformPersistent::Assign(const TXObject* source) {
 }
 
 void TXPlatformPersistent::AssignTo(TXObject* dest) const {
-    throw EConvertError("Cannot assign a " + ClassName() + " to a " + (dest ? dest->ClassName() : std::string("nil")));
+    throw EConvertError("Cannot assign a " + ClassName() + " to a " +
+                        (dest ? dest->ClassName() : std::string("nil")));
 }
 
 bool TXPersistent::AssignFrom(const TXObject* source) {
@@ -113,6 +114,8 @@ bool TXChangeableObject::GuardedAssign(const TXObject* source) {
     return ok;
 }
 
-void TXLgObject::DescribeProperties(TXPropertyList& p) { p.OverrideDefault("LgID", int64_t{9}); }
+void TXLgObject::DescribeProperties(TXPropertyList& p) {
+    p.OverrideDefault("LgID", int64_t{9});
+}
 
 }  // namespace vx

@@ -7,7 +7,9 @@ namespace vx {
 
 namespace {
 // Round to nearest, ties to even, in extended precision.
-int64_t RoundEven(long double v) { return static_cast<int64_t>(std::nearbyintl(v)); }
+int64_t RoundEven(long double v) {
+    return static_cast<int64_t>(std::nearbyintl(v));
+}
 }  // namespace
 
 // ---- progress nodes ----

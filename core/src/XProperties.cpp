@@ -31,10 +31,17 @@ const TXEnumInfo& TXEnumInfo::Boolean() {
 
 int64_t TXPropInfo::Narrow(int64_t v) const {
     switch (size) {
-        case 1: return isSigned ? static_cast<int64_t>(static_cast<int8_t>(v)) : static_cast<int64_t>(static_cast<uint8_t>(v));
-        case 2: return isSigned ? static_cast<int64_t>(static_cast<int16_t>(v)) : static_cast<int64_t>(static_cast<uint16_t>(v));
-        case 4: return isSigned ? static_cast<int64_t>(static_cast<int32_t>(v)) : static_cast<int64_t>(static_cast<uint32_t>(v));
-        default: return v;
+        case 1:
+            return isSigned ? static_cast<int64_t>(static_cast<int8_t>(v))
+                            : static_cast<int64_t>(static_cast<uint8_t>(v));
+        case 2:
+            return isSigned ? static_cast<int64_t>(static_cast<int16_t>(v))
+                            : static_cast<int64_t>(static_cast<uint16_t>(v));
+        case 4:
+            return isSigned ? static_cast<int64_t>(static_cast<int32_t>(v))
+                            : static_cast<int64_t>(static_cast<uint32_t>(v));
+        default:
+            return v;
     }
 }
 
@@ -65,9 +72,13 @@ void TXPropertyList::OverrideDefault(const std::string& name, const std::string&
 namespace props {
 
 namespace {
-TXPlatformPersistent* AsPersistent(TXObject* o) { return dynamic_cast<TXPlatformPersistent*>(o); }
+TXPlatformPersistent* AsPersistent(TXObject* o) {
+    return dynamic_cast<TXPlatformPersistent*>(o);
+}
 
-TXStrings DefaultList(const TXPropInfo&) { return {}; }
+TXStrings DefaultList(const TXPropInfo&) {
+    return {};
+}
 }  // namespace
 
 void Reset(TXObject& obj) {
@@ -140,9 +151,11 @@ std::string FloatToText(double v, bool single) {
 std::string ToText(const TXObject& obj, const TXPropInfo& p) {
     switch (p.kind) {
         case TXPropKind::Integer:
-        case TXPropKind::Color: return std::to_string(p.getOrd(obj));
+        case TXPropKind::Color:
+            return std::to_string(p.getOrd(obj));
         case TXPropKind::Boolean:
-        case TXPropKind::Enumeration: return p.enumInfo->Identifier(static_cast<int>(p.getOrd(obj)));
+        case TXPropKind::Enumeration:
+            return p.enumInfo->Identifier(static_cast<int>(p.getOrd(obj)));
         case TXPropKind::Set: {
             uint64_t bits = static_cast<uint64_t>(p.getOrd(obj));
             std::string out = "[";
@@ -156,15 +169,18 @@ std::string ToText(const TXObject& obj, const TXPropInfo& p) {
             return out + "]";
         }
         case TXPropKind::Float:
-        case TXPropKind::DateTime: return FloatToText(p.getFloat(obj), p.single);
+        case TXPropKind::DateTime:
+            return FloatToText(p.getFloat(obj), p.single);
         case TXPropKind::String:
-        case TXPropKind::Binary: return p.getStr(obj);
+        case TXPropKind::Binary:
+            return p.getStr(obj);
         case TXPropKind::StringList: {
             std::string out;
             for (const auto& line : p.getList(obj)) out += line + "\r\n";
             return out;
         }
-        default: return {};
+        default:
+            return {};
     }
 }
 
@@ -252,9 +268,14 @@ bool FromText(TXObject& obj, const TXPropInfo& p, const std::string& text) {
             return ok;
         }
         case TXPropKind::String:
-        case TXPropKind::Binary: p.setStr(obj, text); return true;
-        case TXPropKind::StringList: p.setList(obj, SplitLines(text)); return true;
-        default: return false;
+        case TXPropKind::Binary:
+            p.setStr(obj, text);
+            return true;
+        case TXPropKind::StringList:
+            p.setList(obj, SplitLines(text));
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -3,7 +3,9 @@
 namespace vx {
 
 namespace {
-char LowerA(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerA(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Simple lower-case folding for Latin-1, Latin Extended-A, Greek and Cyrillic letters.
 char32_t FoldCase(char32_t c) {
@@ -23,18 +25,21 @@ char32_t FoldCase(char32_t c) {
 }
 
 // Windows-1252 bytes 0x80..0x9F; 0 marks the five unassigned ones.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 }  // namespace
 
-bool SameTextAscii(std::string_view a, std::string_view b) { return CompareTextAscii(a, b) == 0 && a.size() == b.size(); }
+bool SameTextAscii(std::string_view a, std::string_view b) {
+    return CompareTextAscii(a, b) == 0 && a.size() == b.size();
+}
 
 int CompareTextAscii(std::string_view a, std::string_view b) {
     size_t n = a.size() < b.size() ? a.size() : b.size();
     for (size_t i = 0; i < n; ++i) {
-        unsigned char x = static_cast<unsigned char>(LowerA(a[i])), y = static_cast<unsigned char>(LowerA(b[i]));
+        unsigned char x = static_cast<unsigned char>(LowerA(a[i])),
+                      y = static_cast<unsigned char>(LowerA(b[i]));
         if (x != y) return x < y ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);

@@ -114,7 +114,8 @@ std::string TXMacros::Expand(const std::string& text) const {
         TXDateTime now = Now ? Now() : TXAPCoreApp::Instance().Now();
         double days = std::floor(now);
         auto frac = static_cast<int64_t>(std::floor((now - days) * 10000.0));
-        out = ReplaceAll(out, {{"<now>", std::to_string(static_cast<int64_t>(days)) + "." + std::to_string(frac)}});
+        out = ReplaceAll(
+            out, {{"<now>", std::to_string(static_cast<int64_t>(days)) + "." + std::to_string(frac)}});
     }
     if (out.find("<low>") != std::string::npos) out = LowerAscii(ReplaceAll(out, {{"<low>", ""}}));
     if (out.find("<up>") != std::string::npos) out = UpperAscii(ReplaceAll(out, {{"<up>", ""}}));
@@ -196,7 +197,8 @@ int TXAPParams::IndexOf(const std::string& sw) const {
     bool prefix = sw.find(':') != std::string::npos;
     for (size_t i = 0; i < m_params.size(); ++i) {
         const std::string& p = m_params[i];
-        if (prefix ? (p.size() >= sw.size() && SameTextAscii(p.substr(0, sw.size()), sw)) : SameTextAscii(p, sw))
+        if (prefix ? (p.size() >= sw.size() && SameTextAscii(p.substr(0, sw.size()), sw))
+                   : SameTextAscii(p, sw))
             return static_cast<int>(i);
     }
     return -1;

@@ -35,7 +35,8 @@ constexpr int64_t kEpochOffset = 25569;  // days from 1899-12-30 to 1970-01-01
 }  // namespace
 
 TXDateTime EncodeDate(int year, int month, int day) {
-    return static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) + kEpochOffset);
+    return static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
+                               kEpochOffset);
 }
 
 TXDateTime EncodeDateTime(const TXDateParts& p) {
@@ -68,7 +69,9 @@ int DayOfWeek(TXDateTime dt) {
     return static_cast<int>(r) + 1;
 }
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DaysInMonth(int year, int month) {
     static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -93,8 +96,12 @@ TXDateTime SystemNow(bool local) {
 }
 }  // namespace
 
-TXDateTime TXSystemTimeSource::LocalNow() { return SystemNow(true); }
-TXDateTime TXSystemTimeSource::UtcNow() { return SystemNow(false); }
+TXDateTime TXSystemTimeSource::LocalNow() {
+    return SystemNow(true);
+}
+TXDateTime TXSystemTimeSource::UtcNow() {
+    return SystemNow(false);
+}
 
 uint64_t TXSystemTimeSource::TickMs() {
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -31,8 +31,8 @@ void TXBitmap::SetPixel(int x, int y, uint32_t argb) {
 
 std::string DetectGraphicClass(const std::string& b) {
     if (b.size() >= 2 && b[0] == 'B' && b[1] == 'M') return kBitmapClass;
-    if (b.size() >= 3 && static_cast<unsigned char>(b[0]) == 0xFF && static_cast<unsigned char>(b[1]) == 0xD8 &&
-        static_cast<unsigned char>(b[2]) == 0xFF)
+    if (b.size() >= 3 && static_cast<unsigned char>(b[0]) == 0xFF &&
+        static_cast<unsigned char>(b[1]) == 0xD8 && static_cast<unsigned char>(b[2]) == 0xFF)
         return kJpegClass;
     if (b.size() >= 8 && std::memcmp(b.data(), "\x89PNG\r\n\x1a\n", 8) == 0) return kPngClass;
     if (b.size() >= 4 && std::memcmp(b.data(), "\0\0\1\0", 4) == 0) return kIconClass;
@@ -80,7 +80,8 @@ bool EncodeImage(const std::string& dataClass, const TXBitmap& bitmap, std::stri
 namespace vx {
 
 bool ScaleDownArea(const TXBitmap& src, int width, int height, TXBitmap& out) {
-    if (src.Empty() || width <= 0 || height <= 0 || width > src.Width() || height > src.Height()) return false;
+    if (src.Empty() || width <= 0 || height <= 0 || width > src.Width() || height > src.Height())
+        return false;
     const int bpp = src.BytesPerPixel();
     TXBitmap result(width, height, src.BitsPerPixel());
     // Each target pixel covers [x·sw/w, (x+1)·sw/w) of the source; edge pixels count with their covered
@@ -97,7 +98,8 @@ bool ScaleDownArea(const TXBitmap& src, int width, int height, TXBitmap& out) {
                 const int64_t x0 = tx * sw, x1 = (tx + 1) * sw;
                 uint64_t* a = &acc[static_cast<size_t>(tx) * bpp];
                 for (int64_t sx = x0 / width; sx * width < x1 && sx < sw; ++sx) {
-                    const uint64_t w = static_cast<uint64_t>(wy * (std::min(x1, (sx + 1) * width) - std::max(x0, sx * width)));
+                    const uint64_t w = static_cast<uint64_t>(
+                        wy * (std::min(x1, (sx + 1) * width) - std::max(x0, sx * width)));
                     const uint8_t* p = row + sx * bpp;
                     for (int c = 0; c < bpp; ++c) a[c] += w * p[c];
                 }
@@ -117,11 +119,13 @@ void FitWithin(int width, int height, int maxWidth, int maxHeight, int& outWidth
     if (width <= 0 || height <= 0) return;
     if (outWidth > maxWidth) {
         outWidth = maxWidth;
-        outHeight = std::max(1, static_cast<int>((static_cast<int64_t>(height) * maxWidth + width / 2) / width));
+        outHeight =
+            std::max(1, static_cast<int>((static_cast<int64_t>(height) * maxWidth + width / 2) / width));
     }
     if (outHeight > maxHeight) {
         outHeight = maxHeight;
-        outWidth = std::max(1, static_cast<int>((static_cast<int64_t>(width) * maxHeight + height / 2) / height));
+        outWidth =
+            std::max(1, static_cast<int>((static_cast<int64_t>(width) * maxHeight + height / 2) / height));
     }
 }
 

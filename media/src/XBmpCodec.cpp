@@ -10,8 +10,12 @@ namespace {
 
 constexpr int64_t kMaxPixels = int64_t{1} << 27;  // 134 megapixels
 
-uint32_t U32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t{p[3]} << 24); }
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t U32(const uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t{p[3]} << 24);
+}
+uint16_t U16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 void Put32(std::string& s, uint32_t v) {
     for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
@@ -46,8 +50,10 @@ bool ReadDibHeader(const uint8_t* d, size_t size, bool icon, DibInfo& info) {
     info.width = w;
     info.height = h;
     if (info.bpp != 1 && info.bpp != 4 && info.bpp != 8 && info.bpp != 24 && info.bpp != 32) return false;
-    if (info.compression != 0 && !(info.compression == 3 && info.bpp == 32)) return false;  // BI_RGB, BI_BITFIELDS
-    info.paletteCount = info.bpp <= 8 ? (used && used <= (1u << info.bpp) ? static_cast<int>(used) : 1 << info.bpp) : 0;
+    if (info.compression != 0 && !(info.compression == 3 && info.bpp == 32))
+        return false;  // BI_RGB, BI_BITFIELDS
+    info.paletteCount =
+        info.bpp <= 8 ? (used && used <= (1u << info.bpp) ? static_cast<int>(used) : 1 << info.bpp) : 0;
     return true;
 }
 
@@ -93,7 +99,8 @@ bool DecodeDibPixels(const DibInfo& info, const uint8_t* palette, size_t palette
 bool BmpSize(const std::string& bytes, int& width, int& height) {
     DibInfo info;
     if (bytes.size() < 14 || bytes[0] != 'B' || bytes[1] != 'M') return false;
-    if (!ReadDibHeader(reinterpret_cast<const uint8_t*>(bytes.data()) + 14, bytes.size() - 14, false, info)) return false;
+    if (!ReadDibHeader(reinterpret_cast<const uint8_t*>(bytes.data()) + 14, bytes.size() - 14, false, info))
+        return false;
     width = info.width;
     height = info.height;
     return true;
@@ -121,7 +128,8 @@ bool DecodeBmp(const std::string& bytes, TXBitmap& out) {
                 }
         if (alpha) return true;
     }
-    return DecodeDibPixels(info, d + paletteStart, paletteBytes, d + offset, bytes.size() - offset, false, out);
+    return DecodeDibPixels(info, d + paletteStart, paletteBytes, d + offset, bytes.size() - offset, false,
+                           out);
 }
 
 bool EncodeBmp(const TXBitmap& bitmap, std::string& out) {
@@ -166,7 +174,8 @@ bool PickIcon(const std::string& bytes, IconEntry& best) {
     for (int i = 0; i < count; ++i) {
         const uint8_t* e = d + 6 + 16 * i;
         IconEntry entry{e[0] ? e[0] : 256, e[1] ? e[1] : 256, U16(e + 6), U32(e + 8), U32(e + 12)};
-        if (entry.offset >= bytes.size() || entry.size > bytes.size() - entry.offset || entry.size == 0) continue;
+        if (entry.offset >= bytes.size() || entry.size > bytes.size() - entry.offset || entry.size == 0)
+            continue;
         if (!found || entry.width * entry.height > best.width * best.height ||
             (entry.width * entry.height == best.width * best.height && entry.bpp > best.bpp)) {
             best = entry;
@@ -205,7 +214,8 @@ bool DecodeIco(const std::string& bytes, TXBitmap& out) {
     size_t paletteBytes = static_cast<size_t>(info.paletteCount) * 4;
     size_t bitsAt = info.headerSize + paletteBytes;
     if (bitsAt > image.size()) return false;
-    if (!DecodeDibPixels(info, d + info.headerSize, paletteBytes, d + bitsAt, image.size() - bitsAt, true, out))
+    if (!DecodeDibPixels(info, d + info.headerSize, paletteBytes, d + bitsAt, image.size() - bitsAt, true,
+                         out))
         return false;
     if (info.bpp == 32) return true;
     // Below 32 bits the AND mask after the colour bits says which pixels are transparent.

@@ -49,7 +49,8 @@ bool DecodeInto(const unsigned char* data, unsigned long size, TXBitmap* out, in
         return true;
     }
     cinfo.scale_num = 1;
-    cinfo.scale_denom = static_cast<unsigned>(scaleDenom == 2 || scaleDenom == 4 || scaleDenom == 8 ? scaleDenom : 1);
+    cinfo.scale_denom =
+        static_cast<unsigned>(scaleDenom == 2 || scaleDenom == 4 || scaleDenom == 8 ? scaleDenom : 1);
     cinfo.out_color_space = JCS_RGB;
     cinfo.dct_method = JDCT_ISLOW;
     jpeg_calc_output_dimensions(&cinfo);
@@ -112,15 +113,15 @@ bool EncodeFrom(const TXBitmap* bitmap, int quality, unsigned char** buffer, uns
 
 bool JpegSize(const std::string& bytes, int& width, int& height) {
     if (bytes.empty()) return false;
-    return DecodeInto(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()),
-                      nullptr, &width, &height, 1, true);
+    return DecodeInto(reinterpret_cast<const unsigned char*>(bytes.data()),
+                      static_cast<unsigned long>(bytes.size()), nullptr, &width, &height, 1, true);
 }
 
 bool DecodeJpeg(const std::string& bytes, TXBitmap& out, int scaleDenom) {
     out.SetSize(0, 0);
     if (bytes.empty()) return false;
-    if (!DecodeInto(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()),
-                    &out, nullptr, nullptr, scaleDenom, false)) {
+    if (!DecodeInto(reinterpret_cast<const unsigned char*>(bytes.data()),
+                    static_cast<unsigned long>(bytes.size()), &out, nullptr, nullptr, scaleDenom, false)) {
         out.SetSize(0, 0);
         return false;
     }

@@ -67,7 +67,8 @@ bool DecodeInto(Reader* reader, TXBitmap* out, int* width, int* height, bool hea
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     out->SetSize(static_cast<int>(w), static_cast<int>(h), alpha ? 32 : 24);
-    if (png_get_rowbytes(png, info) > static_cast<png_size_t>(out->Stride())) png_error(png, "unexpected layout");
+    if (png_get_rowbytes(png, info) > static_cast<png_size_t>(out->Stride()))
+        png_error(png, "unexpected layout");
     int passes = png_set_interlace_handling(png);
     for (int pass = 0; pass < passes; ++pass)
         for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, out->ScanLine(static_cast<int>(y)), nullptr);
@@ -90,9 +91,10 @@ bool EncodeFrom(const TXBitmap* bitmap, std::string* out) {
     }
     png_set_write_fn(png, out, WriteData, FlushData);
     bool alpha = bitmap->BitsPerPixel() == 32;
-    png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap->Width()), static_cast<png_uint_32>(bitmap->Height()), 8,
-                 alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap->Width()),
+                 static_cast<png_uint_32>(bitmap->Height()), 8,
+                 alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     png_set_bgr(png);
     for (int y = 0; y < bitmap->Height(); ++y) png_write_row(png, const_cast<png_bytep>(bitmap->ScanLine(y)));

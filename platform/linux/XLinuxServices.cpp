@@ -95,7 +95,8 @@ bool TXLinuxUserStore::ReadString(const std::string& key, const std::string& nam
     return false;
 }
 
-bool TXLinuxUserStore::WriteString(const std::string& key, const std::string& name, const std::string& value) {
+bool TXLinuxUserStore::WriteString(const std::string& key, const std::string& name,
+                                   const std::string& value) {
     const std::string file = FileOf(key);
     std::error_code ec;
     fs::create_directories(fs::path(file).parent_path(), ec);

@@ -8,8 +8,12 @@
 namespace vx {
 
 namespace {
-std::string S(const QString& q) { return q.toStdString(); }
-std::string First(const QString& q) { return q.isEmpty() ? std::string() : S(q.left(1)); }
+std::string S(const QString& q) {
+    return q.toStdString();
+}
+std::string First(const QString& q) {
+    return q.isEmpty() ? std::string() : S(q.left(1));
+}
 }  // namespace
 
 void FillFormatsFromLocale(TXFormatSettingsObject& f) {
@@ -51,7 +55,9 @@ void FillFormatsFromLocale(TXFormatSettingsObject& f) {
     }
 }
 
-bool LocaleMeasuresInInches() { return QLocale().measurementSystem() == QLocale::ImperialUSSystem; }
+bool LocaleMeasuresInInches() {
+    return QLocale().measurementSystem() == QLocale::ImperialUSSystem;
+}
 
 std::vector<uint32_t> PreferredLanguageIds() {
     std::vector<std::string> names;

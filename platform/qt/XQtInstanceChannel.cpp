@@ -2,8 +2,8 @@
 
 #include <QLocalSocket>
 
-#include "vexa/platform/XPlatform.h"
 #include "XQtLoopDriver.h"
+#include "vexa/platform/XPlatform.h"
 
 namespace vx {
 
@@ -61,7 +61,9 @@ void TXQtInstanceChannel::Accept() {
     }
 }
 
-std::unique_ptr<IXLoopDriver> CreateLoopDriver() { return std::make_unique<TXQtLoopDriver>(); }
+std::unique_ptr<IXLoopDriver> CreateLoopDriver() {
+    return std::make_unique<TXQtLoopDriver>();
+}
 
 std::unique_ptr<IXInstanceChannel> CreateInstanceChannel(TXMessageLoop& loop) {
     return std::make_unique<TXQtInstanceChannel>(loop);

@@ -11,7 +11,9 @@ TXQtLoopDriver::TXQtLoopDriver() {
     QObject::connect(&m_timer, &QTimer::timeout, this, [this] { Pump(); });
 }
 
-uint64_t TXQtLoopDriver::NowMs() { return static_cast<uint64_t>(m_clock.elapsed()); }
+uint64_t TXQtLoopDriver::NowMs() {
+    return static_cast<uint64_t>(m_clock.elapsed());
+}
 
 void TXQtLoopDriver::Wake() {
     // Many posts from workers cost one queued call.

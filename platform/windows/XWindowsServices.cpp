@@ -1,8 +1,8 @@
 #include "vexa/platform/XWindowsServices.h"
 
-#include <windows.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <windows.h>
 
 namespace vx {
 
@@ -25,7 +25,8 @@ std::string Utf8(const wchar_t* w, int len = -1) {
 }
 std::string ShellFolder(int csidl) {
     wchar_t buf[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, csidl | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, buf))) return {};
+    if (FAILED(SHGetFolderPathW(nullptr, csidl | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, buf)))
+        return {};
     return WithDelimiter(Utf8(buf));
 }
 std::string Env(const wchar_t* name) {
@@ -36,7 +37,8 @@ std::string Env(const wchar_t* name) {
 HKEY OpenKey(const std::string& key, bool write) {
     HKEY h = nullptr;
     std::wstring path = L"Software\\" + Wide(key);
-    LONG rc = write ? RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr)
+    LONG rc = write ? RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h,
+                                      nullptr)
                     : RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &h);
     return rc == ERROR_SUCCESS ? h : nullptr;
 }
@@ -90,7 +92,8 @@ bool TXWindowsUserStore::ReadString(const std::string& key, const std::string& n
     return true;
 }
 
-bool TXWindowsUserStore::WriteString(const std::string& key, const std::string& name, const std::string& value) {
+bool TXWindowsUserStore::WriteString(const std::string& key, const std::string& name,
+                                     const std::string& value) {
     HKEY h = OpenKey(key, true);
     if (!h) return false;
     std::wstring w = Wide(value);
@@ -115,7 +118,8 @@ bool TXWindowsUserStore::WriteInt(const std::string& key, const std::string& nam
     HKEY h = OpenKey(key, true);
     if (!h) return false;
     DWORD v = static_cast<DWORD>(value);
-    LONG rc = RegSetValueExW(h, Wide(name).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
+    LONG rc =
+        RegSetValueExW(h, Wide(name).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
     RegCloseKey(h);
     return rc == ERROR_SUCCESS;
 }

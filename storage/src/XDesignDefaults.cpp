@@ -3,9 +3,9 @@
 namespace vx {
 
 const TXEnumInfo& BorderStyleInfo() {
-    static const TXEnumInfo info("TXDBorderStyle", {"bsFlat", "bsLowered", "bsRaised", "bsGradientLowered",
-                                                    "bsGradientFlat", "bsGradientRaised", "bsBlendLowered",
-                                                    "bsBlendRaised"});
+    static const TXEnumInfo info("TXDBorderStyle",
+                                 {"bsFlat", "bsLowered", "bsRaised", "bsGradientLowered", "bsGradientFlat",
+                                  "bsGradientRaised", "bsBlendLowered", "bsBlendRaised"});
     return info;
 }
 
@@ -30,16 +30,17 @@ void TXCalendarColors::DescribeProperties(TXPropertyList& p) {
 }
 
 void TXCalendarColors::Set(std::initializer_list<TXColor> colors) {
-    TXColor* fields[] = {&BgColor,   &SaturdayBgColor, &SundayBgColor, &HolidayBgColor, &DayColor,      &SaturdayColor,
-                         &SundayColor, &HolidayColor,  &TodayColor,    &DayShadowColor, &GridColor};
+    TXColor* fields[] = {&BgColor,    &SaturdayBgColor, &SundayBgColor, &HolidayBgColor,
+                         &DayColor,   &SaturdayColor,   &SundayColor,   &HolidayColor,
+                         &TodayColor, &DayShadowColor,  &GridColor};
     size_t i = 0;
     for (TXColor c : colors)
         if (i < 11) *fields[i++] = c;
 }
 
 bool TXCalendarColors::AnyNone() const {
-    for (TXColor c : {BgColor, SaturdayBgColor, SundayBgColor, HolidayBgColor, DayColor, SaturdayColor, SundayColor,
-                      HolidayColor, TodayColor, DayShadowColor, GridColor})
+    for (TXColor c : {BgColor, SaturdayBgColor, SundayBgColor, HolidayBgColor, DayColor, SaturdayColor,
+                      SundayColor, HolidayColor, TodayColor, DayShadowColor, GridColor})
         if (c == clNone) return true;
     return false;
 }

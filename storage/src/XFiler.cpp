@@ -3,9 +3,9 @@
 #include <climits>
 #include <filesystem>
 
-#include "vexa/core/XSystem.h"
 #include "vexa/core/XErrors.h"
 #include "vexa/core/XStrings.h"
+#include "vexa/core/XSystem.h"
 
 namespace fs = std::filesystem;
 
@@ -26,7 +26,8 @@ void TXDataIndexItem::Unbind() {
     TargetObject = nullptr;
 }
 
-TXDataIndexItem* TXDataIndexCollection::AddEntry(const std::string& name, const std::string& filter, uint32_t lgId) {
+TXDataIndexItem* TXDataIndexCollection::AddEntry(const std::string& name, const std::string& filter,
+                                                 uint32_t lgId) {
     TXDataIndexItem* e = Add();
     e->SetName(name);
     e->XFilter = filter;
@@ -99,14 +100,18 @@ bool TXFiler::LoadFromRaw(const std::string& bytes) {
     return LoadFromStream(s);
 }
 
-bool TXFiler::LoadFromStream(TXStream&) { return SetResult(false, errRead); }
+bool TXFiler::LoadFromStream(TXStream&) {
+    return SetResult(false, errRead);
+}
 
 bool TXFiler::MergeFromText(const std::string& utf8) {
     TXRawStringStream s(utf8);
     return MergeFromStream(s);
 }
 
-bool TXFiler::MergeFromStream(TXStream&) { return SetResult(false, errRead); }
+bool TXFiler::MergeFromStream(TXStream&) {
+    return SetResult(false, errRead);
+}
 
 bool TXFiler::SaveToText(std::string& utf8) {
     TXRawStringStream s;
@@ -115,11 +120,17 @@ bool TXFiler::SaveToText(std::string& utf8) {
     return ok;
 }
 
-bool TXFiler::SaveToRaw(std::string& bytes) { return TXFiler::SaveToText(bytes); }
+bool TXFiler::SaveToRaw(std::string& bytes) {
+    return TXFiler::SaveToText(bytes);
+}
 
-bool TXFiler::SaveToStream(TXStream&) { return SetResult(false, errWrite); }
+bool TXFiler::SaveToStream(TXStream&) {
+    return SetResult(false, errWrite);
+}
 
-bool TXFiler::SaveIntoFile(const std::string&) { return SetResult(false, errWrite); }
+bool TXFiler::SaveIntoFile(const std::string&) {
+    return SetResult(false, errWrite);
+}
 
 bool TXFiler::Load(TXStream& stream) {
     ClearError();
@@ -127,23 +138,28 @@ bool TXFiler::Load(TXStream& stream) {
         case lmReplace:
             for (int i = 0; i < Groups.Count(); ++i) Groups.Item(i)->ClearTarget();
             return LoadFromStream(stream);
-        case lmOver: return LoadFromStream(stream);
-        case lmMerge: return MergeFromStream(stream);
-        default: return SetResult(false, errRead);
+        case lmOver:
+            return LoadFromStream(stream);
+        case lmMerge:
+            return MergeFromStream(stream);
+        default:
+            return SetResult(false, errRead);
     }
 }
 
 bool TXFiler::LoadFile(const std::string& fileName) {
     ClearError();
     TXFileStream f;
-    if (!f.Open(fileName, fmOpenRead)) return SetResult(false, errFileOpen, f.LastErrorCode(), 0, fileName + ": " + f.LastError());
+    if (!f.Open(fileName, fmOpenRead))
+        return SetResult(false, errFileOpen, f.LastErrorCode(), 0, fileName + ": " + f.LastError());
     return Load(f);
 }
 
 bool TXFiler::SaveFile(const std::string& fileName) {
     ClearError();
     TXFileStream f;
-    if (!f.Open(fileName, fmCreate)) return SetResult(false, errFileOpen, f.LastErrorCode(), 0, fileName + ": " + f.LastError());
+    if (!f.Open(fileName, fmCreate))
+        return SetResult(false, errFileOpen, f.LastErrorCode(), 0, fileName + ": " + f.LastError());
     return SaveToStream(f) && f.Flush();
 }
 
@@ -151,8 +167,8 @@ bool TXFiler::SaveFile(const std::string& fileName) {
 
 namespace {
 template <class Op>
-bool RunFiler(TXObject& obj, const TXFilerFactory& factory, int kind, TXProgress* progress, int raise, bool load,
-              Op op) {
+bool RunFiler(TXObject& obj, const TXFilerFactory& factory, int kind, TXProgress* progress, int raise,
+              bool load, Op op) {
     ClearError();
     std::unique_ptr<TXFiler> filer = factory();
     filer->Progress = progress;
@@ -176,7 +192,8 @@ bool RunFiler(TXObject& obj, const TXFilerFactory& factory, int kind, TXProgress
 
 bool LoadObjectFromRaw(TXObject& obj, const TXFilerFactory& filer, int kind, const std::string& bytes,
                        TXProgress* progress, int raise) {
-    return RunFiler(obj, filer, kind, progress, raise, true, [&](TXFiler& f) { return f.LoadFromRaw(bytes); });
+    return RunFiler(obj, filer, kind, progress, raise, true,
+                    [&](TXFiler& f) { return f.LoadFromRaw(bytes); });
 }
 
 bool LoadObjectFromStream(TXObject& obj, const TXFilerFactory& filer, int kind, TXStream& stream,
@@ -194,17 +211,20 @@ bool LoadObjectFromFile(TXObject& obj, const TXFilerFactory& filer, int kind, co
         SetError(errFileNotFound, 0, fileName, raise);
         return false;
     }
-    return RunFiler(obj, filer, kind, progress, raise, true, [&](TXFiler& f) { return f.LoadFile(fileName); });
+    return RunFiler(obj, filer, kind, progress, raise, true,
+                    [&](TXFiler& f) { return f.LoadFile(fileName); });
 }
 
 bool SaveObjectToStream(TXObject& obj, const TXFilerFactory& filer, int kind, TXStream& stream,
                         TXProgress* progress, int raise) {
-    return RunFiler(obj, filer, kind, progress, raise, false, [&](TXFiler& f) { return f.SaveToStream(stream); });
+    return RunFiler(obj, filer, kind, progress, raise, false,
+                    [&](TXFiler& f) { return f.SaveToStream(stream); });
 }
 
 bool SaveObjectToFile(TXObject& obj, const TXFilerFactory& filer, int kind, const std::string& fileName,
                       TXProgress* progress, int raise) {
-    return RunFiler(obj, filer, kind, progress, raise, false, [&](TXFiler& f) { return f.SaveFile(fileName); });
+    return RunFiler(obj, filer, kind, progress, raise, false,
+                    [&](TXFiler& f) { return f.SaveFile(fileName); });
 }
 
 std::string FreeTempName(const std::string& fileName) {
@@ -266,7 +286,8 @@ bool SafeWriteFile(const std::string& fileName, const std::string& bytes) {
     ClearError();
     return SafeReplace(fileName, [&](const std::string& tmp) {
         TXFileStream f;
-        if (!f.Open(tmp, fmCreate)) return SetResult(false, errFileOpen, f.LastErrorCode(), 0, tmp + ": " + f.LastError());
+        if (!f.Open(tmp, fmCreate))
+            return SetResult(false, errFileOpen, f.LastErrorCode(), 0, tmp + ": " + f.LastError());
         return SetResult(f.WriteString(bytes) && f.Flush(), errWrite, 0, 0, tmp);
     });
 }
@@ -274,7 +295,8 @@ bool SafeWriteFile(const std::string& fileName, const std::string& bytes) {
 bool ReadFileBytes(const std::string& fileName, std::string& bytes) {
     ClearError();
     TXFileStream f;
-    if (!f.Open(fileName, fmOpenRead)) return SetResult(false, errFileOpen, f.LastErrorCode(), 0, fileName + ": " + f.LastError());
+    if (!f.Open(fileName, fmOpenRead))
+        return SetResult(false, errFileOpen, f.LastErrorCode(), 0, fileName + ": " + f.LastError());
     return SetResult(f.ReadAll(bytes), errRead, 0, 0, fileName);
 }
 
@@ -310,8 +332,12 @@ bool TXTextFiler::SaveToRaw(std::string& bytes) {
     return true;
 }
 
-bool TXTextFiler::LoadFromText(const std::string&) { return SetResult(false, errRead); }
-bool TXTextFiler::MergeFromText(const std::string&) { return SetResult(false, errRead); }
+bool TXTextFiler::LoadFromText(const std::string&) {
+    return SetResult(false, errRead);
+}
+bool TXTextFiler::MergeFromText(const std::string&) {
+    return SetResult(false, errRead);
+}
 
 bool TXStringsFiler::LoadFromText(const std::string& utf8) {
     if (!Lines) return SetResult(false, errRead);
@@ -336,6 +362,8 @@ bool TXStringsFiler::SaveToText(std::string& utf8) {
     return true;
 }
 
-void RegisterFilerClasses() { TXClassRegistry::RegisterClasses<TXDataIndex, TXDataIndexItem>(); }
+void RegisterFilerClasses() {
+    TXClassRegistry::RegisterClasses<TXDataIndex, TXDataIndexItem>();
+}
 
 }  // namespace vx

@@ -14,8 +14,9 @@ const TXEnumInfo& WindowStateInfo() {
     return info;
 }
 const TXEnumInfo& ImagePositionInfo() {
-    static const TXEnumInfo info("TXImagePosition", {"ipDefault", "ipCustom", "ipBestFit", "ipStretch", "ipFitWidth",
-                                                     "ipFitHeight", "ipCenter", "ipTile", "ipColorOnly"});
+    static const TXEnumInfo info(
+        "TXImagePosition", {"ipDefault", "ipCustom", "ipBestFit", "ipStretch", "ipFitWidth", "ipFitHeight",
+                            "ipCenter", "ipTile", "ipColorOnly"});
     return info;
 }
 const TXEnumInfo& ThnSizeInfo() {
@@ -23,8 +24,9 @@ const TXEnumInfo& ThnSizeInfo() {
     return info;
 }
 const TXEnumInfo& FrequencyInfo() {
-    static const TXEnumInfo info("TXFotoChangeFrequencies", {"wfMonthly", "wfWeekly", "wfDaily", "wfHourly", "wf30min",
-                                                             "wf15min", "wf10min", "wf5min", "wfCustom"});
+    static const TXEnumInfo info("TXFotoChangeFrequencies",
+                                 {"wfMonthly", "wfWeekly", "wfDaily", "wfHourly", "wf30min", "wf15min",
+                                  "wf10min", "wf5min", "wfCustom"});
     return info;
 }
 const TXEnumInfo& MonitorsInfo() {
@@ -37,7 +39,9 @@ void SortUnique(TXStrings& list) {
     list.erase(std::unique(list.begin(), list.end()), list.end());
 }
 
-std::string MonthFont() { return TXSettingsEnvironment::Instance().TahomaInstalled ? "Tahoma" : "Arial"; }
+std::string MonthFont() {
+    return TXSettingsEnvironment::Instance().TahomaInstalled ? "Tahoma" : "Arial";
+}
 
 void NameDefault(TXDDefaultItem& d, const char* name) {
     d.SetNameText(name);
@@ -83,14 +87,21 @@ void TXFormatSettingsObject::DescribeProperties(TXPropertyList& p) {
             info.owner = p.currentOwner;
             auto field = [a, i](F& f) -> std::string& {
                 switch (a) {
-                    case 0: return f.ShortMonthNames[i];
-                    case 1: return f.LongMonthNames[i];
-                    case 2: return f.ShortDayNames[i];
-                    case 3: return f.LongDayNames[i];
-                    default: return f.UltraShortDayNames[i];
+                    case 0:
+                        return f.ShortMonthNames[i];
+                    case 1:
+                        return f.LongMonthNames[i];
+                    case 2:
+                        return f.ShortDayNames[i];
+                    case 3:
+                        return f.LongDayNames[i];
+                    default:
+                        return f.UltraShortDayNames[i];
                 }
             };
-            info.getStr = [field](const TXObject& o) { return field(const_cast<F&>(static_cast<const F&>(o))); };
+            info.getStr = [field](const TXObject& o) {
+                return field(const_cast<F&>(static_cast<const F&>(o)));
+            };
             info.setStr = [field](TXObject& o, const std::string& v) { field(static_cast<F&>(o)) = v; };
             p.Add(std::move(info));
         }
@@ -105,7 +116,8 @@ void TXFormatSettingsObject::SetDefaults() {
     }
     static const char* months[] = {"January", "February", "March",     "April",   "May",      "June",
                                    "July",    "August",   "September", "October", "November", "December"};
-    static const char* days[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    static const char* days[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                 "Thursday", "Friday", "Saturday"};
     FirstDay = 0;
     ThousandSeparator = ",";
     DecimalSeparator = ".";
@@ -230,8 +242,8 @@ void TXFotoDesignIniObject::SetDefaults() {
     NameDefault(*ShowNotes, "DefaultSchedule");
     ShowNotes->Visible = false;
     NameDefault(*MonthColors, "DefaultMonth");
-    MonthColors->CalendarColors->Set(
-        {0x333333, 0x384F6E, 0x0020C2, 0xE6EEFF, 0xE0E0E0, 0xFFFFFF, 0xCCE8FF, 0xFFFFFF, 0x00FFFF, 0x27274E, 0x333333});
+    MonthColors->CalendarColors->Set({0x333333, 0x384F6E, 0x0020C2, 0xE6EEFF, 0xE0E0E0, 0xFFFFFF, 0xCCE8FF,
+                                      0xFFFFFF, 0x00FFFF, 0x27274E, 0x333333});
     NameDefault(*MonthStyle, "DefaultCalendar");
     MonthStyle->Font->Name = MonthFont();
     MonthStyle->Font->Style = 0;
@@ -267,8 +279,8 @@ void TXFotoDesignIniObject::Validate() {
 }
 
 std::vector<TXDDefaultItem*> TXFotoDesignIniObject::MonthObjects() const {
-    return {MonthColors.get(), MonthStyle.get(), MonthFontStyle.get(), MonthAlpha.get(), MonthContrast.get(),
-            NotesAlpha.get()};
+    return {MonthColors.get(), MonthStyle.get(),    MonthFontStyle.get(),
+            MonthAlpha.get(),  MonthContrast.get(), NotesAlpha.get()};
 }
 
 void TXFotoDesignIniObject::Backup() {
@@ -318,18 +330,25 @@ bool TXFotoPackIniObject::ChangeDue(const TXDateParts& now, int weekDay, uint64_
     };
     const uint64_t minuteOfDay = static_cast<uint64_t>(now.hour) * 60 + static_cast<uint64_t>(now.minute);
     switch (Frequency) {
-        case wfMonthly: return differs(static_cast<uint64_t>(now.month));
+        case wfMonthly:
+            return differs(static_cast<uint64_t>(now.month));
         case wfWeekly: {
             const int dow = DayOfWeek(EncodeDate(now.year, now.month, now.day));  // Sunday = 1
             const int mondayFirst = (dow + 5) % 7 + 1;
             return differs(static_cast<uint64_t>(now.day)) && mondayFirst == weekDay;
         }
-        case wfDaily: return differs(static_cast<uint64_t>(now.day));
-        case wfHourly: return differs(static_cast<uint64_t>(now.hour));
-        case wf30min: return stepped(minuteOfDay, 30);
-        case wf15min: return stepped(minuteOfDay, 15);
-        case wf10min: return stepped(minuteOfDay, 10);
-        case wf5min: return stepped(minuteOfDay, 5);
+        case wfDaily:
+            return differs(static_cast<uint64_t>(now.day));
+        case wfHourly:
+            return differs(static_cast<uint64_t>(now.hour));
+        case wf30min:
+            return stepped(minuteOfDay, 30);
+        case wf15min:
+            return stepped(minuteOfDay, 15);
+        case wf10min:
+            return stepped(minuteOfDay, 10);
+        case wf5min:
+            return stepped(minuteOfDay, 5);
         case wfCustom:
             return stepped(minuteOfDay * 60 + static_cast<uint64_t>(now.second), Interval);
     }
@@ -407,8 +426,8 @@ void TXFotoPrintDesignIniObject::DescribeProperties(TXPropertyList& p) {
 void TXFotoPrintDesignIniObject::SetDefaults() {
     TXPersistent::SetDefaults();
     Validate();
-    prnMonthColors->CalendarColors->Set(
-        {0x7BA578, 0x2982FF, 0x0027C2, 0x0000FF, 0xE3E3E3, 0xFFFFFF, 0x1AC1E6, 0xFFFFFF, 0x00FFFF, 0x00003C, 0x343C39});
+    prnMonthColors->CalendarColors->Set({0x7BA578, 0x2982FF, 0x0027C2, 0x0000FF, 0xE3E3E3, 0xFFFFFF, 0x1AC1E6,
+                                         0xFFFFFF, 0x00FFFF, 0x00003C, 0x343C39});
     prnMonthStyle->Font->Name = MonthFont();
     prnMonthStyle->BorderStyle = bsBlendRaised;
     prnMonthStyle->BorderWidth = 4;
@@ -441,7 +460,9 @@ void TXServerItem::DescribeProperties(TXPropertyList& p) {
     b.String("Domain", &TXServerItem::Domain);
 }
 
-void TXServerCollection::Reset() { Clear(); }
+void TXServerCollection::Reset() {
+    Clear();
+}
 
 void TXFotoEditionsIniObject::DescribeProperties(TXPropertyList& p) {
     using E = TXFotoEditionsIniObject;
@@ -456,7 +477,9 @@ void TXFotoEditionsIniObject::DescribeProperties(TXPropertyList& p) {
     b.Collection("EditionServers", &E::EditionServers);
 }
 
-void TXFotoEditionsIniObject::Validate() { SortUnique(HiddenToc); }
+void TXFotoEditionsIniObject::Validate() {
+    SortUnique(HiddenToc);
+}
 
 void TXAdIniItem::DescribeProperties(TXPropertyList& p) {
     TXPropertyBuilder<TXAdIniItem> b(p);
@@ -498,7 +521,9 @@ void TXCustomFotoDeskIni::AfterLoad() {
     Editions->Validate();
 }
 
-void TXCustomFotoDeskIni::BeforeSave() { AfterLoad(); }
+void TXCustomFotoDeskIni::BeforeSave() {
+    AfterLoad();
+}
 
 void RegisterSettingsClasses() {
     RegisterDesignDefaultClasses();
@@ -506,8 +531,8 @@ void RegisterSettingsClasses() {
                                      TXWindowScreenState, TXJournalScreenState, TXFotoDeskIconItem,
                                      TXFotoDeskIconIniObject, TXFotoDesignIniObject, TXFotoPackIniObject,
                                      TXFotoDeskMonitorIniItem, TXFotoDeskIniItem, TXFotoDeskIniObject,
-                                     TXFotoPrintDesignIniObject, TXTocIniItem, TXServerItem, TXFotoEditionsIniObject,
-                                     TXAdIniItem, TXBillboardIniItem, TXAdvIni>();
+                                     TXFotoPrintDesignIniObject, TXTocIniItem, TXServerItem,
+                                     TXFotoEditionsIniObject, TXAdIniItem, TXBillboardIniItem, TXAdvIni>();
 }
 
 }  // namespace vx

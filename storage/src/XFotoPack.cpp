@@ -6,19 +6,20 @@ namespace vx {
 
 const TXEnumInfo& FotoPackTypeInfo() {
     static const TXEnumInfo info("TXFotoPackType",
-                                 {"fpNone", "fpFolder", "fpList", "fpDFoto", "fpDFotoP", "fpFoto", "fpFotoP", "fpVexa",
-                                  "fpVexaP", "fpCustomVexa", "fpCustomVexaP"});
+                                 {"fpNone", "fpFolder", "fpList", "fpDFoto", "fpDFotoP", "fpFoto", "fpFotoP",
+                                  "fpVexa", "fpVexaP", "fpCustomVexa", "fpCustomVexaP"});
     return info;
 }
 const TXEnumInfo& FotoPackSponsorInfo() {
-    static const TXEnumInfo info("TXFotoPackSponsor",
-                                 {"fpsDefault", "fpsForceDefault", "fpsFotoPack", "fpsForceFotoPack", "fpsNone"});
+    static const TXEnumInfo info(
+        "TXFotoPackSponsor", {"fpsDefault", "fpsForceDefault", "fpsFotoPack", "fpsForceFotoPack", "fpsNone"});
     return info;
 }
 const TXEnumInfo& FotoPackUseAdvInfo() {
-    static const TXEnumInfo info("TXFotoPackUseAdv",
-                                 {"fpaUnknown", "fpaNone", "fpaDefault", "fpaForceDefault", "fpaFotoPack",
-                                  "fpaForceFotoPack", "fpaClient", "fpaForceClient", "fpaClientXX", "fpaForceClientXX"});
+    static const TXEnumInfo info(
+        "TXFotoPackUseAdv",
+        {"fpaUnknown", "fpaNone", "fpaDefault", "fpaForceDefault", "fpaFotoPack", "fpaForceFotoPack",
+         "fpaClient", "fpaForceClient", "fpaClientXX", "fpaForceClientXX"});
     return info;
 }
 
@@ -246,11 +247,16 @@ void TXFotoPack::CopyFrom(const TXFotoPack& other) {
 TXFotoPackUseAdv TXFotoPack::AdvertisingMode() const {
     if (Header.UseAdv != fpaUnknown) return Header.UseAdv;
     switch (Display.Sponsor) {
-        case fpsDefault: return fpaDefault;
-        case fpsForceDefault: return fpaForceDefault;
-        case fpsFotoPack: return fpaFotoPack;
-        case fpsForceFotoPack: return fpaForceFotoPack;
-        default: return fpaNone;
+        case fpsDefault:
+            return fpaDefault;
+        case fpsForceDefault:
+            return fpaForceDefault;
+        case fpsFotoPack:
+            return fpaFotoPack;
+        case fpsForceFotoPack:
+            return fpaForceFotoPack;
+        default:
+            return fpaNone;
     }
 }
 
@@ -261,7 +267,8 @@ bool LoadFotoFromPicture(const std::string& bytes, TXFotoItem& foto, TXBitmap& t
         return false;
     }
     int w = 0, h = 0;
-    if (!ImageSize(cls, bytes, w, h) || !DecodeThumbnail(cls, bytes, kFotoThnWidth, kFotoThnHeight, thumbnail)) {
+    if (!ImageSize(cls, bytes, w, h) ||
+        !DecodeThumbnail(cls, bytes, kFotoThnWidth, kFotoThnHeight, thumbnail)) {
         why = "the picture is damaged";
         return false;
     }
@@ -281,8 +288,9 @@ bool LoadFotoFromPicture(const std::string& bytes, TXFotoItem& foto, TXBitmap& t
 void RegisterFotoPackClasses() {
     RegisterStreamFilerClasses();
     RegisterDesignDefaultClasses();
-    TXClassRegistry::RegisterClasses<TXFotoPackHeader, TXFotoDisplay, TXFotoInfo, TXFotoVexa, TXFotoDisplayObject,
-                                     TXFotoInfoObject, TXFotoVexaObject, TXFotoItemPrjObject, TXFotoItem>();
+    TXClassRegistry::RegisterClasses<TXFotoPackHeader, TXFotoDisplay, TXFotoInfo, TXFotoVexa,
+                                     TXFotoDisplayObject, TXFotoInfoObject, TXFotoVexaObject,
+                                     TXFotoItemPrjObject, TXFotoItem>();
 }
 
 }  // namespace vx

@@ -59,7 +59,8 @@ bool TXCustomFotoPackEngine::OpenPosition(int index) {
     if (!m_headers || index < 0 || index >= m_headers->Count()) return false;
     const TXFotoPackHeader& header = m_headers->Header(index);
     m_pack = MakeOwned<TXFotoPack>();
-    if (TXFotoPack* t = m_initFotoPacks ? m_initFotoPacks->Template(header.FotoPackType) : nullptr) m_pack->CopyFrom(*t);
+    if (TXFotoPack* t = m_initFotoPacks ? m_initFotoPacks->Template(header.FotoPackType) : nullptr)
+        m_pack->CopyFrom(*t);
     m_pack->Header.Assign(&header);
     m_pack->Header.RelativeName = header.RelativeName;
     m_pack->Header.FileName = header.FileName;
@@ -93,7 +94,8 @@ bool TXCustomFotoPackEngine::LoadFoto(int index, int kind) {
     TXtmpFotoCollection loaded;
     loaded.FotoIndex = index;
     const bool full = kind == 0 || kind == 4 || kind == 5;
-    const TXFilerFactory filer = full ? FilerOf<TXFotoPackImageFiler>() : FilerOf<TXFotoPackDisplayImageFiler>();
+    const TXFilerFactory filer =
+        full ? FilerOf<TXFotoPackImageFiler>() : FilerOf<TXFotoPackDisplayImageFiler>();
     ClearError();
     const bool read = LoadObjectFromFile(loaded, filer, 0, ExpandMacros(header.RelativeName));
     if (!read && !onDisk) return false;
@@ -104,7 +106,8 @@ bool TXCustomFotoPackEngine::LoadFoto(int index, int kind) {
     auto picture = MakeOwned<TXFotoItem>();
     picture->Assign(loaded.Foto(0));
     if (onDisk) {
-        if (!picture->Data().LoadFromFile(ExpandMacros(header.FotoNames[static_cast<size_t>(index)]))) return false;
+        if (!picture->Data().LoadFromFile(ExpandMacros(header.FotoNames[static_cast<size_t>(index)])))
+            return false;
         picture->UseInfo = false;
         picture->DropInfo();
     }

@@ -75,10 +75,14 @@ void TXFotoFilerGroup::RegisterData(TXObject* owner, bool isMain, TXDataIndexCol
 bool TXFotoFilerGroup::WriteOtherData(TXQStream& q, TXDataIndexItem& entry) {
     const std::string& name = entry.Name();
     TXPersistent* obj = nullptr;
-    if (m_writing && name == "Display") obj = m_writing->Display();
-    else if (m_writing && name == "Info") obj = m_writing->Info();
-    else if (m_writing && name == "Vexa") obj = m_writing->Vexa();
-    else return TXRThnImageFilerGroup::WriteOtherData(q, entry);
+    if (m_writing && name == "Display")
+        obj = m_writing->Display();
+    else if (m_writing && name == "Info")
+        obj = m_writing->Info();
+    else if (m_writing && name == "Vexa")
+        obj = m_writing->Vexa();
+    else
+        return TXRThnImageFilerGroup::WriteOtherData(q, entry);
     if (!obj) return q.AddItem(siStream, "");
     auto* info = dynamic_cast<TXFotoInfoObject*>(obj);
     if (info) info->SetLicenseInline(false);  // the texts follow as "License" items
@@ -94,8 +98,8 @@ bool TXFotoFilerGroup::AfterReadElement(TXObject* element) {
     return true;
 }
 
-bool TXFotoFilerGroup::ReadIndexedData(TXQStream& q, const TXRHeaderObject& header, int indexItem, TXObject* owner,
-                                       bool isMain) {
+bool TXFotoFilerGroup::ReadIndexedData(TXQStream& q, const TXRHeaderObject& header, int indexItem,
+                                       TXObject* owner, bool isMain) {
     auto* foto = isMain ? nullptr : dynamic_cast<TXFotoItem*>(owner);
     if (!foto) return TXRThnImageFilerGroup::ReadIndexedData(q, header, indexItem, owner, isMain);
     if (!ReadIndex(q, header, indexItem)) return false;
@@ -156,7 +160,9 @@ bool TXFotoFilerGroup::ReadIndexedData(TXQStream& q, const TXRHeaderObject& head
 // ---- filers ----
 
 namespace {
-bool HasPhotos(int kind) { return kind == 0 || kind == 2 || kind == 10; }
+bool HasPhotos(int kind) {
+    return kind == 0 || kind == 2 || kind == 10;
+}
 }  // namespace
 
 void TXFotoPackFiler::Prepare(TXObject* obj, int kind) {

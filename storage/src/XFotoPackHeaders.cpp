@@ -35,11 +35,13 @@ void TXFotoPackHeaders::Refresh(TXProgress* progress) {
     }
 }
 
-void TXFotoPackHeaders::ScanFolder(const std::string& folder, const std::string& written, TXProgress* progress) {
+void TXFotoPackHeaders::ScanFolder(const std::string& folder, const std::string& written,
+                                   TXProgress* progress) {
     std::set<std::string> files;  // sorted, duplicates ignored
     for (const char* ext : {".wfp", ".wfl"}) {
         std::error_code ec;
-        fs::recursive_directory_iterator it(PathFromUtf8(folder), fs::directory_options::skip_permission_denied, ec);
+        fs::recursive_directory_iterator it(PathFromUtf8(folder),
+                                            fs::directory_options::skip_permission_denied, ec);
         for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
             std::error_code fec;
             if (it->is_regular_file(fec) && SameTextAscii(Utf8FromPath(it->path().extension()), ext))
@@ -184,8 +186,8 @@ bool TXFotoPackHeaders::ForceCopyright(const std::string& fotoName) const {
 std::vector<std::string> TXFotoPackHeaders::PublisherClients() const {
     std::vector<std::string> clients;
     for (const auto& h : m_headers) {
-        const bool client = h->UseAdv == fpaClient || h->UseAdv == fpaForceClient || h->UseAdv == fpaClientXX ||
-                            h->UseAdv == fpaForceClientXX;
+        const bool client = h->UseAdv == fpaClient || h->UseAdv == fpaForceClient ||
+                            h->UseAdv == fpaClientXX || h->UseAdv == fpaForceClientXX;
         if (client && !h->PublisherID.empty() &&
             std::find(clients.begin(), clients.end(), h->PublisherID) == clients.end())
             clients.push_back(h->PublisherID);

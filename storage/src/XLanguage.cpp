@@ -29,7 +29,9 @@ TXBI* TXBCollection::Find(const std::string& name) const {
 }
 
 namespace {
-char HexDigit(int v) { return "0123456789ABCDEF"[v & 15]; }
+char HexDigit(int v) {
+    return "0123456789ABCDEF"[v & 15];
+}
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -93,7 +95,8 @@ std::string TXLg::Text(uint32_t key) const {
         std::string text;
         if (!DecodeLgValue(v, text)) return {};
         if (key < 0x80000000u)
-            for (size_t at = 0; (at = text.find("#13#10", at)) != std::string::npos; at += 2) text.replace(at, 6, "\r\n");
+            for (size_t at = 0; (at = text.find("#13#10", at)) != std::string::npos; at += 2)
+                text.replace(at, 6, "\r\n");
         return text;
     }
     return {};
@@ -236,8 +239,8 @@ void TXLgFiler::Prepare(TXObject* obj, int kind) {
     TXRStreamFiler::Prepare(obj, kind);
     auto* header = dynamic_cast<TXLgHeader*>(obj);
     if (!header) return;
-    Identity = TXQIdentity{100, static_cast<int32_t>(header->AppID), static_cast<int32_t>(header->AppVer), 0, 0,
-                           "Language"};
+    Identity = TXQIdentity{
+        100, static_cast<int32_t>(header->AppID), static_cast<int32_t>(header->AppVer), 0, 0, "Language"};
     if (auto* project = dynamic_cast<TXLgProject*>(obj); project && kind == 0) {
         AddGroup<TXLgFilerGroup>(project, "Language", &project->Items);
     } else if (kind == 1) {
@@ -351,12 +354,18 @@ bool ParseLanguageSource(const std::string& text, TXLgProject& out, std::string&
         const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
         if (key[0] == '@') {
             const std::string field = key.substr(1);
-            if (field == "Name") out.LanguageName = value;
-            else if (field == "LgID") out.SetLgID(static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10)));
-            else if (field == "Author") out.Author = value;
-            else if (field == "Contact") out.Contact = value;
-            else if (field == "Comments") out.Comments = value;
-            else if (field == "Revision") out.Revision = value;
+            if (field == "Name")
+                out.LanguageName = value;
+            else if (field == "LgID")
+                out.SetLgID(static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10)));
+            else if (field == "Author")
+                out.Author = value;
+            else if (field == "Contact")
+                out.Contact = value;
+            else if (field == "Comments")
+                out.Comments = value;
+            else if (field == "Revision")
+                out.Revision = value;
             else if (field == "Item") {
                 const size_t space = value.find(' ');
                 const std::string name = value.substr(0, space);
@@ -366,15 +375,17 @@ bool ParseLanguageSource(const std::string& text, TXLgProject& out, std::string&
                 auto* item = static_cast<TXBI*>(out.Items.Add());
                 if (!item->Data().LoadFromFile(folder + file)) return fail("cannot read " + folder + file);
                 item->SetName(name);
-            }
-            else return fail("unknown header field \"" + field + "\"");
+            } else
+                return fail("unknown header field \"" + field + "\"");
             continue;
         }
         char* stop = nullptr;
         const unsigned long number = std::strtoul(key.c_str(), &stop, 10);
-        if (key.empty() || *stop || number == 0 || number > 0xFFFFFFFFul) return fail("the number must be 1 or more");
+        if (key.empty() || *stop || number == 0 || number > 0xFFFFFFFFul)
+            return fail("the number must be 1 or more");
         const auto n = static_cast<uint32_t>(number);
-        if (std::find(seen.begin(), seen.end(), n) != seen.end()) return fail("number " + key + " given twice");
+        if (std::find(seen.begin(), seen.end(), n) != seen.end())
+            return fail("number " + key + " given twice");
         seen.push_back(n);
         words.emplace_back(n, value);
     }

@@ -112,7 +112,9 @@ std::string PlainSerialisedText(const std::string& stored) {
 }
 
 namespace {
-bool IsTextForm(const std::string& text) { return !text.empty() && text[0] == 'o'; }
+bool IsTextForm(const std::string& text) {
+    return !text.empty() && text[0] == 'o';
+}
 std::string WithoutBom(const std::string& text) {
     return text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text;
 }

@@ -49,7 +49,9 @@ void WriteValue(std::ostringstream& out, const TXObject& obj, const TXPropInfo& 
                 int indent) {
     std::string pad(static_cast<size_t>(indent), ' ');
     switch (p.kind) {
-        case TXPropKind::String: out << pad << path << " = " << QuoteString(p.getStr(obj)) << "\r\n"; break;
+        case TXPropKind::String:
+            out << pad << path << " = " << QuoteString(p.getStr(obj)) << "\r\n";
+            break;
         case TXPropKind::StringList: {
             out << pad << path << ".Strings = (";
             for (const std::string& line : p.getList(obj)) out << "\r\n" << pad << "  " << QuoteString(line);
@@ -70,7 +72,9 @@ void WriteValue(std::ostringstream& out, const TXObject& obj, const TXPropInfo& 
             out << pad << path << " = " << spaced << "\r\n";
             break;
         }
-        case TXPropKind::Object: WriteProps(out, *p.getObj(obj), path + ".", indent); break;
+        case TXPropKind::Object:
+            WriteProps(out, *p.getObj(obj), path + ".", indent);
+            break;
         case TXPropKind::Collection:
         case TXPropKind::ObjectList: {
             out << pad << path << " = <";
@@ -78,7 +82,8 @@ void WriteValue(std::ostringstream& out, const TXObject& obj, const TXPropInfo& 
             auto each = [&](const TXObject& item, const std::string& className) {
                 out << "\r\n" << pad << "  item";
                 out << "\r\n";
-                if (!className.empty()) out << pad << "    ObjClassName = " << QuoteString(className) << "\r\n";
+                if (!className.empty())
+                    out << pad << "    ObjClassName = " << QuoteString(className) << "\r\n";
                 WriteProps(out, item, "", indent + 4);
                 out << pad << "  end";
             };
@@ -92,7 +97,9 @@ void WriteValue(std::ostringstream& out, const TXObject& obj, const TXPropInfo& 
             out << ">\r\n";
             break;
         }
-        default: out << pad << path << " = " << props::ToText(obj, p) << "\r\n"; break;
+        default:
+            out << pad << path << " = " << props::ToText(obj, p) << "\r\n";
+            break;
     }
 }
 
@@ -128,13 +135,14 @@ public:
                 ++m_pos;
             value = m_text.substr(s, m_pos - s);
             kind = Tok::Ident;
-        } else if (std::isdigit(static_cast<unsigned char>(c)) || ((c == '-' || c == '+') && m_pos + 1 < m_text.size() &&
-                                                                  std::isdigit(static_cast<unsigned char>(m_text[m_pos + 1])))) {
+        } else if (std::isdigit(static_cast<unsigned char>(c)) ||
+                   ((c == '-' || c == '+') && m_pos + 1 < m_text.size() &&
+                    std::isdigit(static_cast<unsigned char>(m_text[m_pos + 1])))) {
             size_t s = m_pos++;
-            while (m_pos < m_text.size() && (std::isalnum(static_cast<unsigned char>(m_text[m_pos])) ||
-                                             m_text[m_pos] == '.' ||
-                                             ((m_text[m_pos] == '-' || m_text[m_pos] == '+') &&
-                                              (m_text[m_pos - 1] == 'e' || m_text[m_pos - 1] == 'E'))))
+            while (m_pos < m_text.size() &&
+                   (std::isalnum(static_cast<unsigned char>(m_text[m_pos])) || m_text[m_pos] == '.' ||
+                    ((m_text[m_pos] == '-' || m_text[m_pos] == '+') &&
+                     (m_text[m_pos - 1] == 'e' || m_text[m_pos - 1] == 'E'))))
                 ++m_pos;
             value = m_text.substr(s, m_pos - s);
             kind = Tok::Number;
@@ -200,8 +208,9 @@ private:
                        digits < 8) {
                     char d = m_text[m_pos++];
                     code = code * (hex ? 16 : 10) +
-                           static_cast<uint32_t>(std::isdigit(static_cast<unsigned char>(d)) ? d - '0'
-                                                                                              : (std::tolower(d) - 'a' + 10));
+                           static_cast<uint32_t>(std::isdigit(static_cast<unsigned char>(d))
+                                                     ? d - '0'
+                                                     : (std::tolower(d) - 'a' + 10));
                     ++digits;
                 }
                 units += static_cast<char16_t>(code & 0xFFFF);
@@ -220,7 +229,8 @@ private:
         value.clear();
         for (size_t i = 0; i < units.size(); ++i) {
             char32_t u = units[i];
-            if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+                units[i + 1] <= 0xDFFF) {
                 u = 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00);
                 ++i;
             }
@@ -263,7 +273,8 @@ bool ReadValue(Lexer& lx, TXObject* obj, const TXPropInfo* p, int depth) {
         TXObject* sub = obj && p && (p->kind == TXPropKind::Collection || p->kind == TXPropKind::ObjectList)
                             ? p->getObj(*obj)
                             : nullptr;
-        auto* coll = p && p->kind == TXPropKind::Collection ? static_cast<TXPlatformCollection*>(sub) : nullptr;
+        auto* coll =
+            p && p->kind == TXPropKind::Collection ? static_cast<TXPlatformCollection*>(sub) : nullptr;
         auto* list = p && p->kind == TXPropKind::ObjectList ? static_cast<TXObjectList*>(sub) : nullptr;
         if (coll) coll->Clear();
         if (list) list->Clear();
@@ -282,7 +293,8 @@ bool ReadValue(Lexer& lx, TXObject* obj, const TXPropInfo* p, int depth) {
                     lx.Next();
                 }
                 TXObjectComponent sink;  // swallows the properties of an unknown class
-                if (!ReadProperties(lx, entry ? *entry : static_cast<TXObject&>(sink), depth + 1)) return false;
+                if (!ReadProperties(lx, entry ? *entry : static_cast<TXObject&>(sink), depth + 1))
+                    return false;
                 if (entry) list->Add(entry.release());
             } else {
                 TXObjectComponent sink;
@@ -399,7 +411,9 @@ bool ReadObjectText(const std::string& text, TXObject& obj) {
     return ReadBlock(text, component);
 }
 
-bool ReadComponentText(const std::string& text, TXObject& component) { return ReadBlock(text, component); }
+bool ReadComponentText(const std::string& text, TXObject& component) {
+    return ReadBlock(text, component);
+}
 
 namespace form {
 std::string TextClassName(const std::string& text) {

@@ -89,7 +89,9 @@ void ReadProps(pugi::xml_node node, TXObject& obj) {
     }
 }
 
-pugi::xml_node WrapperNode(const pugi::xml_document& doc) { return doc.child("objects").child("o"); }
+pugi::xml_node WrapperNode(const pugi::xml_document& doc) {
+    return doc.child("objects").child("o");
+}
 
 }  // namespace
 
@@ -135,7 +137,9 @@ std::string WriteComponentXml(const TXObject& component, const std::string& name
     return Document(component, name, indented);
 }
 
-bool ReadComponentXml(const std::string& text, TXObject& component) { return ReadDocument(text, component); }
+bool ReadComponentXml(const std::string& text, TXObject& component) {
+    return ReadDocument(text, component);
+}
 
 namespace form {
 std::string XmlClassName(const std::string& text) {

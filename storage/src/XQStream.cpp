@@ -3,10 +3,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "vexa/core/XSystem.h"
 #include "vexa/core/XErrors.h"
 #include "vexa/core/XProgress.h"
 #include "vexa/core/XStrings.h"
+#include "vexa/core/XSystem.h"
 
 namespace vx {
 
@@ -47,7 +47,9 @@ bool SameAnsiName(const std::string& a, const std::string& b) {
     if (x.size() > 50) x.resize(50);
     return x == y;
 }
-uint32_t CrcOf(const char* p, size_t n) { return Crc32(p, n); }
+uint32_t CrcOf(const char* p, size_t n) {
+    return Crc32(p, n);
+}
 void FillLink(char* l, int64_t next) {
     std::memset(l, 0, TXQStream::kLinkSize);
     std::memcpy(l, kTagLink, 4);
@@ -58,8 +60,8 @@ void FillLink(char* l, int64_t next) {
 
 bool TXQIdentity::Accepts(const TXQIdentity& found) const {
     if (AcceptsAny()) return true;
-    if (type != found.type || appId != found.appId || appVersion != found.appVersion || extra1 != found.extra1 ||
-        extra2 != found.extra2)
+    if (type != found.type || appId != found.appId || appVersion != found.appVersion ||
+        extra1 != found.extra1 || extra2 != found.extra2)
         return false;
     return name.empty() || SameAnsiName(name, found.name);
 }
@@ -70,11 +72,15 @@ int64_t TXRHeaderObject::ItemPosition(int k) const {
     return pos;
 }
 
-int64_t TXRHeaderObject::TotalSize() const { return ItemPosition(Count()) - Position; }
+int64_t TXRHeaderObject::TotalSize() const {
+    return ItemPosition(Count()) - Position;
+}
 
 // ---- TXRStream ----
 
-TXRStream::~TXRStream() { Close(); }
+TXRStream::~TXRStream() {
+    Close();
+}
 
 void TXRStream::Close() {
     m_groups.clear();
@@ -134,7 +140,8 @@ bool TXRStream::OpenFile(uint8_t flags, const std::string& fileName, int64_t bas
     return ok;
 }
 
-bool TXRStream::OpenFileForAppend(uint8_t flags, const std::string& fileName, int64_t base, TXProgress* progress) {
+bool TXRStream::OpenFileForAppend(uint8_t flags, const std::string& fileName, int64_t base,
+                                  TXProgress* progress) {
     Close();
     ClearError();
     if (!OpenFileStream(flags, fileName, base)) return false;
@@ -235,7 +242,8 @@ bool TXQStream::OpenForAppend(uint8_t flags, TXStream* stream, int64_t base, TXP
     if (fresh) return true;
     m_tail = stream->GetSize() - base;
     char last[kLinkSize];
-    if (m_tail >= kFileHeaderSize + kLinkSize && Seek(m_tail - kLinkSize) && m_stream->ReadBuffer(last, kLinkSize) &&
+    if (m_tail >= kFileHeaderSize + kLinkSize && Seek(m_tail - kLinkSize) &&
+        m_stream->ReadBuffer(last, kLinkSize) &&
         (std::memcmp(last, kTagEnd, 4) == 0 || std::memcmp(last, kTagLink, 4) == 0))
         m_tail -= kLinkSize;
     return CheckFileHeader();
@@ -255,7 +263,8 @@ bool TXQStream::WalkChain() {
             sawEnd = true;
             break;
         }
-        if (std::memcmp(link, kTagLink, 4) != 0 || static_cast<uint32_t>(GetI32(link + 4)) != CrcOf(link + 8, 8)) {
+        if (std::memcmp(link, kTagLink, 4) != 0 ||
+            static_cast<uint32_t>(GetI32(link + 4)) != CrcOf(link + 8, 8)) {
             m_damaged = true;
             return SetResult(false, errWrongTag);
         }
@@ -308,8 +317,8 @@ bool TXQStream::ReadObjectRecord(int64_t pos, int64_t next) {
         }
         if (target->DataStoredSize < 0 || pos + kGroupRecordSize + target->DataStoredSize > next)
             return SetResult(false, errDamagedChain);
-        return ReadPayload(*m_stream, target->Data, m_base + pos + kGroupRecordSize, target->DataStoredSize, true,
-                           target->DataCrc);
+        return ReadPayload(*m_stream, target->Data, m_base + pos + kGroupRecordSize, target->DataStoredSize,
+                           true, target->DataCrc);
     }
     if (std::memcmp(tag, kTagHeader, 4) == 0) {
         char body[28];
@@ -323,7 +332,8 @@ bool TXQStream::ReadObjectRecord(int64_t pos, int64_t next) {
         h->Deleted = body[13] != 0;
         uint16_t n = GetU16(body + 18);
         std::string table(static_cast<size_t>(n) * kEntrySize, '\0');
-        if (!m_stream->ReadBuffer(table.data(), static_cast<int64_t>(table.size()))) return SetResult(false, errDamagedChain);
+        if (!m_stream->ReadBuffer(table.data(), static_cast<int64_t>(table.size())))
+            return SetResult(false, errDamagedChain);
         h->Entries.resize(n);
         for (int i = 0; i < n; ++i) {
             const char* e = table.data() + i * kEntrySize;
@@ -378,7 +388,8 @@ TXRGroupObject* TXQStream::AddGroup(int32_t id, const std::string& name, const s
     PutName(rec + 16, name);
     PutI64(rec + 85, info.storedSize);
     PutI32(rec + 4, static_cast<int32_t>(CrcOf(rec + 8, 85)));
-    if (!Seek(recPos) || !m_stream->WriteBuffer(rec, kGroupRecordSize) || !WriteLink(m_tail, next) || !WriteEnd(next))
+    if (!Seek(recPos) || !m_stream->WriteBuffer(rec, kGroupRecordSize) || !WriteLink(m_tail, next) ||
+        !WriteEnd(next))
         return SetResult(false, errWrite), nullptr;
     m_tail = next;
     auto g = std::make_unique<TXRGroupObject>();
@@ -432,7 +443,8 @@ bool TXQStream::AddItem(int32_t id, const void* data, int64_t count) {
     ClearError();
     if (!m_pending || m_itemCounter >= m_pending->Count()) return SetResult(false, errWrite);
     TXPayloadInfo info;
-    if (!Seek(m_writePos) || !WritePayload(*m_stream, data, count, id < 0 ? ItemLevel : static_cast<uint8_t>(clNoCompression), info))
+    if (!Seek(m_writePos) || !WritePayload(*m_stream, data, count,
+                                           id < 0 ? ItemLevel : static_cast<uint8_t>(clNoCompression), info))
         return SetResult(false, errWrite);
     m_pending->Entries[m_itemCounter++] = TXRResRec{info.crc, id, info.storedSize};
     m_writePos += info.storedSize;
@@ -443,15 +455,17 @@ bool TXQStream::AddItem(int32_t id, TXStream& source, int64_t start, int64_t cou
     ClearError();
     if (!m_pending || m_itemCounter >= m_pending->Count()) return SetResult(false, errWrite);
     TXPayloadInfo info;
-    if (!Seek(m_writePos) ||
-        !WritePayload(*m_stream, source, start, count, id < 0 ? ItemLevel : static_cast<uint8_t>(clNoCompression), info))
+    if (!Seek(m_writePos) || !WritePayload(*m_stream, source, start, count,
+                                           id < 0 ? ItemLevel : static_cast<uint8_t>(clNoCompression), info))
         return SetResult(false, errWrite);
     m_pending->Entries[m_itemCounter++] = TXRResRec{info.crc, id, info.storedSize};
     m_writePos += info.storedSize;
     return true;
 }
 
-bool TXQStream::AddItemText(int32_t id, const std::string& utf8) { return AddItem(id, Utf8ToAnsi(utf8)); }
+bool TXQStream::AddItemText(int32_t id, const std::string& utf8) {
+    return AddItem(id, Utf8ToAnsi(utf8));
+}
 
 bool TXQStream::EndHeader() {
     ClearError();
@@ -473,8 +487,8 @@ bool TXQStream::EndHeader() {
     rec[26] = static_cast<char>(h->Count() & 0xFF);
     rec[27] = static_cast<char>(h->Count() >> 8);
     PutI32(rec + 4, static_cast<int32_t>(CrcOf(rec + 8, 28)));
-    if (!Seek(h->Position) || !m_stream->WriteBuffer(rec, kHeaderRecordSize) || !m_stream->WriteString(table) ||
-        !WriteLink(m_tail, m_writePos) || !WriteEnd(m_writePos))
+    if (!Seek(h->Position) || !m_stream->WriteBuffer(rec, kHeaderRecordSize) ||
+        !m_stream->WriteString(table) || !WriteLink(m_tail, m_writePos) || !WriteEnd(m_writePos))
         return SetResult(false, errWrite);
     m_tail = m_writePos;
     TXRGroupObject* g = FindGroupById(m_pendingGroupId);
@@ -510,7 +524,8 @@ bool TXQStream::ReadGroupItem(const std::string& group, int h, int k, std::strin
     TXRGroupObject* g = FindGroup(group);
     TXRHeaderObject* header = g ? g->Header(h) : nullptr;
     if (!header || k < 0 || k >= header->Count()) return SetResult(false, errRead);
-    if (expectedId != 0 && std::abs(header->Entries[k].id) != std::abs(expectedId)) return SetResult(false, errRead);
+    if (expectedId != 0 && std::abs(header->Entries[k].id) != std::abs(expectedId))
+        return SetResult(false, errRead);
     return ReadItem(*header, k, out);
 }
 

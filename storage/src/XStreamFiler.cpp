@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "vexa/core/XSystem.h"
 #include "vexa/core/XErrors.h"
 #include "vexa/core/XProgress.h"
 #include "vexa/core/XStrings.h"
+#include "vexa/core/XSystem.h"
 #include "vexa/storage/XObjectForm.h"
 
 namespace vx {
@@ -38,8 +38,12 @@ void SetInline(TXObject* obj, bool inlineData) {
 }
 
 // Progress helpers that tolerate a missing node.
-TXProgress* SubStep(TXProgress* node, uint8_t percent) { return node ? node->BeginSubStep(percent) : nullptr; }
-TXProgress* NextStep(TXProgress* node) { return node ? node->BeginNextStep() : nullptr; }
+TXProgress* SubStep(TXProgress* node, uint8_t percent) {
+    return node ? node->BeginSubStep(percent) : nullptr;
+}
+TXProgress* NextStep(TXProgress* node) {
+    return node ? node->BeginNextStep() : nullptr;
+}
 void Steps(TXProgress* node, int count) {
     if (node) node->SetMax(static_cast<uint32_t>(count + 1));
 }
@@ -65,9 +69,12 @@ void TXRStreamFilerGroup::BindStream(TXDataIndexCollection& index, const std::st
     e->TargetStream = &stream;
 }
 
-bool TXRStreamFilerGroup::WriteOtherData(TXQStream& q, TXDataIndexItem&) { return q.AddItem(0, "", 0); }
+bool TXRStreamFilerGroup::WriteOtherData(TXQStream& q, TXDataIndexItem&) {
+    return q.AddItem(0, "", 0);
+}
 
-bool TXRStreamFilerGroup::WriteHeader(TXQStream& q, int32_t groupId, TXObject* obj, bool isMain, TXProgress* step) {
+bool TXRStreamFilerGroup::WriteHeader(TXQStream& q, int32_t groupId, TXObject* obj, bool isMain,
+                                      TXProgress* step) {
     SubStep(step, isMain ? 70 : 80);
     const int base = isMain ? MainBaseCount : ElementBaseCount;
     Index.Clear();
@@ -81,7 +88,8 @@ bool TXRStreamFilerGroup::WriteHeader(TXQStream& q, int32_t groupId, TXObject* o
     std::string xml = WriteObjectXml(*obj);
     TXRawStringStream serialised(xml);
     if (!AfterWriteSerialised(serialised)) return false;
-    if (!q.BeginHeader(groupId, isMain ? MainVersion : ElementVersion, base + Index.DataIndex.Count())) return false;
+    if (!q.BeginHeader(groupId, isMain ? MainVersion : ElementVersion, base + Index.DataIndex.Count()))
+        return false;
     bool ok = true;
     if (!isMain) ok = q.AddItemText(siText, ItemTextOf(obj));
     ok = ok && q.AddItem(isMain ? siObject : ElementId(obj), xml);
@@ -138,8 +146,8 @@ bool TXRStreamFilerGroup::ReadIndex(TXQStream& q, const TXRHeaderObject& header,
     return q.ReadItem(header, indexItem, xml) && ReadSerialisedObject(xml, Index);
 }
 
-bool TXRStreamFilerGroup::ReadIndexedData(TXQStream& q, const TXRHeaderObject& header, int indexItem, TXObject* owner,
-                                          bool isMain) {
+bool TXRStreamFilerGroup::ReadIndexedData(TXQStream& q, const TXRHeaderObject& header, int indexItem,
+                                          TXObject* owner, bool isMain) {
     if (!ReadIndex(q, header, indexItem)) return false;
     BindData(owner, isMain, Index.DataIndex);
     bool ok = true;
@@ -179,7 +187,8 @@ bool TXRStreamFilerGroup::ReadElement(TXQStream& q, TXRGroupObject& g, int h, TX
         std::string text;
         if (header.Count() < 1 || !q.ReadItem(header, 0, text)) return false;
         text = header.Entries[0].id < 0 ? AnsiToUtf8(text) : text;
-        if (std::find(Strings.begin(), Strings.end(), text) == Strings.end()) return true;  // filtered, no error
+        if (std::find(Strings.begin(), Strings.end(), text) == Strings.end())
+            return true;  // filtered, no error
     }
     std::string xml;
     if (header.Count() < 2 || !q.ReadItem(header, 1, xml)) return false;
@@ -234,7 +243,8 @@ bool TXRStreamFilerGroup::ReadFrom(TXQStream& q, TXProgress* progress) {
             std::string xml;
             ok = q.ReadItem(h0, 0, xml);
             TXRawStringStream serialised(xml);
-            ok = ok && AfterReadSerialised(serialised) && ReadSerialisedObject(xml, *MainObject) && AfterReadMain();
+            ok = ok && AfterReadSerialised(serialised) && ReadSerialisedObject(xml, *MainObject) &&
+                 AfterReadMain();
             if (ok && HasOption(ReadOptions, 2)) ok = ReadIndexedData(q, h0, 1, MainObject, true);
         }
         Finish(step);
@@ -282,8 +292,7 @@ bool TXRStreamFiler::SaveToStream(TXStream& stream) {
 
 bool TXRStreamFiler::SaveIntoFile(const std::string& fileName) {
     std::error_code ec;
-    if (!std::filesystem::exists(PathFromUtf8(fileName), ec))
-        return SaveFile(fileName);
+    if (!std::filesystem::exists(PathFromUtf8(fileName), ec)) return SaveFile(fileName);
     TXQStream q;
     if (!q.OpenFile(qfReadable | qfWritable, fileName, 0)) return false;
     return WriteGroups(q);
@@ -291,8 +300,7 @@ bool TXRStreamFiler::SaveIntoFile(const std::string& fileName) {
 
 bool TXRStreamFiler::AppendToFile(const std::string& fileName) {
     std::error_code ec;
-    if (!std::filesystem::exists(PathFromUtf8(fileName), ec))
-        return SaveFile(fileName);
+    if (!std::filesystem::exists(PathFromUtf8(fileName), ec)) return SaveFile(fileName);
     TXQStream q;
     if (!q.OpenFileForAppend(qfAppend | qfReadable | qfWritable, fileName, 0)) return false;
     return WriteGroups(q);
@@ -325,7 +333,8 @@ TXStream* DataStreamOf(TXObject* owner) {
 }
 }  // namespace
 
-void TXRStreamFilerGroup::IndexStoredData(TXObject* owner, bool isMain, TXDataIndexCollection& index, bool add) {
+void TXRStreamFilerGroup::IndexStoredData(TXObject* owner, bool isMain, TXDataIndexCollection& index,
+                                          bool add) {
     if (StoredDataOf != (isMain ? TXStoredData::Main : TXStoredData::Elements)) return;
     if (TXStream* s = DataStreamOf(owner)) BindStream(index, "Data", *s, add);
 }

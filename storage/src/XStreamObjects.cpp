@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "vexa/core/XSystem.h"
 #include "vexa/core/XStrings.h"
+#include "vexa/core/XSystem.h"
 #include "vexa/storage/XFiler.h"
 
 namespace vx {
@@ -44,9 +44,13 @@ void TXStreamObject::SetBytes(const std::string& bytes) {
     Size = static_cast<int64_t>(bytes.size());
 }
 
-std::string TXStreamObject::GetData() const { return m_data.Bytes(); }
+std::string TXStreamObject::GetData() const {
+    return m_data.Bytes();
+}
 
-std::string TXStreamObject::GetCData() const { return ZCompress(m_data.Bytes(), clDefaultLevel); }
+std::string TXStreamObject::GetCData() const {
+    return ZCompress(m_data.Bytes(), clDefaultLevel);
+}
 
 void TXStreamObject::SetCData(const std::string& compressed) {
     std::string out;
@@ -308,8 +312,9 @@ bool TXTemplatesBox::AssignFrom(const TXObject* source) {
 
 void RegisterStreamObjectClasses() {
     TXClassRegistry::RegisterClasses<TXStreamObject, TXCustomSizeStreamObject, TXImageObject, TXStreamItem,
-                                     TXImageItem, TXThnImageItem, TXImageGroupItem, TXTemplateItem, TXImageGroupObject,
-                                     TXStreamBox, TXImagesBox, TXImagesGroupBox, TXTemplatesBox>();
+                                     TXImageItem, TXThnImageItem, TXImageGroupItem, TXTemplateItem,
+                                     TXImageGroupObject, TXStreamBox, TXImagesBox, TXImagesGroupBox,
+                                     TXTemplatesBox>();
 }
 
 }  // namespace vx

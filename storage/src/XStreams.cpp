@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "vexa/core/XSystem.h"
 #include "vexa/core/XErrors.h"
 #include "vexa/core/XProgress.h"
 #include "vexa/core/XStrings.h"
+#include "vexa/core/XSystem.h"
 
 namespace vx {
 
@@ -29,7 +29,9 @@ int64_t TXStream::GetSize() {
     return size;
 }
 
-bool TXStream::SetSize(int64_t) { return false; }
+bool TXStream::SetSize(int64_t) {
+    return false;
+}
 
 bool TXStream::ReadBuffer(void* buffer, int64_t count) {
     auto* p = static_cast<char*>(buffer);
@@ -114,7 +116,9 @@ struct TXFileStream::Impl {
 };
 
 TXFileStream::TXFileStream() : m_impl(std::make_unique<Impl>()) {}
-TXFileStream::~TXFileStream() { Close(); }
+TXFileStream::~TXFileStream() {
+    Close();
+}
 
 bool TXFileStream::Open(const std::string& path, uint32_t mode) {
     Close();
@@ -137,7 +141,9 @@ bool TXFileStream::Open(const std::string& path, uint32_t mode) {
     return true;
 }
 
-bool TXFileStream::IsOpen() const { return m_impl->buf.is_open(); }
+bool TXFileStream::IsOpen() const {
+    return m_impl->buf.is_open();
+}
 
 void TXFileStream::Close() {
     if (m_impl->buf.is_open()) m_impl->buf.close();
@@ -146,7 +152,8 @@ void TXFileStream::Close() {
 int64_t TXFileStream::Read(void* buffer, int64_t count) {
     if (!IsOpen()) return -1;
     if (count <= 0) return 0;
-    return static_cast<int64_t>(m_impl->buf.sgetn(static_cast<char*>(buffer), static_cast<std::streamsize>(count)));
+    return static_cast<int64_t>(
+        m_impl->buf.sgetn(static_cast<char*>(buffer), static_cast<std::streamsize>(count)));
 }
 
 int64_t TXFileStream::Write(const void* buffer, int64_t count) {
@@ -158,7 +165,9 @@ int64_t TXFileStream::Write(const void* buffer, int64_t count) {
 
 int64_t TXFileStream::Seek(int64_t offset, TXSeekOrigin origin) {
     if (!IsOpen()) return -1;
-    std::ios::seekdir dir = origin == soBeginning ? std::ios::beg : origin == soCurrent ? std::ios::cur : std::ios::end;
+    std::ios::seekdir dir = origin == soBeginning ? std::ios::beg
+                            : origin == soCurrent ? std::ios::cur
+                                                  : std::ios::end;
     auto pos = m_impl->buf.pubseekoff(offset, dir, std::ios::in | std::ios::out);
     return pos == std::streampos(-1) ? -1 : static_cast<int64_t>(pos);
 }
@@ -168,14 +177,15 @@ bool TXFileStream::SetSize(int64_t size) {
     int64_t pos = Position();
     m_impl->buf.pubsync();
     std::error_code ec;
-    std::filesystem::resize_file(PathFromUtf8(m_path),
-                                 static_cast<uintmax_t>(size), ec);
+    std::filesystem::resize_file(PathFromUtf8(m_path), static_cast<uintmax_t>(size), ec);
     if (ec) return false;
     Seek(std::min(pos, size), soBeginning);
     return true;
 }
 
-bool TXFileStream::Flush() { return IsOpen() && m_impl->buf.pubsync() == 0; }
+bool TXFileStream::Flush() {
+    return IsOpen() && m_impl->buf.pubsync() == 0;
+}
 
 // ---- wrapper and window ----
 
@@ -270,10 +280,14 @@ bool TXRawStringStream::SetSize(int64_t size) {
 
 int ZlibLevel(uint8_t level) {
     switch (level) {
-        case clNoCompression: return 0;
-        case clFastest: return 1;
-        case clMaxLevel: return 9;
-        default: return Z_DEFAULT_COMPRESSION;
+        case clNoCompression:
+            return 0;
+        case clFastest:
+            return 1;
+        case clMaxLevel:
+            return 9;
+        default:
+            return Z_DEFAULT_COMPRESSION;
     }
 }
 
@@ -283,7 +297,8 @@ struct TXZCompressionStream::Impl {
     unsigned char out[kChunk];
 };
 
-TXZCompressionStream::TXZCompressionStream(TXStream& dest, uint8_t level, TXProgress* progress, int64_t expected)
+TXZCompressionStream::TXZCompressionStream(TXStream& dest, uint8_t level, TXProgress* progress,
+                                           int64_t expected)
     : m_impl(std::make_unique<Impl>()), m_dest(dest), m_progress(progress), m_expected(expected) {
     m_impl->init = deflateInit(&m_impl->z, ZlibLevel(level)) == Z_OK;
     m_failed = !m_impl->init;
@@ -297,8 +312,8 @@ TXZCompressionStream::~TXZCompressionStream() {
 void TXZCompressionStream::Report() {
     if (!m_progress || m_expected <= 0) return;
     try {
-        m_progress->SetPercent(static_cast<uint8_t>(
-            std::clamp<long long>(std::llround(static_cast<double>(m_consumed) / m_expected * 100.0), 0, 100)));
+        m_progress->SetPercent(static_cast<uint8_t>(std::clamp<long long>(
+            std::llround(static_cast<double>(m_consumed) / m_expected * 100.0), 0, 100)));
     } catch (...) {
     }
 }
@@ -406,8 +421,8 @@ int64_t TXZDecompressionStream::Read(void* buffer, int64_t count) {
     m_produced += produced;
     if (m_progress && m_expected > 0) {
         try {
-            m_progress->SetPercent(static_cast<uint8_t>(
-                std::clamp<long long>(std::llround(static_cast<double>(m_produced) / m_expected * 100.0), 0, 100)));
+            m_progress->SetPercent(static_cast<uint8_t>(std::clamp<long long>(
+                std::llround(static_cast<double>(m_produced) / m_expected * 100.0), 0, 100)));
         } catch (...) {
         }
     }
@@ -440,7 +455,9 @@ uint32_t Crc32(const void* data, size_t length, uint32_t crc) {
     return crc;
 }
 
-uint32_t Crc32(std::string_view data) { return Crc32(data.data(), data.size()); }
+uint32_t Crc32(std::string_view data) {
+    return Crc32(data.data(), data.size());
+}
 
 bool StreamCrc32(TXStream& stream, int64_t start, int64_t end, uint32_t& crc, int raise) {
     crc = 0;
@@ -497,8 +514,8 @@ bool WritePayload(TXStream& dest, const void* data, int64_t count, uint8_t level
     return true;
 }
 
-bool WritePayload(TXStream& dest, TXStream& source, int64_t start, int64_t count, uint8_t level, TXPayloadInfo& info,
-                  TXProgress* progress, int raise) {
+bool WritePayload(TXStream& dest, TXStream& source, int64_t start, int64_t count, uint8_t level,
+                  TXPayloadInfo& info, TXProgress* progress, int raise) {
     ClearError();
     info = TXPayloadInfo{};
     info.position = dest.Position();
@@ -520,8 +537,8 @@ bool WritePayload(TXStream& dest, TXStream& source, int64_t start, int64_t count
     return true;
 }
 
-bool ReadPayload(TXStream& source, int64_t position, int64_t count, bool compressed, uint32_t crc, std::string& out,
-                 int raise) {
+bool ReadPayload(TXStream& source, int64_t position, int64_t count, bool compressed, uint32_t crc,
+                 std::string& out, int raise) {
     ClearError();
     out.clear();
     if (count < 0) return SetResult(false, errRead, 0, raise);
@@ -554,8 +571,8 @@ bool ReadPayload(TXStream& source, int64_t position, int64_t count, bool compres
     return VerifyCrc32(crc, out.data(), out.size(), raise);
 }
 
-bool ReadPayload(TXStream& source, TXStream& dest, int64_t position, int64_t storedSize, bool compressed, uint32_t crc,
-                 TXProgress* progress, int raise) {
+bool ReadPayload(TXStream& source, TXStream& dest, int64_t position, int64_t storedSize, bool compressed,
+                 uint32_t crc, TXProgress* progress, int raise) {
     ClearError();
     if (!dest.SetPosition(0)) return SetResult(false, errWrite, 0, raise);
     if (storedSize > 0) {
@@ -574,8 +591,8 @@ bool ReadPayload(TXStream& source, TXStream& dest, int64_t position, int64_t sto
     return VerifyCrc32(crc, dest, raise);
 }
 
-bool ReadPayloadText(TXStream& source, int64_t position, int64_t storedSize, bool compressed, std::string& text,
-                     int raise) {
+bool ReadPayloadText(TXStream& source, int64_t position, int64_t storedSize, bool compressed,
+                     std::string& text, int raise) {
     ClearError();
     text.clear();
     if (storedSize <= 0) return true;

@@ -29,12 +29,23 @@ std::string EncodeTagEntities(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '&': out += "&amp;"; break;
-            case '\'': out += "&apos;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -62,7 +73,8 @@ bool TagContent(const std::string& text, const std::string& tag, std::string& co
 
 std::string TXTagFilerGroup::GroupText() {
     std::string body;
-    if (HasOption(WriteOptions, 1) && !MainTag.empty()) body += TagBlock(MainTag, WriteMainContent()) + "\r\n";
+    if (HasOption(WriteOptions, 1) && !MainTag.empty())
+        body += TagBlock(MainTag, WriteMainContent()) + "\r\n";
     for (int i = 0; i < ElementCount(); ++i) {
         TXObject* el = Element(i);
         std::string content = WriteElementContent(el);
@@ -115,7 +127,8 @@ bool TXTagFilerGroup::ReadText(const std::string& text) {
         size_t gt = block.find('>');
         if (n != std::string::npos && (gt == std::string::npos || n < gt)) {
             size_t e = block.find('"', n + 6);
-            name = DecodeTagEntities(block.substr(n + 6, e == std::string::npos ? std::string::npos : e - n - 6));
+            name = DecodeTagEntities(
+                block.substr(n + 6, e == std::string::npos ? std::string::npos : e - n - 6));
         }
         if (TXObject* el = NewElement(block)) {
             if (auto* item = dynamic_cast<TXPlatformCollectionItem*>(el)) item->SetDisplayName(name);
@@ -135,7 +148,8 @@ bool TXTagFiler::SaveToText(std::string& utf8) {
 }
 
 bool TXTagFiler::LoadFromText(const std::string& utf8) {
-    if (!RootTag.empty() && utf8.find("<" + RootTag + ">") == std::string::npos) return SetResult(false, errRead);
+    if (!RootTag.empty() && utf8.find("<" + RootTag + ">") == std::string::npos)
+        return SetResult(false, errRead);
     bool ok = true;
     for (int i = 0; i < Groups.Count(); ++i)
         if (auto* g = dynamic_cast<TXTagFilerGroup*>(Groups.Item(i)))

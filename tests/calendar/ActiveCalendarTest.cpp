@@ -14,8 +14,8 @@ class ActiveCalendarTest : public test::ManualLoopTest {
 protected:
     void SetUp() override {
         ManualLoopTest::SetUp();
-        root = fs::temp_directory_path() /
-               (std::string("vexa-active-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = fs::temp_directory_path() / (std::string("vexa-active-") +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         calendars.reset(New<TXVCalendars>());
         calendars->OpenStore(root.string());
@@ -28,7 +28,8 @@ protected:
         fs::remove_all(root);
         ManualLoopTest::TearDown();
     }
-    TXVHolidayObject* Holiday(int y, int m, int d, TXVDayColorType type, TXColor bg = clNone, TXColor text = clNone) {
+    TXVHolidayObject* Holiday(int y, int m, int d, TXVDayColorType type, TXColor bg = clNone,
+                              TXColor text = clNone) {
         auto* h = static_cast<TXVHolidayObject*>(calendars->Holidays->AddNewItem());
         h->DTStart->DDate = h->DTEnd->DDate = EncodeDate(y, m, d);
         h->DTStart->DateOnly = h->DTEnd->DateOnly = true;

@@ -63,7 +63,9 @@ TEST(RecurrenceTest, MonthEvaluatorCases) {
             });
         };
     };
-    const auto threeDayWeekly = [] { return Event({2026, 12, 7, 10, 0, 2026, 12, 9, 12, 0}, Freq(vfqWeekly)); };
+    const auto threeDayWeekly = [] {
+        return Event({2026, 12, 7, 10, 0, 2026, 12, 9, 12, 0}, Freq(vfqWeekly));
+    };
     const auto overlapping = [] { return Event({2026, 12, 7, 10, 0, 2026, 12, 15, 12, 0}, Freq(vfqWeekly)); };
 
     const std::vector<Case> cases = {
@@ -84,28 +86,80 @@ TEST(RecurrenceTest, MonthEvaluatorCases) {
         {"second Tuesday", nthDay(2, 2), 2026, 12, {{8, 1}}, true},
         {"last Friday, a fifth one", nthDay(-1, 5), 2027, 1, {{29, 1}}, true},
         {"every Sunday", nthDay(0, 7), 2026, 3, {{1, 1}, {8, 1}, {15, 1}, {22, 1}, {29, 1}}, true},
-        {"one-time 22:00 to 01:00 marks both days", [] { return Event({2026, 5, 9, 22, 0, 2026, 5, 10, 1, 0}); }, 2026, 5,
-         {{9, 2}, {10, 2}}, true},
-        {"one-time over three days", [] { return Event({2026, 5, 30, 9, 0, 2026, 6, 2, 18, 0}); }, 2026, 5,
-         {{30, 4}, {31, 8}}, true},
-        {"one-time over three days, its end", [] { return Event({2026, 5, 30, 9, 0, 2026, 6, 2, 18, 0}); }, 2026, 6,
-         {{1, 8}, {2, 16}}, true},
-        {"daily 22:00 to 23:00", [] { return Event({2026, 2, 26, 22, 0, 2026, 2, 26, 23, 0}, Freq(vfqDaily)); }, 2026, 2,
-         {{26, 2}, {27, 2}, {28, 2}}, true},
-        {"daily 22:00 to 01:00: start days only", [] { return Event({2026, 2, 26, 22, 0, 2026, 2, 27, 1, 0}, Freq(vfqDaily)); },
-         2026, 2, {{26, 4}, {27, 4}, {28, 4}}, true},
-        {"weekly three-day event", threeDayWeekly, 2026, 12,
-         {{7, 4}, {8, 8}, {9, 16}, {14, 4}, {15, 8}, {16, 16}, {21, 4}, {22, 8}, {23, 16}, {28, 4}, {29, 8}, {30, 16}}, true},
+        {"one-time 22:00 to 01:00 marks both days",
+         [] {
+             return Event({2026, 5, 9, 22, 0, 2026, 5, 10, 1, 0});
+         },
+         2026,
+         5,
+         {{9, 2}, {10, 2}},
+         true},
+        {"one-time over three days",
+         [] {
+             return Event({2026, 5, 30, 9, 0, 2026, 6, 2, 18, 0});
+         },
+         2026,
+         5,
+         {{30, 4}, {31, 8}},
+         true},
+        {"one-time over three days, its end",
+         [] {
+             return Event({2026, 5, 30, 9, 0, 2026, 6, 2, 18, 0});
+         },
+         2026,
+         6,
+         {{1, 8}, {2, 16}},
+         true},
+        {"daily 22:00 to 23:00",
+         [] {
+             return Event({2026, 2, 26, 22, 0, 2026, 2, 26, 23, 0}, Freq(vfqDaily));
+         },
+         2026,
+         2,
+         {{26, 2}, {27, 2}, {28, 2}},
+         true},
+        {"daily 22:00 to 01:00: start days only",
+         [] {
+             return Event({2026, 2, 26, 22, 0, 2026, 2, 27, 1, 0}, Freq(vfqDaily));
+         },
+         2026,
+         2,
+         {{26, 4}, {27, 4}, {28, 4}},
+         true},
+        {"weekly three-day event",
+         threeDayWeekly,
+         2026,
+         12,
+         {{7, 4},
+          {8, 8},
+          {9, 16},
+          {14, 4},
+          {15, 8},
+          {16, 16},
+          {21, 4},
+          {22, 8},
+          {23, 16},
+          {28, 4},
+          {29, 8},
+          {30, 16}},
+         true},
         {"weekly nine-day event: overlaps combine",
-         overlapping, 2026, 12,
-         {{7, 4}, {8, 8}, {9, 8}, {10, 8}, {11, 8}, {12, 8}, {13, 8}, {14, 12}, {15, 24}, {16, 8}, {17, 8}, {18, 8},
-          {19, 8}, {20, 8}, {21, 12}, {22, 24}, {23, 8}, {24, 8}, {25, 8}, {26, 8}, {27, 8}, {28, 12}, {29, 24}, {30, 8}, {31, 8}},
+         overlapping,
+         2026,
+         12,
+         {{7, 4},  {8, 8},  {9, 8},  {10, 8},  {11, 8},  {12, 8},  {13, 8},  {14, 12}, {15, 24},
+          {16, 8}, {17, 8}, {18, 8}, {19, 8},  {20, 8},  {21, 12}, {22, 24}, {23, 8},  {24, 8},
+          {25, 8}, {26, 8}, {27, 8}, {28, 12}, {29, 24}, {30, 8},  {31, 8}},
          true},
         {"daily every third day reaching into the month",
-         [] { return Event({2026, 3, 30, 9, 0, 2026, 4, 1, 10, 0}, Freq(vfqDaily, 3)); }, 2026, 4,
-         {{1, 16}, {2, 4}, {3, 8}, {4, 16}, {5, 4}, {6, 8}, {7, 16}, {8, 4}, {9, 8}, {10, 16}, {11, 4}, {12, 8}, {13, 16}, {14, 4},
-          {15, 8}, {16, 16}, {17, 4}, {18, 8}, {19, 16}, {20, 4}, {21, 8}, {22, 16}, {23, 4}, {24, 8}, {25, 16}, {26, 4}, {27, 8},
-          {28, 16}, {29, 4}, {30, 8}},
+         [] {
+             return Event({2026, 3, 30, 9, 0, 2026, 4, 1, 10, 0}, Freq(vfqDaily, 3));
+         },
+         2026,
+         4,
+         {{1, 16}, {2, 4},   {3, 8},   {4, 16}, {5, 4},   {6, 8},   {7, 16}, {8, 4},   {9, 8},   {10, 16},
+          {11, 4}, {12, 8},  {13, 16}, {14, 4}, {15, 8},  {16, 16}, {17, 4}, {18, 8},  {19, 16}, {20, 4},
+          {21, 8}, {22, 16}, {23, 4},  {24, 8}, {25, 16}, {26, 4},  {27, 8}, {28, 16}, {29, 4},  {30, 8}},
          true},
         {"end date: no day after it, not even a tail",
          [] {
@@ -116,26 +170,57 @@ TEST(RecurrenceTest, MonthEvaluatorCases) {
                  r.EndDate = EncodeDate(2026, 7, 9);
              });
          },
-         2026, 7, {{1, 4}, {2, 8}, {3, 16}, {8, 4}, {9, 8}}, true},
-        {"end date before the month", [] {
+         2026,
+         7,
+         {{1, 4}, {2, 8}, {3, 16}, {8, 4}, {9, 8}},
+         true},
+        {"end date before the month",
+         [] {
              return Event({2026, 1, 1, -1, 0, 2026, 1, 1, -1, 0}, [](TXVRecurrenceItem& r) {
                  r.Frequency = vfqDaily;
                  r.Interval = 1;
                  r.EndType = vreEndDate;
                  r.EndDate = EncodeDate(2026, 1, 31);
              });
-         }, 2026, 2, {}, false},
-        {"secondly marks nothing", [] { return Event({2026, 1, 1, 9, 0, 2026, 1, 1, 10, 0}, Freq(vfqSecondly)); }, 2026, 1, {}, false},
-        {"minutely marks nothing", [] { return Event({2026, 1, 1, 9, 0, 2026, 1, 1, 10, 0}, Freq(vfqMinutely)); }, 2026, 1, {}, false},
+         },
+         2026,
+         2,
+         {},
+         false},
+        {"secondly marks nothing",
+         [] {
+             return Event({2026, 1, 1, 9, 0, 2026, 1, 1, 10, 0}, Freq(vfqSecondly));
+         },
+         2026,
+         1,
+         {},
+         false},
+        {"minutely marks nothing",
+         [] {
+             return Event({2026, 1, 1, 9, 0, 2026, 1, 1, 10, 0}, Freq(vfqMinutely));
+         },
+         2026,
+         1,
+         {},
+         false},
         {"disabled marks nothing",
          [] {
              auto e = Event({2026, 1, 1, -1, 0, 2026, 1, 1, -1, 0}, Freq(vfqDaily));
              e->Enabled = false;
              return e;
          },
-         2026, 1, {}, false},
-        {"hourly from its start day on", [] { return Event({2026, 2, 25, 9, 0, 2026, 2, 25, 9, 30}, Freq(vfqHourly, 5)); }, 2026,
-         2, {{25, 2}, {26, 2}, {27, 2}, {28, 2}}, true},
+         2026,
+         1,
+         {},
+         false},
+        {"hourly from its start day on",
+         [] {
+             return Event({2026, 2, 25, 9, 0, 2026, 2, 25, 9, 30}, Freq(vfqHourly, 5));
+         },
+         2026,
+         2,
+         {{25, 2}, {26, 2}, {27, 2}, {28, 2}},
+         true},
         {"weekly: a weekday before the start in its first week counts",
          [] {
              return Event({2026, 12, 9, -1, 0, 2026, 12, 9, -1, 0}, [](TXVRecurrenceItem& r) {
@@ -144,16 +229,42 @@ TEST(RecurrenceTest, MonthEvaluatorCases) {
                  r.ByWeekDay.AddDay(0, 1);
              });
          },
-         2026, 12, {{7, 1}, {14, 1}, {21, 1}, {28, 1}}, true},
+         2026,
+         12,
+         {{7, 1}, {14, 1}, {21, 1}, {28, 1}},
+         true},
         {"weekly every other week, started years before",
-         [] { return Event({2020, 1, 6, -1, 0, 2020, 1, 6, -1, 0}, Freq(vfqWeekly, 2)); }, 2026, 3,
-         {{9, 1}, {23, 1}}, true},  // 6 Jan 2020 + 324 weeks = 9 Mar 2026
+         [] {
+             return Event({2020, 1, 6, -1, 0, 2020, 1, 6, -1, 0}, Freq(vfqWeekly, 2));
+         },
+         2026,
+         3,
+         {{9, 1}, {23, 1}},
+         true},  // 6 Jan 2020 + 324 weeks = 9 Mar 2026
         {"monthly every third month, started years before",
-         [] { return Event({2023, 2, 14, -1, 0, 2023, 2, 14, -1, 0}, Freq(vfqMonthly, 3)); }, 2026, 5, {{14, 1}}, true},
-        {"monthly every third month, a month between", [] { return Event({2023, 2, 14, -1, 0, 2023, 2, 14, -1, 0}, Freq(vfqMonthly, 3)); },
-         2026, 6, {}, false},
-        {"interval 0 counts as 1", [] { return Event({2026, 1, 30, -1, 0, 2026, 1, 30, -1, 0}, Freq(vfqDaily, 0)); }, 2026, 1,
-         {{30, 1}, {31, 1}}, true},
+         [] {
+             return Event({2023, 2, 14, -1, 0, 2023, 2, 14, -1, 0}, Freq(vfqMonthly, 3));
+         },
+         2026,
+         5,
+         {{14, 1}},
+         true},
+        {"monthly every third month, a month between",
+         [] {
+             return Event({2023, 2, 14, -1, 0, 2023, 2, 14, -1, 0}, Freq(vfqMonthly, 3));
+         },
+         2026,
+         6,
+         {},
+         false},
+        {"interval 0 counts as 1",
+         [] {
+             return Event({2026, 1, 30, -1, 0, 2026, 1, 30, -1, 0}, Freq(vfqDaily, 0));
+         },
+         2026,
+         1,
+         {{30, 1}, {31, 1}},
+         true},
     };
     for (const Case& c : cases) {
         std::unique_ptr<TXVEventObject> e = c.make();
@@ -196,7 +307,7 @@ TEST(RecurrenceTest, EditorsMapTheirChoicesToTheRule) {
     EXPECT_EQ(r.ByWeekDay.Item(2)->WeekDay, 7);
 
     TXVMonthlyChoice c;
-    c.positions = {false, true, false, false, true};  // Second, Last
+    c.positions = {false, true, false, false, true};           // Second, Last
     c.days = {false, true, false, false, true, false, false};  // Tuesday, Friday
     c.lastDayOfMonth = true;
     SetMonthly(r, c);
@@ -211,8 +322,8 @@ TEST(RecurrenceTest, EditorsMapTheirChoicesToTheRule) {
     EXPECT_EQ(r.ByWeekDay.Count(), 2);
     EXPECT_TRUE(r.ByWeekDay.HasValue(0));
 
-    SetStartPage(*e, EncodeDate(2026, 5, 9), EncodeDateTime({1899, 12, 30, 22, 0}), true, true, EncodeDate(2026, 5, 1),
-                 EncodeDateTime({1899, 12, 30, 23, 30}));
+    SetStartPage(*e, EncodeDate(2026, 5, 9), EncodeDateTime({1899, 12, 30, 22, 0}), true, true,
+                 EncodeDate(2026, 5, 1), EncodeDateTime({1899, 12, 30, 23, 30}));
     EXPECT_DOUBLE_EQ(e->DTEnd->DDate, EncodeDateTime({2026, 5, 9, 23, 30}));  // moved to the start date
     SetStartPage(*e, EncodeDate(2026, 5, 9), 0, false, false, 0, 0);
     EXPECT_TRUE(e->DTStart->DateOnly && e->DTEnd->DateOnly);

@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "vexa/calendar/XVTree.h"
+#include "vexa/core/XSystem.h"
 #include "vexa/storage/XLanguage.h"
 #include "vexa/storage/XStreamFiler.h"
-#include "vexa/core/XSystem.h"
 
 namespace fs = std::filesystem;
 
@@ -49,7 +49,8 @@ protected:
 
 TEST_F(StoreTest, AnEmptyRootGetsItsFoldersButNoFiles) {
     auto c = Open();
-    for (const char* f : {"Default", "Default/QNotes", "Default/Journals", "Default/Holidays", "Default/Events"})
+    for (const char* f :
+         {"Default", "Default/QNotes", "Default/Journals", "Default/Holidays", "Default/Events"})
         EXPECT_TRUE(fs::is_directory(root / f)) << f;
     EXPECT_EQ(FileCount(root), 0);
     ASSERT_NE(c->QuickNotes->DefaultQuickNote(), nullptr);
@@ -115,8 +116,10 @@ TEST_F(StoreTest, CategoryChoicesComeFromTheLanguageAndFollowItsChanges) {
         TXLg::Current().ClearLanguage();
         TXMemoryStream german = CategoryWords("de ");
         TXLg::Current().LoadWords(german);  // a change of language refills the choices
-        EXPECT_NE(std::find(c->EventCategories.begin(), c->EventCategories.end(), "de 612"), c->EventCategories.end());
-        EXPECT_EQ(std::find(c->EventCategories.begin(), c->EventCategories.end(), "en 612"), c->EventCategories.end());
+        EXPECT_NE(std::find(c->EventCategories.begin(), c->EventCategories.end(), "de 612"),
+                  c->EventCategories.end());
+        EXPECT_EQ(std::find(c->EventCategories.begin(), c->EventCategories.end(), "en 612"),
+                  c->EventCategories.end());
     }
     TXLg::Current().ClearLanguage();  // the store is gone: nobody is told any more
 }
@@ -188,7 +191,8 @@ TEST_F(StoreTest, ACorruptItemStaysAndIsNeverWrittenOver) {
         AddHoliday(*c, "x")->Commit();
     }
     fs::path file = fs::directory_iterator(root / "Default" / "Holidays")->path();
-    if (file.filename() == "Folder.xtab") file = std::next(fs::directory_iterator(root / "Default" / "Holidays"))->path();
+    if (file.filename() == "Folder.xtab")
+        file = std::next(fs::directory_iterator(root / "Default" / "Holidays"))->path();
     std::ofstream(file, std::ios::binary | std::ios::trunc) << "not a container";
     auto c = Open();
     ASSERT_EQ(c->Holidays->Items.Count(), 1);
@@ -249,7 +253,9 @@ TEST(CalendarDisplayTest, HolidaysShowTheirDateInTheLocalesFormat) {
     h->DTStart->DDate = EncodeDateTime({2026, 12, 25, 10, 0});
     h->Summary = "Christmas";
     EXPECT_EQ(h->DisplayText(), "2026-12-25 - Christmas");
-    TXVClocks::Instance().LongDate = [](TXDateTime d) { return d == EncodeDate(2026, 12, 25) ? std::string("25. Dezember 2026") : "?"; };
+    TXVClocks::Instance().LongDate = [](TXDateTime d) {
+        return d == EncodeDate(2026, 12, 25) ? std::string("25. Dezember 2026") : "?";
+    };
     EXPECT_EQ(h->DisplayText(), "25. Dezember 2026 - Christmas");
     TXVClocks::Instance().LongDate = nullptr;
 }

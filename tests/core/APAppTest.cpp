@@ -68,7 +68,8 @@ TEST_F(APAppTest, ExpandsTheProgramsFolders) {
     app.ExeFolder = "/opt/vexa/";
     app.ExeName = "/opt/vexa/vexa";
     app.DataFolder = "/data/";
-    EXPECT_EQ(ExpandMacros("<exe>Pictures/ <exen> <data>vexa.ini"), "/opt/vexa/Pictures/ /opt/vexa/vexa /data/vexa.ini");
+    EXPECT_EQ(ExpandMacros("<exe>Pictures/ <exen> <data>vexa.ini"),
+              "/opt/vexa/Pictures/ /opt/vexa/vexa /data/vexa.ini");
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ struct ClockLog {
     }
 };
 
-std::vector<std::string> Range(std::vector<std::string> head, int from, int to, std::vector<std::string> tail = {}) {
+std::vector<std::string> Range(std::vector<std::string> head, int from, int to,
+                               std::vector<std::string> tail = {}) {
     for (int i = from; i <= to; ++i) head.push_back("x" + std::to_string(i));
     head.insert(head.end(), tail.begin(), tail.end());
     return head;
@@ -98,7 +99,8 @@ TEST_F(ClockTest, AnObserverThatRaisesBeforeTheUpdateMakesTheIntervalRepeat) {
     Start({2026, 6, 1, 9, 58, 0});
     int failures = 1;
     log.action = [&](IXNotification* n) {
-        if (AspectAs<TXTimeExactMinuteAspect>(n) && failures-- > 0) throw std::runtime_error("observer failed");
+        if (AspectAs<TXTimeExactMinuteAspect>(n) && failures-- > 0)
+            throw std::runtime_error("observer failed");
     };
     SetTime({2026, 6, 1, 10, 0, 0});
     EXPECT_THROW(clock->Tick(), std::runtime_error);
@@ -110,7 +112,8 @@ TEST_F(ClockTest, AnObserverThatRaisesBeforeTheUpdateMakesTheIntervalRepeat) {
     // An hour observer that raises does not cause repeats.
     failures = 0;
     log.action = [&](IXNotification* n) {
-        if (n->GetAspect()->InheritsFrom(TXTimeHourAspect::StaticClass())) throw std::runtime_error("hour failed");
+        if (n->GetAspect()->InheritsFrom(TXTimeHourAspect::StaticClass()))
+            throw std::runtime_error("hour failed");
     };
     SetTime({2026, 6, 1, 11, 0, 0});
     EXPECT_THROW(clock->Tick(), std::runtime_error);

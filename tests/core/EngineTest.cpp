@@ -31,7 +31,8 @@ TEST_F(EngineTest, ThousandPostsCostOneWakeUpAndDeliverInOrder) {
     auto obs = MakeOwned<TXObservable>(&Engine());
     Sink sink;
     obs->AddAnyObserver(sink.Handler());
-    for (int i = 0; i < 1000; ++i) obs->PostNotification(MakeNotification<TXProgressChangedAspect>(nullptr, i));
+    for (int i = 0; i < 1000; ++i)
+        obs->PostNotification(MakeNotification<TXProgressChangedAspect>(nullptr, i));
     EXPECT_TRUE(sink.positions.empty());  // nothing before the main loop runs
     EXPECT_EQ(Loop().QueuedCount(), 1000u);
     Loop().ProcessMessages();

@@ -19,8 +19,8 @@ struct CommandGear : TXGear {
     bool canStart = true;
     void DoCommand(TXObject* sender, int32_t monitor, TXHitType hit, const std::string& hitName,
                    const std::string& command, const std::string& args) override {
-        g_log.push_back(Name() + ".DoCommand " + (sender ? "sender" : "nil") + " " + std::to_string(monitor) + " " +
-                        HitTypeInfo().Identifier(hit) + " " + hitName + " " + command + " " + args);
+        g_log.push_back(Name() + ".DoCommand " + (sender ? "sender" : "nil") + " " + std::to_string(monitor) +
+                        " " + HitTypeInfo().Identifier(hit) + " " + hitName + " " + command + " " + args);
     }
     void DoIntCommand(TXObject* sender, int32_t, TXHitType hit, const std::string& hitName, int32_t command,
                       const std::string&) override {
@@ -40,12 +40,13 @@ struct CommandGear : TXGear {
 };
 
 struct Listener {
-    void OnCommand(TXObject* sender, int32_t monitor, TXHitType, const std::string&, const std::string& command,
-                   const std::string&) {
-        g_log.push_back(std::string("OnCommand ") + (sender ? "sender" : "nil") + " " + std::to_string(monitor) + " " +
-                        command);
+    void OnCommand(TXObject* sender, int32_t monitor, TXHitType, const std::string&,
+                   const std::string& command, const std::string&) {
+        g_log.push_back(std::string("OnCommand ") + (sender ? "sender" : "nil") + " " +
+                        std::to_string(monitor) + " " + command);
     }
-    void OnIntCommand(TXObject*, int32_t, TXHitType, const std::string& hitName, int32_t command, const std::string&) {
+    void OnIntCommand(TXObject*, int32_t, TXHitType, const std::string& hitName, int32_t command,
+                      const std::string&) {
         g_log.push_back("OnIntCommand " + hitName + " " + std::to_string(command));
     }
     void OnTick(TXObject*) { g_log.push_back("tick"); }

@@ -104,8 +104,8 @@ TEST_F(ObservableTest, NestedDeliveryIsCompleteAndPurgeWaitsForTheOutermost) {
     obs->AddObserver<TXChangedAspect>(b.Handler());
     obs->AddObserver<TXChangedAspect>(c.Handler());
     obs->NotifyAspect<TXChangedAspect>(nullptr);
-    EXPECT_EQ(log, (std::vector<std::string>{"a:TXChangedAspect", "a:TXSizeChangedAspect", "b:TXSizeChangedAspect",
-                                             "b:TXChangedAspect"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"a:TXChangedAspect", "a:TXSizeChangedAspect",
+                                             "b:TXSizeChangedAspect", "b:TXChangedAspect"}));
     EXPECT_EQ(countAfterNested, 3);
     EXPECT_EQ(obs->ObserverCount(), 2);
 }

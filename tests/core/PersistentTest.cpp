@@ -7,9 +7,9 @@
 namespace vx {
 namespace {
 
+using test::tkOne;
 using test::TXTestAll;
 using test::TXTestSub;
-using test::tkOne;
 
 TEST(PropertyModelTest, NewObjectHoldsItsDefaultsAndIsEmpty) {
     auto o = MakeOwned<TXTestAll>();
@@ -37,10 +37,22 @@ TEST(PropertyModelTest, ValueTextsRoundTrip) {
         const char* text;
     };
     const std::vector<Case> cases = {
-        {"I8", "-128"},          {"U16", "65535"},     {"I32", "-2147483648"},      {"I64", "9007199254740993"},
-        {"Flag", "False"},       {"Kind", "tkTwo"},    {"Kinds", "[tkNone,tkTwo]"}, {"Ratio", "0.1"},
-        {"Scale", "1e+300"},     {"When", "46368.75"}, {"Title", "Grüße & <tags>"}, {"Color", "16711680"},
-        {"Lines", "a\r\nb\r\n"}, {"Name", "main"},     {"Kinds", "[]"},             {"Scale", "0.30000000000000004"},
+        {"I8", "-128"},
+        {"U16", "65535"},
+        {"I32", "-2147483648"},
+        {"I64", "9007199254740993"},
+        {"Flag", "False"},
+        {"Kind", "tkTwo"},
+        {"Kinds", "[tkNone,tkTwo]"},
+        {"Ratio", "0.1"},
+        {"Scale", "1e+300"},
+        {"When", "46368.75"},
+        {"Title", "Grüße & <tags>"},
+        {"Color", "16711680"},
+        {"Lines", "a\r\nb\r\n"},
+        {"Name", "main"},
+        {"Kinds", "[]"},
+        {"Scale", "0.30000000000000004"},
     };
     const TXPropertyList& props = o->ClassType().Properties();
     for (const Case& c : cases) {
@@ -171,8 +183,8 @@ TEST(CollectionTest, MergeModes) {
         std::string valueOfA;
     };
     const std::vector<Case> cases = {
-        {0, {"A", "b"}, "old"},      {1, {"A", "a", "b"}, "old"}, {7, {"A", "a", "b"}, "old"},
-        {3, {"a", "b"}, "new"},      {4, {"a"}, "new"},
+        {0, {"A", "b"}, "old"}, {1, {"A", "a", "b"}, "old"}, {7, {"A", "a", "b"}, "old"},
+        {3, {"a", "b"}, "new"}, {4, {"a"}, "new"},
     };
     for (const Case& c : cases) {
         TXNameValueCollection dst;
@@ -203,9 +215,8 @@ TEST(CollectionTest, FindForLanguageOrder) {
         int expectedLanguage;  // -1: nothing found
     };
     const std::vector<Case> cases = {
-        {{7, 9}, 0, false, 7},        {{0, 9}, 0, false, 0},    {{9}, 0, false, -1},
-        {{9}, 0, true, 9},            {{0x0407, 7}, 0, false, 0x0407}, {{12, 5}, 5, false, 5},
-        {{9}, 9, true, 9},            {{}, 0, true, -1},
+        {{7, 9}, 0, false, 7},           {{0, 9}, 0, false, 0},  {{9}, 0, false, -1}, {{9}, 0, true, 9},
+        {{0x0407, 7}, 0, false, 0x0407}, {{12, 5}, 5, false, 5}, {{9}, 9, true, 9},   {{}, 0, true, -1},
     };
     for (const Case& c : cases) {
         TXStringCollection coll;
@@ -314,7 +325,8 @@ TEST(ObjectListTest, SortedAddHandlesDuplicatesByMode) {
         return static_cast<const TXNamedEntry*>(x)->Value - static_cast<const TXNamedEntry*>(y)->Value;
     };
     auto eq = [](const TXObject* x, const TXObject* y) {
-        return static_cast<const TXNamedEntry*>(x)->GetName() == static_cast<const TXNamedEntry*>(y)->GetName();
+        return static_cast<const TXNamedEntry*>(x)->GetName() ==
+               static_cast<const TXNamedEntry*>(y)->GetName();
     };
     for (uint8_t mode : {TXObjectList::dupIgnore, TXObjectList::dupAccept, TXObjectList::dupError}) {
         TXObjectList list;

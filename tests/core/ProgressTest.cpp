@@ -71,8 +71,14 @@ TEST_F(ProgressTest, RoundingIsToNearestWithTiesToEven) {
         int32_t span, expected;
     };
     // Span × p ÷ Max of 0.5, 1.5, 2.5 and 3.5 round to 0, 2, 2 and 4.
-    for (const Case& c : std::vector<Case>{{2, 1, 1, 0}, {2, 1, 3, 2}, {2, 1, 5, 2}, {2, 1, 7, 4}, {3, 1, 1000, 333},
-                                           {3, 2, 1000, 667}, {1000, 999, 1, 1}, {1000, 500, 1, 0}}) {
+    for (const Case& c : std::vector<Case>{{2, 1, 1, 0},
+                                           {2, 1, 3, 2},
+                                           {2, 1, 5, 2},
+                                           {2, 1, 7, 4},
+                                           {3, 1, 1000, 333},
+                                           {3, 2, 1000, 667},
+                                           {1000, 999, 1, 1},
+                                           {1000, 500, 1, 0}}) {
         TXProgress node;
         node.Max = c.max;
         node.Span = c.span;

@@ -49,7 +49,8 @@ public:
     int suspended = 0;
     bool AddLanguageStream(const unsigned char* data, size_t size) override {
         if (!size) return false;
-        langs.push_back({std::string(reinterpret_cast<const char*>(data), size), static_cast<uint32_t>(size)});
+        langs.push_back(
+            {std::string(reinterpret_cast<const char*>(data), size), static_cast<uint32_t>(size)});
         return true;
     }
     void SetPreferred(const std::vector<uint32_t>&) override {}
@@ -60,7 +61,8 @@ public:
         int chosen = langs[static_cast<size_t>(index)].readable ? index : -1;
         for (int i = 0; chosen < 0 && i < LanguageCount(); ++i)
             if (langs[static_cast<size_t>(i)].readable && langs[static_cast<size_t>(i)].builtIn) chosen = i;
-        log->push_back("current " + (chosen < 0 ? std::string("none") : langs[static_cast<size_t>(chosen)].name));
+        log->push_back("current " +
+                       (chosen < 0 ? std::string("none") : langs[static_cast<size_t>(chosen)].name));
         return chosen;
     }
     void SuspendCallbacks() override { ++suspended; }
@@ -93,8 +95,8 @@ class WizardTest : public test::ManualLoopTest {
 protected:
     void SetUp() override {
         ManualLoopTest::SetUp();
-        root = fs::temp_directory_path() /
-               (std::string("vexa-wizard-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = fs::temp_directory_path() / (std::string("vexa-wizard-") +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         fs::create_directories(root / "exe");
         TXAPParams::Instance().Set({"vexa"});
@@ -224,7 +226,9 @@ TEST_F(WizardTest, LanguagesAreOfferedSwitchedAndRemembered) {
     struct Ev {
         std::vector<std::string>* log;
         FakeLanguages* langs;
-        void Changed(TXObject*) { log->push_back(langs->CallbacksSuspended() ? "changed (suspended)" : "changed"); }
+        void Changed(TXObject*) {
+            log->push_back(langs->CallbacksSuspended() ? "changed (suspended)" : "changed");
+        }
     } ev{&log, &langs};
     wizard->OnLanguageChanged = TXNotifyEvent::Of<&Ev::Changed>(&ev);
     FakeLanguageMenu menu, combo;
@@ -233,7 +237,8 @@ TEST_F(WizardTest, LanguagesAreOfferedSwitchedAndRemembered) {
     // While the callbacks are suspended nothing is filled; attaching a control fills it.
     langs.SuspendCallbacks();
     const std::string seven = "Seven..", nine = "Nine.....";  // the fake takes the length as the id
-    ASSERT_TRUE(wizard->AddLanguageStream(reinterpret_cast<const unsigned char*>(seven.data()), seven.size()));
+    ASSERT_TRUE(
+        wizard->AddLanguageStream(reinterpret_cast<const unsigned char*>(seven.data()), seven.size()));
     ASSERT_TRUE(wizard->AddLanguageStream(reinterpret_cast<const unsigned char*>(nine.data()), nine.size()));
     EXPECT_FALSE(wizard->AddLanguageStream(nullptr, 0));
     wizard->AddLanguageMenu(&menu);
@@ -287,8 +292,9 @@ TEST(LanguageChoiceTest, LocaleNamesGivePrimaryLanguageIds) {
     const struct {
         std::string name;
         uint32_t id;
-    } cases[] = {{"de", 7}, {"de_AT.UTF-8", 7}, {"de-CH", 7}, {"EN-us", 9}, {"pt_BR", 0x16}, {"nb", 0x14},
-                 {"sr@latin", 0x1A}, {"fil", 0x64}, {"C", 0}, {"", 0}, {"xx", 0}};
+    } cases[] = {{"de", 7},    {"de_AT.UTF-8", 7}, {"de-CH", 7},  {"EN-us", 9}, {"pt_BR", 0x16},
+                 {"nb", 0x14}, {"sr@latin", 0x1A}, {"fil", 0x64}, {"C", 0},     {"", 0},
+                 {"xx", 0}};
     for (const auto& c : cases) EXPECT_EQ(PrimaryLanguageIdOf(c.name), c.id) << c.name;
     EXPECT_EQ(PrimaryLanguageIdsOf({"de-DE", "de", "C", "en-US", "en"}), (std::vector<uint32_t>{7, 9}));
 }

@@ -65,19 +65,23 @@ int main(int argc, char** argv) {
     Put(dir, "language", 0, languageBytes.Bytes());
 
     Put(dir, "tag_text", 0,
-        "<toc>\r\n<items>\r\n<info>\r\nx\r\n</info>\r\n<item name=\"a &amp; b\">\r\n<title>\r\nT\r\n</title>\r\n</item>\r\n"
-        "</items>\r\n<objects>\r\n<item name=\"o\">\r\n<class>\r\nTXStringItem\r\n</class>\r\n</item>\r\n</objects>\r\n</toc>");
+        "<toc>\r\n<items>\r\n<info>\r\nx\r\n</info>\r\n<item name=\"a &amp; "
+        "b\">\r\n<title>\r\nT\r\n</title>\r\n</item>\r\n"
+        "</items>\r\n<objects>\r\n<item "
+        "name=\"o\">\r\n<class>\r\nTXStringItem\r\n</class>\r\n</item>\r\n</objects>\r\n</toc>");
 
     vx::TXBitmap bmp(9, 7, 32);
     for (int y = 0; y < 7; ++y)
-        for (int x = 0; x < 9; ++x) bmp.SetPixel(x, y, 0x80000000u | uint32_t(x * 20) << 16 | uint32_t(y * 30));
+        for (int x = 0; x < 9; ++x)
+            bmp.SetPixel(x, y, 0x80000000u | uint32_t(x * 20) << 16 | uint32_t(y * 30));
     std::string bytes;
     vx::EncodeImage(vx::kBitmapClass, bmp, bytes);
     Put(dir, "bmp", 0, bytes);
     vx::EncodeImage(vx::kPngClass, bmp, bytes);
     Put(dir, "png", 0, bytes);
-    Put(dir, "ico", 1, std::string("\0\0\1\0\1\0\x09\x07\0\0\1\0\x20\0", 14) + std::string(4, '\0') +
-                           std::string("\x16\0\0\0", 4) + bytes);
+    Put(dir, "ico", 1,
+        std::string("\0\0\1\0\1\0\x09\x07\0\0\1\0\x20\0", 14) + std::string(4, '\0') +
+            std::string("\x16\0\0\0", 4) + bytes);
     vx::TXBitmap rgb(16, 16, 24);
     vx::EncodeImage(vx::kJpegClass, rgb, bytes);
     Put(dir, "jpeg", 0, bytes);

@@ -12,8 +12,9 @@ TXBitmap Gradient(int w, int h, int bpp) {
     TXBitmap b(w, h, bpp);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            b.SetPixel(x, y, (uint32_t((x * 255) / w) << 24 | uint32_t((x * 255) / w) << 16) |
-                                 (uint32_t((y * 255) / h) << 8) | 128u);
+            b.SetPixel(x, y,
+                       (uint32_t((x * 255) / w) << 24 | uint32_t((x * 255) / w) << 16) |
+                           (uint32_t((y * 255) / h) << 8) | 128u);
     return b;
 }
 
@@ -32,7 +33,8 @@ TEST(CodecTest, LosslessFormatsRoundTripExactly) {
         const char* cls;
         int bpp;
     };
-    for (const Case& c : {Case{kBitmapClass, 24}, Case{kBitmapClass, 32}, Case{kPngClass, 24}, Case{kPngClass, 32}}) {
+    for (const Case& c :
+         {Case{kBitmapClass, 24}, Case{kBitmapClass, 32}, Case{kPngClass, 24}, Case{kPngClass, 32}}) {
         TXBitmap src = Gradient(37, 21, c.bpp);  // odd width: rows need padding
         std::string bytes;
         ASSERT_TRUE(EncodeImage(c.cls, src, bytes)) << c.cls;
@@ -77,10 +79,14 @@ TEST(CodecTest, DamagedAndForeignDataGiveAnEmptyBitmap) {
         std::string bytes;
     };
     std::vector<Case> cases = {
-        {kJpegClass, jpeg.substr(0, jpeg.size() / 3)}, {kPngClass, png.substr(0, png.size() / 2)},
-        {kBitmapClass, bmp.substr(0, 60)},             {kJpegClass, png},
-        {kPngClass, "not a png"},                      {kIconClass, std::string("\0\0\1\0\1\0", 6)},
-        {"TUnknown", bmp},                             {kBitmapClass, ""},
+        {kJpegClass, jpeg.substr(0, jpeg.size() / 3)},
+        {kPngClass, png.substr(0, png.size() / 2)},
+        {kBitmapClass, bmp.substr(0, 60)},
+        {kJpegClass, png},
+        {kPngClass, "not a png"},
+        {kIconClass, std::string("\0\0\1\0\1\0", 6)},
+        {"TUnknown", bmp},
+        {kBitmapClass, ""},
     };
     for (const Case& c : cases) {
         TXBitmap out(4, 4);
@@ -89,16 +95,21 @@ TEST(CodecTest, DamagedAndForeignDataGiveAnEmptyBitmap) {
     }
 }
 
-std::string Le16(int v) { return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)}; }
-std::string Le32(int v) { return Le16(v & 0xFFFF) + Le16((v >> 16) & 0xFFFF); }
+std::string Le16(int v) {
+    return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)};
+}
+std::string Le32(int v) {
+    return Le16(v & 0xFFFF) + Le16((v >> 16) & 0xFFFF);
+}
 
 TEST(CodecTest, IconWithAnAndMask) {
     // A 2×2, 24-bit icon image: a DIB of double height, colour rows bottom-up, then a 1-bit mask.
-    std::string dib = Le32(40) + Le32(2) + Le32(4) + Le16(1) + Le16(24) + Le32(0) + Le32(0) + Le32(0) + Le32(0) +
-                      Le32(0) + Le32(0);
+    std::string dib = Le32(40) + Le32(2) + Le32(4) + Le16(1) + Le16(24) + Le32(0) + Le32(0) + Le32(0) +
+                      Le32(0) + Le32(0) + Le32(0);
     std::string bottom = std::string("\x00\x00\xFF\x00\xFF\x00", 6) + std::string(2, '\0');  // red, green
     std::string top = std::string("\xFF\x00\x00\xFF\xFF\xFF", 6) + std::string(2, '\0');     // blue, white
-    std::string mask = std::string("\x00\x00\x00\x00", 4) + std::string("\x40\x00\x00\x00", 4);  // top right clear
+    std::string mask =
+        std::string("\x00\x00\x00\x00", 4) + std::string("\x40\x00\x00\x00", 4);  // top right clear
     std::string image = dib + bottom + top + mask;
     std::string ico = Le16(0) + Le16(1) + Le16(1) + std::string{2, 2, 0, 0} + Le16(1) + Le16(24) +
                       Le32(static_cast<int>(image.size())) + Le32(22) + image;
@@ -113,8 +124,8 @@ TEST(CodecTest, IconWithAnAndMask) {
 
 TEST(CodecTest, PalettedBmp) {
     std::string header = "BM" + Le32(0) + Le32(0) + Le32(14 + 40 + 8);
-    std::string dib = Le32(40) + Le32(3) + Le32(1) + Le16(1) + Le16(1) + Le32(0) + Le32(0) + Le32(0) + Le32(0) +
-                      Le32(2) + Le32(0);
+    std::string dib = Le32(40) + Le32(3) + Le32(1) + Le16(1) + Le16(1) + Le32(0) + Le32(0) + Le32(0) +
+                      Le32(0) + Le32(2) + Le32(0);
     std::string palette = std::string("\x00\x00\x00\x00\xFF\xFF\xFF\x00", 8);
     std::string row = std::string("\xA0\x00\x00\x00", 4);  // bits 1,0,1
     TXBitmap out;
@@ -138,7 +149,7 @@ TEST(ScaleTest, AreaAveragingWeighsPartlyCoveredPixels) {
     src.SetPixel(2, 0, 0x0000FF);
     TXBitmap out;
     ASSERT_TRUE(ScaleDownArea(src, 2, 1, out));
-    EXPECT_EQ(out.Pixel(0, 0) & 0xFF, (0 * 2 + 0xC0) / 3u);             // (0·1 + 192·½) / 1½
+    EXPECT_EQ(out.Pixel(0, 0) & 0xFF, (0 * 2 + 0xC0) / 3u);  // (0·1 + 192·½) / 1½
     EXPECT_EQ(out.Pixel(1, 0) & 0xFF, (0xC0 + 0xFF * 2 + 1) / 3u);
 
     // A flat picture stays flat at any ratio, and 32-bit keeps its alpha channel.
@@ -155,8 +166,12 @@ TEST(ScaleTest, AreaAveragingWeighsPartlyCoveredPixels) {
 }
 
 TEST(ScaleTest, FitWithinKeepsProportions) {
-    const struct { int w, h, mw, mh, ew, eh; } cases[] = {
-        {4000, 3000, 192, 128, 171, 128}, {3000, 1000, 192, 128, 192, 64}, {100, 50, 192, 128, 100, 50},
+    const struct {
+        int w, h, mw, mh, ew, eh;
+    } cases[] = {
+        {4000, 3000, 192, 128, 171, 128},
+        {3000, 1000, 192, 128, 192, 64},
+        {100, 50, 192, 128, 100, 50},
         {1000, 1, 192, 128, 192, 1},
     };
     for (const auto& c : cases) {

@@ -101,9 +101,11 @@ inline std::string Describe(const TXObject& o) {
             TXObject* sub = p.getObj(o);
             out += p.name + "{";
             if (auto* c = dynamic_cast<TXPlatformCollection*>(sub))
-                for (int i = 0; i < c->Count(); ++i) out += c->Item(i)->GetDisplayName() + ":" + Describe(*c->Item(i));
+                for (int i = 0; i < c->Count(); ++i)
+                    out += c->Item(i)->GetDisplayName() + ":" + Describe(*c->Item(i));
             else if (auto* l = dynamic_cast<TXObjectList*>(sub))
-                for (int i = 0; i < l->Count(); ++i) out += l->Item(i)->ClassName() + ":" + Describe(*l->Item(i));
+                for (int i = 0; i < l->Count(); ++i)
+                    out += l->Item(i)->ClassName() + ":" + Describe(*l->Item(i));
             else if (sub)
                 out += Describe(*sub);
             out += "}";

@@ -26,8 +26,8 @@ public:
 
 class FakeFolders : public IXSystemFolders {
 public:
-    std::map<std::string, std::string> values{{"<user>", "anna"}, {"<appdata>", "/home/anna/.local/share/"},
-                                              {"<tmp>", "/tmp/"}, {"<win>", ""}};
+    std::map<std::string, std::string> values{
+        {"<user>", "anna"}, {"<appdata>", "/home/anna/.local/share/"}, {"<tmp>", "/tmp/"}, {"<win>", ""}};
     std::map<std::string, std::string> MacroValues() override { return values; }
 };
 

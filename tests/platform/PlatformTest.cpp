@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <thread>
-#include <QDir>
-#include <cstdio>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <cstdio>
+#include <thread>
 
 #include "vexa/core/XCoreEngine.h"
 #include "vexa/core/XGears.h"
@@ -38,7 +38,9 @@ protected:
     }
     TXMessageLoop& Loop() { return TXMessageLoop::Main(); }
     // A safety net: no test may hang the suite.
-    void QuitAfter(uint32_t ms) { Loop().SetTimer(ms, [this] { Loop().PostQuitMessage(99); }); }
+    void QuitAfter(uint32_t ms) {
+        Loop().SetTimer(ms, [this] { Loop().PostQuitMessage(99); });
+    }
 
     std::unique_ptr<IXLoopDriver> driver;
     TXApplication* app = nullptr;

@@ -18,7 +18,8 @@ std::string Le64(int64_t v) {
     return s;
 }
 uint32_t ZCrc(const std::string& s) {
-    return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
+    return static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
 }
 std::string NameField(const std::string& name) {
     std::string f(51, '\0');
@@ -27,7 +28,9 @@ std::string NameField(const std::string& name) {
     return f;
 }
 
-TXQIdentity PackIdentity() { return TXQIdentity{6000, 6000, 0, 0, 0, "FotoPack"}; }
+TXQIdentity PackIdentity() {
+    return TXQIdentity{6000, 6000, 0, 0, 0, "FotoPack"};
+}
 
 // A container in memory with a group "G" and one header of the given items.
 struct Built {
@@ -49,7 +52,8 @@ TEST(ContainerTest, EmptyContainerIsExactly107HandCheckedBytes) {
     q.Identity = PackIdentity();
     ASSERT_TRUE(q.Open(qfCreate | qfWritable, &s));
     q.Close();
-    std::string body = Le32(1) + Le32(6000) + Le32(6000) + Le32(0) + Le32(0) + Le32(0) + NameField("FotoPack");
+    std::string body =
+        Le32(1) + Le32(6000) + Le32(6000) + Le32(0) + Le32(0) + Le32(0) + NameField("FotoPack");
     ASSERT_EQ(body.size(), 75u);
     std::string expected = "XXFQ" + Le32(static_cast<int32_t>(ZCrc(body))) + body + std::string(24, '\0');
     ASSERT_EQ(expected.size(), 107u);
@@ -76,12 +80,14 @@ TEST(ContainerTest, GroupAndHeaderRecordsByteForByte) {
     // The header: its compressed item, then the raw one.
     uLongf zlen = compressBound(5);
     std::string z(zlen, '\0');
-    compress2(reinterpret_cast<Bytef*>(z.data()), &zlen, reinterpret_cast<const Bytef*>("hello"), 5, Z_DEFAULT_COMPRESSION);
+    compress2(reinterpret_cast<Bytef*>(z.data()), &zlen, reinterpret_cast<const Bytef*>("hello"), 5,
+              Z_DEFAULT_COMPRESSION);
     z.resize(zlen);
-    std::string table = Le32(static_cast<int32_t>(ZCrc("hello"))) + Le32(-3) + Le64(static_cast<int64_t>(zlen)) +
-                        Le32(static_cast<int32_t>(ZCrc("raw"))) + Le32(5) + Le64(3);
-    std::string headerBody = Le32(static_cast<int32_t>(ZCrc(table))) + Le32(1) + Le32(3) + std::string(6, '\0') +
-                             std::string("\x02\x00", 2) + std::string(8, '\0');
+    std::string table = Le32(static_cast<int32_t>(ZCrc("hello"))) + Le32(-3) +
+                        Le64(static_cast<int64_t>(zlen)) + Le32(static_cast<int32_t>(ZCrc("raw"))) + Le32(5) +
+                        Le64(3);
+    std::string headerBody = Le32(static_cast<int32_t>(ZCrc(table))) + Le32(1) + Le32(3) +
+                             std::string(6, '\0') + std::string("\x02\x00", 2) + std::string(8, '\0');
     ASSERT_EQ(headerBody.size(), 28u);
     int64_t hdr = afterGroup + 16;
     int64_t end = hdr + 36 + 32 + static_cast<int64_t>(zlen) + 3;
@@ -109,7 +115,7 @@ TEST(ContainerTest, ItemsReadBackAndEmptyOnesAreEmpty) {
     EXPECT_TRUE(r.ReadGroupItem("G", 0, 2, out, 7));
     EXPECT_EQ(out, "plain");
     EXPECT_FALSE(r.ReadGroupItem("G", 0, 2, out, 6));  // not the expected id
-    EXPECT_FALSE(r.ReadItem(*g->Header(0), 3, out));     // beyond the count
+    EXPECT_FALSE(r.ReadItem(*g->Header(0), 3, out));   // beyond the count
 }
 
 TEST(ContainerTest, HeaderEndedEarlyLeavesEmptyEntries) {
@@ -208,7 +214,8 @@ TEST(ContainerTest, DamageIsContainedToTheDamagedRecord) {
     const std::vector<Damage> cases = {
         {"link tag", 107, false, errWrongTag, 0, false},
         {"link next", 107 + 9, false, errWrongTag, 0, false},
-        {"group record body", groupRec + 20, true, 0, 1, true},  // dropped; the header then needs a placeholder
+        {"group record body", groupRec + 20, true, 0, 1,
+         true},  // dropped; the header then needs a placeholder
         {"header record body", headerRec + 17, true, 0, 1, false},
         {"entry table", headerRec + 36 + 5, true, 0, 1, false},
         {"file header version", 8, false, errUnsupportedVersion, 0, false},

@@ -51,8 +51,9 @@ protected:
         RegisterStreamFilerClasses();
         TXTestAll::Register();
         TXClassRegistry::RegisterClasses<TXTestDoc, TXTestItem>();
-        dir = fs::temp_directory_path() / ("vexa-filer-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+              ("vexa-filer-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -164,7 +165,8 @@ TEST_F(FilerTest, LoadModes) {
         auto target = MakeOwned<TXTestDoc>();
         AddItems(*target, {"old1", "old2"});
         stream.SetPosition(0);
-        EXPECT_EQ(LoadObjectFromStream(*target, FilerOf<TXTestDocFiler>(), 0, stream, nullptr, 0, c.mode), c.ok);
+        EXPECT_EQ(LoadObjectFromStream(*target, FilerOf<TXTestDocFiler>(), 0, stream, nullptr, 0, c.mode),
+                  c.ok);
         EXPECT_EQ(target->Items.Count(), c.items) << int(c.mode);
         if (!c.ok) {
             EXPECT_EQ(GetErrorCode(), errRead);

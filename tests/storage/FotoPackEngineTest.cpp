@@ -17,7 +17,8 @@ protected:
     void SetUp() override {
         RegisterFotoPackClasses();
         dir = fs::temp_directory_path() /
-              ("vexa-pack-engine-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("vexa-pack-engine-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         folder = dir.string() + std::string(1, PathDelimiter());
@@ -66,7 +67,7 @@ TEST_F(FotoPackEngineTest, KeepsThePackWhileItHoldsTheKindAsked) {
     EXPECT_EQ(engine->PackIndex(), 0);
     EXPECT_EQ(engine->Pack()->Fotos.Count(), 3);
 
-    fs::remove(name);  // from here on, only a kept pack can succeed
+    fs::remove(name);                        // from here on, only a kept pack can succeed
     ASSERT_TRUE(engine->LoadPack(name, 2));  // after kind 0 any kind is held
     EXPECT_EQ(engine->Pack()->LoadKinds, 1u << 2);
     ASSERT_TRUE(engine->LoadPack(name, 2));
@@ -130,7 +131,6 @@ TEST_F(FotoPackEngineTest, ThumbnailsOfEveryPack) {
     EXPECT_EQ(engine->Thumbnails.Image(2)->Thn().Bytes(), "thn 0");
     EXPECT_TRUE(engine->Thumbnails.Image(0)->Data().Bytes().empty());
 }
-
 
 TEST_F(FotoPackEngineTest, DropsItsReferencesWhenHeadersOrTemplatesGoAway) {
     WritePack("p.wfp", 2);

@@ -36,7 +36,11 @@ TEST(FotoPackHeadersTest, WalkWrapsAcrossPacksAndPassesEmptyOnes) {
     ASSERT_EQ(headers.Count(), 3);
     EXPECT_EQ(headers.Header(0).RelativeName, "A");
 
-    const struct { const char* from; const char* next; const char* prior; } cases[] = {
+    const struct {
+        const char* from;
+        const char* next;
+        const char* prior;
+    } cases[] = {
         {"A!f2", "C!f0", "A!f1"}, {"A!f0", "A!f1", "C!f1"}, {"C!f1", "A!f0", "C!f0"},
         {"C!f0", "C!f1", "A!f2"}, {"B!f0", "C!f0", "A!f2"}, {"X!f9", "A!f1", "C!f1"},  // unknown: A!f0
     };
@@ -94,7 +98,7 @@ TEST(FotoPackHeadersTest, PublisherClientsAreThePacksThatAskForTheirOwnAdvertisi
     const struct {
         TXFotoPackUseAdv use;
         std::string publisher;
-    } packs[] = {{fpaClient, "PX"}, {fpaNone, "NO"}, {fpaForceClientXX, "QX"}, {fpaClientXX, "PX"},
+    } packs[] = {{fpaClient, "PX"},    {fpaNone, "NO"},    {fpaForceClientXX, "QX"}, {fpaClientXX, "PX"},
                  {fpaForceClient, ""}, {fpaDefault, "VX"}, {fpaForceClient, "RX"}};
     for (const auto& p : packs) {
         auto h = MakeHeader("<data>Pictures/" + p.publisher + ".wfp", 1, 1);
@@ -110,12 +114,14 @@ protected:
     void SetUp() override {
         RegisterFotoPackClasses();
         dir = fs::temp_directory_path() /
-              ("vexa-pack-scan-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("vexa-pack-scan-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir / "sub");
     }
     void TearDown() override { fs::remove_all(dir); }
-    void Write(const std::string& rel, const std::string& title, TXDateTime date, TXFotoPackType type = fpFoto) {
+    void Write(const std::string& rel, const std::string& title, TXDateTime date,
+               TXFotoPackType type = fpFoto) {
         TXFotoPack pack;
         pack.Clear();
         pack.Header.FotoPackType = type;
@@ -193,7 +199,8 @@ TEST(FotoChangeTest, DueByFrequency) {
         ini.LastChange = c.stored;
         ini.Interval = 45;
         uint64_t store = 0;
-        EXPECT_EQ(ini.ChangeDue(c.now, 1, store), c.due) << c.frequency << " " << c.stored << " " << c.now.hour << ":" << c.now.minute;
+        EXPECT_EQ(ini.ChangeDue(c.now, 1, store), c.due)
+            << c.frequency << " " << c.stored << " " << c.now.hour << ":" << c.now.minute;
         EXPECT_EQ(store, c.store) << c.frequency;
     }
 }

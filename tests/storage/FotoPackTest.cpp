@@ -23,8 +23,8 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
     std::string Path(const std::string& name) const { return (dir / name).string(); }
 
-    // A pack of n photos whose image and thumbnail bytes name the photo; photo 1 has an info object with three
-    // rights texts and advertising data, photo 2 a display and a Vexa object.
+    // A pack of n photos whose image and thumbnail bytes name the photo; photo 1 has an info object with
+    // three rights texts and advertising data, photo 2 a display and a Vexa object.
     static void Fill(TXFotoPack& pack, int n) {
         pack.Clear();
         pack.Header.ID = "demo";
@@ -94,7 +94,9 @@ TEST_F(FotoPackTest, ClearedHeaderAndNavigation) {
     h.FotoCount = 3;
     h.FotoNames = {"a", "b", "c"};
     h.RelativeName = "$(Pictures)demo.wfp";
-    const struct { int i, prior, next; } cases[] = {{0, -1, 1}, {1, 0, 2}, {2, 1, -1}, {3, -1, -1}, {-1, -1, -1}};
+    const struct {
+        int i, prior, next;
+    } cases[] = {{0, -1, 1}, {1, 0, 2}, {2, 1, -1}, {3, -1, -1}, {-1, -1, -1}};
     for (const auto& c : cases) {
         EXPECT_EQ(h.PriorFoto(c.i), c.prior) << c.i;
         EXPECT_EQ(h.NextFoto(c.i), c.next) << c.i;
@@ -116,9 +118,14 @@ TEST_F(FotoPackTest, ClearedHeaderAndNavigation) {
 
 TEST_F(FotoPackTest, AdvertisingModeAndItemCopy) {
     TXFotoPack pack;
-    const struct { TXFotoPackSponsor sponsor; TXFotoPackUseAdv mode; } cases[] = {
-        {fpsDefault, fpaDefault}, {fpsForceDefault, fpaForceDefault}, {fpsFotoPack, fpaFotoPack},
-        {fpsForceFotoPack, fpaForceFotoPack}, {fpsNone, fpaNone}};
+    const struct {
+        TXFotoPackSponsor sponsor;
+        TXFotoPackUseAdv mode;
+    } cases[] = {{fpsDefault, fpaDefault},
+                 {fpsForceDefault, fpaForceDefault},
+                 {fpsFotoPack, fpaFotoPack},
+                 {fpsForceFotoPack, fpaForceFotoPack},
+                 {fpsNone, fpaNone}};
     for (const auto& c : cases) {
         pack.Display.Sponsor = c.sponsor;
         EXPECT_EQ(pack.AdvertisingMode(), c.mode);
@@ -144,7 +151,8 @@ TEST_F(FotoPackTest, FullRoundTripKeepsPhotosTextsAndAdvertisingBytes) {
     Fill(pack, 3);
     const std::string file = Path("demo.wfp");
     ASSERT_TRUE(Save(pack, 0, file));
-    EXPECT_EQ(GroupNames(file), (std::vector<std::string>{"XXL", "Header", "Display", "Info", "Vexa", "Images"}));
+    EXPECT_EQ(GroupNames(file),
+              (std::vector<std::string>{"XXL", "Header", "Display", "Info", "Vexa", "Images"}));
 
     TXFotoPack back;
     ASSERT_TRUE(Load(back, 0, file));

@@ -11,12 +11,10 @@ namespace {
 TEST(LanguageTest, WordsTableLinesKeysAndLineBreaks) {
     const std::string words = "00000001=" + EncodeLgValue("1031") + "\r\n" +
                               "00000000=" + EncodeLgValue("key zero") + "\r\n" +
-                              "xyz=" + EncodeLgValue("not a key") + "\r\n" +
-                              "no equals sign\r\n" +
+                              "xyz=" + EncodeLgValue("not a key") + "\r\n" + "no equals sign\r\n" +
                               "0000000A=" + EncodeLgValue("Zeile#13#10zwei") + "\n" +
                               "8000000A=" + EncodeLgValue("Zeile#13#10zwei") + "\n" +
-                              "0000000B=" + EncodeLgValue("Grüße") + "\n" +
-                              "0000000C=not hex\n";
+                              "0000000B=" + EncodeLgValue("Grüße") + "\n" + "0000000C=not hex\n";
     TXLg lg;
     TXMemoryStream s(words);
     lg.LoadWords(s);

@@ -26,8 +26,9 @@ TEST_F(ObjectFormTest, EveryPropertyKindRoundTripsThroughBothForms) {
         const char* name;
         std::string text;
     };
-    for (const Form& f : {Form{"xml", WriteObjectXml(*src)}, Form{"xml indented", WriteObjectXml(*src, true)},
-                          Form{"text", WriteObjectText(*src)}, Form{"compressed xml", ZCompress(WriteObjectXml(*src))}}) {
+    for (const Form& f :
+         {Form{"xml", WriteObjectXml(*src)}, Form{"xml indented", WriteObjectXml(*src, true)},
+          Form{"text", WriteObjectText(*src)}, Form{"compressed xml", ZCompress(WriteObjectXml(*src))}}) {
         std::unique_ptr<TXObject> back = CreateSerialisedObject(f.text);
         ASSERT_NE(back, nullptr) << f.name;
         EXPECT_EQ(test::Describe(*back), expected) << f.name << "\n" << f.text;
@@ -75,8 +76,8 @@ TEST_F(ObjectFormTest, UnknownAndBadPropertiesAreSkipped) {
 TEST_F(ObjectFormTest, UnknownClassAndGarbageFailWithCode44) {
     for (const std::string& text :
          {std::string("<objects><o name=\"\"><p name=\"ObjClassName\">TXNoSuch</p></o></objects>"),
-          std::string("object TXObjectComponent\r\n  ObjClassName = 'TXNoSuch'\r\nend\r\n"), std::string("garbage"),
-          std::string(), std::string("<?xml version=\"1.0\"?><objects><o")}) {
+          std::string("object TXObjectComponent\r\n  ObjClassName = 'TXNoSuch'\r\nend\r\n"),
+          std::string("garbage"), std::string(), std::string("<?xml version=\"1.0\"?><objects><o")}) {
         ClearError();
         EXPECT_EQ(CreateSerialisedObject(text), nullptr) << text;
         EXPECT_EQ(GetErrorCode(), errRead) << text;

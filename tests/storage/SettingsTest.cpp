@@ -19,8 +19,8 @@ protected:
     void SetUp() override {
         ManualLoopTest::SetUp();
         RegisterSettingsClasses();
-        dir = fs::temp_directory_path() /
-              (std::string("vexa-settings-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / (std::string("vexa-settings-") +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         file = (dir / "vexa.ini").string();
@@ -88,8 +88,9 @@ TEST_F(SettingsTest, PlainXmlByteOrderMarkAndPlainTextFormsAreRead) {
         std::string bytes;
     };
     for (const Case& c : {Case{"plain", xml}, Case{"bom", "\xEF\xBB\xBF" + xml},
-                          Case{"text", "object Other: TSomethingElse\r\n  Desktop.SlideInterval = 9\r\n"
-                                       "  RunAtStartup = False\r\nend\r\n"}}) {
+                          Case{"text",
+                               "object Other: TSomethingElse\r\n  Desktop.SlideInterval = 9\r\n"
+                               "  RunAtStartup = False\r\nend\r\n"}}) {
         Write("vexa.ini", c.bytes);
         auto back = Fresh();
         EXPECT_TRUE(back->LoadFromFile(file)) << c.name;
@@ -169,7 +170,7 @@ TEST_F(SettingsTest, LeftoverTempFilesAndAnInterruptedSave) {
     auto before = Fresh();
     ASSERT_TRUE(before->LoadFromFile(file));
     EXPECT_EQ(before->Desktop->SlideInterval, 7);  // the previous file is intact
-    ASSERT_TRUE(ini->SaveToFile(file, 1));  // the leftover does not block saving
+    ASSERT_TRUE(ini->SaveToFile(file, 1));         // the leftover does not block saving
     EXPECT_TRUE(fs::exists(dir / "vexa.tmp"));
     EXPECT_FALSE(fs::exists(dir / "vexa1.tmp"));
     auto after = Fresh();

@@ -67,8 +67,8 @@ TEST(PayloadTest, CompressedPayloadCarriesHeaderAndTrailer) {
     // The stored size is all of the zlib data: what zlib itself makes of the block.
     uLongf len = compressBound(1000);
     std::string ref(len, '\0');
-    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(ref.data()), &len, reinterpret_cast<const Bytef*>(text.data()), 1000,
-                        Z_DEFAULT_COMPRESSION),
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(ref.data()), &len,
+                        reinterpret_cast<const Bytef*>(text.data()), 1000, Z_DEFAULT_COMPRESSION),
               Z_OK);
     EXPECT_EQ(info.storedSize, static_cast<int64_t>(len));
     EXPECT_EQ(dest.Bytes().substr(3), ref.substr(0, len));
@@ -141,7 +141,9 @@ TEST(PayloadTest, PayloadFromAStreamRange) {
 TEST(PayloadTest, TextPayloadsDecodeByKind) {
     TXMemoryStream dest;
     TXPayloadInfo info;
-    std::string ansi = "Gr\xFC\xDF" "e";  // Windows-1252
+    std::string ansi =
+        "Gr\xFC\xDF"
+        "e";  // Windows-1252
     ASSERT_TRUE(WritePayload(dest, ansi.data(), 5, clDefaultLevel, info));
     std::string text;
     ASSERT_TRUE(ReadPayloadText(dest, 0, info.storedSize, true, text));

@@ -24,7 +24,8 @@ public:
     }
     bool ReadElementContent(TXObject* el, const std::string& block) override {
         std::string t;
-        if (TagContent(block, "title", t)) static_cast<TXNameValueItem*>(el)->Value = DecodeTagEntities(t.substr(2, t.size() - 4));
+        if (TagContent(block, "title", t))
+            static_cast<TXNameValueItem*>(el)->Value = DecodeTagEntities(t.substr(2, t.size() - 4));
         return true;
     }
 };
@@ -64,7 +65,8 @@ TEST(TagFilerTest, RoundTripWithEntitiesAndNames) {
 TEST(TagFilerTest, ElementTagsThatOnlyStartTheSameAreNotElements) {
     const std::string text =
         "<toc>\r\n<items>\r\n<items2 name=\"x\">\r\n</items2>\r\n<item1 name=\"y\">\r\n</item1>\r\n"
-        "<item name=\"real\">\r\n<title>\r\nR\r\n</title>\r\n</item>\r\n<item name=\"cut\">\r\n</items>\r\n</toc>";
+        "<item name=\"real\">\r\n<title>\r\nR\r\n</title>\r\n</item>\r\n<item "
+        "name=\"cut\">\r\n</items>\r\n</toc>";
     Catalogue c;
     std::string none;
     ASSERT_TRUE(CatalogueFiler(c, none)->LoadFromText(text));

@@ -7,10 +7,10 @@
 
 #include "vexa/media/XBitmap.h"
 #include "vexa/resources/XBuiltInLanguages.h"
-#include "vexa/storage/XLanguage.h"
-#include "vexa/storage/XTexts.h"
 #include "vexa/storage/XFotoPackFiler.h"
+#include "vexa/storage/XLanguage.h"
 #include "vexa/storage/XQStream.h"
+#include "vexa/storage/XTexts.h"
 
 namespace fs = std::filesystem;
 
@@ -70,11 +70,13 @@ protected:
 TEST_F(ToolContainerTest, DumpPrintsTheStructureAsJson) {
     ToolRun r = Tool("container dump " + file);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.rfind(
-                  "{\"identity\": {\"type\": 6000, \"app_id\": 6000, \"app_version\": 0, \"extra1\": 0, \"extra2\": 0, "
-                  "\"name\": \"FotoPack\"}, \"code\": 0, \"groups\": [{\"id\": 1, \"name\": \"XXL\", \"deleted\": false, "
-                  "\"headers\": [{\"version\": 3, \"valid\": true, \"deleted\": false, \"items\": [{\"id\": -3, \"size\": ",
-                  0),
+    EXPECT_EQ(r.out.rfind("{\"identity\": {\"type\": 6000, \"app_id\": 6000, \"app_version\": 0, \"extra1\": "
+                          "0, \"extra2\": 0, "
+                          "\"name\": \"FotoPack\"}, \"code\": 0, \"groups\": [{\"id\": 1, \"name\": \"XXL\", "
+                          "\"deleted\": false, "
+                          "\"headers\": [{\"version\": 3, \"valid\": true, \"deleted\": false, \"items\": "
+                          "[{\"id\": -3, \"size\": ",
+                          0),
               0u)
         << r.out;
     EXPECT_NE(r.out.find("{\"id\": 0, \"size\": 0, \"crc\": 0}"), std::string::npos);  // the unfilled entry
@@ -105,14 +107,16 @@ TEST_F(ToolContainerTest, FailuresNameTheFileAndTheirCode) {
         f.put('Y');
     }
     std::string text = (dir / "text.txt").string();
-    std::ofstream(text) << "just some text that is long enough to hold a header of a container, or more than that";
+    std::ofstream(text)
+        << "just some text that is long enough to hold a header of a container, or more than that";
     struct Case {
         std::string args;
         int status;
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"container dump " + damaged, 1, damaged + ": cannot read the container: wrong record tag or checksum mismatch (code 41)"},
+        {"container dump " + damaged, 1,
+         damaged + ": cannot read the container: wrong record tag or checksum mismatch (code 41)"},
         {"container dump " + (dir / "none.wfp").string(), 1, "(code 4)"},
         {"container extract " + file + " Nope 0 0", 1, "no group named \"Nope\" (code 44)"},
         {"container extract " + file + " XXL 5 0", 1, "no header 5 (code 44)"},
@@ -136,13 +140,15 @@ TEST(ToolRecurTest, AnswersForAMonthAndRefusesBadInput) {
         std::ofstream(dir / name) << text;
         return (dir / name).string();
     };
-    std::string lastDay = write("last.json",
-                                R"({"kind": "event", "summary": "rent", "start": "2026-01-31", "date_only": true,)"
-                                R"( "rule": {"frequency": "vfqMonthly", "interval": 1, "by_month_day": [-1]}})");
+    std::string lastDay =
+        write("last.json", R"({"kind": "event", "summary": "rent", "start": "2026-01-31", "date_only": true,)"
+                           R"( "rule": {"frequency": "vfqMonthly", "interval": 1, "by_month_day": [-1]}})");
     ToolRun r = Tool("recur --month 2026-02 " + lastDay);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "{\"touched\": true, \"mask\": [0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "
-                     "0, 0, 0, 1, 0, 0, 0]}\n");
+    EXPECT_EQ(r.out,
+              "{\"touched\": true, \"mask\": [0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "
+              "0, 0, 0, "
+              "0, 0, 0, 1, 0, 0, 0]}\n");
     struct Case {
         std::string args;
         int status;
@@ -153,10 +159,11 @@ TEST(ToolRecurTest, AnswersForAMonthAndRefusesBadInput) {
         {"recur " + lastDay, 2, "usage"},
         {"recur --month 2026-02 " + write("broken.json", "{\"kind\": "), 1, "not JSON"},
         {"recur --month 2026-02 " + write("nokind.json", "{\"start\": \"2026-01-01\"}"), 1, "\"kind\""},
-        {"recur --month 2026-02 " + write("baddate.json", "{\"kind\": \"event\", \"start\": \"2026-02-30\"}"), 1,
-         "\"start\" must be a date"},
-        {"recur --month 2026-02 " + write("badfreq.json",
-                                          "{\"kind\": \"event\", \"start\": \"2026-02-01\", \"rule\": {\"frequency\": \"often\"}}"),
+        {"recur --month 2026-02 " + write("baddate.json", "{\"kind\": \"event\", \"start\": \"2026-02-30\"}"),
+         1, "\"start\" must be a date"},
+        {"recur --month 2026-02 " +
+             write("badfreq.json",
+                   "{\"kind\": \"event\", \"start\": \"2026-02-01\", \"rule\": {\"frequency\": \"often\"}}"),
          1, "TXVFrequency"},
         {"recur --month 2026-02 " + (dir / "missing.json").string(), 1, "(code 4)"},
     };
@@ -182,28 +189,31 @@ TEST(ToolCalendarTest, AddMonthAndJournal) {
     ASSERT_EQ(Tool("calendar --data " + data + " journal 2027-01-02 --text 'A quiet day'").status, 0);
     ToolRun month = Tool("calendar --data " + data + " month 2027-01");
     ASSERT_EQ(month.status, 0) << month.err;
-    EXPECT_NE(month.out.find("{\"day\": 1, \"holiday\": true, \"text_color\": 255, \"bg_color\": 65535, \"journal\": null, "
-                             "\"entries\": [{\"summary\": \"New Year\", \"start_minute\": -1, \"end_minute\": -1, "
-                             "\"holiday\": true}]}"),
-              std::string::npos)
+    EXPECT_NE(
+        month.out.find(
+            "{\"day\": 1, \"holiday\": true, \"text_color\": 255, \"bg_color\": 65535, \"journal\": null, "
+            "\"entries\": [{\"summary\": \"New Year\", \"start_minute\": -1, \"end_minute\": -1, "
+            "\"holiday\": true}]}"),
+        std::string::npos)
         << month.out;
-    EXPECT_NE(month.out.find("{\"day\": 2, \"holiday\": false, \"text_color\": 536870911, \"bg_color\": 536870911, "
-                             "\"journal\": \"2027-01-02 - \""),
-              std::string::npos)
+    EXPECT_NE(
+        month.out.find("{\"day\": 2, \"holiday\": false, \"text_color\": 536870911, \"bg_color\": 536870911, "
+                       "\"journal\": \"2027-01-02 - \""),
+        std::string::npos)
         << month.out;
     // A damaged file is reported by its path and left as it is.
     fs::path holiday = *fs::directory_iterator(fs::path(data) / "Calendars" / "Default" / "Holidays");
     std::ofstream(holiday, std::ios::binary | std::ios::trunc) << "damaged";
     ToolRun damaged = Tool("calendar --data " + data + " month 2027-01");
     EXPECT_EQ(damaged.status, 0);
-    EXPECT_NE(damaged.err.find(holiday.string() + ": cannot read this calendar file"), std::string::npos) << damaged.err;
+    EXPECT_NE(damaged.err.find(holiday.string() + ": cannot read this calendar file"), std::string::npos)
+        << damaged.err;
     std::ifstream in(holiday, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "damaged");
     EXPECT_EQ(Tool("calendar --data " + data + " journal 2027-02-30 --text x").status, 2);
     EXPECT_EQ(Tool("calendar --data " + data + " month").status, 2);
     fs::remove_all(dir);
 }
-
 
 // The demo photos when the machine has them, else two JPEGs written here.
 std::vector<std::string> SamplePhotos(const fs::path& dir) {
@@ -251,8 +261,9 @@ TEST(ToolPackTest, CreateInfoAndWhatEachLoadKindGives) {
     for (const std::string& photo : photos) {
         int w = 0, h = 0;
         ASSERT_TRUE(ImageSize(kJpegClass, FileBytes(photo), w, h));
-        const std::string entry = "{\"name\": \"" + fs::path(photo).stem().string() + "\", \"data_class\": \"TJPEGImage\", \"width\": " +
-                                  std::to_string(w) + ", \"height\": " + std::to_string(h);
+        const std::string entry = "{\"name\": \"" + fs::path(photo).stem().string() +
+                                  "\", \"data_class\": \"TJPEGImage\", \"width\": " + std::to_string(w) +
+                                  ", \"height\": " + std::to_string(h);
         EXPECT_NE(r.out.find(entry), std::string::npos) << entry << "\n" << r.out;
     }
 
@@ -261,7 +272,8 @@ TEST(ToolPackTest, CreateInfoAndWhatEachLoadKindGives) {
     ASSERT_EQ(full.Fotos.Count(), static_cast<int>(photos.size()));
     for (int i = 0; i < full.Fotos.Count(); ++i) {
         const TXFotoItem& f = *full.Fotos.Foto(i);
-        EXPECT_EQ(f.Data().Bytes(), FileBytes(photos[static_cast<size_t>(i)])) << "photo bytes are kept as they are";
+        EXPECT_EQ(f.Data().Bytes(), FileBytes(photos[static_cast<size_t>(i)]))
+            << "photo bytes are kept as they are";
         EXPECT_LE(f.Thn().Width, 192);
         EXPECT_LE(f.Thn().Height, 128);
         EXPECT_FALSE(f.Thn().Bytes().empty());
@@ -306,7 +318,8 @@ TEST(ToolPackTest, RefusesWhatIsNoPictureAndKeepsTheOldPack) {
         std::string message;
     } cases[] = {
         {"pack create " + pack + " " + text, 1, text + ": not a JPEG, PNG or BMP picture"},
-        {"pack create " + pack + " " + (dir / "missing.jpg").string(), 1, "missing.jpg: cannot read the file"},
+        {"pack create " + pack + " " + (dir / "missing.jpg").string(), 1,
+         "missing.jpg: cannot read the file"},
         {"pack create " + pack, 2, "at least one IMAGE"},
         {"pack create " + pack + " --date 2026-02-30 " + text, 2, "--date"},
         {"pack info " + text, 1, text},
@@ -326,15 +339,21 @@ TEST(ToolPackTest, ListsInstalledPacksNewestFirst) {
     fs::create_directories(dir / "Pictures");
     fs::create_directories(dir / "MyPictures" / "deep");
     ASSERT_EQ(Tool("pack create " + (dir / "Pictures" / "older.wfp").string() +
-                   " --title Older --date 2025-05-01 --generated 1").status, 0);
+                   " --title Older --date 2025-05-01 --generated 1")
+                  .status,
+              0);
     ASSERT_EQ(Tool("pack create " + (dir / "MyPictures" / "deep" / "newer.wfp").string() +
-                   " --title Newer --date 2030-01-01 --generated 2").status, 0);
+                   " --title Newer --date 2030-01-01 --generated 2")
+                  .status,
+              0);
     const ToolRun r = Tool("pack list --data " + dir.string());
     ASSERT_EQ(r.status, 0) << r.err;
-    const size_t newer = r.out.find("{\"name\": \"<data>MyPictures/deep/newer.wfp\", \"title\": \"Newer\", "
-                                    "\"date\": \"2030-01-01\", \"photos\": 2}");
-    const size_t older = r.out.find("{\"name\": \"<data>Pictures/older.wfp\", \"title\": \"Older\", "
-                                    "\"date\": \"2025-05-01\", \"photos\": 1}");
+    const size_t newer = r.out.find(
+        "{\"name\": \"<data>MyPictures/deep/newer.wfp\", \"title\": \"Newer\", "
+        "\"date\": \"2030-01-01\", \"photos\": 2}");
+    const size_t older = r.out.find(
+        "{\"name\": \"<data>Pictures/older.wfp\", \"title\": \"Older\", "
+        "\"date\": \"2025-05-01\", \"photos\": 1}");
     ASSERT_NE(newer, std::string::npos) << r.out;
     ASSERT_NE(older, std::string::npos) << r.out;
     EXPECT_LT(newer, older);
@@ -353,7 +372,8 @@ TEST(BuiltInLanguageTest, EnglishAndGermanCarryEveryNamedTextAndAreOfferedEnglis
         TXLg lg;
         lg.Fill(project);
         EXPECT_EQ(lg.LanguageID(), project.LgID()) << f.Name;
-        for (const char* item : {"license", "help"})  // the agreement and the help, rich texts of the language
+        for (const char* item :
+             {"license", "help"})  // the agreement and the help, rich texts of the language
             EXPECT_EQ(lg.Binary(item).rfind("{\\rtf1", 0), 0u) << f.Name << " " << item;
         std::vector<uint32_t> k = lg.Keys();
         std::sort(k.begin(), k.end());
@@ -363,13 +383,20 @@ TEST(BuiltInLanguageTest, EnglishAndGermanCarryEveryNamedTextAndAreOfferedEnglis
     std::sort(named.begin(), named.end());
     for (const auto& k : keys) EXPECT_EQ(k, named) << "every named text in every language, and nothing else";
 
-    const struct { std::vector<uint32_t> preferred; std::vector<std::string> offered; } cases[] = {
-        {{}, {"English", "Deutsch"}}, {{7}, {"Deutsch"}}, {{7, 9}, {"English", "Deutsch"}}, {{12}, {"English", "Deutsch"}},
+    const struct {
+        std::vector<uint32_t> preferred;
+        std::vector<std::string> offered;
+    } cases[] = {
+        {{}, {"English", "Deutsch"}},
+        {{7}, {"Deutsch"}},
+        {{7, 9}, {"English", "Deutsch"}},
+        {{12}, {"English", "Deutsch"}},
     };
     for (const auto& c : cases) {
         TXLanguageList list;
         list.SetPreferred(c.preferred);
-        for (auto it = files.rbegin(); it != files.rend(); ++it) EXPECT_TRUE(list.AddLanguageStream(it->Data, it->Size));
+        for (auto it = files.rbegin(); it != files.rend(); ++it)
+            EXPECT_TRUE(list.AddLanguageStream(it->Data, it->Size));
         EXPECT_FALSE(list.AddLanguageStream(files[0].Data, files[0].Size));  // a language already known
         std::vector<std::string> offered;
         for (int i = 0; i < list.LanguageCount(); ++i) offered.push_back(list.Offered(i).LanguageName);
@@ -405,7 +432,9 @@ TEST(ToolLanguageTest, BuildRefusesBadSources) {
     const fs::path dir = TestDir();
     fs::remove_all(dir);
     fs::create_directories(dir);
-    const struct { std::string source, message; } cases[] = {
+    const struct {
+        std::string source, message;
+    } cases[] = {
         {"@Name=X\n@LgID=3\n1=3\nabc=1\n", "line 4: the number must be 1 or more"},
         {"@Name=X\n@LgID=3\n5=a\n5=b\n", "line 4: number 5 given twice"},
         {"@Name=X\n2=a\n", "the header needs @Name and @LgID"},

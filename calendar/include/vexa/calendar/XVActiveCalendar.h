@@ -14,9 +14,9 @@
 namespace vx {
 
 struct TXVActiveEventObject {
-    int32_t day = 0;            // whole days of the date-time scale
-    int16_t startMinute = -1;   // -1 from the beginning of the day
-    int16_t endMinute = -1;     // 1441 past its end; -1 and -1 all day
+    int32_t day = 0;                        // whole days of the date-time scale
+    int16_t startMinute = -1;               // -1 from the beginning of the day
+    int16_t endMinute = -1;                 // 1441 past its end; -1 and -1 all day
     TXCustomVEventObject* event = nullptr;  // not owned
 };
 

@@ -10,7 +10,16 @@
 
 namespace vx {
 
-enum TXVFrequency : uint8_t { vfqSecondly, vfqMinutely, vfqHourly, vfqDaily, vfqWeekly, vfqMonthly, vfqYearly, vfqNone };
+enum TXVFrequency : uint8_t {
+    vfqSecondly,
+    vfqMinutely,
+    vfqHourly,
+    vfqDaily,
+    vfqWeekly,
+    vfqMonthly,
+    vfqYearly,
+    vfqNone
+};
 enum TXVRecurrenceEndType : uint8_t { vreForever, vreInstances, vreEndDate };
 enum TXVSensitivityType : uint8_t { vcsPublic, vcsPrivate };
 enum TXVDayColorType : uint8_t { vdcDay, vdcHoliday, vdcCustom };
@@ -83,8 +92,14 @@ class TXVRecurrenceCollection : public typed::TXCollection<TXVRecurrenceItem> {
 };
 
 // State flags of stored nodes.
-enum TXVDataState : uint8_t { dsLoadFailed = 1, dsNew = 2, dsHeaderLoaded = 4, dsLoaded = 8, dsModified = 16,
-                              dsFolderMissing = 32 };
+enum TXVDataState : uint8_t {
+    dsLoadFailed = 1,
+    dsNew = 2,
+    dsHeaderLoaded = 4,
+    dsLoaded = 8,
+    dsModified = 16,
+    dsFolderMissing = 32
+};
 
 class TXFiler;
 class TXL;

@@ -53,7 +53,7 @@ void SetMonthly(TXVRecurrenceItem& rule, const TXVMonthlyChoice& choice);
 TXVMonthlyChoice ReadMonthly(const TXVRecurrenceItem& rule);
 // The start page: "at" unchecked makes both dates whole days; with "End" unchecked the end is the start;
 // an end before the start is moved to the start date. Saving enables the event.
-void SetStartPage(TXCustomVEventObject& event, TXDateTime startDate, TXDateTime startTime, bool atTime, bool hasEnd,
-                  TXDateTime endDate, TXDateTime endTime);
+void SetStartPage(TXCustomVEventObject& event, TXDateTime startDate, TXDateTime startTime, bool atTime,
+                  bool hasEnd, TXDateTime endDate, TXDateTime endTime);
 
 }  // namespace vx

@@ -152,7 +152,8 @@ public:
     // A notebook or tab the user creates: a new folder named after its caption (counters when taken), the
     // object committed at once.
     TXVNotebookObject* AddNotebook(TXVVolumeObject& volume, const std::string& caption);
-    TXVTabObject* AddNewTab(TXVNotebookObject& notebook, const TXClassInfo& tabClass, const std::string& caption);
+    TXVTabObject* AddNewTab(TXVNotebookObject& notebook, const TXClassInfo& tabClass,
+                            const std::string& caption);
     TXVNotebookObject* DefaultNotebook = nullptr;
     TXVQuickNoteTabObject* QuickNotes = nullptr;
     TXVJournalTabObject* Journals = nullptr;

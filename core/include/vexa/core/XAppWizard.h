@@ -43,7 +43,7 @@ public:
 
     std::string AppID;
     std::string AppRelease;
-    std::string RegKey;       // below "Software\", e.g. "Tarvel\Vexa"
+    std::string RegKey;  // below "Software\", e.g. "Tarvel\Vexa"
     std::string DataExt;
     bool AllowReadOnly = false;
     std::string DefaultDataRoot;  // without a trailing delimiter

@@ -22,7 +22,8 @@ public:
 using TXExceptionEvent = TXMethod<void(TXObject* sender, std::exception_ptr error)>;
 using TXMessageEvent = TXMethod<void(TXMessage& msg, bool& handled)>;
 using TXIdleEvent = TXMethod<void(TXObject* sender, bool& done)>;
-using TXSettingChangeEvent = TXMethod<void(TXObject* sender, int32_t flag, const std::string& section, intptr_t& result)>;
+using TXSettingChangeEvent =
+    TXMethod<void(TXObject* sender, int32_t flag, const std::string& section, intptr_t& result)>;
 
 class TXApplication : public TXComponent {
     VX_CLASS(TXApplication, TXComponent)

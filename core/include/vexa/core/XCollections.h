@@ -207,7 +207,8 @@ protected:
 class TXCollection : public TXPersistentCollection {
     VX_CLASS(TXCollection, TXPersistentCollection)
 public:
-    explicit TXCollection(const TXClassInfo& itemClass = TXYCollectionItem::StaticClass(), TXObject* owner = nullptr);
+    explicit TXCollection(const TXClassInfo& itemClass = TXYCollectionItem::StaticClass(),
+                          TXObject* owner = nullptr);
     TXLgObject& LgObject() const { return *m_lgObject; }
     void AddFrom(const TXObject* source) override;
     // True when every item is a TXYCollectionItem holding only defaults.
@@ -266,10 +267,13 @@ template <class T>
 class TXCollection : public TXCustomCollection {
 public:
     explicit TXCollection(const TXClassInfo& itemClass = T::StaticClass(), TXObject* owner = nullptr)
-        : TXCustomCollection(itemClass.InheritsFrom(T::StaticClass()) ? itemClass : T::StaticClass(), owner) {}
+        : TXCustomCollection(itemClass.InheritsFrom(T::StaticClass()) ? itemClass : T::StaticClass(), owner) {
+    }
     T* Item(int index) const { return static_cast<T*>(TXCustomCollection::Item(index)); }
     T* Add() { return static_cast<T*>(TXCustomCollection::Add()); }
-    T* FindByName(const std::string& name) const { return static_cast<T*>(TXCustomCollection::FindByName(name)); }
+    T* FindByName(const std::string& name) const {
+        return static_cast<T*>(TXCustomCollection::FindByName(name));
+    }
 };
 
 // Typed collection of localized items with its own language.
@@ -398,7 +402,8 @@ public:
     std::string GetValue(const std::string& name) const;
 };
 
-// Object list (may own its objects) with optional sorting, duplicate handling and the filers' language object.
+// Object list (may own its objects) with optional sorting, duplicate handling and the filers' language
+// object.
 class TXObjectList : public TXPlatformPersistent {
     VX_CLASS(TXObjectList, TXPlatformPersistent)
 public:
@@ -453,7 +458,8 @@ private:
 class TXTypedObjectList : public TXObjectList {
     VX_CLASS(TXTypedObjectList, TXObjectList)
 public:
-    explicit TXTypedObjectList(const TXClassInfo& itemClass = TXPersistent::StaticClass(), bool ownsObjects = true)
+    explicit TXTypedObjectList(const TXClassInfo& itemClass = TXPersistent::StaticClass(),
+                               bool ownsObjects = true)
         : TXObjectList(ownsObjects), m_itemClass(&itemClass) {}
     const TXClassInfo& ItemClass() const { return *m_itemClass; }
     TXObject* AddNew() override;
@@ -476,7 +482,9 @@ public:
 class TXClassList {
 public:
     void Add(const TXClassInfo& cls) { m_items.push_back(&cls); }
-    void AddFrom(const TXClassList& other) { m_items.insert(m_items.end(), other.m_items.begin(), other.m_items.end()); }
+    void AddFrom(const TXClassList& other) {
+        m_items.insert(m_items.end(), other.m_items.begin(), other.m_items.end());
+    }
     void Assign(const TXClassList& other) {
         m_items.clear();
         AddFrom(other);

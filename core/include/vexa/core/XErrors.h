@@ -61,8 +61,10 @@ void SetError(int32_t code, int32_t detail = 0, const std::string& message = {},
 // Writes only when the current code is 0: the first failure wins.
 void SetFirstError(int32_t code, int32_t detail = 0, const std::string& message = {}, int raise = 0);
 // Returns success.
-bool SetResult(bool success, int32_t code, int32_t detail = 0, int raise = 0, const std::string& message = {});
-bool SetFirstResult(bool success, int32_t code, int32_t detail = 0, int raise = 0, const std::string& message = {});
+bool SetResult(bool success, int32_t code, int32_t detail = 0, int raise = 0,
+               const std::string& message = {});
+bool SetFirstResult(bool success, int32_t code, int32_t detail = 0, int raise = 0,
+                    const std::string& message = {});
 
 namespace errors {
 // The main thread of the registry (the thread that first used it, unless set).

@@ -15,17 +15,45 @@ namespace vx {
 
 // What kind of thing a command hit.
 enum TXHitType : uint8_t {
-    xhtNone, xhtClient, xhtCaption, xhtSysMenu, xhtSize, xhtMenu, xhtHScroll, xhtVScroll, xhtMin, xhtMax,
-    xhtLeft, xhtRight, xhtTop, xhtTopLeft, xhtTopRight, xhtBottom, xhtBottomLeft, xhtBottomRight, xhtBorder,
-    xhtObject, xhtClose, xhtHelp, xhtRoll, xhtTray, xhtExe, xhtMail, xhtWeb, xhtDownload, xhtCgiDownload,
+    xhtNone,
+    xhtClient,
+    xhtCaption,
+    xhtSysMenu,
+    xhtSize,
+    xhtMenu,
+    xhtHScroll,
+    xhtVScroll,
+    xhtMin,
+    xhtMax,
+    xhtLeft,
+    xhtRight,
+    xhtTop,
+    xhtTopLeft,
+    xhtTopRight,
+    xhtBottom,
+    xhtBottomLeft,
+    xhtBottomRight,
+    xhtBorder,
+    xhtObject,
+    xhtClose,
+    xhtHelp,
+    xhtRoll,
+    xhtTray,
+    xhtExe,
+    xhtMail,
+    xhtWeb,
+    xhtDownload,
+    xhtCgiDownload,
     xhtCustom,
 };
 const TXEnumInfo& HitTypeInfo();
 
-using TXCommandEvent = TXMethod<void(TXObject* sender, int32_t monitor, TXHitType hit, const std::string& hitName,
-                                     const std::string& command, const std::string& args)>;
-using TXIntCommandEvent = TXMethod<void(TXObject* sender, int32_t monitor, TXHitType hit, const std::string& hitName,
-                                        int32_t command, const std::string& args)>;
+using TXCommandEvent =
+    TXMethod<void(TXObject* sender, int32_t monitor, TXHitType hit, const std::string& hitName,
+                  const std::string& command, const std::string& args)>;
+using TXIntCommandEvent =
+    TXMethod<void(TXObject* sender, int32_t monitor, TXHitType hit, const std::string& hitName,
+                  int32_t command, const std::string& args)>;
 
 // The component gear: active flag, the handle it was started with, commands and deferred commands.
 class TXGear : public TXComponent {
@@ -53,8 +81,8 @@ public:
     // DoCommand, then OnCommand.
     void Command(TXObject* sender, int32_t monitor, TXHitType hit, const std::string& hitName,
                  const std::string& command, const std::string& args);
-    void IntCommand(TXObject* sender, int32_t monitor, TXHitType hit, const std::string& hitName, int32_t command,
-                    const std::string& args);
+    void IntCommand(TXObject* sender, int32_t monitor, TXHitType hit, const std::string& hitName,
+                    int32_t command, const std::string& args);
     // DoCommand after 20 ms, OnCommand (when assigned) after 50 ms, both with an empty sender.
     void PostCommand(int32_t monitor, TXHitType hit, const std::string& hitName, const std::string& command,
                      const std::string& args);
@@ -200,8 +228,8 @@ class TXMsgWindow : public TXEngineBox {
     VX_CLASS(TXMsgWindow, TXEngineBox)
 public:
     using XMessageEvent = TXMethod<void(TXMessage& msg, bool& handled)>;
-    using CopyDataEvent = TXMethod<void(TXObject* sender, intptr_t sourceWindow, const std::string& text,
-                                        uintptr_t dataCode)>;
+    using CopyDataEvent =
+        TXMethod<void(TXObject* sender, intptr_t sourceWindow, const std::string& text, uintptr_t dataCode)>;
 
     explicit TXMsgWindow(TXComponent* owner = nullptr, TXApplication& app = TXApplication::Instance());
     ~TXMsgWindow() override;
@@ -247,8 +275,8 @@ private:
 class TXCommandTimer : public TXStartComponentTimer {
     VX_CLASS(TXCommandTimer, TXStartComponentTimer)
 public:
-    TXCommandTimer(TXComponent* owner, uint32_t intervalMs, TXCommandEvent target, int32_t monitor, TXHitType hit,
-                   std::string hitName, std::string command, std::string args);
+    TXCommandTimer(TXComponent* owner, uint32_t intervalMs, TXCommandEvent target, int32_t monitor,
+                   TXHitType hit, std::string hitName, std::string command, std::string args);
     const void* TargetObject() const { return m_target.Object(); }
 
 protected:

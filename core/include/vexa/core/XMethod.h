@@ -49,7 +49,9 @@ public:
     explicit operator bool() const { return m_thunk != nullptr; }
     void* Object() const { return m_obj; }
     const void* Code() const { return m_code; }
-    friend bool operator==(const TXMethod& a, const TXMethod& b) { return a.m_obj == b.m_obj && a.m_code == b.m_code; }
+    friend bool operator==(const TXMethod& a, const TXMethod& b) {
+        return a.m_obj == b.m_obj && a.m_code == b.m_code;
+    }
 
 private:
     template <auto M>

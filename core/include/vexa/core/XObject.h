@@ -48,7 +48,9 @@ private:
 
 namespace detail {
 template <class C>
-concept HasOwnDescribe = requires(TXPropertyList& p) { C::DescribeProperties(p); };
+concept HasOwnDescribe = requires(TXPropertyList& p) {
+    C::DescribeProperties(p);
+};
 
 template <class C, class Base>
 constexpr TXClassInfo::Describer DescriberOf() {
@@ -73,7 +75,9 @@ public:                                                                         
                                               ::vx::detail::DescriberOf<Cls, Base>());                    \
         return s_info;                                                                                    \
     }                                                                                                     \
-    const ::vx::TXClassInfo& ClassType() const override { return StaticClass(); }                         \
+    const ::vx::TXClassInfo& ClassType() const override {                                                 \
+        return StaticClass();                                                                             \
+    }                                                                                                     \
                                                                                                           \
 private:
 
@@ -220,15 +224,23 @@ private:
 };
 
 // Forwards IXInterface to the TXManagedObject base for classes that implement further interfaces.
-#define VX_FORWARD_REFCOUNT                                                           \
-    int32_t AddRef() override { return ::vx::TXManagedObject::AddRef(); }             \
-    int32_t Release() override { return ::vx::TXManagedObject::Release(); }          \
-    ::vx::TXObject* Self() override { return static_cast<::vx::TXManagedObject*>(this); }
+#define VX_FORWARD_REFCOUNT                               \
+    int32_t AddRef() override {                           \
+        return ::vx::TXManagedObject::AddRef();           \
+    }                                                     \
+    int32_t Release() override {                          \
+        return ::vx::TXManagedObject::Release();          \
+    }                                                     \
+    ::vx::TXObject* Self() override {                     \
+        return static_cast<::vx::TXManagedObject*>(this); \
+    }
 
 // Two-phase construction: the constructor, then Initialize, then (for persistent classes) Reset, then
 // ConstructionDone. Every TX object that has defaults or owned sub-objects is created through here.
 template <class T>
-concept HasReset = requires(T& t) { t.Reset(); };
+concept HasReset = requires(T& t) {
+    t.Reset();
+};
 
 template <class T, class... A>
 T* New(A&&... args) {

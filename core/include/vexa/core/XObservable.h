@@ -53,7 +53,8 @@ public:
 // Creates a notification with a new aspect of class A built from args.
 template <class A, class... Args>
 XRef<IXNotification> MakeNotification(TXObject* sender, Args&&... args) {
-    XRef<TXNotification<A>> n = MakeRef<TXNotification<A>>(sender, std::make_unique<A>(std::forward<Args>(args)...));
+    XRef<TXNotification<A>> n =
+        MakeRef<TXNotification<A>>(sender, std::make_unique<A>(std::forward<Args>(args)...));
     return XRef<IXNotification>(n.Get());
 }
 
@@ -96,7 +97,8 @@ class IXObservable : public IXInterface {
 public:
     virtual void AddObserver(const TXClassInfo& aspectClass, const TXObserverHandler& handler) = 0;
     virtual void AddAnyObserver(const TXObserverHandler& handler) = 0;
-    virtual XRef<IXObserverKeeper> AddKeptObserver(const TXClassInfo& aspectClass, const TXObserverHandler& handler,
+    virtual XRef<IXObserverKeeper> AddKeptObserver(const TXClassInfo& aspectClass,
+                                                   const TXObserverHandler& handler,
                                                    const TXObservableGoneEvent& onGone) = 0;
     virtual XRef<IXObserverKeeper> AddKeptAnyObserver(const TXObserverHandler& handler,
                                                       const TXObservableGoneEvent& onGone) = 0;
@@ -182,7 +184,8 @@ private:
 class TXContainedObservable : public TXObservable {
     VX_CLASS(TXContainedObservable, TXObservable)
 public:
-    TXContainedObservable(TXObject* container, IXEngine* engine) : TXObservable(engine), m_container(container) {}
+    TXContainedObservable(TXObject* container, IXEngine* engine)
+        : TXObservable(engine), m_container(container) {}
     ~TXContainedObservable() override { Dispose(); }
     TXObject* GetContainer() const override { return m_container; }
 

@@ -79,16 +79,21 @@ public:
     TXEmptyProgress();
     VX_FORWARD_REFCOUNT
     // IXObservable through the observable base.
-    void AddObserver(const TXClassInfo& c, const TXObserverHandler& h) override { TXObservable::AddObserver(c, h); }
+    void AddObserver(const TXClassInfo& c, const TXObserverHandler& h) override {
+        TXObservable::AddObserver(c, h);
+    }
     void AddAnyObserver(const TXObserverHandler& h) override { TXObservable::AddAnyObserver(h); }
     XRef<IXObserverKeeper> AddKeptObserver(const TXClassInfo& c, const TXObserverHandler& h,
                                            const TXObservableGoneEvent& g) override {
         return TXObservable::AddKeptObserver(c, h, g);
     }
-    XRef<IXObserverKeeper> AddKeptAnyObserver(const TXObserverHandler& h, const TXObservableGoneEvent& g) override {
+    XRef<IXObserverKeeper> AddKeptAnyObserver(const TXObserverHandler& h,
+                                              const TXObservableGoneEvent& g) override {
         return TXObservable::AddKeptAnyObserver(h, g);
     }
-    void RemoveObserver(const TXClassInfo& c, const TXObserverHandler& h) override { TXObservable::RemoveObserver(c, h); }
+    void RemoveObserver(const TXClassInfo& c, const TXObserverHandler& h) override {
+        TXObservable::RemoveObserver(c, h);
+    }
     void RemoveHandler(const TXObserverHandler& h) override { TXObservable::RemoveHandler(h); }
     void RemoveComponentObservers(const void* c) override { TXObservable::RemoveComponentObservers(c); }
     void RemoveObjectObservers(const void* o) override { TXObservable::RemoveObjectObservers(o); }

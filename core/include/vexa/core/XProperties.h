@@ -23,18 +23,18 @@ inline constexpr TXColor clNone = 0x1FFFFFFF;
 inline constexpr TXColor clDefault = 0x20000000;
 
 enum class TXPropKind : uint8_t {
-    Integer,      // signed or unsigned, 1, 2, 4 or 8 bytes
+    Integer,  // signed or unsigned, 1, 2, 4 or 8 bytes
     Boolean,
     Enumeration,
-    Set,          // set of an enumeration, one bit per ordinal
-    Float,        // Single or Double
+    Set,    // set of an enumeration, one bit per ordinal
+    Float,  // Single or Double
     DateTime,
     String,
     StringList,
     Color,
-    Object,       // owned sub-object
-    Collection,   // owned collection of items
-    ObjectList,   // owned polymorphic object list
+    Object,      // owned sub-object
+    Collection,  // owned collection of items
+    ObjectList,  // owned polymorphic object list
     Binary,
 };
 
@@ -57,12 +57,12 @@ private:
 struct TXPropInfo {
     std::string name;
     TXPropKind kind = TXPropKind::Integer;
-    uint8_t size = 4;         // bytes of an integer
+    uint8_t size = 4;  // bytes of an integer
     bool isSigned = true;
-    bool single = false;      // Float stored as Single
-    bool isName = false;      // the object's own name: skipped by AssignContent
-    bool alias = false;       // another view of data a property already holds: not copied, reset or compared
-    uint8_t forms = 3;        // the serialised forms that carry it: 1 XML object form, 2 textual form
+    bool single = false;  // Float stored as Single
+    bool isName = false;  // the object's own name: skipped by AssignContent
+    bool alias = false;   // another view of data a property already holds: not copied, reset or compared
+    uint8_t forms = 3;    // the serialised forms that carry it: 1 XML object form, 2 textual form
     const TXEnumInfo* enumInfo = nullptr;
     const TXClassInfo* owner = nullptr;  // the declaring class
 
@@ -82,8 +82,8 @@ struct TXPropInfo {
     std::function<bool(const TXObject&)> stored;  // empty: always stored
 
     bool IsOrdinal() const {
-        return kind == TXPropKind::Integer || kind == TXPropKind::Boolean || kind == TXPropKind::Enumeration ||
-               kind == TXPropKind::Set || kind == TXPropKind::Color;
+        return kind == TXPropKind::Integer || kind == TXPropKind::Boolean ||
+               kind == TXPropKind::Enumeration || kind == TXPropKind::Set || kind == TXPropKind::Color;
     }
     bool IsObject() const {
         return kind == TXPropKind::Object || kind == TXPropKind::Collection || kind == TXPropKind::ObjectList;
@@ -126,7 +126,8 @@ public:
     template <class T, class B>
     TXPropInfo& Integer(const char* name, T B::*field, int64_t def = 0) {
         static_assert(std::is_integral_v<T> && std::is_base_of_v<B, C>);
-        return AddOrd(name, TXPropKind::Integer, static_cast<T C::*>(field), def, sizeof(T), std::is_signed_v<T>);
+        return AddOrd(name, TXPropKind::Integer, static_cast<T C::*>(field), def, sizeof(T),
+                      std::is_signed_v<T>);
     }
     template <class T>
     TXPropInfo& Integer(const char* name, T (C::*get)() const, void (C::*set)(T), int64_t def = 0) {
@@ -149,7 +150,8 @@ public:
         return p;
     }
     template <class E>
-    TXPropInfo& Enum(const char* name, E (C::*get)() const, void (C::*set)(E), const TXEnumInfo& info, E def) {
+    TXPropInfo& Enum(const char* name, E (C::*get)() const, void (C::*set)(E), const TXEnumInfo& info,
+                     E def) {
         auto& p = AddOrd(name, TXPropKind::Enumeration, get, set, static_cast<int64_t>(def), 1, false);
         p.enumInfo = &info;
         return p;
@@ -164,7 +166,8 @@ public:
     TXPropInfo& Color(const char* name, TXColor C::*field, TXColor def = clNone) {
         return AddOrd(name, TXPropKind::Color, field, def, 4, true);
     }
-    TXPropInfo& Color(const char* name, TXColor (C::*get)() const, void (C::*set)(TXColor), TXColor def = clNone) {
+    TXPropInfo& Color(const char* name, TXColor (C::*get)() const, void (C::*set)(TXColor),
+                      TXColor def = clNone) {
         return AddOrd(name, TXPropKind::Color, get, set, def, 4, true);
     }
     template <class T>
@@ -187,15 +190,17 @@ public:
         static_assert(std::is_base_of_v<B, C>);
         return AddStr(name, TXPropKind::String, static_cast<std::string C::*>(field), std::move(def));
     }
-    TXPropInfo& String(const char* name, const std::string& (C::*get)() const, void (C::*set)(const std::string&),
-                       std::string def = {}) {
+    TXPropInfo& String(const char* name, const std::string& (C::*get)() const,
+                       void (C::*set)(const std::string&), std::string def = {}) {
         TXPropInfo p = Base(name, TXPropKind::String);
         p.defStr = std::move(def);
         p.getStr = [get](const TXObject& o) { return (Obj(o).*get)(); };
         p.setStr = [set](TXObject& o, const std::string& v) { (Obj(o).*set)(v); };
         return m_list.Add(std::move(p));
     }
-    TXPropInfo& Binary(const char* name, TXBytes C::*field) { return AddStr(name, TXPropKind::Binary, field, {}); }
+    TXPropInfo& Binary(const char* name, TXBytes C::*field) {
+        return AddStr(name, TXPropKind::Binary, field, {});
+    }
     TXPropInfo& Binary(const char* name, std::string (C::*get)() const, void (C::*set)(const std::string&)) {
         TXPropInfo p = Base(name, TXPropKind::Binary);
         p.getStr = [get](const TXObject& o) { return (Obj(o).*get)(); };
@@ -210,8 +215,7 @@ public:
     }
     // An owned sub-object (a member object or a std::unique_ptr member), a collection or an object list.
     template <class T>
-        requires(!std::is_function_v<T>)
-    TXPropInfo& Object(const char* name, T C::*field) {
+    requires(!std::is_function_v<T>) TXPropInfo& Object(const char* name, T C::*field) {
         return AddObj(name, TXPropKind::Object, field);
     }
     // An object reached through a getter (the object is owned elsewhere, or created on demand).

@@ -1,4 +1,5 @@
-// String helpers: case-insensitive comparison and the 8-bit Windows-1252 ("ANSI") texts of the stored formats.
+// String helpers: case-insensitive comparison and the 8-bit Windows-1252 ("ANSI") texts of the stored
+// formats.
 #pragma once
 
 #include <string>

@@ -45,10 +45,13 @@ private:
     int m_nextId = 1;
 };
 
-inline std::string ExpandMacros(const std::string& text) { return TXMacros::Instance().Expand(text); }
+inline std::string ExpandMacros(const std::string& text) {
+    return TXMacros::Instance().Expand(text);
+}
 
 // The folders behind the system macros ("<win>", "<sys>", "<tmp>", "<pf>", "<wpf>", "<home>", "<desk>",
-// "<appdata>", "<mydoc>", "<mymusic>", "<mypictures>", "<com>", "<user>"); folder values end with a delimiter.
+// "<appdata>", "<mydoc>", "<mymusic>", "<mypictures>", "<com>", "<user>"); folder values end with a
+// delimiter.
 class IXSystemFolders {
 public:
     virtual ~IXSystemFolders() = default;

@@ -28,7 +28,8 @@ public:
     uint32_t Pixel(int x, int y) const;
     void SetPixel(int x, int y, uint32_t argb);
     friend bool operator==(const TXBitmap& a, const TXBitmap& b) {
-        return a.m_width == b.m_width && a.m_height == b.m_height && a.m_bpp == b.m_bpp && a.m_pixels == b.m_pixels;
+        return a.m_width == b.m_width && a.m_height == b.m_height && a.m_bpp == b.m_bpp &&
+               a.m_pixels == b.m_pixels;
     }
 
 private:

@@ -26,7 +26,7 @@ struct TXInstanceRequest {
     Kind kind = Activate;
     uint32_t param = 0;  // the activation's first parameter, or the copy-data code
     intptr_t source = 0;
-    std::string text;    // UTF-8; the copy-data text
+    std::string text;  // UTF-8; the copy-data text
 };
 
 // Encodes and decodes requests on the wire: kind, 32-bit parameter, 32-bit source, 32-bit text length,

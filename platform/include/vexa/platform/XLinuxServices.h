@@ -17,8 +17,8 @@ public:
     std::function<const char*(const char*)> Env = [](const char* name) { return std::getenv(name); };
 };
 
-// The per-user store in "$XDG_CONFIG_HOME/<key>.conf" (for the key "Tarvel\Vexa": ~/.config/Tarvel/Vexa.conf),
-// lines of name=value, written through a temporary file.
+// The per-user store in "$XDG_CONFIG_HOME/<key>.conf" (for the key "Tarvel\Vexa":
+// ~/.config/Tarvel/Vexa.conf), lines of name=value, written through a temporary file.
 class TXLinuxUserStore : public IXUserStore {
 public:
     explicit TXLinuxUserStore(std::string configHome = {});

@@ -9,7 +9,14 @@
 namespace vx {
 
 enum TXDBorderStyle : uint8_t {
-    bsFlat, bsLowered, bsRaised, bsGradientLowered, bsGradientFlat, bsGradientRaised, bsBlendLowered, bsBlendRaised
+    bsFlat,
+    bsLowered,
+    bsRaised,
+    bsGradientLowered,
+    bsGradientFlat,
+    bsGradientRaised,
+    bsBlendLowered,
+    bsBlendRaised
 };
 const TXEnumInfo& BorderStyleInfo();
 

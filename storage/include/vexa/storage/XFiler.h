@@ -62,7 +62,9 @@ constexpr TXFilerOptions FilerOptions(std::initializer_list<int> opts) {
     for (int i : opts) o |= 1u << i;
     return o;
 }
-inline bool HasOption(TXFilerOptions o, int n) { return (o >> n) & 1u; }
+inline bool HasOption(TXFilerOptions o, int n) {
+    return (o >> n) & 1u;
+}
 
 // What a group's elements are kept in.
 enum class TXElementKind : uint8_t { None, Collection, ObjectList };
@@ -81,7 +83,9 @@ public:
     TXFilerOptions WriteOptions = FilerOptions({1, 3, 5});
 
     TXElementKind ElementKind() const {
-        return Collection ? TXElementKind::Collection : List ? TXElementKind::ObjectList : TXElementKind::None;
+        return Collection ? TXElementKind::Collection
+               : List     ? TXElementKind::ObjectList
+                          : TXElementKind::None;
     }
     int ElementCount() const;
     TXObject* Element(int i) const;
@@ -110,8 +114,8 @@ public:
 class TXFilerGroupList {
 public:
     template <class G = TXFilerGroup>
-    G* Add(TXFiler* filer, TXObject* main, const std::string& name, TXPlatformCollection* collection = nullptr,
-           TXObjectList* list = nullptr) {
+    G* Add(TXFiler* filer, TXObject* main, const std::string& name,
+           TXPlatformCollection* collection = nullptr, TXObjectList* list = nullptr) {
         auto g = std::make_unique<G>();
         g->Filer = filer;
         g->MainObject = main;

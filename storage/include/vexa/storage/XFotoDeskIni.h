@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "vexa/storage/XDesignDefaults.h"
 #include "vexa/core/XTime.h"
+#include "vexa/storage/XDesignDefaults.h"
 #include "vexa/storage/XIni.h"
 
 namespace vx {
@@ -101,7 +101,15 @@ public:
 };
 
 enum TXImagePosition : uint8_t {
-    ipDefault, ipCustom, ipBestFit, ipStretch, ipFitWidth, ipFitHeight, ipCenter, ipTile, ipColorOnly
+    ipDefault,
+    ipCustom,
+    ipBestFit,
+    ipStretch,
+    ipFitWidth,
+    ipFitHeight,
+    ipCenter,
+    ipTile,
+    ipColorOnly
 };
 
 class TXFotoDesignIniObject : public TXPersistent {
@@ -133,7 +141,17 @@ private:
 };
 
 enum TXThnSize : uint8_t { thnSmall, thnMedium, thnLarge };
-enum TXFotoChangeFrequency : uint8_t { wfMonthly, wfWeekly, wfDaily, wfHourly, wf30min, wf15min, wf10min, wf5min, wfCustom };
+enum TXFotoChangeFrequency : uint8_t {
+    wfMonthly,
+    wfWeekly,
+    wfDaily,
+    wfHourly,
+    wf30min,
+    wf15min,
+    wf10min,
+    wf5min,
+    wfCustom
+};
 
 class TXFotoPackIniObject : public TXPersistent {
     VX_CLASS(TXFotoPackIniObject, TXPersistent)

@@ -15,16 +15,36 @@
 namespace vx {
 
 enum TXFotoPackType : uint8_t {
-    fpNone, fpFolder, fpList, fpDFoto, fpDFotoP, fpFoto, fpFotoP, fpVexa, fpVexaP, fpCustomVexa, fpCustomVexaP
+    fpNone,
+    fpFolder,
+    fpList,
+    fpDFoto,
+    fpDFotoP,
+    fpFoto,
+    fpFotoP,
+    fpVexa,
+    fpVexaP,
+    fpCustomVexa,
+    fpCustomVexaP
 };
 using TXFotoPackTypes = uint32_t;  // bit n = TXFotoPackType n
-constexpr TXFotoPackTypes FotoPackTypeBit(TXFotoPackType t) { return 1u << t; }
+constexpr TXFotoPackTypes FotoPackTypeBit(TXFotoPackType t) {
+    return 1u << t;
+}
 
 enum TXFotoPackSponsor : uint8_t { fpsDefault, fpsForceDefault, fpsFotoPack, fpsForceFotoPack, fpsNone };
 
 enum TXFotoPackUseAdv : uint8_t {
-    fpaUnknown, fpaNone, fpaDefault, fpaForceDefault, fpaFotoPack, fpaForceFotoPack, fpaClient, fpaForceClient,
-    fpaClientXX, fpaForceClientXX
+    fpaUnknown,
+    fpaNone,
+    fpaDefault,
+    fpaForceDefault,
+    fpaFotoPack,
+    fpaForceFotoPack,
+    fpaClient,
+    fpaForceClient,
+    fpaClientXX,
+    fpaForceClientXX
 };
 
 const TXEnumInfo& FotoPackTypeInfo();

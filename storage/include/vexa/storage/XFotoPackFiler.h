@@ -1,7 +1,7 @@
-// Photo pack files (".wfp", ".wfl", ".wft"): a labelled stream-filer container of identity 6000 / 6000 / 0 / 0 /
-// 0 "FotoPack" with the groups "XXL", "Header", "Display", "Info", "Vexa" and "Images", of which a load kind
-// picks a part: 0 everything, 1 the header, 2 the header and the thumbnails, 3 to 5 the header and pack-wide
-// settings, 10 as 0 without photo info.
+// Photo pack files (".wfp", ".wfl", ".wft"): a labelled stream-filer container of identity 6000 / 6000 / 0 /
+// 0 / 0 "FotoPack" with the groups "XXL", "Header", "Display", "Info", "Vexa" and "Images", of which a load
+// kind picks a part: 0 everything, 1 the header, 2 the header and the thumbnails, 3 to 5 the header and
+// pack-wide settings, 10 as 0 without photo info.
 #pragma once
 
 #include "vexa/storage/XFotoPack.h"

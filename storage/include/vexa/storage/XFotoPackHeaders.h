@@ -26,9 +26,9 @@ class TXFotoPackHeaders : public TXComponent {
 public:
     using TXComponent::TXComponent;
 
-    static constexpr TXFotoPackTypes kDefaultTypes =
-        FotoPackTypeBit(fpFolder) | FotoPackTypeBit(fpList) | FotoPackTypeBit(fpDFoto) | FotoPackTypeBit(fpFoto) |
-        FotoPackTypeBit(fpVexa) | FotoPackTypeBit(fpCustomVexa);
+    static constexpr TXFotoPackTypes kDefaultTypes = FotoPackTypeBit(fpFolder) | FotoPackTypeBit(fpList) |
+                                                     FotoPackTypeBit(fpDFoto) | FotoPackTypeBit(fpFoto) |
+                                                     FotoPackTypeBit(fpVexa) | FotoPackTypeBit(fpCustomVexa);
     TXFotoPackTypes Types = kDefaultTypes;
     // Scanned in this order; "<exe>Pictures/", "<data>Pictures/", "<data>MyPictures/" unless changed.
     std::vector<std::string> SearchFolders = DefaultSearchFolders();

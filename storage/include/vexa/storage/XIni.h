@@ -33,7 +33,9 @@ public:
     // IXSettingsFile
     void ResetSettings() override { Reset(); }
     bool LoadSettingsFile(const std::string& fileName) override { return LoadFromFile(fileName); }
-    bool SaveSettingsFile(const std::string& fileName, int mode) override { return SaveToFile(fileName, mode); }
+    bool SaveSettingsFile(const std::string& fileName, int mode) override {
+        return SaveToFile(fileName, mode);
+    }
     uint32_t SettingsLgID() const override { return 0; }
     void SetSettingsLgID(uint32_t) override {}
     IXObservable& SettingsObservable() override { return Observable(); }

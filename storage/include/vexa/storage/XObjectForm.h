@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "vexa/core/XComponent.h"
 #include "vexa/core/XCollections.h"
+#include "vexa/core/XComponent.h"
 
 namespace vx {
 

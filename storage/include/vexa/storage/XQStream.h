@@ -82,9 +82,11 @@ public:
     // Opens on a stream at a base offset: writes a new file header (create, or append on an empty stream),
     // else reads and checks the header and walks the chain.
     virtual bool Open(uint8_t flags, TXStream* stream, int64_t base = 0, TXProgress* progress = nullptr) = 0;
-    bool OpenFile(uint8_t flags, const std::string& fileName, int64_t base = 0, TXProgress* progress = nullptr);
+    bool OpenFile(uint8_t flags, const std::string& fileName, int64_t base = 0,
+                  TXProgress* progress = nullptr);
     // As Open, but places the tail at the end of the stream and reads only the file header.
-    virtual bool OpenForAppend(uint8_t flags, TXStream* stream, int64_t base = 0, TXProgress* progress = nullptr) = 0;
+    virtual bool OpenForAppend(uint8_t flags, TXStream* stream, int64_t base = 0,
+                               TXProgress* progress = nullptr) = 0;
     bool OpenFileForAppend(uint8_t flags, const std::string& fileName, int64_t base = 0,
                            TXProgress* progress = nullptr);
     virtual void Close();
@@ -129,7 +131,8 @@ public:
     static constexpr int64_t kEntrySize = 16;
 
     bool Open(uint8_t flags, TXStream* stream, int64_t base = 0, TXProgress* progress = nullptr) override;
-    bool OpenForAppend(uint8_t flags, TXStream* stream, int64_t base = 0, TXProgress* progress = nullptr) override;
+    bool OpenForAppend(uint8_t flags, TXStream* stream, int64_t base = 0,
+                       TXProgress* progress = nullptr) override;
 
     // Adds a group whose id is one more than the largest (1 for none) unless one of that name exists.
     TXRGroupObject* EnsureGroup(const std::string& name, const std::string& data = {});

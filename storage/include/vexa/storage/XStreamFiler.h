@@ -49,7 +49,8 @@ protected:
     // Adds (or finds) "Name" and binds it to a stream.
     static void BindStream(TXDataIndexCollection& index, const std::string& name, TXStream& stream, bool add);
     void IndexStoredData(TXObject* owner, bool isMain, TXDataIndexCollection& index, bool add);
-    // Reads the data index at item indexItem of a header into Index; true (and an empty index) when there is none.
+    // Reads the data index at item indexItem of a header into Index; true (and an empty index) when there is
+    // none.
     bool ReadIndex(TXQStream& q, const TXRHeaderObject& header, int indexItem);
     // Reads the index and the data bound by BindData.
     virtual bool ReadIndexedData(TXQStream& q, const TXRHeaderObject& header, int indexItem, TXObject* owner,

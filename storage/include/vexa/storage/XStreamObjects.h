@@ -75,7 +75,8 @@ class TXImageObject : public TXCustomSizeStreamObject {
 public:
     // An image object, an image item's data, or a bitmap (encoded as TBitmap).
     bool LoadFromObject(const TXObject* source) override;
-    bool LoadFromBitmap(const TXBitmap& bitmap, const std::string& dataClass = kBitmapClass, int quality = 90);
+    bool LoadFromBitmap(const TXBitmap& bitmap, const std::string& dataClass = kBitmapClass,
+                        int quality = 90);
     // Decodes once to learn the size, then stores as the base does.
     bool LoadFromStream(const std::string& dataClass, TXStream& stream) override;
     // DataClass is the picture's graphic class (not the extension).
@@ -104,7 +105,9 @@ public:
     void Initialize() override;
     void SetDataInline(bool v) override;
     TXStreamObject* DataObject() const { return m_dataObject.get(); }
-    bool IsEmpty() const override { return props::AllAtDefaults(*this) && (!m_dataObject || m_dataObject->IsEmpty()); }
+    bool IsEmpty() const override {
+        return props::AllAtDefaults(*this) && (!m_dataObject || m_dataObject->IsEmpty());
+    }
 
 protected:
     virtual TXStreamObject* CreateData() { return New<TXStreamObject>(); }

@@ -220,14 +220,14 @@ bool WritePayload(TXStream& dest, TXStream& source, int64_t start, int64_t count
                   TXPayloadInfo& info, TXProgress* progress = nullptr, int raise = 0);
 // Reads exactly count uncompressed bytes of a payload into Out and checks their CRC (41 on a mismatch,
 // 44 on a read failure).
-bool ReadPayload(TXStream& source, int64_t position, int64_t count, bool compressed, uint32_t crc, std::string& out,
-                 int raise = 0);
+bool ReadPayload(TXStream& source, int64_t position, int64_t count, bool compressed, uint32_t crc,
+                 std::string& out, int raise = 0);
 // Reads a payload of StoredSize bytes into Dest (from position 0) and checks the CRC of the whole Dest.
-bool ReadPayload(TXStream& source, TXStream& dest, int64_t position, int64_t storedSize, bool compressed, uint32_t crc,
-                 TXProgress* progress = nullptr, int raise = 0);
+bool ReadPayload(TXStream& source, TXStream& dest, int64_t position, int64_t storedSize, bool compressed,
+                 uint32_t crc, TXProgress* progress = nullptr, int raise = 0);
 // A payload as text: inflated bytes are taken as ANSI, raw bytes as UTF-8; returned as UTF-8.
-bool ReadPayloadText(TXStream& source, int64_t position, int64_t storedSize, bool compressed, std::string& text,
-                     int raise = 0);
+bool ReadPayloadText(TXStream& source, int64_t position, int64_t storedSize, bool compressed,
+                     std::string& text, int raise = 0);
 
 // Deflates or inflates a whole block (zlib format).
 std::string ZCompress(std::string_view data, uint8_t level = clDefaultLevel);
