@@ -8,12 +8,12 @@
 #include "vexa/core/XAppWizard.h"
 #include "vexa/core/XClock.h"
 #include "vexa/core/XStrings.h"
+#include "vexa/lang/XLanguageList.h"
 #include "vexa/platform/XLinuxServices.h"
 #include "vexa/platform/XLocaleFormats.h"
 #include "vexa/platform/XPlatform.h"
 #include "vexa/resources/XBuiltInLanguages.h"
-#include "vexa/storage/XFotoDeskIni.h"
-#include "vexa/storage/XLanguage.h"
+#include "vexa/settings/XFotoDeskIni.h"
 #include "vexa/storage/XStreamFiler.h"
 
 namespace {

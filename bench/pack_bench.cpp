@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "vexa/storage/XFotoPackFiler.h"
+#include "vexa/packs/XFotoPackFiler.h"
 
 namespace fs = std::filesystem;
 

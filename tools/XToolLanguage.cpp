@@ -4,7 +4,8 @@
 #include "XToolCommon.h"
 #include "vexa/core/XErrors.h"
 #include "vexa/core/XSystem.h"
-#include "vexa/storage/XLanguage.h"
+#include "vexa/lang/XLgFile.h"
+#include "vexa/lang/XLgSource.h"
 
 namespace vx::tool {
 

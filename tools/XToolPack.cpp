@@ -21,8 +21,8 @@
 #include "vexa/core/XAPApp.h"
 #include "vexa/core/XErrors.h"
 #include "vexa/core/XSystem.h"
-#include "vexa/storage/XFotoPackFiler.h"
-#include "vexa/storage/XFotoPackHeaders.h"
+#include "vexa/packs/XFotoPackFiler.h"
+#include "vexa/packs/XFotoPackHeaders.h"
 
 namespace vx::tool {
 

@@ -4,8 +4,8 @@
 
 #include "XToolCommon.h"
 #include "vexa/calendar/XVDataClasses.h"
-#include "vexa/storage/XFotoPack.h"
-#include "vexa/storage/XLanguage.h"
+#include "vexa/lang/XLgFile.h"
+#include "vexa/packs/XFotoPack.h"
 
 namespace {
 void PrintHelp() {

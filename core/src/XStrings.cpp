@@ -142,4 +142,42 @@ std::string Utf8ToAnsi(std::string_view utf8) {
     return out;
 }
 
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::string BytesToHex(std::string_view bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+bool HexToBytes(std::string_view hex, std::string& bytes, bool allowSpace) {
+    bytes.clear();
+    bytes.reserve(hex.size() / 2);
+    int high = -1;
+    for (char c : hex) {
+        const int v = HexDigitValue(c);
+        if (v < 0) {
+            if (allowSpace && (c == ' ' || c == '\r' || c == '\n' || c == '\t')) continue;
+            return false;
+        }
+        if (high < 0) {
+            high = v;
+        } else {
+            bytes += static_cast<char>(high * 16 + v);
+            high = -1;
+        }
+    }
+    return high < 0;
+}
+
 }  // namespace vx

@@ -3,7 +3,7 @@
 #include <QLocale>
 
 #include "vexa/core/XLanguageChoice.h"
-#include "vexa/storage/XFotoDeskIni.h"
+#include "vexa/settings/XFotoDeskIni.h"
 
 namespace vx {
 

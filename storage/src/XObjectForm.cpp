@@ -2,6 +2,7 @@
 
 #include "XObjectFormShared.h"
 #include "vexa/core/XErrors.h"
+#include "vexa/core/XStrings.h"
 #include "vexa/storage/XStreams.h"
 
 namespace vx {
@@ -63,42 +64,6 @@ bool SetValueText(TXObject& obj, const TXPropInfo& p, const std::string& text) {
 }
 
 }  // namespace form
-
-std::string BytesToHex(const std::string& bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
-bool HexToBytes(const std::string& hex, std::string& bytes) {
-    bytes.clear();
-    int high = -1;
-    for (char c : hex) {
-        int v;
-        if (c >= '0' && c <= '9')
-            v = c - '0';
-        else if (c >= 'A' && c <= 'F')
-            v = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f')
-            v = c - 'a' + 10;
-        else if (c == ' ' || c == '\r' || c == '\n' || c == '\t')
-            continue;
-        else
-            return false;
-        if (high < 0) {
-            high = v;
-        } else {
-            bytes += static_cast<char>(high * 16 + v);
-            high = -1;
-        }
-    }
-    return high < 0;
-}
 
 // ---- detection ----
 

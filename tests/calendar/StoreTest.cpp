@@ -7,7 +7,7 @@
 
 #include "vexa/calendar/XVTree.h"
 #include "vexa/core/XSystem.h"
-#include "vexa/storage/XLanguage.h"
+#include "vexa/lang/XLg.h"
 #include "vexa/storage/XStreamFiler.h"
 
 namespace fs = std::filesystem;

@@ -3,9 +3,10 @@
 #include <fstream>
 
 #include "mock/AllKinds.h"
+#include "vexa/lang/XLgFile.h"
+#include "vexa/lang/XLgSource.h"
 #include "vexa/media/XBitmap.h"
-#include "vexa/storage/XFotoPackFiler.h"
-#include "vexa/storage/XLanguage.h"
+#include "vexa/packs/XFotoPackFiler.h"
 #include "vexa/storage/XObjectForm.h"
 #include "vexa/storage/XStreamFiler.h"
 

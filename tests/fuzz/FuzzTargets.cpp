@@ -4,9 +4,9 @@
 #include <string>
 
 #include "mock/AllKinds.h"
+#include "vexa/lang/XLanguageList.h"
 #include "vexa/media/XBitmap.h"
-#include "vexa/storage/XFotoPackFiler.h"
-#include "vexa/storage/XLanguage.h"
+#include "vexa/packs/XFotoPackFiler.h"
 #include "vexa/storage/XObjectForm.h"
 #include "vexa/storage/XQStream.h"
 #include "vexa/storage/XStreamFiler.h"

@@ -8,7 +8,7 @@
 
 #include "vexa/platform/XLinuxServices.h"
 #include "vexa/platform/XLocaleFormats.h"
-#include "vexa/storage/XFotoDeskIni.h"
+#include "vexa/settings/XFotoDeskIni.h"
 
 #include <QLocale>
 

@@ -2,6 +2,7 @@
 
 #include "mock/AllKinds.h"
 #include "vexa/core/XErrors.h"
+#include "vexa/core/XStrings.h"
 #include "vexa/storage/XObjectForm.h"
 #include "vexa/storage/XStreams.h"
 

@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "vexa/lang/XLanguageList.h"
+#include "vexa/lang/XTexts.h"
 #include "vexa/media/XBitmap.h"
+#include "vexa/packs/XFotoPackFiler.h"
 #include "vexa/resources/XBuiltInLanguages.h"
-#include "vexa/storage/XFotoPackFiler.h"
-#include "vexa/storage/XLanguage.h"
 #include "vexa/storage/XQStream.h"
-#include "vexa/storage/XTexts.h"
 
 namespace fs = std::filesystem;
 

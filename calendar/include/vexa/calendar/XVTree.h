@@ -3,8 +3,8 @@
 #pragma once
 
 #include "vexa/calendar/XVDataClasses.h"
-#include "vexa/storage/XLanguage.h"
-#include "vexa/storage/XTexts.h"
+#include "vexa/lang/XLg.h"
+#include "vexa/lang/XTexts.h"
 
 namespace vx {
 

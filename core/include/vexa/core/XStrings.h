@@ -27,4 +27,11 @@ void AppendUtf8(std::string& out, char32_t cp);
 // UTF-16 (with surrogate pairs) from UTF-8.
 std::u16string Utf8ToUtf16(std::string_view utf8);
 
+// Hexadecimal: the value of one digit (−1 for any other character), bytes as upper-case digit pairs, and
+// digit pairs back to bytes (white space between digits skipped only when allowed; false on anything else or
+// an odd number of digits).
+int HexDigitValue(char c);
+std::string BytesToHex(std::string_view bytes);
+bool HexToBytes(std::string_view hex, std::string& bytes, bool allowSpace = true);
+
 }  // namespace vx

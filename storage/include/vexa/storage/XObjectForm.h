@@ -62,10 +62,6 @@ std::string SerialisedClassName(const std::string& stored);
 // The text as stored, or inflated when it is compressed (not "objec", "<?xml" or a BOM and "<?").
 std::string PlainSerialisedText(const std::string& stored);
 
-// Binary values of the text forms: upper-case hexadecimal.
-std::string BytesToHex(const std::string& bytes);
-bool HexToBytes(const std::string& hex, std::string& bytes);
-
 // Polymorphic items: a class name and an object, the class name first so that a reader creates the object
 // before it fills it. An object handed in by SetObj is never freed by the item; one the item created while
 // reading is freed with it unless TakeObjects handed it on.

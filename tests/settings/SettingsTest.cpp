@@ -5,8 +5,8 @@
 
 #include "mock/AllKinds.h"
 #include "mock/ManualLoop.h"
+#include "vexa/settings/XFotoDeskIni.h"
 #include "vexa/storage/XFiler.h"
-#include "vexa/storage/XFotoDeskIni.h"
 #include "vexa/storage/XObjectForm.h"
 
 namespace fs = std::filesystem;

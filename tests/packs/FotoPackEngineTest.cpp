@@ -4,8 +4,8 @@
 
 #include "vexa/core/XSystem.h"
 #include "vexa/media/XBitmap.h"
-#include "vexa/storage/XFotoPackEngine.h"
-#include "vexa/storage/XFotoPackFiler.h"
+#include "vexa/packs/XFotoPackEngine.h"
+#include "vexa/packs/XFotoPackFiler.h"
 
 namespace fs = std::filesystem;
 

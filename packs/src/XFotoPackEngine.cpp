@@ -1,11 +1,11 @@
-#include "vexa/storage/XFotoPackEngine.h"
+#include "vexa/packs/XFotoPackEngine.h"
 
 #include <algorithm>
 
 #include "vexa/core/XErrors.h"
 #include "vexa/core/XStrings.h"
 #include "vexa/core/XSystem.h"
-#include "vexa/storage/XFotoPackFiler.h"
+#include "vexa/packs/XFotoPackFiler.h"
 
 namespace vx {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "vexa/core/XErrors.h"
-#include "vexa/storage/XFotoPackFiler.h"
+#include "vexa/packs/XFotoPackFiler.h"
 #include "vexa/storage/XQStream.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "vexa/storage/XIni.h"
+#include "vexa/settings/XIni.h"
 
 #include "vexa/core/XErrors.h"
 #include "vexa/storage/XFiler.h"

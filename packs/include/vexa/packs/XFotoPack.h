@@ -8,7 +8,7 @@
 
 #include "vexa/core/XCollections.h"
 #include "vexa/core/XTime.h"
-#include "vexa/storage/XDesignDefaults.h"
+#include "vexa/settings/XDesignDefaults.h"
 #include "vexa/storage/XStreamFiler.h"
 #include "vexa/storage/XStreamObjects.h"
 

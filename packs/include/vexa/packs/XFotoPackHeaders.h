@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "vexa/core/XComponent.h"
-#include "vexa/storage/XFotoPack.h"
+#include "vexa/packs/XFotoPack.h"
 
 namespace vx {
 

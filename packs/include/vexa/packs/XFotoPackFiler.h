@@ -4,7 +4,7 @@
 // pack-wide settings, 10 as 0 without photo info.
 #pragma once
 
-#include "vexa/storage/XFotoPack.h"
+#include "vexa/packs/XFotoPack.h"
 #include "vexa/storage/XStreamFiler.h"
 
 namespace vx {

@@ -1,4 +1,4 @@
-#include "vexa/storage/XFotoPackHeaders.h"
+#include "vexa/packs/XFotoPackHeaders.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -7,7 +7,7 @@
 #include "vexa/core/XProgress.h"
 #include "vexa/core/XStrings.h"
 #include "vexa/core/XSystem.h"
-#include "vexa/storage/XFotoPackFiler.h"
+#include "vexa/packs/XFotoPackFiler.h"
 
 namespace fs = std::filesystem;
 

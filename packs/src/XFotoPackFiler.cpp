@@ -1,4 +1,4 @@
-#include "vexa/storage/XFotoPackFiler.h"
+#include "vexa/packs/XFotoPackFiler.h"
 
 #include "vexa/core/XErrors.h"
 #include "vexa/core/XStrings.h"

@@ -1,4 +1,4 @@
-#include "vexa/storage/XDesignDefaults.h"
+#include "vexa/settings/XDesignDefaults.h"
 
 namespace vx {
 

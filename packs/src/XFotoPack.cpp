@@ -1,4 +1,4 @@
-#include "vexa/storage/XFotoPack.h"
+#include "vexa/packs/XFotoPack.h"
 
 #include "vexa/core/XProperties.h"
 

@@ -3,7 +3,8 @@
 #include <stdexcept>
 
 #include "vexa/core/XErrors.h"
-#include "vexa/storage/XLanguage.h"
+#include "vexa/lang/XLanguageList.h"
+#include "vexa/lang/XLgSource.h"
 
 namespace vx {
 namespace {

@@ -1,4 +1,4 @@
-#include "vexa/storage/XFotoDeskIni.h"
+#include "vexa/settings/XFotoDeskIni.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "vexa/core/XGears.h"
-#include "vexa/storage/XFotoPackHeaders.h"
+#include "vexa/packs/XFotoPackHeaders.h"
 
 namespace vx {
 

@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "vexa/core/XTime.h"
-#include "vexa/storage/XDesignDefaults.h"
-#include "vexa/storage/XIni.h"
+#include "vexa/settings/XDesignDefaults.h"
+#include "vexa/settings/XIni.h"
 
 namespace vx {
 

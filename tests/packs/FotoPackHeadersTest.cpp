@@ -5,9 +5,9 @@
 
 #include "vexa/core/XSystem.h"
 #include "vexa/core/XTime.h"
-#include "vexa/storage/XFotoDeskIni.h"
-#include "vexa/storage/XFotoPackFiler.h"
-#include "vexa/storage/XFotoPackHeaders.h"
+#include "vexa/packs/XFotoPackFiler.h"
+#include "vexa/packs/XFotoPackHeaders.h"
+#include "vexa/settings/XFotoDeskIni.h"
 
 namespace fs = std::filesystem;
 
