@@ -204,4 +204,20 @@ int TXAPParams::IndexOf(const std::string& sw) const {
     return -1;
 }
 
+namespace {
+IXFileCommitter* g_committer = nullptr;
+}  // namespace
+
+void SetFileCommitter(IXFileCommitter* committer) {
+    g_committer = committer;
+}
+
+bool CommitFile(const std::string& temp, const std::string& target, std::string& error) {
+    if (g_committer) return g_committer->Commit(temp, target, error);
+    std::error_code ec;
+    std::filesystem::rename(PathFromUtf8(temp), PathFromUtf8(target), ec);
+    if (ec) error = ec.message();
+    return !ec;
+}
+
 }  // namespace vx

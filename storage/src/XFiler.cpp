@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <filesystem>
+#include <new>
+#include <stdexcept>
 
 #include "vexa/core/XErrors.h"
 #include "vexa/core/XStrings.h"
@@ -173,13 +175,20 @@ bool RunFiler(TXObject& obj, const TXFilerFactory& factory, int kind, TXProgress
     std::unique_ptr<TXFiler> filer = factory();
     filer->Progress = progress;
     filer->Prepare(&obj, kind);
-    bool ok = load ? filer->BeforeLoad() : filer->BeforeSave();
-    if (ok) ok = op(*filer);
-    if (ok) {
-        if (load)
-            filer->AfterLoad();
-        else
-            filer->AfterSave();
+    bool ok = false;
+    try {
+        ok = load ? filer->BeforeLoad() : filer->BeforeSave();
+        if (ok) ok = op(*filer);
+        if (ok) {
+            if (load)
+                filer->AfterLoad();
+            else
+                filer->AfterSave();
+        }
+    } catch (const std::bad_alloc&) {
+        ok = SetResult(false, load ? errRead : errWrite, 0, 0, "not enough memory");
+    } catch (const std::length_error&) {
+        ok = SetResult(false, load ? errRead : errWrite, 0, 0, "not enough memory");
     }
     if (!ok) {
         int32_t code = GetErrorCode();
@@ -254,16 +263,12 @@ bool SafeReplace(const std::string& fileName, Write write) {
     if (tmp.empty()) return SetResult(false, errWrite, 0, 0, fileName + ": no free temporary name");
     bool ok = write(tmp);
     if (ok) {
-        // rename() replaces the target in one step where the system allows it.
-        fs::rename(PathFromUtf8(tmp), target, ec);
-        if (ec) {
-            fs::remove(target, ec);
-            fs::rename(PathFromUtf8(tmp), target, ec);
-        }
-        ok = !ec;
-        if (!ok) SetError(errWrite, ec.value(), fileName + ": " + ec.message());
+        std::string why;
+        ok = CommitFile(tmp, fileName, why);
+        if (!ok) SetError(errWrite, 0, fileName + ": " + why);
     }
-    fs::remove(PathFromUtf8(tmp), ec);
+    // On any failure the previous file stays as it was and no temporary file is left behind.
+    if (!ok) fs::remove(PathFromUtf8(tmp), ec);
     if (!ok && GetErrorCode() == 0) SetError(errWrite);
     return ok;
 }

@@ -89,6 +89,21 @@ public:
     virtual bool Open(const std::string& target) = 0;
 };
 
+// Makes a completely written temporary file the target in one step: the temporary file's data reach the
+// disk first, the replacement is atomic, and the folder entry is made durable. On failure the target is as
+// it was and the temporary file is still there (the caller removes it).
+class IXFileCommitter {
+public:
+    virtual ~IXFileCommitter() = default;
+    // False with the reason in words.
+    virtual bool Commit(const std::string& temp, const std::string& target, std::string& error) = 0;
+};
+
+// The committer of the process. The platform sets its own; without one, std::filesystem::rename replaces the
+// target (atomic where the system allows it, without flushing to the disk). Null restores the default.
+void SetFileCommitter(IXFileCommitter* committer);
+bool CommitFile(const std::string& temp, const std::string& target, std::string& error);
+
 // The system service: the system folders, the expander of the system macros and the shell.
 class TXAPSystem {
 public:
