@@ -157,19 +157,21 @@ namespace vx::tool {
 
 namespace {
 
-// Opens the store under Data + "Calendars"; reports files that could not be read (they stay untouched).
+// Opens the store under Data + "Calendars".
 std::unique_ptr<TXVCalendars> OpenCalendars(const std::string& data) {
     auto calendars = std::unique_ptr<TXVCalendars>(New<TXVCalendars>());
     calendars->OpenStore(WithDelimiter(data) + "Calendars");
-    for (TXVTabObject* tab :
-         {static_cast<TXVTabObject*>(calendars->QuickNotes), static_cast<TXVTabObject*>(calendars->Journals),
-          static_cast<TXVTabObject*>(calendars->Holidays)})
-        for (int i = 0; i < tab->Items.Count(); ++i)
-            if (tab->Items.Node(i)->Has(dsLoadFailed))
-                std::fprintf(stderr,
-                             "vexa-tool: %s: cannot read this calendar file; it is left as it is (code 44)\n",
-                             tab->Items.Node(i)->FilePath.c_str());
     return calendars;
+}
+
+// Names every calendar file that could not be read (they stay untouched) and turns success into failure
+// when there was one: what could be read has been printed all the same.
+int WithDamagedFiles(const TXVCalendars& calendars, int status) {
+    const std::vector<std::string> damaged = calendars.DamagedFiles();
+    for (const std::string& file : damaged)
+        std::fprintf(stderr, "vexa-tool: %s: cannot read this calendar file; it is left as it is (code 44)\n",
+                     file.c_str());
+    return damaged.empty() || status != kExitOk ? status : kExitFailure;
 }
 
 int Add(const std::string& data, const std::string& file) {
@@ -195,7 +197,7 @@ int Add(const std::string& data, const std::string& file) {
     item->BgColor = parsed->BgColor;
     if (!item->Commit()) return FailWithRecord(item->FilePath, "cannot write the calendar file");
     WriteStdout(item->UID + "\n");
-    return kExitOk;
+    return WithDamagedFiles(*calendars, kExitOk);
 }
 
 int Month(const std::string& data, const std::string& monthText) {
@@ -232,7 +234,7 @@ int Month(const std::string& data, const std::string& monthText) {
     }
     w.EndArray().EndObject();
     WriteStdout(w.Text() + "\n");
-    return kExitOk;
+    return WithDamagedFiles(*calendars, kExitOk);
 }
 
 int Journal(const std::string& data, const std::string& dayText, const std::string& text) {
@@ -248,7 +250,7 @@ int Journal(const std::string& data, const std::string& dayText, const std::stri
     j->Description->SetBytes(text);
     if (!j->Commit()) return FailWithRecord(j->FilePath, "cannot write the journal page");
     WriteStdout(j->FilePath + "\n");
-    return kExitOk;
+    return WithDamagedFiles(*calendars, kExitOk);
 }
 
 }  // namespace

@@ -299,6 +299,27 @@ const TXClassInfo* TXVCalendars::DiscoverTabKind(const std::string& folder) cons
     return nullptr;
 }
 
+std::vector<std::string> TXVCalendars::DamagedFiles() const {
+    std::vector<std::string> files;
+    auto check = [&](const TXCustomVDataObject* node) {
+        if (node->Has(dsLoadFailed)) files.push_back(node->FilePath);
+    };
+    for (int v = 0; v < Volumes.Count(); ++v) {
+        auto* volume = static_cast<const TXVVolumeObject*>(Volumes.Node(v));
+        check(volume);
+        for (int n = 0; n < volume->Notebooks.Count(); ++n) {
+            auto* notebook = static_cast<const TXVNotebookObject*>(volume->Notebooks.Node(n));
+            check(notebook);
+            for (int t = 0; t < notebook->Tabs.Count(); ++t) {
+                auto* tab = static_cast<const TXVTabObject*>(notebook->Tabs.Node(t));
+                check(tab);
+                for (int i = 0; i < tab->Items.Count(); ++i) check(tab->Items.Node(i));
+            }
+        }
+    }
+    return files;
+}
+
 void TXVCalendars::LoadItems(TXVTabObject& tab) {
     tab.LoadFully();
     std::unique_ptr<TXObject> probe(tab.ItemClass().Create());

@@ -204,6 +204,7 @@ bool TXQStream::Begin(uint8_t flags, TXStream* stream, int64_t base, bool& fresh
     m_stream = stream;
     m_base = base;
     m_damaged = false;
+    m_damagedRecords = 0;
     fresh = (flags & qfCreate) || ((flags & qfAppend) && stream->GetSize() <= base);
     if (fresh && !WriteFileHeader()) {
         Close();
@@ -283,6 +284,8 @@ bool TXQStream::WalkChain() {
     }
     ClearError();
     m_tail = pos;
+    for (const auto& g : m_groups)
+        if (g->Position < 0) ++m_damagedRecords;  // headers of a group whose record was dropped
     if (!sawEnd) SetError(errNoEndRecord);
     return true;
 }
@@ -294,7 +297,10 @@ bool TXQStream::ReadObjectRecord(int64_t pos, int64_t next) {
     if (std::memcmp(tag, kTagGroup, 4) == 0) {
         char body[85];
         if (!m_stream->ReadBuffer(body, 85)) return SetResult(false, errDamagedChain);
-        if (CrcOf(body, 85) != crc) return true;  // a damaged record is dropped
+        if (CrcOf(body, 85) != crc) {  // a damaged record is dropped
+            ++m_damagedRecords;
+            return true;
+        }
         auto g = std::make_unique<TXRGroupObject>();
         g->Position = pos;
         g->DataCrc = static_cast<uint32_t>(GetI32(body));
@@ -323,7 +329,10 @@ bool TXQStream::ReadObjectRecord(int64_t pos, int64_t next) {
     if (std::memcmp(tag, kTagHeader, 4) == 0) {
         char body[28];
         if (!m_stream->ReadBuffer(body, 28)) return SetResult(false, errDamagedChain);
-        if (CrcOf(body, 28) != crc) return true;
+        if (CrcOf(body, 28) != crc) {
+            ++m_damagedRecords;
+            return true;
+        }
         auto h = std::make_unique<TXRHeaderObject>();
         h->Position = pos;
         h->EntriesCrc = static_cast<uint32_t>(GetI32(body));
@@ -346,6 +355,7 @@ bool TXQStream::ReadObjectRecord(int64_t pos, int64_t next) {
                 if (e.size < 0) h->Valid = false;
             if (h->Valid && h->ItemPosition(n) > next) h->Valid = false;
         }
+        if (!h->Valid) ++m_damagedRecords;
         TXRGroupObject* g = FindGroupById(h->GroupId);
         if (!g) {
             auto placeholder = std::make_unique<TXRGroupObject>();

@@ -153,7 +153,11 @@ bool TXRStreamFilerGroup::ReadIndexedData(TXQStream& q, const TXRHeaderObject& h
     bool ok = true;
     for (int i = 0; i < Index.DataIndex.Count(); ++i) {
         TXDataIndexItem* e = Index.DataIndex.Item(i);
-        if (!e->Bound || e->Idx <= 0 || e->Idx >= header.Count()) continue;
+        if (!e->Bound) continue;
+        if (e->Idx <= 0 || e->Idx >= header.Count()) {  // indexed data the object needs are not there
+            ok = false;
+            continue;
+        }
         if (e->TargetStream) {
             e->TargetStream->SetSize(0);
             ok = q.ReadItem(header, e->Idx, *e->TargetStream) && ok;
@@ -168,6 +172,8 @@ bool TXRStreamFilerGroup::ReadIndexedData(TXQStream& q, const TXRHeaderObject& h
                 std::unique_ptr<TXObject> read = CreateSerialisedObject(text);
                 if (auto* target = dynamic_cast<TXPlatformPersistent*>(e->TargetObject); target && read)
                     target->Assign(read.get());
+                else
+                    ok = false;
             } else {
                 ok = false;
             }
@@ -229,11 +235,14 @@ bool TXRStreamFilerGroup::ReadElement(TXQStream& q, TXRGroupObject& g, int h, TX
 
 bool TXRStreamFilerGroup::ReadFrom(TXQStream& q, TXProgress* progress) {
     TXRGroupObject* g = q.FindGroup(Name);
-    if (!g) return false;
+    if (!g) return true;  // a file of a smaller kind; damaged group records are counted by the open
     if (!BeforeRead()) return false;
     bool ok = true;
     bool mainRead = false;
     Steps(progress, g->HeaderCount());
+    // A group written with its main object always starts with it: without it the object cannot be read.
+    if (HasOption(ReadOptions, 1) && HasOption(WriteOptions, 1) && MainObject && g->HeaderCount() == 0)
+        ok = false;
     if (HasOption(ReadOptions, 1) && g->HeaderCount() > 0) {
         const TXRHeaderObject& h0 = *g->Header(0);
         TXProgress* step = NextStep(progress);
@@ -254,7 +263,7 @@ bool TXRStreamFilerGroup::ReadFrom(TXQStream& q, TXProgress* progress) {
         if ((OnlyHeader < 0 || h == OnlyHeader) && !ReadElement(q, *g, h, NextStep(progress))) ok = false;
     if (!AfterReadGroup()) ok = false;
     Finish(progress);
-    if (!ok) SetError(errRead);
+    if (!ok) SetError(errRead, 0, "the group \"" + Name + "\" has damaged or missing items");
     return ok;
 }
 
@@ -276,10 +285,20 @@ bool TXRStreamFiler::LoadFromStream(TXStream& stream) {
     TXErrorData openResult = GetErrorData();
     TXProgress* groups = SubStep(Progress, 80);
     Steps(groups, Groups.Count());
+    TXErrorData failure;
     for (int i = 0; i < Groups.Count(); ++i)
-        if (auto* g = dynamic_cast<TXRStreamFilerGroup*>(Groups.Item(i))) g->ReadFrom(q, NextStep(groups));
+        if (auto* g = dynamic_cast<TXRStreamFilerGroup*>(Groups.Item(i));
+            g && !g->ReadFrom(q, NextStep(groups)))
+            if (failure.code == 0) failure = GetErrorData();
     Finish(Progress);
-    SetError(openResult.code, openResult.detail, openResult.message);  // the open decides the result
+    if (failure.code == 0 && q.DamagedRecords() > 0)
+        failure = {errRead, q.DamagedRecords(), std::to_string(q.DamagedRecords()) + " damaged records"};
+    if (failure.code != 0) {
+        // What was read stays, but the object is incomplete: the caller must not take it for the file.
+        SetError(failure.code, failure.detail, failure.message);
+        return false;
+    }
+    SetError(openResult.code, openResult.detail, openResult.message);  // warnings of the open stay visible
     return true;
 }
 

@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "vexa/calendar/XVTree.h"
+#include "vexa/core/XErrors.h"
 #include "vexa/core/XSystem.h"
 #include "vexa/lang/XLg.h"
+#include "vexa/storage/XQStream.h"
 #include "vexa/storage/XStreamFiler.h"
 
 namespace fs = std::filesystem;
@@ -185,26 +188,88 @@ TEST_F(StoreTest, EventsAreNotReadAtStartUp) {
     EXPECT_EQ(c->Events->Items.Count(), 0);
 }
 
-TEST_F(StoreTest, ACorruptItemStaysAndIsNeverWrittenOver) {
+// Where the damage sits in a holiday's file: the byte offset and the new length (the file is cut there when
+// Truncate is set, else that one byte is flipped).
+struct Damage {
+    const char* what;
+    std::function<int64_t(TXQStream&, const TXRGroupObject&)> offset;
+    bool truncate;
+};
+void PrintTo(const Damage& d, std::ostream* os) {
+    *os << d.what;
+}
+
+class DamagedItemTest : public StoreTest, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(DamagedItemTest, IsReportedKeptAsItIsAndNeverWrittenOver) {
+    std::string uid;
     {
         auto c = Open();
-        AddHoliday(*c, "x")->Commit();
+        AddHoliday(*c, "kept")->Commit();
+        TXVHolidayObject* victim = AddHoliday(*c, "victim");
+        ASSERT_TRUE(victim->Commit());
+        uid = victim->UID;
     }
-    fs::path file = fs::directory_iterator(root / "Default" / "Holidays")->path();
-    if (file.filename() == "Folder.xtab")
-        file = std::next(fs::directory_iterator(root / "Default" / "Holidays"))->path();
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << "not a container";
+    const fs::path file = root / "Default" / "Holidays" / (uid + ".xholiday");
+    int64_t at = 0;
+    {
+        TXQStream q;
+        ASSERT_TRUE(q.OpenFile(qfReadable, file.string()));
+        const TXRGroupObject* g = q.FindGroup("Holiday");
+        ASSERT_NE(g, nullptr);
+        at = GetParam().offset(q, *g);
+    }
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_LT(at, static_cast<int64_t>(bytes.size()));
+    if (GetParam().truncate)
+        bytes.resize(static_cast<size_t>(at));
+    else
+        bytes[static_cast<size_t>(at)] ^= 0x20;
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+
     auto c = Open();
-    ASSERT_EQ(c->Holidays->Items.Count(), 1);
-    auto* h = static_cast<TXVHolidayObject*>(c->Holidays->Items.Item(0));
-    EXPECT_TRUE(h->Has(dsLoadFailed));
-    h->Summary = "edited";
-    EXPECT_TRUE(h->Save());
-    h->Set(dsModified, true);
-    EXPECT_TRUE(h->Save());  // nothing is written over a file that failed to load
+    ASSERT_EQ(c->Holidays->Items.Count(), 2);
+    TXVHolidayObject* damaged = nullptr;
+    for (int i = 0; i < 2; ++i) {
+        auto* h = static_cast<TXVHolidayObject*>(c->Holidays->Items.Item(i));
+        if (h->FilePath == file.string())
+            damaged = h;
+        else
+            EXPECT_EQ(h->Summary, "kept");
+    }
+    ASSERT_NE(damaged, nullptr);
+    EXPECT_TRUE(damaged->Has(dsLoadFailed));
+    EXPECT_FALSE(damaged->LoadFully());
+    EXPECT_NE(GetErrorCode(), 0);
+    EXPECT_EQ(c->DamagedFiles(), std::vector<std::string>{file.string()});
+    damaged->Summary = "edited";
+    damaged->Set(dsModified, true);
+    EXPECT_TRUE(damaged->Save());  // nothing is written over a file that failed to load
     std::ifstream in(file, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a container");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
 }
+
+int64_t MainItem(TXQStream& q, const TXRGroupObject& g) {
+    const TXRHeaderObject& h = *g.Header(0);
+    return q.Base() + h.ItemPosition(0) + h.Entries[0].size / 2;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Store, DamagedItemTest,
+    ::testing::Values(
+        Damage{"NotAContainer", [](TXQStream&, const TXRGroupObject&) { return int64_t{0}; }, true},
+        Damage{"FlippedByteInTheMainItem", MainItem, false},
+        Damage{"TruncatedInsideTheMainItem", MainItem, true},
+        Damage{"FlippedByteInTheHeaderRecord",
+               [](TXQStream& q, const TXRGroupObject& g) { return q.Base() + g.Header(0)->Position + 12; },
+               false},
+        Damage{"FlippedByteInTheGroupRecord",
+               [](TXQStream& q, const TXRGroupObject& g) { return q.Base() + g.Position + 20; }, false}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(StoreTest, RemovingAnItemWhoseFileIsGone) {
     auto c = Open();

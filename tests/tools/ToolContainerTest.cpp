@@ -201,11 +201,13 @@ TEST(ToolCalendarTest, AddMonthAndJournal) {
                        "\"journal\": \"2027-01-02 - \""),
         std::string::npos)
         << month.out;
-    // A damaged file is reported by its path and left as it is.
+    // A damaged file is reported by its path and left as it is; what could be read is printed, and the
+    // exit status tells that something could not be read.
     fs::path holiday = *fs::directory_iterator(fs::path(data) / "Calendars" / "Default" / "Holidays");
     std::ofstream(holiday, std::ios::binary | std::ios::trunc) << "damaged";
     ToolRun damaged = Tool("calendar --data " + data + " month 2027-01");
-    EXPECT_EQ(damaged.status, 0);
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_NE(damaged.out.find("\"journal\": \"2027-01-02 - \""), std::string::npos) << damaged.out;
     EXPECT_NE(damaged.err.find(holiday.string() + ": cannot read this calendar file"), std::string::npos)
         << damaged.err;
     std::ifstream in(holiday, std::ios::binary);

@@ -163,6 +163,9 @@ public:
     // language followed by those of the holidays. Filled again whenever the language changes.
     TXStrings EventCategories, HolidayCategories;
     void FillCategories();
+    // The files of every node that failed to load so far (volumes, notebooks, tabs and their items). They
+    // are kept as they are: nothing is ever saved over them.
+    std::vector<std::string> DamagedFiles() const;
 
 private:
     TXVTabObject* AddTab(TXVNotebookObject& notebook, const TXClassInfo& cls, const std::string& folderName);

@@ -97,6 +97,9 @@ public:
     std::function<bool(const TXQIdentity&)> HeaderCheck;
     uint8_t ItemLevel = clDefaultLevel;  // compression of items with a negative id
     bool Damaged() const { return m_damaged; }
+    // Records dropped while opening for a wrong checksum or an invalid entry table, and headers whose group
+    // record is missing: the file opened, but what they held cannot be read.
+    int DamagedRecords() const { return m_damagedRecords; }
     int64_t Base() const { return m_base; }
     int64_t Tail() const { return m_tail; }
     uint8_t Flags() const { return m_flags; }
@@ -117,6 +120,7 @@ protected:
     int64_t m_base = 0;
     int64_t m_tail = 0;
     bool m_damaged = false;
+    int m_damagedRecords = 0;
     std::vector<std::unique_ptr<TXRGroupObject>> m_groups;
     TXRGroupObject* m_current = nullptr;
 };
