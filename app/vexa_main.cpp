@@ -141,8 +141,12 @@ int main(int argc, char** argv) {
     }
     const int lgIndex = languages.CurrentIndex();
     const std::string language = lgIndex >= 0 ? languages.Offered(lgIndex).LanguageName : "none";
+    if (wizard->SettingsDamaged()) std::fprintf(stderr, "vexa: %s\n", wizard->SettingsWarning().c_str());
+    const char* settingsState = wizard->SettingsDamaged() ? "at their defaults (the file could not be read)"
+                                : wizard->FirstRun()      ? "at their defaults (first run)"
+                                                          : "loaded";
     std::printf("vexa: data folder %s, settings %s, language %s\n", wizard->DataFolder().c_str(),
-                wizard->FirstRun() ? "at their defaults (first run)" : "loaded", language.c_str());
+                settingsState, language.c_str());
     std::fflush(stdout);
     if (once) {
         vx::TXGear::RunLater(200, vx::TXNotifyEvent::Of<&Handlers::Terminate>(&handlers), nullptr);

@@ -1,12 +1,14 @@
 #include "vexa/core/XAppWizard.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
 #include "vexa/core/XStrings.h"
 #include "vexa/core/XSystem.h"
+#include "vexa/core/XTime.h"
 
 namespace fs = std::filesystem;
 
@@ -136,18 +138,50 @@ void TXAppWizard::WriteDataFolder() {
     UserStore->WriteString(RegKey, "DataFolder", TXAPApp::Instance().DataFolder);  // failures are ignored
 }
 
+namespace {
+// "FILE.damaged-YYYYMMDD-HHMMSS", with a counter when that name is taken.
+std::string DamagedName(const std::string& file) {
+    const TXDateParts t = DecodeDateTime(TXSystemTimeSource::Instance().LocalNow());
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, ".damaged-%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second);
+    std::string name = file + stamp;
+    std::error_code ec;
+    for (int n = 1; fs::exists(PathFromUtf8(name), ec); ++n) name = file + stamp + "-" + std::to_string(n);
+    return name;
+}
+}  // namespace
+
 void TXAppWizard::LoadSettings() {
+    m_settingsWarning.clear();
+    m_settingsSavable = true;
     if (m_settings && !m_fileTemplate.empty()) {
-        m_settings->ResetSettings();
-        int32_t lg = 0;
-        if (UserStore && UserStore->ReadInt(RegKey, "LgID", lg) && lg != 0)
-            m_settings->SetSettingsLgID(static_cast<uint32_t>(lg));
+        auto resetSettings = [this] {
+            m_settings->ResetSettings();
+            int32_t lg = 0;
+            if (UserStore && UserStore->ReadInt(RegKey, "LgID", lg) && lg != 0)
+                m_settings->SetSettingsLgID(static_cast<uint32_t>(lg));
+        };
+        resetSettings();
         std::string file = ExpandMacros(m_fileTemplate);
         std::error_code ec;
-        if (fs::exists(PathFromUtf8(file), ec))
-            m_settings->LoadSettingsFile(file);
-        else
+        if (!fs::exists(PathFromUtf8(file), ec)) {
             m_firstRun = true;
+        } else if (!m_settings->LoadSettingsFile(file)) {
+            // Whatever was read of it goes: the settings start from their defaults, and the file is kept.
+            resetSettings();
+            const std::string aside = DamagedName(file);
+            fs::rename(PathFromUtf8(file), PathFromUtf8(aside), ec);
+            if (!ec) {
+                m_settingsWarning = "the settings file " + file + " could not be read; it was kept as " +
+                                    aside + " and the settings start from their defaults";
+            } else {
+                m_settingsSavable = false;
+                m_settingsWarning = "the settings file " + file + " could not be read nor moved aside (" +
+                                    ec.message() +
+                                    "); the settings start from their defaults and are not saved";
+            }
+        }
         if (m_settings->SettingsLgID() != 0) m_lgId = m_settings->SettingsLgID();
     } else if (ModeFlags().demo) {
         m_firstRun = true;
@@ -158,7 +192,8 @@ void TXAppWizard::LoadSettings() {
 void TXAppWizard::SaveSettings() {
     if (!ModeFlags().demo && UserStore) UserStore->WriteInt(RegKey, "LgID", static_cast<int32_t>(m_lgId));
     if (OnSaveIni) OnSaveIni(this);
-    if (m_settings && !m_fileTemplate.empty() && !TXAPApp::Instance().DataFolder.empty()) {
+    if (m_settings && !m_fileTemplate.empty() && !TXAPApp::Instance().DataFolder.empty() &&
+        m_settingsSavable) {
         m_settings->SetSettingsLgID(m_lgId);
         m_settings->SaveSettingsFile(ExpandMacros(m_fileTemplate), m_saveMode);
     }

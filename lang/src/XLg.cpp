@@ -78,7 +78,8 @@ TXBI* TXLg::AddBinary(const std::string& dataClass, TXStream& stream, const std:
 void TXLg::LoadWords(TXStream& stream, bool rewind) {
     if (rewind) stream.SetPosition(0);
     std::string text(static_cast<size_t>(std::max<int64_t>(0, stream.GetSize() - stream.Position())), '\0');
-    text.resize(static_cast<size_t>(stream.Read(text.data(), static_cast<int64_t>(text.size()))));
+    const int64_t read = stream.Read(text.data(), static_cast<int64_t>(text.size()));
+    text.resize(read > 0 ? static_cast<size_t>(read) : 0);  // a failed read adds nothing
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find_first_of("\r\n", start);

@@ -20,6 +20,14 @@ grep -q "^DataFolder=$XDG_DATA_HOME/Tarvel/Desktop/$" "$XDG_CONFIG_HOME/Tarvel/V
 "$vexa" --bogus 2>/dev/null; [ $? -eq 2 ] || fail "an unknown switch must exit with 2"
 "$vexa" --quit 2>/dev/null && fail "--quit without a running instance must fail"
 
+# A settings file that cannot be read is said so, kept aside under a new name, and the defaults are used.
+data=$XDG_DATA_HOME/Tarvel/Desktop
+printf 'not a settings file' > "$data/vexa.ini"
+out=$("$vexa" --once 2>"$sandbox/err") || fail "a damaged settings file made vexa exit with $?"
+[[ $out == *"settings at their defaults (the file could not be read)"* ]] || fail "damaged settings: $out"
+grep -q "vexa.ini could not be read; it was kept as $data/vexa.ini.damaged-" "$sandbox/err" || fail "not said: $(cat "$sandbox/err")"
+[ "$(cat "$data"/vexa.ini.damaged-*)" = "not a settings file" ] || fail "the damaged file was not kept"
+
 out=$("$vexa" --once --demo) || fail "--demo exited with $?"
 [[ $out == *"Desktopdemo/"* ]] || fail "demo mode did not use the demo folder: $out"
 [ -e "$XDG_DATA_HOME/Tarvel/Desktopdemo" ] && fail "the demo folder was left behind"

@@ -21,10 +21,11 @@ public:
     std::vector<std::string> loaded, saved;
     TXObservable observable;
     void ResetSettings() override { lg = 9; }
+    bool unreadable = false;  // the file's reading fails half-way
     bool LoadSettingsFile(const std::string& f) override {
         loaded.push_back(f);
         if (fileLg) lg = fileLg;
-        return true;
+        return !unreadable;
     }
     bool SaveSettingsFile(const std::string& f, int) override {
         saved.push_back(f);
@@ -42,11 +43,13 @@ public:
         std::string name;
         uint32_t id;
         bool readable = true;
-        bool builtIn = true;
     };
     std::vector<Lang> langs;
     std::vector<std::string>* log = nullptr;
     int suspended = 0;
+    // What MakeCurrent makes current when the asked language does not read (the real list falls back to
+    // another language; its fallback is tested with real files in the language tests).
+    int fallback = -1;
     bool AddLanguageStream(const unsigned char* data, size_t size) override {
         if (!size) return false;
         langs.push_back(
@@ -58,9 +61,7 @@ public:
     std::string LanguageName(int i) const override { return langs[static_cast<size_t>(i)].name; }
     uint32_t LanguageIDAt(int i) const override { return langs[static_cast<size_t>(i)].id; }
     int MakeCurrent(int index) override {
-        int chosen = langs[static_cast<size_t>(index)].readable ? index : -1;
-        for (int i = 0; chosen < 0 && i < LanguageCount(); ++i)
-            if (langs[static_cast<size_t>(i)].readable && langs[static_cast<size_t>(i)].builtIn) chosen = i;
+        const int chosen = langs[static_cast<size_t>(index)].readable ? index : fallback;
         log->push_back("current " +
                        (chosen < 0 ? std::string("none") : langs[static_cast<size_t>(chosen)].name));
         return chosen;
@@ -189,6 +190,45 @@ TEST_F(WizardTest, LanguageFromTheStoreUnlessTheFileHasItsOwn) {
     wizard->BindSettings(nullptr, {});
 }
 
+TEST_F(WizardTest, AnUnreadableSettingsFileIsMovedAsideAndNeverSavedOver) {
+    FakeSettings settings;
+    wizard->BindSettings(&settings, "<data>vexa.ini");
+    ASSERT_TRUE(wizard->SelectDataFolder());
+    const fs::path file = wizard->DataFolder() + "vexa.ini";
+    std::ofstream(file) << "damaged";
+    settings.unreadable = true;
+    settings.fileLg = 1031;  // what the half-read file had set goes again
+    wizard->LoadSettings();
+    EXPECT_EQ(settings.lg, 9u);
+    EXPECT_FALSE(wizard->FirstRun());
+    EXPECT_FALSE(fs::exists(file));
+    std::vector<fs::path> aside;
+    for (const auto& e : fs::directory_iterator(file.parent_path()))
+        if (e.path().filename().string().rfind("vexa.ini.damaged-", 0) == 0) aside.push_back(e.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(aside[0].filename().string().size(), std::string("vexa.ini.damaged-YYYYMMDD-HHMMSS").size());
+    std::ifstream in(aside[0]);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "damaged");
+    EXPECT_NE(wizard->SettingsWarning().find(aside[0].string()), std::string::npos)
+        << wizard->SettingsWarning();
+
+    // A second damaged file on the same second gets a name of its own.
+    std::ofstream(file) << "damaged again";
+    wizard->LoadSettings();
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 2);
+
+    // Saving now writes a new file beside the kept ones.
+    wizard->SaveSettings();
+    EXPECT_EQ(settings.saved.size(), 1u);
+    settings.unreadable = false;
+    std::ofstream(file) << "fine";
+    wizard->LoadSettings();
+    EXPECT_TRUE(wizard->SettingsWarning().empty());
+    EXPECT_TRUE(fs::exists(file));
+    wizard->BindSettings(nullptr, {});
+}
+
 TEST_F(WizardTest, EveryCompletedChangeOfTheSettingsIsSaved) {
     FakeSettings settings;
     wizard->BindSettings(&settings, "<data>vexa.ini");
@@ -258,13 +298,14 @@ TEST_F(WizardTest, LanguagesAreOfferedSwitchedAndRemembered) {
     ASSERT_TRUE(wizard->ApplyLanguage());
     EXPECT_EQ(log.front(), "current Seven..");
 
-    // A language that does not read falls back to the first built-in one that does.
+    // When the list makes another language current than the one asked for, that one counts.
     langs.langs[1].readable = false;
+    langs.fallback = 0;
     log.clear();
     ASSERT_TRUE(wizard->SwitchLanguage(1));
     EXPECT_EQ(wizard->LgID(), 7u);
     EXPECT_EQ(menu.checked, 0);
-    langs.langs[0].readable = false;
+    langs.fallback = -1;
     log.clear();
     EXPECT_FALSE(wizard->SwitchLanguage(1));
     EXPECT_EQ(log, (std::vector<std::string>{"current none", "callbacks"}));  // callbacks run all the same

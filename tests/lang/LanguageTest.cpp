@@ -5,6 +5,7 @@
 #include "vexa/core/XErrors.h"
 #include "vexa/lang/XLanguageList.h"
 #include "vexa/lang/XLgSource.h"
+#include "vexa/storage/XQStream.h"
 
 namespace vx {
 namespace {
@@ -32,6 +33,14 @@ TEST(LanguageTest, WordsTableLinesKeysAndLineBreaks) {
     std::string back;
     ASSERT_TRUE(DecodeLgValue(EncodeLgValue("Ä\r\n=;"), back));
     EXPECT_EQ(back, "Ä\r\n=;");
+
+    // A stream whose reading fails adds nothing.
+    struct FailingStream : TXMemoryStream {
+        using TXMemoryStream::TXMemoryStream;
+        int64_t Read(void*, int64_t) override { return -1; }
+    } failing(words);
+    lg.LoadWords(failing);
+    EXPECT_EQ(lg.WordCount(), 5);
 }
 
 TEST(LanguageTest, FileRoundTripHeaderOnlyAndForeignApplication) {
@@ -69,6 +78,52 @@ TEST(LanguageTest, FileRoundTripHeaderOnlyAndForeignApplication) {
     EXPECT_FALSE(LoadObjectFromStream(other, FilerOf<TXLgFiler>(), 1, file));
     EXPECT_EQ(GetErrorCode(), errUnsupportedVersion);
     EXPECT_EQ(other.LanguageName, "");
+}
+
+// A whole language file in memory.
+std::string LanguageFile(const std::string& name, uint32_t id, const std::string& open) {
+    TXLgProject project;
+    project.LanguageName = name;
+    project.SetLgID(id);
+    project.SetWords({{1, std::to_string(id)}, {0x100, open}});
+    TXMemoryStream file;
+    EXPECT_TRUE(SaveObjectToStream(project, FilerOf<TXLgFiler>(), 0, file));
+    return file.Bytes();
+}
+
+TEST(LanguageTest, AnUnreadableLanguageFallsBackToTheFirstOfferedThatReads) {
+    RegisterLanguageClasses();
+    const std::string english = LanguageFile("English", 9, "Open");
+    std::string german = LanguageFile("Deutsch", 7, "Öffnen");
+    {
+        // Damage the words table: the header still reads, the whole language does not.
+        TXMemoryStream s(german);
+        TXQStream q;
+        ASSERT_TRUE(q.Open(qfReadable, &s));
+        const TXRHeaderObject& h = *q.FindGroup("Language")->Header(0);
+        ASSERT_GE(h.Count(), 3);
+        german[static_cast<size_t>(q.Base() + h.ItemPosition(2) + h.Entries[2].size / 2)] ^= 0x01;
+    }
+    TXLanguageList list;
+    auto add = [&](const std::string& bytes) {
+        return list.AddLanguageStream(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    };
+    ASSERT_TRUE(add(german));
+    ASSERT_TRUE(add(english));
+    ASSERT_EQ(list.LanguageCount(), 2);
+    const int de = list.IndexOf(7), en = list.IndexOf(9);
+    EXPECT_EQ(en, 0);  // English is offered first
+    EXPECT_EQ(list.MakeCurrent(de), en);
+    EXPECT_EQ(list.CurrentIndex(), en);
+    EXPECT_EQ(TXLg::Current().Text(0x100), "Open");
+    EXPECT_EQ(list.MakeCurrent(en), en);
+
+    // With nothing readable nothing becomes current, and the current language stays.
+    TXLanguageList broken;
+    ASSERT_TRUE(
+        broken.AddLanguageStream(reinterpret_cast<const unsigned char*>(german.data()), german.size()));
+    EXPECT_EQ(broken.MakeCurrent(0), -1);
+    EXPECT_EQ(TXLg::Current().Text(0x100), "Open");
 }
 
 TEST(LanguageTest, ListenersRunInOrderAndWaitWhileSuspended) {

@@ -5,6 +5,7 @@
 
 #include "mock/AllKinds.h"
 #include "mock/ManualLoop.h"
+#include "vexa/core/XSystem.h"
 #include "vexa/settings/XFotoDeskIni.h"
 #include "vexa/storage/XFiler.h"
 #include "vexa/storage/XObjectForm.h"
@@ -160,6 +161,19 @@ TEST_F(SettingsTest, TwoNestedBracketsGiveOneSave) {
     wizard->BindSettings(nullptr, {});
 }
 
+// A save that is cut off at its last step: the new settings were written completely to the temporary file,
+// then replacing the file failed (as when the disk is pulled or the system refuses the rename).
+class InterruptingCommitter : public IXFileCommitter {
+public:
+    std::string written;  // what the temporary file held when the save was cut off
+    bool Commit(const std::string& temp, const std::string&, std::string& error) override {
+        std::ifstream in(temp, std::ios::binary);
+        written.assign(std::istreambuf_iterator<char>(in), {});
+        error = "the device went away";
+        return false;
+    }
+};
+
 TEST_F(SettingsTest, LeftoverTempFilesAndAnInterruptedSave) {
     auto ini = Fresh();
     ini->Desktop->SlideInterval = 7;
@@ -176,6 +190,30 @@ TEST_F(SettingsTest, LeftoverTempFilesAndAnInterruptedSave) {
     auto after = Fresh();
     ASSERT_TRUE(after->LoadFromFile(file));
     EXPECT_EQ(after->Desktop->SlideInterval, 8);
+
+    // A save cut off after the new file was written: it fails, the previous file is as it was, and the
+    // temporary file with the new settings is gone.
+    InterruptingCommitter cut;
+    SetFileCommitter(&cut);
+    ini->Desktop->SlideInterval = 9;
+    const bool saved = ini->SaveToFile(file, 1);
+    SetFileCommitter(nullptr);
+    EXPECT_FALSE(saved);
+    auto cutOff = Fresh();
+    TXMemoryStream written(cut.written);
+    ASSERT_TRUE(cutOff->LoadFromStream(written));
+    EXPECT_EQ(cutOff->Desktop->SlideInterval, 9);  // the save really got that far
+    auto kept = Fresh();
+    ASSERT_TRUE(kept->LoadFromFile(file));
+    EXPECT_EQ(kept->Desktop->SlideInterval, 8);
+    EXPECT_FALSE(fs::exists(dir / "vexa1.tmp"));
+
+    // The same with a rename the system refuses: the target has become a folder with something in it.
+    const fs::path blocked = dir / "blocked.ini";
+    fs::create_directories(blocked / "inside");
+    EXPECT_FALSE(ini->SaveToFile(blocked.string(), 1));
+    EXPECT_TRUE(fs::is_directory(blocked / "inside"));
+    EXPECT_FALSE(fs::exists(dir / "blocked.tmp"));
 }
 
 TEST_F(SettingsTest, MissingOrDamagedFilesKeepTheDefaults) {

@@ -83,6 +83,11 @@ public:
     void SetLgID(uint32_t id) { m_lgId = id; }
     // Why SelectDataFolder failed, in words (empty when it did not).
     const std::string& FolderError() const { return m_folderError; }
+    // What went wrong with the settings file at the last LoadSettings, in words (empty when nothing did). A
+    // file that cannot be read is moved aside under a new name ("vexa.ini.damaged-YYYYMMDD-HHMMSS") and the
+    // settings start from their defaults; when it cannot be moved, the settings are never saved over it.
+    const std::string& SettingsWarning() const { return m_settingsWarning; }
+    bool SettingsDamaged() const { return !m_settingsWarning.empty(); }
 
 private:
     void SettingsChanged(IXNotification*);
@@ -95,6 +100,8 @@ private:
     std::string m_fileTemplate;
     int m_saveMode = 1;
     std::string m_folderError;
+    std::string m_settingsWarning;
+    bool m_settingsSavable = true;
     bool m_firstRun = false;
     bool m_readOnly = false;
     uint32_t m_lgId = 9;
