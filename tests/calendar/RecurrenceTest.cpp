@@ -331,7 +331,7 @@ TEST(RecurrenceTest, EditorsMapTheirChoicesToTheRule) {
     EXPECT_TRUE(e->Enabled);
 }
 
-TEST(CalendarModelTest, NewObjectsStartAsThePartSays) {
+TEST(CalendarModelTest, NewEventsGetAnIdentifierUtcStampsAndTheLocalStart) {
     TXVClocks::Instance().LocalNow = [] { return EncodeDateTime({2026, 12, 12, 15, 0}); };
     TXVClocks::Instance().UtcNow = [] { return EncodeDateTime({2026, 12, 12, 14, 0}); };
     auto e = MakeOwned<TXVEventObject>();

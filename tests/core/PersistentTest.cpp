@@ -63,7 +63,7 @@ TEST(PropertyModelTest, ValueTextsRoundTrip) {
     }
 }
 
-TEST(PropertyModelTest, BadTextsFallBackAsTheReaderRulesSay) {
+TEST(PropertyModelTest, BadTextsAreRefusedAndLeaveZeroOrTheOldValue) {
     auto o = MakeOwned<TXTestAll>();
     const TXPropertyList& props = o->ClassType().Properties();
     EXPECT_FALSE(props::FromText(*o, *props.Find("I32"), "12x"));

@@ -41,7 +41,7 @@ protected:
     std::string file;
 };
 
-TEST_F(SettingsTest, DefaultsAsTheTablesGiveThem) {
+TEST_F(SettingsTest, ANewSettingsTreeStartsWithTheShippedDefaults) {
     auto ini = Fresh();
     EXPECT_EQ(ini->lgID, 9u);
     EXPECT_TRUE(ini->RunAtStartup);

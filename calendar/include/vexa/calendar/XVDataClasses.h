@@ -139,7 +139,8 @@ public:
     // The tab that owns this object, following parent links; none for notebooks and volumes.
     TXVTabObject* OwningTab() const;
 
-    // Load fully, load the header (no description), save when modified, commit (Part of the store).
+    // Load fully, load the header (no description), save when modified (never over a file that failed to
+    // load), commit (mark modified and save).
     bool LoadFully();
     bool LoadHeader();
     bool Save();
