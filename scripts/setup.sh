@@ -9,7 +9,7 @@ packages=(
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libpugixml-dev libcurl4-openssl-dev
   qt6-base-dev
   mate-backgrounds
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xauth
   g++-mingw-w64-i686 libz-mingw-w64-dev
   wine wine64 wine32:i386

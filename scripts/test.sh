@@ -6,6 +6,15 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
 
+echo "== source format =="
+# Every C++ file as the committed .clang-format writes it.
+if ! git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror 2>/tmp/vexa-format.$$; then
+  head -40 /tmp/vexa-format.$$; rm -f /tmp/vexa-format.$$
+  echo "format: files differ from .clang-format; run: git ls-files '*.cpp' '*.h' | xargs clang-format -i"
+  exit 1
+fi
+rm -f /tmp/vexa-format.$$
+
 echo "== native build with sanitizers =="
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=ON -DVEXA_BUILD_BENCH=ON >/dev/null
 cmake --build build/asan

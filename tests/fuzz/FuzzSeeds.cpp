@@ -3,10 +3,13 @@
 #include <fstream>
 
 #include "mock/AllKinds.h"
+#include "vexa/calendar/XVDataClasses.h"
+#include "vexa/calendar/XVDataFiler.h"
 #include "vexa/lang/XLgFile.h"
 #include "vexa/lang/XLgSource.h"
 #include "vexa/media/XBitmap.h"
 #include "vexa/packs/XFotoPackFiler.h"
+#include "vexa/settings/XFotoDeskIni.h"
 #include "vexa/storage/XObjectForm.h"
 #include "vexa/storage/XStreamFiler.h"
 
@@ -64,6 +67,36 @@ int main(int argc, char** argv) {
     vx::TXMemoryStream languageBytes;
     vx::SaveObjectToStream(language, vx::FilerOf<vx::TXLgFiler>(), 0, languageBytes);
     Put(dir, "language", 0, languageBytes.Bytes());
+
+    // The settings in all their forms.
+    vx::RegisterSettingsClasses();
+    auto ini = vx::MakeComponent<vx::TXFotoDeskIni>();
+    ini->Desktop->SlideInterval = 7;
+    for (int mode : {0, 1}) {
+        vx::TXMemoryStream iniBytes;
+        ini->SaveToStream(iniBytes, mode);
+        Put(dir, "settings", mode, iniBytes.Bytes());
+        if (mode == 0) Put(dir, "settings", 2, "\xEF\xBB\xBF" + iniBytes.Bytes());
+    }
+    Put(dir, "settings", 3, "object vexa: TXFotoDeskIni\r\n  lgID = 7\r\nend\r\n");
+
+    // Calendar files: a holiday with a rule, a description and a picture, and a journal page.
+    vx::RegisterCalendarClasses();
+    auto holiday = vx::MakeOwned<vx::TXVHolidayObject>();
+    holiday->Summary = "Seed";
+    holiday->RRule.Add()->Frequency = vx::vfqYearly;
+    holiday->Description->SetBytes("<p>body</p>");
+    holiday->Image->SetBytes("image");
+    holiday->PrepareLabel();
+    vx::TXMemoryStream holidayBytes;
+    vx::SaveObjectToStream(*holiday, vx::FilerOf<vx::TXVDataObjectFiler>(), vx::vlkFull, holidayBytes);
+    Put(dir, "calendar_item", 0, holidayBytes.Bytes());
+    auto journal = vx::MakeOwned<vx::TXVJournalObject>();
+    journal->Description->SetBytes("A quiet day");
+    journal->PrepareLabel();
+    vx::TXMemoryStream journalBytes;
+    vx::SaveObjectToStream(*journal, vx::FilerOf<vx::TXVDataObjectFiler>(), vx::vlkFull, journalBytes);
+    Put(dir, "calendar_item", 1, journalBytes.Bytes());
 
     Put(dir, "tag_text", 0,
         "<toc>\r\n<items>\r\n<info>\r\nx\r\n</info>\r\n<item name=\"a &amp; "

@@ -4,9 +4,12 @@
 #include <string>
 
 #include "mock/AllKinds.h"
+#include "vexa/calendar/XVDataFiler.h"
+#include "vexa/calendar/XVTree.h"
 #include "vexa/lang/XLanguageList.h"
 #include "vexa/media/XBitmap.h"
 #include "vexa/packs/XFotoPackFiler.h"
+#include "vexa/settings/XFotoDeskIni.h"
 #include "vexa/storage/XObjectForm.h"
 #include "vexa/storage/XQStream.h"
 #include "vexa/storage/XStreamFiler.h"
@@ -18,6 +21,8 @@ void Register() {
     static bool done = [] {
         vx::RegisterFotoPackClasses();
         vx::RegisterLanguageClasses();
+        vx::RegisterSettingsClasses();
+        vx::RegisterCalendarClasses();
         vx::test::TXTestAll::Register();
         return true;
     }();
@@ -64,6 +69,31 @@ void Register() {
     for (uint32_t key : lg.Keys()) lg.Text(key);
     lg.LanguageIDHex();
     lg.Binary("help");
+}
+
+// A settings file as found in the data folder: zlib-compressed XML, plain XML (with or without a byte order
+// mark) or the textual form; then the checks that run before every save.
+[[maybe_unused]] void Settings(const std::string& bytes) {
+    auto ini = vx::MakeComponent<vx::TXFotoDeskIni>();
+    vx::TXMemoryStream s(bytes);
+    ini->LoadFromStream(s);
+    vx::TXMemoryStream out;
+    ini->SaveToStream(out, 0);
+}
+
+// A calendar file of every kind, fully and header only, as the store reads them.
+[[maybe_unused]] void CalendarItem(const std::string& bytes) {
+    std::unique_ptr<vx::TXCustomVDataObject> nodes[] = {
+        vx::MakeOwned<vx::TXVHolidayObject>(), vx::MakeOwned<vx::TXVEventObject>(),
+        vx::MakeOwned<vx::TXVJournalObject>(), vx::MakeOwned<vx::TXVQuickNoteObject>(),
+        vx::MakeOwned<vx::TXVTabObject>(),     vx::MakeOwned<vx::TXVNotebookObject>(),
+        vx::MakeOwned<vx::TXVVolumeObject>()};
+    for (auto& node : nodes)
+        for (int kind : {vx::vlkFull, vx::vlkHeader}) {
+            vx::TXMemoryStream s(bytes);
+            if (vx::LoadObjectFromStream(*node, vx::FilerOf<vx::TXVDataObjectFiler>(), kind, s))
+                node->DisplayText();
+        }
 }
 
 [[maybe_unused]] void ObjectXml(const std::string& text) {
@@ -125,6 +155,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FotoPack(bytes);
 #elif defined(FUZZ_LANGUAGE)
     Language(bytes);
+#elif defined(FUZZ_SETTINGS)
+    Settings(bytes);
+#elif defined(FUZZ_CALENDAR_ITEM)
+    CalendarItem(bytes);
 #elif defined(FUZZ_OBJECT_XML)
     ObjectXml(bytes);
 #elif defined(FUZZ_OBJECT_TEXT)
