@@ -147,4 +147,9 @@ TXObject* TXClassRegistry::Create(const std::string& name) {
     return c ? c->Create() : nullptr;
 }
 
+TXObject* TXClassRegistry::Create(const std::string& name, const TXClassInfo& base) {
+    const TXClassInfo* c = Find(name);
+    return c && c->InheritsFrom(base) ? c->Create() : nullptr;
+}
+
 }  // namespace vx

@@ -26,7 +26,8 @@ void TXObjectComponent::DescribeProperties(TXPropertyList& p) {
 void TXObjectComponent::SetObjClassName(const std::string& name) {
     if (m_fixed || name == m_className) return;
     if (m_owns) delete m_obj;
-    m_obj = TXClassRegistry::Create(name);
+    // Only a stored object: a name of any other registered class creates nothing.
+    m_obj = TXClassRegistry::Create(name, TXPlatformPersistent::StaticClass());
     m_owns = m_obj != nullptr;
     m_className = name;
 }
@@ -99,9 +100,16 @@ bool ReadSerialisedObject(const std::string& stored, TXObject& obj) {
 std::unique_ptr<TXObject> CreateSerialisedObject(const std::string& stored) {
     std::string text = WithoutBom(PlainSerialisedText(stored));
     std::string cls = IsTextForm(text) ? form::TextClassName(text) : form::XmlClassName(text);
-    std::unique_ptr<TXObject> obj(TXClassRegistry::Create(cls));
+    const TXClassInfo* info = TXClassRegistry::Find(cls);
+    // Only a stored object is created: the name of any other registered class is refused.
+    const bool persistent = info && info->InheritsFrom(TXPlatformPersistent::StaticClass());
+    std::unique_ptr<TXObject> obj(persistent ? info->Create() : nullptr);
     if (!obj || !(IsTextForm(text) ? ReadObjectText(text, *obj) : ReadObjectXml(text, *obj))) {
-        SetError(errRead, 0, cls.empty() ? "no object class" : "unknown class " + cls);
+        SetError(errRead, 0,
+                 cls.empty()   ? "no object class"
+                 : !info       ? "unknown class " + cls
+                 : !persistent ? cls + " is no stored object"
+                               : "cannot create or read a " + cls);
         return nullptr;
     }
     return obj;

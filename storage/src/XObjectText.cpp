@@ -289,15 +289,17 @@ bool ReadValue(Lexer& lx, TXObject* obj, const TXPropInfo* p, int depth) {
                     lx.Next();
                     if (!lx.IsPunct('=')) return false;
                     lx.Next();
-                    entry.reset(TXClassRegistry::Create(lx.value));
+                    entry.reset(TXClassRegistry::Create(lx.value, list->ElementClass()));
                     lx.Next();
                 }
-                TXObjectComponent sink;  // swallows the properties of an unknown class
+                // Swallows the properties of an unknown class or one the list does not hold; having no
+                // properties, it creates nothing.
+                TXObject sink;
                 if (!ReadProperties(lx, entry ? *entry : static_cast<TXObject&>(sink), depth + 1))
                     return false;
                 if (entry) list->Add(entry.release());
             } else {
-                TXObjectComponent sink;
+                TXObject sink;
                 if (!ReadProperties(lx, sink, depth + 1)) return false;
             }
             if (!lx.IsWord("end")) return false;
@@ -360,7 +362,7 @@ bool ReadProperties(Lexer& lx, TXObject& obj, int depth) {
                 lx.Next();
                 if (lx.kind == Tok::Ident) lx.Next();
             }
-            TXObjectComponent sink;
+            TXObject sink;
             if (!ReadProperties(lx, sink, depth + 1) || !lx.IsWord("end")) return false;
             lx.Next();
             continue;

@@ -2,6 +2,7 @@
 #include <pugixml.hpp>
 
 #include <sstream>
+#include <string_view>
 
 #include "XObjectFormShared.h"
 #include "vexa/core/XCollections.h"
@@ -74,7 +75,9 @@ void ReadProps(pugi::xml_node node, TXObject& obj) {
                     auto* list = static_cast<TXObjectList*>(sub);
                     list->Clear();
                     for (pugi::xml_node i : child.children("i")) {
-                        std::unique_ptr<TXObject> entry(TXClassRegistry::Create(i.attribute("type").value()));
+                        // An unknown class, or one the list does not hold, is skipped.
+                        std::unique_ptr<TXObject> entry(
+                            TXClassRegistry::Create(i.attribute("type").value(), list->ElementClass()));
                         if (!entry) continue;
                         ReadProps(i, *entry);
                         list->Add(entry.release());
@@ -143,14 +146,12 @@ bool ReadComponentXml(const std::string& text, TXObject& component) {
 
 namespace form {
 std::string XmlClassName(const std::string& text) {
-    // The text between <p name="ObjClassName"> and the next </p>.
-    static const std::string open = "<p name=\"ObjClassName\">";
-    size_t a = text.find(open);
-    if (a == std::string::npos) return {};
-    a += open.size();
-    size_t b = text.find("</p>", a);
-    if (b == std::string::npos) return {};
-    return text.substr(a, b - a);
+    // The wrapper's own "ObjClassName" property; a class name deeper in the document does not count.
+    pugi::xml_document doc;
+    if (!doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8)) return {};
+    for (pugi::xml_node p : WrapperNode(doc).children("p"))
+        if (std::string_view(p.attribute("name").value()) == "ObjClassName") return p.text().get();
+    return {};
 }
 }  // namespace form
 

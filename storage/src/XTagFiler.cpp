@@ -93,7 +93,8 @@ TXObject* TXTagFilerGroup::NewElement(const std::string& block) {
     if (!List) return nullptr;
     std::string cls;
     if (TagContent(block, "class", cls)) {
-        TXObject* obj = TXClassRegistry::Create(DecodeTagEntities(cls));
+        // An unknown class, or one the list does not hold, makes no element.
+        TXObject* obj = TXClassRegistry::Create(DecodeTagEntities(cls), List->ElementClass());
         if (obj) List->Add(obj);
         return obj;
     }

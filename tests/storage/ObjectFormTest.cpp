@@ -141,6 +141,119 @@ TEST_F(ObjectFormTest, PolymorphicCollectionHandsItsObjectsOn) {
     delete b;
 }
 
+// A registered class that is no stored object; it counts how often it was made.
+class TXCounted : public TXObject {
+    VX_CLASS(TXCounted, TXObject)
+public:
+    TXCounted() { ++made; }
+    static inline int made = 0;
+};
+
+// A typed list of TXTestSub and a plain list.
+class Shelf : public TXPersistent {
+    VX_CLASS(Shelf, TXPersistent)
+public:
+    static void DescribeProperties(TXPropertyList& p) {
+        TXPropertyBuilder<Shelf> bld(p);
+        bld.ObjectList("Subs", &Shelf::Subs);
+        bld.ObjectList("Loose", &Shelf::Loose);
+    }
+    TXTypedObjectList Subs{test::TXTestSub::StaticClass()};
+    TXObjectList Loose;
+};
+
+std::string Classes(const TXObjectList& list) {
+    std::string out;
+    for (int i = 0; i < list.Count(); ++i) out += (i ? " " : "") + list.Item(i)->ClassName();
+    return out;
+}
+
+// An element that names a registered class of the wrong kind is skipped like one of an unknown class: the
+// typed list takes only TXTestSub, the plain list only stored objects; the elements after it are read.
+TEST_F(ObjectFormTest, ListElementsOfTheWrongKindAreSkipped) {
+    TXClassRegistry::RegisterClasses<TXCounted, Shelf>();
+    const std::string xml =
+        "<?xml version=\"1.0\"?><objects><o name=\"\"><p name=\"ObjClassName\">Shelf</p><o name=\"Obj\">"
+        "<o name=\"Subs\"><i type=\"TXTestSub\"><p name=\"Size\">1</p></i>"
+        "<i type=\"TXStringItem\"><p name=\"Size\">2</p></i>"
+        "<i type=\"TXTestSub\"><p name=\"Size\">3</p></i></o>"
+        "<o name=\"Loose\"><i type=\"TXStringItem\"/><i type=\"TXCounted\"/><i type=\"TXTestSub\"/></o>"
+        "</o></o></objects>";
+    const std::string text =
+        "object TXObjectComponent\r\n"
+        "  ObjClassName = 'Shelf'\r\n"
+        "  Obj.Subs = <\r\n"
+        "    item\r\n      ObjClassName = 'TXTestSub'\r\n      Size = 1\r\n    end\r\n"
+        "    item\r\n      ObjClassName = 'TXStringItem'\r\n      Size = 2\r\n    end\r\n"
+        "    item\r\n      ObjClassName = 'TXTestSub'\r\n      Size = 3\r\n    end>\r\n"
+        "  Obj.Loose = <\r\n"
+        "    item\r\n      ObjClassName = 'TXStringItem'\r\n    end\r\n"
+        "    item\r\n      ObjClassName = 'TXCounted'\r\n    end\r\n"
+        "    item\r\n      ObjClassName = 'TXTestSub'\r\n    end>\r\n"
+        "  object Child: TButton\r\n    ObjClassName = 'TXCounted'\r\n  end\r\n"
+        "end\r\n";
+    for (const std::string& stored : {xml, text}) {
+        TXCounted::made = 0;
+        std::unique_ptr<TXObject> o = CreateSerialisedObject(stored);
+        ASSERT_NE(o, nullptr) << stored;
+        auto& shelf = static_cast<Shelf&>(*o);
+        ASSERT_EQ(Classes(shelf.Subs), "TXTestSub TXTestSub") << stored;
+        EXPECT_EQ(static_cast<test::TXTestSub*>(shelf.Subs.Item(0))->Size, 1);
+        EXPECT_EQ(static_cast<test::TXTestSub*>(shelf.Subs.Item(1))->Size, 3);
+        EXPECT_EQ(Classes(shelf.Loose), "TXStringItem TXTestSub") << stored;
+        EXPECT_EQ(TXCounted::made, 0) << stored;
+    }
+}
+
+// The wrapper and the polymorphic item create only stored objects.
+TEST_F(ObjectFormTest, ObjectsOfAClassThatIsNoStoredObjectAreRefused) {
+    TXClassRegistry::RegisterClasses<TXCounted, Holder>();
+    TXCounted::made = 0;
+    for (const std::string& text :
+         {std::string("<?xml version=\"1.0\"?><objects><o name=\"\"><p "
+                      "name=\"ObjClassName\">TXCounted</p></o></objects>"),
+          std::string("object TXObjectComponent\r\n  ObjClassName = 'TXCounted'\r\nend\r\n")}) {
+        ClearError();
+        EXPECT_EQ(CreateSerialisedObject(text), nullptr) << text;
+        EXPECT_EQ(GetErrorCode(), errRead) << text;
+        EXPECT_EQ(SerialisedClassName(text), "TXCounted") << text;
+    }
+    TXObjectComponent wrapper;
+    wrapper.SetObjClassName("TXCounted");
+    EXPECT_EQ(wrapper.Obj(), nullptr);
+    wrapper.SetObjClassName("TXTestSub");
+    EXPECT_NE(wrapper.Obj(), nullptr);
+
+    const std::string holder =
+        "<?xml version=\"1.0\"?><objects><o name=\"\"><p name=\"ObjClassName\">Holder</p><o name=\"Obj\"><o "
+        "name=\"Items\">"
+        "<i name=\"\"><p name=\"ObjClassName\">TXCounted</p></i>"
+        "<i name=\"\"><p name=\"ObjClassName\">TXTestSub</p><o name=\"Obj\"><p name=\"Size\">4</p></o></i>"
+        "</o></o></o></objects>";
+    std::unique_ptr<TXObject> back = CreateSerialisedObject(holder);
+    ASSERT_NE(back, nullptr);
+    TXObjectList list;
+    static_cast<Holder*>(back.get())->Items.TakeObjects(list);
+    ASSERT_EQ(Classes(list), "TXTestSub");
+    EXPECT_EQ(static_cast<test::TXTestSub*>(list.Item(0))->Size, 4);
+    EXPECT_EQ(TXCounted::made, 0);
+}
+
+// Only the wrapper's own class name counts, written with entities or not.
+TEST_F(ObjectFormTest, XmlClassNameIsTheWrappersOwn) {
+    EXPECT_EQ(SerialisedClassName("<?xml version=\"1.0\"?><objects><o name=\"\"><o name=\"Obj\"><p "
+                                  "name=\"ObjClassName\">Inner</p></o>"
+                                  "<p name=\"ObjClassName\">A&amp;B</p></o></objects>"),
+              "A&B");
+    EXPECT_EQ(
+        SerialisedClassName(
+            "<?xml version=\"1.0\"?><objects><o name=\"\"><o name=\"Obj\"><p name=\"ObjClassName\">Inner</p>"
+            "</o></o></objects>"),
+        "");
+    EXPECT_EQ(
+        SerialisedClassName("<?xml version=\"1.0\"?><objects><o name=\"\"><p name=\"ObjClassName\">Cut"), "");
+}
+
 TEST_F(ObjectFormTest, SerialisedTextDetection) {
     std::string xml = WriteObjectXml(test::TXTestSub());
     EXPECT_EQ(PlainSerialisedText(xml), xml);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "vexa/core/XErrors.h"
+#include "vexa/storage/XObjectForm.h"
 #include "vexa/storage/XTagFiler.h"
 
 namespace vx {
@@ -86,6 +87,29 @@ TEST(TagFilerTest, MissingRootTagFailsAndLeavesTheGroupsUntouched) {
     EXPECT_EQ(GetErrorCode(), errRead);
     ASSERT_EQ(c.items.Count(), 1);
     EXPECT_EQ(c.items.Item(0)->Name(), "keep");
+}
+
+// A list element names its class in a "class" tag; one that names a registered class the list does not hold
+// makes no element, and the elements after it are read.
+TEST(TagFilerTest, ListElementsOfTheWrongKindAreSkipped) {
+    RegisterStorageClasses();
+    const std::string text =
+        "<toc>\r\n<items>\r\n"
+        "<item name=\"a\"><class>TXNameValueItem</class>\r\n<title>\r\nA\r\n</title>\r\n</item>\r\n"
+        "<item name=\"b\"><class>TXStringItem</class>\r\n<title>\r\nB\r\n</title>\r\n</item>\r\n"
+        "<item name=\"c\"><class>TXNoSuchClass</class>\r\n<title>\r\nC\r\n</title>\r\n</item>\r\n"
+        "<item name=\"d\"><class>TXNameValueItem</class>\r\n<title>\r\nD\r\n</title>\r\n</item>\r\n"
+        "</items>\r\n</toc>";
+    Catalogue c;
+    TXTypedObjectList list(TXNameValueItem::StaticClass());
+    TXTagFiler filer;
+    filer.RootTag = "toc";
+    filer.Prepare(&c, 0);
+    filer.Groups.Add<TitleGroup>(&filer, &c, "items", nullptr, &list);
+    ASSERT_TRUE(filer.LoadFromText(text));
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(static_cast<TXNameValueItem*>(list.Item(0))->Value, "A");
+    EXPECT_EQ(static_cast<TXNameValueItem*>(list.Item(1))->Value, "D");
 }
 
 }  // namespace

@@ -438,6 +438,8 @@ public:
     void Reset() override { Clear(); }
     bool IsEmpty() const override;
     virtual TXObject* AddNew() { return nullptr; }
+    // The class every object that a reader creates by name for this list must derive from.
+    virtual const TXClassInfo& ElementClass() const { return TXPlatformPersistent::StaticClass(); }
     int IndexOfName(const std::string& name) const;
     void DeleteByName(const std::string& name);
     TXLgObject& LgObject() const { return *m_lgObject; }
@@ -463,6 +465,7 @@ public:
         : TXObjectList(ownsObjects), m_itemClass(&itemClass) {}
     const TXClassInfo& ItemClass() const { return *m_itemClass; }
     TXObject* AddNew() override;
+    const TXClassInfo& ElementClass() const override { return *m_itemClass; }
 
 private:
     const TXClassInfo* m_itemClass;

@@ -289,6 +289,9 @@ public:
     static const TXClassInfo* Find(const std::string& name);
     // A new default object of the named class, or null when the class is unknown or abstract.
     static TXObject* Create(const std::string& name);
+    // The same, and null also when the named class does not derive from Base: what a reader uses for a class
+    // name it found in a file.
+    static TXObject* Create(const std::string& name, const TXClassInfo& base);
 };
 
 }  // namespace vx
