@@ -9,9 +9,9 @@
 #include "vexa/core/XClock.h"
 #include "vexa/core/XStrings.h"
 #include "vexa/lang/XLanguageList.h"
-#include "vexa/platform/XLinuxServices.h"
 #include "vexa/platform/XLocaleFormats.h"
 #include "vexa/platform/XPlatform.h"
+#include "vexa/platform/XPlatformServices.h"
 #include "vexa/resources/XBuiltInLanguages.h"
 #include "vexa/settings/XFotoDeskIni.h"
 #include "vexa/storage/XStreamFiler.h"
@@ -77,10 +77,10 @@ int main(int argc, char** argv) {
     app.SetTitle(kTitle);
     vx::TXAPCoreApp::Instance();
     vx::TXAPParams::Instance().Set(params);
-    vx::TXLinuxFolders folders;
-    vx::TXAPSystem::Instance().Initialize(folders);
-    vx::TXLinuxShell shell;
-    vx::TXAPSystem::Instance().SetShell(&shell);
+    // The platform's folders, shell, per-user store, single-instance guard and file committer.
+    std::unique_ptr<vx::IXPlatformServices> platform = vx::CreatePlatformServices();
+    vx::TXAPSystem::Instance().Initialize(platform->Folders());
+    vx::TXAPSystem::Instance().SetShell(&platform->Shell());
     vx::TXAPClock::Instance();
     vx::RegisterStreamFilerClasses();
     vx::RegisterSettingsClasses();
@@ -98,8 +98,7 @@ int main(int argc, char** argv) {
     };
 
     // A second instance ends at once and sends nothing to the first.
-    vx::TXLinuxSingleInstance instance;
-    vx::TXAPApp::Instance().SetSingleInstanceGuard(&instance);
+    vx::TXAPApp::Instance().SetSingleInstanceGuard(&platform->SingleInstance());
     if (!vx::TXAPApp::Instance().SingleInstance(kTitle)) {
         std::fprintf(stderr, "vexa: another instance is running\n");
         shutdown();
@@ -108,14 +107,13 @@ int main(int argc, char** argv) {
 
     // The data module: the settings and the wizard that chooses the data folder and loads them.
     auto* settings = vx::New<vx::TXFotoDeskIni>(&app);
-    vx::TXLinuxUserStore userStore;
     auto* wizard = vx::New<vx::TXAppWizard>(&app, app);
     Handlers handlers;
     wizard->OnTerminate = vx::TXNotifyEvent::Of<&Handlers::Terminate>(&handlers);
     wizard->AppID = "vexa";
     wizard->AppRelease = "VX";
     wizard->RegKey = "Tarvel\\Vexa";
-    wizard->UserStore = &userStore;
+    wizard->UserStore = &platform->UserStore();
     vx::TXAPApp::Instance().ExeFolder =
         vx::WithDelimiter(QCoreApplication::applicationDirPath().toStdString());
     vx::TXAPApp::Instance().ExeName = QCoreApplication::applicationFilePath().toStdString();

@@ -6,6 +6,7 @@
 
 #include "vexa/core/XErrors.h"
 #include "vexa/core/XSystem.h"
+#include "vexa/platform/XPlatformServices.h"
 
 namespace vx::tool {
 
@@ -19,9 +20,7 @@ std::string& ProgramFolderRef() {
 void SetProgramPath(const std::string& argv0) {
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::absolute(PathFromUtf8(argv0), ec);
-#ifdef __linux__
-    if (auto self = std::filesystem::read_symlink("/proc/self/exe", ec); !ec) exe = self;
-#endif
+    if (const std::string self = RunningProgramFile(); !self.empty()) exe = PathFromUtf8(self);
     ProgramFolderRef() = WithDelimiter(Utf8FromPath(exe.parent_path()));
 }
 

@@ -1,20 +1,9 @@
 // vexa-tool pack create | info
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <iterator>
 #include <set>
-
-#ifdef _WIN32
-#include <io.h>
-#define VX_ISATTY _isatty
-#define VX_FILENO _fileno
-#else
-#include <unistd.h>
-#define VX_ISATTY isatty
-#define VX_FILENO fileno
-#endif
 
 #include "XJson.h"
 #include "XToolCommon.h"
@@ -23,6 +12,7 @@
 #include "vexa/core/XSystem.h"
 #include "vexa/packs/XFotoPackFiler.h"
 #include "vexa/packs/XFotoPackHeaders.h"
+#include "vexa/platform/XPlatformServices.h"
 
 namespace vx::tool {
 
@@ -31,7 +21,7 @@ namespace {
 // "[#####.....] 3/12 name" on stderr, redrawn in place; only on a terminal.
 class TXProgressBar {
 public:
-    explicit TXProgressBar(int total) : m_total(total), m_on(VX_ISATTY(VX_FILENO(stderr)) != 0) {}
+    explicit TXProgressBar(int total) : m_total(total), m_on(StderrIsTerminal()) {}
     ~TXProgressBar() {
         if (m_on) std::fputs("\n", stderr);
     }
@@ -51,14 +41,8 @@ private:
 };
 
 TXDateTime Today() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    const TXDateParts now = DecodeDateTime(TXSystemTimeSource::Instance().LocalNow());
+    return EncodeDate(now.year, now.month, now.day);
 }
 
 std::string Stem(const std::string& file) {

@@ -6,6 +6,7 @@
 #include "vexa/calendar/XVDataClasses.h"
 #include "vexa/lang/XLgFile.h"
 #include "vexa/packs/XFotoPack.h"
+#include "vexa/platform/XPlatformServices.h"
 
 namespace {
 void PrintHelp() {
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
         PrintHelp();
         return vx::tool::kExitOk;
     }
+    // The platform's file committer makes the files the tool writes durable.
+    const std::unique_ptr<vx::IXPlatformServices> platform = vx::CreatePlatformServices();
     vx::RegisterFotoPackClasses();
     vx::RegisterLanguageClasses();
     vx::RegisterCalendarClasses();

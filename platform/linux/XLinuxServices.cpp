@@ -2,66 +2,80 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <spawn.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <QIODevice>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QString>
+#include <QSysInfo>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <thread>
+
+#include "vexa/platform/XPlatformServices.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace vx {
 
 namespace {
-std::string HomeOf(const std::function<const char*(const char*)>& env) {
-    if (const char* h = env("HOME"); h && *h) return h;
-    if (passwd* pw = getpwuid(getuid())) return pw->pw_dir;
-    return {};
+std::string Location(QStandardPaths::StandardLocation location) {
+    return WithDelimiter(QStandardPaths::writableLocation(location).toStdString());
 }
 
-// The XDG user directory NAME ("DESKTOP", "DOCUMENTS", …) from user-dirs.dirs, else Home + fallback.
-std::string UserDir(const std::function<const char*(const char*)>& env, const std::string& home,
-                    const std::string& configHome, const std::string& name, const std::string& fallback) {
-    std::ifstream in(configHome + "/user-dirs.dirs");
-    std::string line, key = "XDG_" + name + "_DIR=";
-    while (std::getline(in, line)) {
-        if (line.rfind(key, 0) != 0) continue;
-        std::string v = line.substr(key.size());
-        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-        if (v.rfind("$HOME", 0) == 0) v = home + v.substr(5);
-        return v;
+std::string Reason(int code) {
+    return std::strerror(code);
+}
+
+// The store's file: one name=value per line, the first line of a name counts; written in name order.
+bool ReadNameValueLines(QIODevice& device, QSettings::SettingsMap& map) {
+    const QByteArray all = device.readAll();
+    for (const QByteArray& line : all.split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq < 0) continue;
+        const QString name = QString::fromUtf8(line.left(eq));
+        if (!map.contains(name)) map.insert(name, QString::fromUtf8(line.mid(eq + 1)));
     }
-    (void)env;
-    return home.empty() ? std::string() : home + "/" + fallback;
+    return true;
+}
+
+bool WriteNameValueLines(QIODevice& device, const QSettings::SettingsMap& map) {
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        const QByteArray line = it.key().toUtf8() + '=' + it.value().toString().toUtf8() + '\n';
+        if (device.write(line) != line.size()) return false;
+    }
+    return true;
+}
+
+QSettings::Format NameValueFormat() {
+    static const QSettings::Format format =
+        QSettings::registerFormat("conf", ReadNameValueLines, WriteNameValueLines);
+    return format;
 }
 }  // namespace
 
 std::map<std::string, std::string> TXLinuxFolders::MacroValues() {
-    const std::string home = HomeOf(Env);
-    auto xdg = [&](const char* var, const char* fallback) {
-        const char* v = Env(var);
-        return std::string(v && *v ? v : (home.empty() ? "" : (home + "/" + fallback).c_str()));
-    };
-    const std::string config = xdg("XDG_CONFIG_HOME", ".config");
-    auto folder = [](const std::string& p) { return WithDelimiter(p); };
     std::map<std::string, std::string> v;
     v["<win>"] = v["<sys>"] = v["<pf>"] = "";
-    const char* tmp = Env("TMPDIR");
-    v["<tmp>"] = folder(tmp && *tmp ? tmp : "/tmp");
-    v["<home>"] = folder(home);
-    v["<appdata>"] = folder(xdg("XDG_DATA_HOME", ".local/share"));
-    v["<desk>"] = folder(UserDir(Env, home, config, "DESKTOP", "Desktop"));
-    v["<mydoc>"] = folder(UserDir(Env, home, config, "DOCUMENTS", "Documents"));
-    v["<mypictures>"] = folder(UserDir(Env, home, config, "PICTURES", "Pictures"));
-    v["<mymusic>"] = folder(UserDir(Env, home, config, "MUSIC", "Music"));
-    char host[256] = {};
-    v["<com>"] = gethostname(host, sizeof host - 1) == 0 ? std::string(host).substr(0, 15) : std::string();
-    const char* user = Env("USER");
-    if (user && *user)
-        v["<user>"] = user;
+    v["<tmp>"] = Location(QStandardPaths::TempLocation);
+    v["<home>"] = Location(QStandardPaths::HomeLocation);
+    v["<appdata>"] = Location(QStandardPaths::GenericDataLocation);
+    v["<desk>"] = Location(QStandardPaths::DesktopLocation);
+    v["<mydoc>"] = Location(QStandardPaths::DocumentsLocation);
+    v["<mypictures>"] = Location(QStandardPaths::PicturesLocation);
+    v["<mymusic>"] = Location(QStandardPaths::MusicLocation);
+    v["<com>"] = QSysInfo::machineHostName().left(15).toStdString();
+    const QString user = qEnvironmentVariable("USER");
+    if (!user.isEmpty())
+        v["<user>"] = user.toStdString();
     else if (passwd* pw = getpwuid(getuid()))
         v["<user>"] = pw->pw_name;
     return v;
@@ -83,16 +97,11 @@ std::string TXLinuxUserStore::FileOf(const std::string& key) const {
 }
 
 bool TXLinuxUserStore::ReadString(const std::string& key, const std::string& name, std::string& value) {
-    std::ifstream in(FileOf(key));
-    std::string line;
-    while (std::getline(in, line)) {
-        size_t eq = line.find('=');
-        if (eq != std::string::npos && line.substr(0, eq) == name) {
-            value = line.substr(eq + 1);
-            return true;
-        }
-    }
-    return false;
+    QSettings store(QString::fromStdString(FileOf(key)), NameValueFormat());
+    const QVariant v = store.value(QString::fromStdString(name));
+    if (store.status() != QSettings::NoError || !v.isValid()) return false;
+    value = v.toString().toStdString();
+    return true;
 }
 
 bool TXLinuxUserStore::WriteString(const std::string& key, const std::string& name,
@@ -100,46 +109,60 @@ bool TXLinuxUserStore::WriteString(const std::string& key, const std::string& na
     const std::string file = FileOf(key);
     std::error_code ec;
     fs::create_directories(fs::path(file).parent_path(), ec);
-    std::ostringstream out;
-    bool written = false;
-    {
-        std::ifstream in(file);
-        std::string line;
-        while (std::getline(in, line)) {
-            size_t eq = line.find('=');
-            if (eq != std::string::npos && line.substr(0, eq) == name) {
-                if (!written) out << name << '=' << value << '\n';
-                written = true;
-            } else if (!line.empty()) {
-                out << line << '\n';
-            }
-        }
-    }
-    if (!written) out << name << '=' << value << '\n';
-    const std::string tmp = file + ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::trunc);
-        f << out.str();
-        if (!f.flush()) return false;
-    }
-    fs::rename(tmp, file, ec);
-    return !ec;
+    QSettings store(QString::fromStdString(file), NameValueFormat());
+    store.setValue(QString::fromStdString(name), QString::fromStdString(value));
+    store.sync();
+    return store.status() == QSettings::NoError;
 }
 
 bool TXLinuxShell::Open(const std::string& target) {
-    pid_t child = fork();
-    if (child < 0) return false;
-    if (child == 0) {
-        // A grandchild runs the opener, so nothing is left to reap.
-        if (fork() == 0) {
-            execlp(Opener.c_str(), Opener.c_str(), target.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        _exit(0);
+    std::string opener = Opener, argument = target;
+    char* argv[] = {opener.data(), argument.data(), nullptr};
+    pid_t child = 0;
+    // posix_spawnp reports an opener that cannot be started; one that starts and fails shows in its status.
+    if (posix_spawnp(&child, opener.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs);
+    for (;;) {
+        int status = 0;
+        const pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (done < 0 && errno != EINTR) return false;
+        if (std::chrono::steady_clock::now() >= until) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // Still running: accepted. The opener goes on by itself and is reaped when it ends.
+    std::thread([child] {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
+
+bool TXPosixFileCommitter::Commit(const std::string& temp, const std::string& target, std::string& error) {
+    const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot open the temporary file " + temp + ": " + Reason(errno);
+        return false;
+    }
+    if (::fsync(fd) != 0) {
+        error = "cannot write the temporary file " + temp + " to the disk: " + Reason(errno);
+        ::close(fd);
+        return false;
+    }
+    ::close(fd);
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        error = "cannot replace " + target + ": " + Reason(errno);
+        return false;
+    }
+    // The folder entry: the rename is only durable once the folder is synchronised.
+    const fs::path folder = fs::path(target).parent_path();
+    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        (void)::fsync(dir);
+        ::close(dir);
+    }
+    return true;
 }
 
 TXLinuxSingleInstance::TXLinuxSingleInstance(std::string folder) : m_folder(std::move(folder)) {
@@ -172,6 +195,21 @@ void TXLinuxSingleInstance::Release() {
         ::close(m_fd);
         m_fd = -1;
     }
+}
+
+std::unique_ptr<IXPlatformServices> CreatePlatformServices() {
+    return std::make_unique<TXPlatformServicesOf<TXLinuxFolders, TXLinuxShell, TXLinuxUserStore,
+                                                 TXLinuxSingleInstance, TXPosixFileCommitter>>();
+}
+
+bool StderrIsTerminal() {
+    return ::isatty(STDERR_FILENO) != 0;
+}
+
+std::string RunningProgramFile() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : self.string();
 }
 
 }  // namespace vx

@@ -1,8 +1,15 @@
 #include "vexa/platform/XWindowsServices.h"
 
+// windows.h first: the other system headers need its definitions.
+#include <windows.h>
+
+#include <io.h>
 #include <shellapi.h>
 #include <shlobj.h>
-#include <windows.h>
+
+#include <cstdio>
+
+#include "vexa/platform/XPlatformServices.h"
 
 namespace vx {
 
@@ -33,6 +40,17 @@ std::string Env(const wchar_t* name) {
     wchar_t buf[MAX_PATH] = {};
     DWORD n = GetEnvironmentVariableW(name, buf, MAX_PATH);
     return n > 0 && n < MAX_PATH ? Utf8(buf) : std::string();
+}
+// The system's words for an error code, without the line break at their end.
+std::string Words(DWORD code) {
+    wchar_t* buf = nullptr;
+    DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
+    std::string out = n && buf ? Utf8(buf, static_cast<int>(n)) : std::string();
+    if (buf) LocalFree(buf);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ')) out.pop_back();
+    return out.empty() ? "error " + std::to_string(code) : out;
 }
 HKEY OpenKey(const std::string& key, bool write) {
     HKEY h = nullptr;
@@ -147,6 +165,48 @@ void TXWindowsSingleInstance::Release() {
     ReleaseMutex(static_cast<HANDLE>(m_mutex));
     CloseHandle(static_cast<HANDLE>(m_mutex));
     m_mutex = nullptr;
+}
+
+bool TXWindowsFileCommitter::Commit(const std::string& temp, const std::string& target, std::string& error) {
+    const std::wstring wtemp = Wide(temp), wtarget = Wide(target);
+    HANDLE h =
+        CreateFileW(wtemp.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        error = "cannot open the temporary file " + temp + ": " + Words(GetLastError());
+        return false;
+    }
+    if (!FlushFileBuffers(h)) {
+        error = "cannot write the temporary file " + temp + " to the disk: " + Words(GetLastError());
+        CloseHandle(h);
+        return false;
+    }
+    CloseHandle(h);
+    if (!MoveFileExW(wtemp.c_str(), wtarget.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        error = "cannot replace " + target + ": " + Words(GetLastError());
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<IXPlatformServices> CreatePlatformServices() {
+    return std::make_unique<TXPlatformServicesOf<TXWindowsFolders, TXWindowsShell, TXWindowsUserStore,
+                                                 TXWindowsSingleInstance, TXWindowsFileCommitter>>();
+}
+
+bool StderrIsTerminal() {
+    return _isatty(_fileno(stderr)) != 0;
+}
+
+std::string RunningProgramFile() {
+    std::wstring buf(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+        if (n == 0) return {};
+        if (n < buf.size()) return Utf8(buf.c_str(), static_cast<int>(n));
+        if (buf.size() >= 32768) return {};
+        buf.resize(buf.size() * 2);
+    }
 }
 
 }  // namespace vx

@@ -5,9 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 
 #include "vexa/platform/XLinuxServices.h"
 #include "vexa/platform/XLocaleFormats.h"
+#include "vexa/platform/XPlatformServices.h"
 #include "vexa/settings/XFotoDeskIni.h"
 
 #include <QLocale>
@@ -16,6 +19,33 @@ namespace fs = std::filesystem;
 
 namespace vx {
 namespace {
+
+std::string FileText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Sets environment variables for one test and restores them afterwards.
+class EnvironmentGuard {
+public:
+    void Set(const char* name, const std::string& value) {
+        if (!m_saved.count(name)) {
+            const char* old = std::getenv(name);
+            m_saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        setenv(name, value.c_str(), 1);
+    }
+    ~EnvironmentGuard() {
+        for (const auto& [name, value] : m_saved)
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> m_saved;
+};
 
 class LinuxServicesTest : public ::testing::Test {
 protected:
@@ -71,23 +101,58 @@ TEST_F(LinuxServicesTest, UserStoreKeepsValuesPerKey) {
     EXPECT_TRUE(again.ReadInt("Tarvel\\Vexa", "LgID", lg));  // the first line of a name wins
 }
 
+// A file as the store has always written it: plain name=value lines, values taken as they stand (commas,
+// backslashes, quotes and a leading '@' are no syntax). A write keeps the other values exactly.
+TEST_F(LinuxServicesTest, UserStoreReadsItsExistingFilesAsWritten) {
+    TXLinuxUserStore store(dir.string());
+    const std::string file = store.FileOf("Tarvel\\Vexa");
+    fs::create_directories(fs::path(file).parent_path());
+    const std::string folder = "/home/anna/Daten, alt\\neu \"2024\"/Grüße/";
+    std::ofstream(file) << "DataFolder=" << folder << "\nLgID=1031\nNote=@ByteArray(x)\nEmpty=\n";
+    std::string v;
+    ASSERT_TRUE(store.ReadString("Tarvel\\Vexa", "DataFolder", v));
+    EXPECT_EQ(v, folder);
+    ASSERT_TRUE(store.ReadString("Tarvel\\Vexa", "Note", v));
+    EXPECT_EQ(v, "@ByteArray(x)");
+    ASSERT_TRUE(store.ReadString("Tarvel\\Vexa", "Empty", v));
+    EXPECT_EQ(v, "");
+
+    ASSERT_TRUE(store.WriteInt("Tarvel\\Vexa", "LgID", 1033));
+    EXPECT_EQ(FileText(file), "DataFolder=" + folder + "\nEmpty=\nLgID=1033\nNote=@ByteArray(x)\n");
+    // Saved through a temporary file that is renamed over the file: nothing else is left in the folder.
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(fs::path(file).parent_path()))
+        left.push_back(e.path().string());
+    EXPECT_EQ(left, std::vector<std::string>{file});
+}
+
+// A store file that cannot be replaced (a folder stands in its place) fails the write and stays as it was.
+TEST_F(LinuxServicesTest, UserStoreWriteFailsWhenTheFileCannotBeReplaced) {
+    TXLinuxUserStore store(dir.string());
+    const fs::path file = store.FileOf("Tarvel\\Vexa");
+    fs::create_directories(file);
+    std::ofstream(file / "inside") << "kept";
+    EXPECT_FALSE(store.WriteString("Tarvel\\Vexa", "DataFolder", "/data"));
+    EXPECT_TRUE(fs::is_directory(file));
+    EXPECT_EQ(FileText(file / "inside"), "kept");
+}
+
 TEST_F(LinuxServicesTest, FoldersFollowTheXdgEnvironment) {
     fs::create_directories(dir / "config");
     std::ofstream(dir / "config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+    EnvironmentGuard env;
+    env.Set("HOME", "/home/anna");
+    env.Set("XDG_CONFIG_HOME", (dir / "config").string());
+    env.Set("XDG_DATA_HOME", "/data/share");
+    env.Set("TMPDIR", "/var/tmp");
+    env.Set("USER", "anna");
     TXLinuxFolders folders;
-    std::map<std::string, std::string> env = {{"HOME", "/home/anna"},
-                                              {"XDG_CONFIG_HOME", (dir / "config").string()},
-                                              {"XDG_DATA_HOME", "/data/share"},
-                                              {"TMPDIR", "/var/tmp"},
-                                              {"USER", "anna"}};
-    folders.Env = [&env](const char* name) -> const char* {
-        auto it = env.find(name);
-        return it == env.end() ? nullptr : it->second.c_str();
-    };
     auto v = folders.MacroValues();
     EXPECT_EQ(v["<appdata>"], "/data/share/");
+    EXPECT_EQ(v["<home>"], "/home/anna/");
     EXPECT_EQ(v["<mypictures>"], "/home/anna/Bilder/");
     EXPECT_EQ(v["<mydoc>"], "/home/anna/Documents/");
+    EXPECT_EQ(v["<desk>"], "/home/anna/Desktop/");
     EXPECT_EQ(v["<tmp>"], "/var/tmp/");
     EXPECT_EQ(v["<user>"], "anna");
     EXPECT_EQ(v["<win>"], "");
@@ -101,6 +166,93 @@ TEST_F(LinuxServicesTest, ShellRunsTheOpenerDetached) {
     ASSERT_TRUE(shell.Open(target));
     for (int i = 0; i < 100 && !fs::exists(target); ++i) usleep(10000);
     EXPECT_TRUE(fs::exists(target));
+}
+
+// The opener's real result: one that cannot be started or that ends with a failure status is a failure;
+// one still running after the wait counts as accepted.
+TEST_F(LinuxServicesTest, ShellReportsWhetherTheOpenerSucceeded) {
+    struct Case {
+        const char* opener;
+        const char* target;
+        bool accepted;
+    };
+    for (const Case& c :
+         {Case{"/nonexistent/xdg-open", "file.txt", false}, Case{"vexa-no-such-opener", "x", false},
+          Case{"false", "file.txt", false}, Case{"true", "file.txt", true}, Case{"sleep", "2", true}}) {
+        TXLinuxShell shell;
+        shell.Opener = c.opener;
+        shell.WaitMs = 200;
+        EXPECT_EQ(shell.Open(c.target), c.accepted) << c.opener;
+    }
+}
+
+class PosixFileCommitterTest : public LinuxServicesTest {
+protected:
+    fs::path Write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return dir / name;
+    }
+    TXPosixFileCommitter committer;
+};
+
+TEST_F(PosixFileCommitterTest, ReplacesTheTargetWithExactlyTheNewContent) {
+    const fs::path target = Write("target.ini", "old content that is longer than the new one");
+    const fs::path temp = Write("target.ini.tmp", "new");
+    std::string error;
+    ASSERT_TRUE(committer.Commit(temp.string(), target.string(), error)) << error;
+    EXPECT_EQ(FileText(target), "new");
+    EXPECT_FALSE(fs::exists(temp));
+    // A target that does not exist yet.
+    ASSERT_TRUE(committer.Commit(Write("b.tmp", "first").string(), (dir / "b.ini").string(), error)) << error;
+    EXPECT_EQ(FileText(dir / "b.ini"), "first");
+}
+
+TEST_F(PosixFileCommitterTest, FailuresLeaveTheTargetAsItWas) {
+    const fs::path target = Write("target.ini", "old");
+    const fs::path folder = dir / "folder.ini";
+    fs::create_directories(folder);
+    Write("folder.ini/inside", "kept");
+    struct Case {
+        const char* what;
+        fs::path temp, target;
+        std::string words;  // the start of the error
+    };
+    const fs::path missing = dir / "missing.tmp", newTemp = Write("new.tmp", "new"),
+                   lost = dir / "none" / "t.ini";
+    for (const Case& c :
+         {Case{"missing temporary file", missing, target,
+               "cannot open the temporary file " + missing.string() + ": "},
+          Case{"target is a folder with content", newTemp, folder,
+               "cannot replace " + folder.string() + ": "},
+          Case{"target in a missing folder", newTemp, lost, "cannot replace " + lost.string() + ": "}}) {
+        std::string error;
+        EXPECT_FALSE(committer.Commit(c.temp.string(), c.target.string(), error)) << c.what;
+        EXPECT_EQ(error.rfind(c.words, 0), 0u) << c.what << ": " << error;
+        EXPECT_GT(error.size(), c.words.size()) << c.what << ": the reason is missing";
+    }
+    EXPECT_EQ(FileText(target), "old");
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(FileText(folder / "inside"), "kept");
+    EXPECT_EQ(FileText(dir / "new.tmp"), "new");  // the caller removes the temporary file
+}
+
+// The factory's services are this platform's, and their committer is the process's while they live.
+TEST_F(LinuxServicesTest, PlatformServicesSetUpTheFileCommitter) {
+    const fs::path folder = dir / "folder.ini";
+    fs::create_directories(folder / "sub");
+    std::ofstream(dir / "new.tmp") << "new";
+    std::string error;
+    {
+        std::unique_ptr<IXPlatformServices> services = CreatePlatformServices();
+        EXPECT_NE(dynamic_cast<TXPosixFileCommitter*>(&services->FileCommitter()), nullptr);
+        EXPECT_NE(dynamic_cast<TXLinuxUserStore*>(&services->UserStore()), nullptr);
+        EXPECT_FALSE(services->Folders().MacroValues()["<home>"].empty());
+        EXPECT_FALSE(CommitFile((dir / "new.tmp").string(), folder.string(), error));
+        EXPECT_EQ(error.rfind("cannot replace " + folder.string(), 0), 0u) << error;
+    }
+    error.clear();
+    EXPECT_FALSE(CommitFile((dir / "new.tmp").string(), folder.string(), error));
+    EXPECT_EQ(error.find("cannot replace"), std::string::npos) << error;  // the default committer again
 }
 
 TEST(LocaleFormatsTest, GermanLocaleNamesAndSeparators) {

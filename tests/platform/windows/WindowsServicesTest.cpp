@@ -1,9 +1,97 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "vexa/platform/XPlatformServices.h"
 #include "vexa/platform/XWindowsServices.h"
+
+namespace fs = std::filesystem;
 
 namespace vx {
 namespace {
+
+std::string FileText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class WindowsFileCommitterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              (std::string("vexa-win-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path Write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return dir / name;
+    }
+    fs::path dir;
+    TXWindowsFileCommitter committer;
+};
+
+TEST_F(WindowsFileCommitterTest, ReplacesTheTargetWithExactlyTheNewContent) {
+    const fs::path target = Write("target.ini", "old content that is longer than the new one");
+    const fs::path temp = Write("target.ini.tmp", "new");
+    std::string error;
+    ASSERT_TRUE(committer.Commit(Utf8FromPath(temp), Utf8FromPath(target), error)) << error;
+    EXPECT_EQ(FileText(target), "new");
+    EXPECT_FALSE(fs::exists(temp));
+    // A target that does not exist yet, with a name beyond ASCII.
+    const fs::path fresh = dir / PathFromUtf8("Grüße.ini");
+    ASSERT_TRUE(committer.Commit(Utf8FromPath(Write("b.tmp", "first")), Utf8FromPath(fresh), error)) << error;
+    EXPECT_EQ(FileText(fresh), "first");
+}
+
+TEST_F(WindowsFileCommitterTest, FailuresLeaveTheTargetAsItWas) {
+    const fs::path target = Write("target.ini", "old");
+    const fs::path folder = dir / "folder.ini";
+    fs::create_directories(folder);
+    Write("folder.ini/inside", "kept");
+    struct Case {
+        const char* what;
+        fs::path temp, target;
+        std::string words;  // the start of the error
+    };
+    const fs::path missing = dir / "missing.tmp", newTemp = Write("new.tmp", "new");
+    for (const Case& c : {Case{"missing temporary file", missing, target,
+                               "cannot open the temporary file " + Utf8FromPath(missing) + ": "},
+                          Case{"target is a folder with content", newTemp, folder,
+                               "cannot replace " + Utf8FromPath(folder) + ": "}}) {
+        std::string error;
+        EXPECT_FALSE(committer.Commit(Utf8FromPath(c.temp), Utf8FromPath(c.target), error)) << c.what;
+        EXPECT_EQ(error.rfind(c.words, 0), 0u) << c.what << ": " << error;
+        EXPECT_GT(error.size(), c.words.size()) << c.what << ": the reason is missing";
+    }
+    EXPECT_EQ(FileText(target), "old");
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(FileText(folder / "inside"), "kept");
+    EXPECT_EQ(FileText(newTemp), "new");  // the caller removes the temporary file
+}
+
+// The factory's services are this platform's, and their committer is the process's while they live.
+TEST_F(WindowsFileCommitterTest, PlatformServicesSetUpTheFileCommitter) {
+    const fs::path folder = dir / "folder.ini";
+    fs::create_directories(folder / "sub");
+    const std::string temp = Utf8FromPath(Write("new.tmp", "new"));
+    std::string error;
+    {
+        std::unique_ptr<IXPlatformServices> services = CreatePlatformServices();
+        EXPECT_NE(dynamic_cast<TXWindowsFileCommitter*>(&services->FileCommitter()), nullptr);
+        EXPECT_NE(dynamic_cast<TXWindowsUserStore*>(&services->UserStore()), nullptr);
+        EXPECT_FALSE(services->Folders().MacroValues()["<appdata>"].empty());
+        EXPECT_FALSE(CommitFile(temp, Utf8FromPath(folder), error));
+        EXPECT_EQ(error.rfind("cannot replace " + Utf8FromPath(folder), 0), 0u) << error;
+    }
+    error.clear();
+    EXPECT_FALSE(CommitFile(temp, Utf8FromPath(folder), error));
+    EXPECT_EQ(error.find("cannot replace"), std::string::npos) << error;  // the default committer again
+    EXPECT_FALSE(RunningProgramFile().empty());
+}
 
 TEST(WindowsServicesTest, RegistryValuesOfTheCurrentUser) {
     TXWindowsUserStore store;

@@ -1,5 +1,5 @@
 // The Linux services behind the start-up interfaces: XDG folders, a per-user settings file under the XDG
-// config home, and a single-instance lock file in the runtime folder.
+// config home, a single-instance lock file in the runtime folder, and the durable file committer.
 #pragma once
 
 #include <string>
@@ -8,17 +8,21 @@
 
 namespace vx {
 
-// "<appdata>" is the XDG data home, "<home>", "<desk>", "<mydoc>", "<mypictures>", "<mymusic>" come from the
-// XDG user directories, "<tmp>" from TMPDIR, "<com>" is the host name, "<user>" the login name; "<win>",
-// "<sys>" and "<pf>" are empty. Env lets tests supply the environment.
+// From the process environment, through QStandardPaths: "<appdata>" is the XDG data home, "<home>" the home
+// folder, "<desk>", "<mydoc>", "<mypictures>", "<mymusic>" the XDG user directories (user-dirs.dirs in the
+// XDG config home), "<tmp>" the temporary folder (TMPDIR); "<com>" is the host name, "<user>" the login
+// name; "<win>", "<sys>" and "<pf>" are empty.
 class TXLinuxFolders : public IXSystemFolders {
 public:
     std::map<std::string, std::string> MacroValues() override;
-    std::function<const char*(const char*)> Env = [](const char* name) { return std::getenv(name); };
 };
 
 // The per-user store in "$XDG_CONFIG_HOME/<key>.conf" (for the key "Tarvel\Vexa":
-// ~/.config/Tarvel/Vexa.conf), lines of name=value, written through a temporary file.
+// ~/.config/Tarvel/Vexa.conf), lines of name=value (the first line of a name counts), kept through
+// QSettings: a write replaces the file atomically through a temporary file, under a lock file.
+// The lines stay plain name=value rather than QSettings' INI syntax, which would read the values of
+// existing files differently (commas make lists, backslashes escape, quotes and a leading '@' are
+// syntax, and the names would have to sit under "[General]").
 class TXLinuxUserStore : public IXUserStore {
 public:
     explicit TXLinuxUserStore(std::string configHome = {});
@@ -30,11 +34,15 @@ private:
     std::string m_configHome;
 };
 
-// Opens files and addresses with xdg-open, detached from the program.
+// Opens files and addresses with xdg-open. Open starts the opener and waits up to WaitMs for it to end:
+// an opener that cannot be started, or that ends with a non-zero status or by a signal, is a failure. One
+// still running then (xdg-open may wait for the program it started) counts as accepted; it goes on
+// detached and is reaped in the background when it ends.
 class TXLinuxShell : public IXShell {
 public:
     bool Open(const std::string& target) override;
     std::string Opener = "xdg-open";
+    int WaitMs = 3000;
 };
 
 // An advisory lock on "<runtime folder>/<name>.lock": the kernel drops it when the holder ends, so a
@@ -49,6 +57,14 @@ public:
 private:
     std::string m_folder;
     int m_fd = -1;
+};
+
+// Commits a temporary file durably on POSIX systems: fsync of the temporary file, rename() over the target,
+// fsync of the folder. A folder that cannot be synchronised does not undo the replacement and is no
+// failure.
+class TXPosixFileCommitter : public IXFileCommitter {
+public:
+    bool Commit(const std::string& temp, const std::string& target, std::string& error) override;
 };
 
 }  // namespace vx

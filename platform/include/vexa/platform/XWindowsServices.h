@@ -1,5 +1,5 @@
-// The Windows services behind the start-up interfaces: shell folders, the current user's registry and a
-// named mutex.
+// The Windows services behind the start-up interfaces: shell folders, the current user's registry, a named
+// mutex and the durable file committer.
 #pragma once
 
 #include "vexa/core/XSystem.h"
@@ -36,6 +36,13 @@ public:
 
 private:
     void* m_mutex = nullptr;
+};
+
+// Commits a temporary file durably: FlushFileBuffers on the temporary file, then MoveFileExW with
+// MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH over the target.
+class TXWindowsFileCommitter : public IXFileCommitter {
+public:
+    bool Commit(const std::string& temp, const std::string& target, std::string& error) override;
 };
 
 }  // namespace vx

@@ -1,0 +1,52 @@
+// The services of the platform the program is built for, behind the start-up interfaces: the system
+// folders, the shell, the per-user store, the single-instance guard and the file committer. Each platform
+// folder (linux/, windows/) supplies CreatePlatformServices; the build adds only the folder of its platform.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "vexa/core/XSystem.h"
+
+namespace vx {
+
+class IXPlatformServices {
+public:
+    virtual ~IXPlatformServices() = default;
+    virtual IXSystemFolders& Folders() = 0;
+    virtual IXShell& Shell() = 0;
+    virtual IXUserStore& UserStore() = 0;
+    virtual IXSingleInstance& SingleInstance() = 0;
+    virtual IXFileCommitter& FileCommitter() = 0;
+};
+
+// The services of this platform. Their file committer is the process's (SetFileCommitter) while they
+// live; when they go, the default committer is back.
+std::unique_ptr<IXPlatformServices> CreatePlatformServices();
+
+// True when the standard error stream is a terminal (progress bars draw only there).
+bool StderrIsTerminal();
+// The file of the running program as the system knows it (UTF-8); empty when it cannot tell.
+std::string RunningProgramFile();
+
+// The services as one object, built from the platform's classes.
+template <class TFolders, class TShell, class TStore, class TInstance, class TCommitter>
+class TXPlatformServicesOf : public IXPlatformServices {
+public:
+    TXPlatformServicesOf() { SetFileCommitter(&m_committer); }
+    ~TXPlatformServicesOf() override { SetFileCommitter(nullptr); }
+    IXSystemFolders& Folders() override { return m_folders; }
+    IXShell& Shell() override { return m_shell; }
+    IXUserStore& UserStore() override { return m_store; }
+    IXSingleInstance& SingleInstance() override { return m_instance; }
+    IXFileCommitter& FileCommitter() override { return m_committer; }
+
+private:
+    TFolders m_folders;
+    TShell m_shell;
+    TStore m_store;
+    TInstance m_instance;
+    TCommitter m_committer;
+};
+
+}  // namespace vx
