@@ -1,49 +1,29 @@
-// A small JSON writer for the tool's output.
+// The tool's JSON: nlohmann::ordered_json values (object members keep the order they were set in), written
+// on one line in the tool's layout, and the few lookups the readers of event files share.
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
-#include <vector>
 
 namespace vx::tool {
 
-class TXJsonWriter {
-public:
-    TXJsonWriter& BeginObject();
-    TXJsonWriter& EndObject();
-    TXJsonWriter& BeginArray();
-    TXJsonWriter& EndArray();
-    TXJsonWriter& Key(const std::string& key);
-    TXJsonWriter& String(const std::string& value);
-    TXJsonWriter& Int(int64_t value);
-    TXJsonWriter& UInt(uint64_t value);
-    TXJsonWriter& Bool(bool value);
-    TXJsonWriter& Null();
-    TXJsonWriter& Raw(const std::string& json);
-    const std::string& Text() const { return m_out; }
-    static std::string Quote(const std::string& s);
+using TXJson = nlohmann::ordered_json;
 
-private:
-    void Separate();
-    std::string m_out;
-    std::vector<bool> m_first;  // per open container: no element written yet
-    bool m_afterKey = false;
-};
+// One line with ", " between elements and ": " after member names. Bytes that are no valid UTF-8 are
+// written as U+FFFD.
+std::string JsonText(const TXJson& value);
 
-// A parsed JSON value.
-struct TXJsonValue {
-    enum Kind { Null, Bool, Number, String, Array, Object } kind = Null;
-    bool boolean = false;
-    double number = 0;
-    std::string text;
-    std::vector<TXJsonValue> items;
-    std::map<std::string, TXJsonValue> members;
-    const TXJsonValue* Member(const std::string& name) const;
-};
+// Parses a whole document; false with the parser's message (naming the line and column) on bad input.
+bool ParseJson(const std::string& text, TXJson& out, std::string& error);
 
-// Parses a whole document; false with a message (and the byte offset) on bad input.
-bool ParseJson(const std::string& text, TXJsonValue& out, std::string& error);
+// The member Name of an object; null when Value is no object or has no such member.
+const TXJson* JsonMember(const TXJson& value, const char* name);
+// The text of a string value, else empty.
+std::string JsonString(const TXJson& value);
+// The value of a boolean, else false.
+bool JsonBool(const TXJson& value);
+// A whole number that fits into 64 bits (also written as 3.0 or 3e2); false for anything else.
+bool JsonWholeNumber(const TXJson& value, int64_t& out);
 
 }  // namespace vx::tool

@@ -11,26 +11,25 @@ namespace vx::tool {
 
 namespace {
 
-bool Enum(const TXEnumInfo& info, const TXJsonValue* v, int& out, std::string& error, const char* field) {
+bool Enum(const TXEnumInfo& info, const TXJson* v, int& out, std::string& error, const char* field) {
     if (!v) return true;
-    out = v->kind == TXJsonValue::String ? info.Ordinal(v->text) : -1;
+    out = v->is_string() ? info.Ordinal(JsonString(*v)) : -1;
     if (out < 0) error = std::string("\"") + field + "\" must be one of the " + info.Name() + " names";
     return out >= 0;
 }
 
-bool Int(const TXJsonValue* v, int64_t& out, std::string& error, const char* field) {
+bool Int(const TXJson* v, int64_t& out, std::string& error, const char* field) {
     if (!v) return true;
-    if (v->kind != TXJsonValue::Number || v->number != static_cast<double>(static_cast<int64_t>(v->number))) {
+    if (!JsonWholeNumber(*v, out)) {
         error = std::string("\"") + field + "\" must be a whole number";
         return false;
     }
-    out = static_cast<int64_t>(v->number);
     return true;
 }
 
-bool Date(const TXJsonValue* v, TXDateTime& out, std::string& error, const char* field) {
+bool Date(const TXJson* v, TXDateTime& out, std::string& error, const char* field) {
     if (!v) return true;
-    if (v->kind != TXJsonValue::String || !ParseDateTime(v->text, out)) {
+    if (!v->is_string() || !ParseDateTime(JsonString(*v), out)) {
         error = std::string("\"") + field + "\" must be a date like 2026-12-25 or 2026-12-25T22:00";
         return false;
     }
@@ -40,78 +39,80 @@ bool Date(const TXJsonValue* v, TXDateTime& out, std::string& error, const char*
 }  // namespace
 
 // The one JSON form of an event or holiday shared by the tool's calendar commands.
-std::unique_ptr<TXCustomVEventObject> EventFromJson(const TXJsonValue& j, std::string& error) {
-    if (j.kind != TXJsonValue::Object) {
+std::unique_ptr<TXCustomVEventObject> EventFromJson(const TXJson& j, std::string& error) {
+    if (!j.is_object()) {
         error = "the event must be a JSON object";
         return nullptr;
     }
-    const TXJsonValue* kind = j.Member("kind");
+    const TXJson* kindValue = JsonMember(j, "kind");
+    const std::string kind = kindValue ? JsonString(*kindValue) : std::string();
     std::unique_ptr<TXCustomVEventObject> e;
-    if (kind && kind->kind == TXJsonValue::String && kind->text == "holiday")
+    if (kind == "holiday")
         e.reset(New<TXVHolidayObject>());
-    else if (kind && kind->kind == TXJsonValue::String && kind->text == "event")
+    else if (kind == "event")
         e.reset(New<TXVEventObject>());
     else {
         error = "\"kind\" must be \"holiday\" or \"event\"";
         return nullptr;
     }
-    if (const TXJsonValue* v = j.Member("summary")) e->Summary = v->text;
-    if (const TXJsonValue* v = j.Member("enabled")) e->Enabled = v->boolean;
+    if (const TXJson* v = JsonMember(j, "summary")) e->Summary = JsonString(*v);
+    if (const TXJson* v = JsonMember(j, "enabled")) e->Enabled = JsonBool(*v);
     TXDateTime start = 0, end = 0;
-    if (!j.Member("start")) {
+    if (!JsonMember(j, "start")) {
         error = "\"start\" is missing";
         return nullptr;
     }
-    if (!Date(j.Member("start"), start, error, "start")) return nullptr;
+    if (!Date(JsonMember(j, "start"), start, error, "start")) return nullptr;
     end = start;
-    if (!Date(j.Member("end"), end, error, "end")) return nullptr;
+    if (!Date(JsonMember(j, "end"), end, error, "end")) return nullptr;
     e->DTStart->DDate = start;
     e->DTEnd->DDate = end;
-    bool dateOnly =
-        j.Member("date_only") ? j.Member("date_only")->boolean : j.Member("start")->text.size() == 10;
+    bool dateOnly = JsonMember(j, "date_only") ? JsonBool(*JsonMember(j, "date_only"))
+                                               : JsonString(*JsonMember(j, "start")).size() == 10;
     e->DTStart->DateOnly = e->DTEnd->DateOnly = dateOnly;
     int ordinal = 0;
-    if (!Enum(DayColorTypeInfo(), j.Member("color_type"), ordinal, error, "color_type")) return nullptr;
+    if (!Enum(DayColorTypeInfo(), JsonMember(j, "color_type"), ordinal, error, "color_type")) return nullptr;
     e->ColorType = static_cast<TXVDayColorType>(ordinal);
     int64_t number = clNone;
-    if (!Int(j.Member("text_color"), number, error, "text_color")) return nullptr;
+    if (!Int(JsonMember(j, "text_color"), number, error, "text_color")) return nullptr;
     e->TextColor = static_cast<TXColor>(number);
     number = clNone;
-    if (!Int(j.Member("bg_color"), number, error, "bg_color")) return nullptr;
+    if (!Int(JsonMember(j, "bg_color"), number, error, "bg_color")) return nullptr;
     e->BgColor = static_cast<TXColor>(number);
-    if (const TXJsonValue* r = j.Member("rule")) {
-        if (r->kind != TXJsonValue::Object) {
+    if (const TXJson* r = JsonMember(j, "rule")) {
+        if (!r->is_object()) {
             error = "\"rule\" must be an object";
             return nullptr;
         }
         TXVRecurrenceItem* rule = e->RRule.Add();
         rule->Interval = 1;
-        if (!Enum(FrequencyInfo(), r->Member("frequency"), ordinal = vfqNone, error, "frequency"))
+        if (!Enum(FrequencyInfo(), JsonMember(*r, "frequency"), ordinal = vfqNone, error, "frequency"))
             return nullptr;
-        rule->Frequency = r->Member("frequency") ? static_cast<TXVFrequency>(ordinal) : vfqNone;
+        rule->Frequency = JsonMember(*r, "frequency") ? static_cast<TXVFrequency>(ordinal) : vfqNone;
         int64_t interval = 1;
-        if (!Int(r->Member("interval"), interval, error, "interval") || interval < 0 ||
+        if (!Int(JsonMember(*r, "interval"), interval, error, "interval") || interval < 0 ||
             interval > 0xFFFFFFFFLL) {
             if (error.empty()) error = "\"interval\" is out of range";
             return nullptr;
         }
         rule->Interval = static_cast<uint32_t>(interval);
         ordinal = vreForever;
-        if (!Enum(RecurrenceEndTypeInfo(), r->Member("end_type"), ordinal, error, "end_type")) return nullptr;
+        if (!Enum(RecurrenceEndTypeInfo(), JsonMember(*r, "end_type"), ordinal, error, "end_type"))
+            return nullptr;
         rule->EndType = static_cast<TXVRecurrenceEndType>(ordinal);
-        if (!Date(r->Member("end_date"), rule->EndDate, error, "end_date")) return nullptr;
-        if (const TXJsonValue* days = r->Member("by_month_day")) {
-            for (const TXJsonValue& d : days->items) {
+        if (!Date(JsonMember(*r, "end_date"), rule->EndDate, error, "end_date")) return nullptr;
+        if (const TXJson* days = JsonMember(*r, "by_month_day"); days && days->is_array()) {
+            for (const TXJson& d : *days) {
                 int64_t v = 0;
                 if (!Int(&d, v, error, "by_month_day")) return nullptr;
                 rule->ByMonthDay.AddValue(static_cast<int32_t>(v));
             }
         }
-        if (const TXJsonValue* days = r->Member("by_week_day")) {
-            for (const TXJsonValue& d : days->items) {
+        if (const TXJson* days = JsonMember(*r, "by_week_day"); days && days->is_array()) {
+            for (const TXJson& d : *days) {
                 int64_t value = 0, weekDay = 0;
-                if (d.items.size() != 2 || !Int(&d.items[0], value, error, "by_week_day") ||
-                    !Int(&d.items[1], weekDay, error, "by_week_day") || weekDay < 1 || weekDay > 7) {
+                if (!d.is_array() || d.size() != 2 || !Int(&d[0], value, error, "by_week_day") ||
+                    !Int(&d[1], weekDay, error, "by_week_day") || weekDay < 1 || weekDay > 7) {
                     error = "\"by_week_day\" entries are [value, weekday] with weekday 1 (Monday) to 7";
                     return nullptr;
                 }
@@ -132,17 +133,17 @@ int RecurCommand(const Args& args) {
         return Usage("the month must be written YYYY-MM");
     std::string text;
     if (!ReadFileBytes(args[2], text)) return FailWithRecord(args[2], "cannot read the event");
-    TXJsonValue json;
+    TXJson json;
     std::string error;
     if (!ParseJson(text, json, error)) return Fail(args[2], "not JSON: " + error, 44);
     std::unique_ptr<TXCustomVEventObject> event = EventFromJson(json, error);
     if (!event) return Fail(args[2], error, 44);
     TXVMonthMask mask = EvaluateMonth(*event, year, month);
-    TXJsonWriter w;
-    w.BeginObject().Key("touched").Bool(mask.touched).Key("mask").BeginArray();
-    for (uint8_t d : mask.days) w.Int(d);
-    w.EndArray().EndObject();
-    WriteStdout(w.Text() + "\n");
+    TXJson w;
+    w["touched"] = mask.touched;
+    w["mask"] = TXJson::array();
+    for (uint8_t d : mask.days) w["mask"].push_back(d);
+    WriteStdout(JsonText(w) + "\n");
     return kExitOk;
 }
 
@@ -177,7 +178,7 @@ int WithDamagedFiles(const TXVCalendars& calendars, int status) {
 int Add(const std::string& data, const std::string& file) {
     std::string text;
     if (!ReadFileBytes(file, text)) return FailWithRecord(file, "cannot read the event");
-    TXJsonValue json;
+    TXJson json;
     std::string error;
     if (!ParseJson(text, json, error)) return Fail(file, "not JSON: " + error, 44);
     std::unique_ptr<TXCustomVEventObject> parsed = EventFromJson(json, error);
@@ -210,30 +211,28 @@ int Month(const std::string& data, const std::string& monthText) {
     auto engine = MakeComponent<TXVActiveCalendarEngine>();
     engine->SetCalendars(calendars.get());
     TXVActiveMonth& m = engine->EnsureMonth(year, month);
-    TXJsonWriter w;
-    w.BeginObject().Key("days").BeginArray();
+    TXJson w;
+    w["days"] = TXJson::array();
     for (int d = 1; d <= m.Length(); ++d) {
         const TXVActiveDay& day = m.days[static_cast<size_t>(d - 1)];
-        w.BeginObject().Key("day").Int(d).Key("holiday").Bool(day.holiday);
-        w.Key("text_color").Int(day.textColor).Key("bg_color").Int(day.bgColor);
-        w.Key("journal");
-        if (day.journal)
-            w.String(day.journal->DisplayText());
-        else
-            w.Null();
-        w.Key("entries").BeginArray();
+        TXJson entry;
+        entry["day"] = d;
+        entry["holiday"] = day.holiday;
+        entry["text_color"] = day.textColor;
+        entry["bg_color"] = day.bgColor;
+        entry["journal"] = day.journal ? TXJson(day.journal->DisplayText()) : TXJson(nullptr);
+        entry["entries"] = TXJson::array();
         for (const TXVActiveEventObject& e : day.entries) {
-            w.BeginObject().Key("summary").String(e.event->Summary).Key("start_minute").Int(e.startMinute);
-            w.Key("end_minute")
-                .Int(e.endMinute)
-                .Key("holiday")
-                .Bool(dynamic_cast<TXVHolidayObject*>(e.event) != nullptr);
-            w.EndObject();
+            TXJson item;
+            item["summary"] = e.event->Summary;
+            item["start_minute"] = e.startMinute;
+            item["end_minute"] = e.endMinute;
+            item["holiday"] = dynamic_cast<TXVHolidayObject*>(e.event) != nullptr;
+            entry["entries"].push_back(std::move(item));
         }
-        w.EndArray().EndObject();
+        w["days"].push_back(std::move(entry));
     }
-    w.EndArray().EndObject();
-    WriteStdout(w.Text() + "\n");
+    WriteStdout(JsonText(w) + "\n");
     return WithDamagedFiles(*calendars, kExitOk);
 }
 

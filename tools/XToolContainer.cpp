@@ -23,47 +23,41 @@ int Dump(const std::string& file) {
     TXQStream q;
     if (!q.OpenFile(qfReadable, file)) return FailWithRecord(file, "cannot read the container");
     const int code = GetErrorCode();
-    TXJsonWriter j;
-    j.BeginObject();
-    j.Key("identity").BeginObject();
-    j.Key("type").Int(q.Identity.type);
-    j.Key("app_id").Int(q.Identity.appId);
-    j.Key("app_version").Int(q.Identity.appVersion);
-    j.Key("extra1").Int(q.Identity.extra1);
-    j.Key("extra2").Int(q.Identity.extra2);
-    j.Key("name").String(q.Identity.name);
-    j.EndObject();
-    j.Key("code").Int(code == errNoEndRecord ? code : 0);
-    j.Key("groups").BeginArray();
+    TXJson j;
+    TXJson& identity = j["identity"];
+    identity["type"] = q.Identity.type;
+    identity["app_id"] = q.Identity.appId;
+    identity["app_version"] = q.Identity.appVersion;
+    identity["extra1"] = q.Identity.extra1;
+    identity["extra2"] = q.Identity.extra2;
+    identity["name"] = q.Identity.name;
+    j["code"] = code == errNoEndRecord ? code : 0;
+    TXJson& groups = j["groups"] = TXJson::array();
     for (int g = 0; g < q.GroupCount(); ++g) {
         const TXRGroupObject& group = *q.Group(g);
-        j.BeginObject();
-        j.Key("id").Int(group.Id);
-        j.Key("name").String(group.Name);
-        j.Key("deleted").Bool(group.Deleted);
-        j.Key("headers").BeginArray();
+        TXJson jg;
+        jg["id"] = group.Id;
+        jg["name"] = group.Name;
+        jg["deleted"] = group.Deleted;
+        jg["headers"] = TXJson::array();
         for (const auto& h : group.Headers) {
-            j.BeginObject();
-            j.Key("version").Int(h->Version);
-            j.Key("valid").Bool(h->Valid);
-            j.Key("deleted").Bool(h->Deleted);
-            j.Key("items").BeginArray();
+            TXJson jh;
+            jh["version"] = h->Version;
+            jh["valid"] = h->Valid;
+            jh["deleted"] = h->Deleted;
+            jh["items"] = TXJson::array();
             for (const TXRResRec& e : h->Entries) {
-                j.BeginObject();
-                j.Key("id").Int(e.id);
-                j.Key("size").Int(e.size);
-                j.Key("crc").UInt(e.crc);
-                j.EndObject();
+                TXJson item;
+                item["id"] = e.id;
+                item["size"] = e.size;
+                item["crc"] = e.crc;
+                jh["items"].push_back(std::move(item));
             }
-            j.EndArray();
-            j.EndObject();
+            jg["headers"].push_back(std::move(jh));
         }
-        j.EndArray();
-        j.EndObject();
+        groups.push_back(std::move(jg));
     }
-    j.EndArray();
-    j.EndObject();
-    WriteStdout(j.Text() + "\n");
+    WriteStdout(JsonText(j) + "\n");
     return kExitOk;
 }
 

@@ -159,25 +159,20 @@ int Create(const Args& args) {
     return kExitOk;
 }
 
-void Titles(TXJsonWriter& j, const char* key, const TXColorStringCollection& c) {
-    j.Key(key).BeginObject();
-    for (int i = 0; i < c.Count(); ++i) j.Key(std::to_string(c.Item(i)->LgID())).String(c.Item(i)->s);
-    j.EndObject();
+TXJson Titles(const TXColorStringCollection& c) {
+    TXJson titles = TXJson::object();
+    for (int i = 0; i < c.Count(); ++i) titles[std::to_string(c.Item(i)->LgID())] = c.Item(i)->s;
+    return titles;
 }
 
-void Date(TXJsonWriter& j, const char* key, TXDateTime dt) {
-    j.Key(key);
-    if (dt == 0)
-        j.Null();
-    else
-        j.String(IsoDateTime(dt));
+TXJson Date(TXDateTime dt) {
+    return dt == 0 ? TXJson(nullptr) : TXJson(IsoDateTime(dt));
 }
 
-void Image(TXJsonWriter& j, const char* prefix, const TXImageObject& image) {
-    const std::string p = prefix;
-    j.Key(p + "data_class").String(image.DataClass);
-    j.Key(p + "width").Int(image.Width);
-    j.Key(p + "height").Int(image.Height);
+void Image(TXJson& j, const std::string& prefix, const TXImageObject& image) {
+    j[prefix + "data_class"] = image.DataClass;
+    j[prefix + "width"] = image.Width;
+    j[prefix + "height"] = image.Height;
 }
 
 int Info(const Args& args) {
@@ -188,42 +183,36 @@ int Info(const Args& args) {
     if (!LoadObjectFromFile(pack, FilerOf<TXFotoPackFiler>(), 2, file) || GetErrorCode() != 0)
         return FailWithRecord(file, "cannot read the pack");
     const TXFotoPackHeader& h = pack.Header;
-    TXJsonWriter j;
-    j.BeginObject();
-    j.Key("FotoPackType").String(FotoPackTypeInfo().Identifier(h.FotoPackType));
-    j.Key("ID").String(h.ID);
-    j.Key("PublisherID").String(h.PublisherID);
-    j.Key("Publisher").String(h.Publisher);
-    j.Key("Edition").String(h.Edition);
-    j.Key("GroupName").String(h.GroupName);
-    j.Key("Folder").String(h.Folder);
-    j.Key("ForceCopyright").Bool(h.ForceCopyright);
-    Date(j, "PackDate", h.PackDate);
-    Date(j, "GroupDate", h.GroupDate);
-    Date(j, "Expires", h.Expires);
-    j.Key("FotoCount").Int(h.FotoCount);
-    j.Key("FotoNames").BeginArray();
-    for (const std::string& n : h.FotoNames) j.String(n);
-    j.EndArray();
-    j.Key("UseAdv").String(h.UseAdvText());
-    Titles(j, "GroupTitle", h.GroupTitle);
-    Titles(j, "Title", h.Title);
-    Titles(j, "Description", h.Description);
-    j.Key("Thn").BeginObject();
-    Image(j, "", *h.Thn);
-    j.EndObject();
-    j.Key("photos").BeginArray();
+    TXJson j;
+    j["FotoPackType"] = FotoPackTypeInfo().Identifier(h.FotoPackType);
+    j["ID"] = h.ID;
+    j["PublisherID"] = h.PublisherID;
+    j["Publisher"] = h.Publisher;
+    j["Edition"] = h.Edition;
+    j["GroupName"] = h.GroupName;
+    j["Folder"] = h.Folder;
+    j["ForceCopyright"] = h.ForceCopyright;
+    j["PackDate"] = Date(h.PackDate);
+    j["GroupDate"] = Date(h.GroupDate);
+    j["Expires"] = Date(h.Expires);
+    j["FotoCount"] = h.FotoCount;
+    j["FotoNames"] = TXJson::array();
+    for (const std::string& n : h.FotoNames) j["FotoNames"].push_back(n);
+    j["UseAdv"] = h.UseAdvText();
+    j["GroupTitle"] = Titles(h.GroupTitle);
+    j["Title"] = Titles(h.Title);
+    j["Description"] = Titles(h.Description);
+    Image(j["Thn"] = TXJson::object(), "", *h.Thn);
+    j["photos"] = TXJson::array();
     for (int i = 0; i < pack.Fotos.Count(); ++i) {
         const TXFotoItem& f = *pack.Fotos.Foto(i);
-        j.BeginObject();
-        j.Key("name").String(f.GetName());
-        Image(j, "", f.Data());
-        Image(j, "thn_", f.Thn());
-        j.EndObject();
+        TXJson photo;
+        photo["name"] = f.GetName();
+        Image(photo, "", f.Data());
+        Image(photo, "thn_", f.Thn());
+        j["photos"].push_back(std::move(photo));
     }
-    j.EndArray();
-    j.EndObject();
-    std::printf("%s\n", j.Text().c_str());
+    std::printf("%s\n", JsonText(j).c_str());
     return kExitOk;
 }
 
@@ -246,19 +235,17 @@ int List(const Args& args) {
     }
     headers.Types = ~TXFotoPackTypes{0} & ~FotoPackTypeBit(fpNone);
     headers.Refresh();
-    TXJsonWriter j;
-    j.BeginArray();
+    TXJson j = TXJson::array();
     for (int i = 0; i < headers.Count(); ++i) {
         const TXFotoPackHeader& h = headers.Header(i);
-        j.BeginObject();
-        j.Key("name").String(h.RelativeName);
-        j.Key("title").String(h.TitleText);
-        Date(j, "date", h.PackDate);
-        j.Key("photos").Int(h.FotoCount);
-        j.EndObject();
+        TXJson pack;
+        pack["name"] = h.RelativeName;
+        pack["title"] = h.TitleText;
+        pack["date"] = Date(h.PackDate);
+        pack["photos"] = h.FotoCount;
+        j.push_back(std::move(pack));
     }
-    j.EndArray();
-    std::printf("%s\n", j.Text().c_str());
+    std::printf("%s\n", JsonText(j).c_str());
     return kExitOk;
 }
 
