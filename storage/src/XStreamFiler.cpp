@@ -208,7 +208,8 @@ bool TXRStreamFilerGroup::ReadElement(TXQStream& q, TXRGroupObject& g, int h, TX
         }
     } else if (List) {
         std::unique_ptr<TXObject> created = CreateSerialisedObject(xml);
-        if (!created) return false;
+        if (!created || !created->InheritsFrom(List->ElementClass()))
+            return false;  // not what the list holds
         el = created.get();
         List->Add(created.release());
     } else {
