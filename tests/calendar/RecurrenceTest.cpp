@@ -35,6 +35,12 @@ auto Freq(TXVFrequency f, uint32_t interval = 1) {
     };
 }
 
+// Every day from first to last with one mask value, except the days given in More.
+std::map<int, int> Days(int first, int last, int value, std::map<int, int> more = {}) {
+    for (int d = first; d <= last; ++d) more.emplace(d, value);
+    return more;
+}
+
 struct Case {
     const char* name;
     std::function<std::unique_ptr<TXVEventObject>()> make;
@@ -67,6 +73,26 @@ TEST(RecurrenceTest, MonthEvaluatorCases) {
         return Event({2026, 12, 7, 10, 0, 2026, 12, 9, 12, 0}, Freq(vfqWeekly));
     };
     const auto overlapping = [] { return Event({2026, 12, 7, 10, 0, 2026, 12, 15, 12, 0}, Freq(vfqWeekly)); };
+    // A daily event that lasts 30 years: every day is a start, inside earlier occurrences, and from
+    // 1 January 2030 on also the end of the one that started 30 years before.
+    const auto thirtyYears = [] { return Event({2000, 1, 1, 9, 0, 2030, 1, 1, 10, 0}, Freq(vfqDaily)); };
+    const auto thirtyYearsAllDay = [] {
+        return Event({2000, 1, 1, -1, 0, 2030, 1, 1, -1, 0}, Freq(vfqDaily));
+    };
+    const auto thirtyYearsUntil = [] {
+        return Event({2000, 1, 1, 9, 0, 2030, 1, 1, 10, 0}, [](TXVRecurrenceItem& r) {
+            r.Frequency = vfqDaily;
+            r.Interval = 1;
+            r.EndType = vreEndDate;
+            r.EndDate = EncodeDate(2026, 2, 10);
+        });
+    };
+    // Ten-day occurrences every Monday from 26 January 2026: every later day lies inside one.
+    const auto tenDaysWeekly = [] { return Event({2026, 1, 26, 0, 0, 2026, 2, 5, 0, 0}, Freq(vfqWeekly)); };
+    // Three days from the 30th, monthly: February has no 30th, so March begins unmarked.
+    const auto monthly30th = [] { return Event({2026, 1, 30, 10, 0, 2026, 2, 1, 12, 0}, Freq(vfqMonthly)); };
+    // A yearly all-day holiday from 28 December to 6 January, begun in 1950.
+    const auto yearEnd = [] { return Event({1950, 12, 28, -1, 0, 1951, 1, 6, -1, 0}, Freq(vfqYearly)); };
 
     const std::vector<Case> cases = {
         {"yearly all-day holiday, its month", christmas, 2026, 12, {{25, 1}}, true},
@@ -151,6 +177,32 @@ TEST(RecurrenceTest, MonthEvaluatorCases) {
           {16, 8}, {17, 8}, {18, 8}, {19, 8},  {20, 8},  {21, 12}, {22, 24}, {23, 8},  {24, 8},
           {25, 8}, {26, 8}, {27, 8}, {28, 12}, {29, 24}, {30, 8},  {31, 8}},
          true},
+        {"30-year daily event: before it", thirtyYears, 1999, 12, {}, false},
+        {"30-year daily event: its first month", thirtyYears, 2000, 1, Days(2, 31, 12, {{1, 4}}), true},
+        {"30-year daily event: a month inside the first occurrence", thirtyYears, 2026, 2, Days(1, 28, 12),
+         true},
+        {"30-year daily event: the first occurrence ends", thirtyYears, 2030, 1, Days(1, 31, 28), true},
+        {"30-year daily event, all day", thirtyYearsAllDay, 2026, 2, Days(1, 28, 1), true},
+        {"30-year daily event ending mid month", thirtyYearsUntil, 2026, 2, Days(1, 10, 12), true},
+        {"30-year daily event after its end date", thirtyYearsUntil, 2026, 3, {}, false},
+        {"ten-day weekly occurrences: the first", tenDaysWeekly, 2026, 1, Days(27, 31, 8, {{26, 4}}), true},
+        {"ten-day weekly occurrences overlap across the month start", tenDaysWeekly, 2026, 2,
+         Days(1, 28, 8, {{2, 12}, {9, 12}, {16, 12}, {23, 12}, {5, 24}, {12, 24}, {19, 24}, {26, 24}}), true},
+        {"monthly three days from the 30th: none from February",
+         monthly30th,
+         2026,
+         3,
+         {{30, 4}, {31, 8}},
+         true},
+        {"monthly three days from the 30th: March's ends in April",
+         monthly30th,
+         2026,
+         4,
+         {{1, 16}, {30, 4}},
+         true},
+        {"yearly holiday over the year end: January", yearEnd, 2026, 1, Days(1, 6, 1), true},
+        {"yearly holiday over the year end: December", yearEnd, 2026, 12, Days(28, 31, 1), true},
+        {"yearly holiday over the year end: November", yearEnd, 2026, 11, {}, false},
         {"daily every third day reaching into the month",
          [] {
              return Event({2026, 3, 30, 9, 0, 2026, 4, 1, 10, 0}, Freq(vfqDaily, 3));
