@@ -1,4 +1,5 @@
-// Evaluating 10 000 holidays and events with mixed rules for 12 months (a cold cache every time), and
+// Evaluating 10 000 holidays and events with mixed rules for 12 months (a cold cache every time), one
+// month of a daily event whose occurrences last 30 years next to one whose occurrences last a day, and
 // opening a store of 5 000 items.
 #include <benchmark/benchmark.h>
 
@@ -47,6 +48,24 @@ void BM_EvaluateTenThousandForAMonth(benchmark::State& state) {
     state.SetLabel("time per month, 10 000 holidays and events");
 }
 BENCHMARK(BM_EvaluateTenThousandForAMonth)->Unit(benchmark::kMillisecond);
+
+// A daily event from 1 January 2000, 09:00; each occurrence ends Years later at 17:00 (0: the same day).
+void BM_MonthOfADailyEvent(benchmark::State& state) {
+    const int years = static_cast<int>(state.range(0));
+    std::unique_ptr<TXVEventObject> e(New<TXVEventObject>());
+    e->DTStart->DDate = EncodeDateTime({2000, 1, 1, 9, 0});
+    e->DTEnd->DDate = EncodeDateTime({2000 + years, 1, 1, 17, 0});
+    TXVRecurrenceItem* r = e->RRule.Add();
+    r->Frequency = vfqDaily;
+    r->Interval = 1;
+    int month = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(EvaluateMonth(*e, 2026, 1 + month % 12));
+        ++month;
+    }
+    state.SetLabel(years ? "occurrences of 30 years" : "occurrences of one day");
+}
+BENCHMARK(BM_MonthOfADailyEvent)->Arg(0)->Arg(30)->Unit(benchmark::kMicrosecond);
 
 void BM_OpenStoreOf5000Items(benchmark::State& state) {
     RegisterCalendarClasses();

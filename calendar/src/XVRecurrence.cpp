@@ -1,8 +1,9 @@
 #include "vexa/calendar/XVRecurrence.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <set>
+#include <limits>
 
 #include "vexa/core/XTime.h"
 
@@ -11,71 +12,229 @@ namespace vx {
 namespace {
 
 using Day = int64_t;  // whole days since 30 December 1899
+constexpr Day kNoDay = std::numeric_limits<Day>::min();
+
+// Dates further than this from 1899 (about 2.7 million years) are not evaluated: no month shown is near
+// them, and the day arithmetic below stays far from any overflow. Not a number is never evaluated.
+constexpr double kFarDays = 1e9;
+bool Evaluable(TXDateTime dt) {
+    return std::fabs(dt) < kFarDays;
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+    return a / b - (a % b < 0 ? 1 : 0);
+}
+int64_t FloorMod(int64_t a, int64_t b) {
+    return a - FloorDiv(a, b) * b;
+}
+// How many steps of Step a sequence needs to go at least Distance forward (0 when Distance <= 0).
+int64_t StepsToReach(int64_t distance, int64_t step) {
+    return distance <= 0 ? 0 : (distance + step - 1) / step;
+}
 
 Day DayOf(TXDateTime dt) {
     return static_cast<Day>(std::floor(dt));
 }
-Day DayOf(int y, int m, int d) {
-    return static_cast<Day>(EncodeDate(y, m, d));
-}
 int WeekDayOf(Day d) {
-    return (DayOfWeek(static_cast<double>(d)) + 5) % 7 + 1;
-}  // 1 Monday … 7 Sunday
+    return static_cast<int>(FloorMod(d + 5, 7)) + 1;  // 1 Monday … 7 Sunday; day 0 was a Saturday
+}
 Day MondayOf(Day d) {
     return d - (WeekDayOf(d) - 1);
 }
-int MonthIndexOf(Day d) {
+int64_t MonthIndexOf(Day d) {
     TXDateParts p = DecodeDateTime(static_cast<double>(d));
-    return p.year * 12 + p.month - 1;
+    return int64_t{p.year} * 12 + p.month - 1;
 }
-Day FirstDayOfMonthIndex(int index) {
-    return DayOf(index / 12, index % 12 + 1, 1);
+Day FirstDayOfMonthIndex(int64_t index) {
+    return static_cast<Day>(
+        EncodeDate(static_cast<int>(FloorDiv(index, 12)), static_cast<int>(FloorMod(index, 12)) + 1, 1));
 }
-int DaysInMonthIndex(int index) {
-    return DaysInMonth(index / 12, index % 12 + 1);
-}
-// The start date moved by whole months, its day clamped to the month's length.
-Day AddMonths(Day start, int months) {
-    TXDateParts p = DecodeDateTime(static_cast<double>(start));
-    int index = p.year * 12 + p.month - 1 + months;
-    return DayOf(index / 12, index % 12 + 1, std::min(p.day, DaysInMonthIndex(index)));
-}
-int64_t CeilDiv(int64_t a, int64_t b) {
-    return a <= 0 ? 0 : (a + b - 1) / b;
+int DaysInMonthIndex(int64_t index) {
+    return DaysInMonth(static_cast<int>(FloorDiv(index, 12)), static_cast<int>(FloorMod(index, 12)) + 1);
 }
 
-struct Lists {
-    std::set<Day> starts, middles, ends;
-    bool Any() const { return !starts.empty() || !middles.empty() || !ends.empty(); }
-    void Add(Day s, int64_t d) {
-        starts.insert(s);
-        if (d == 0) return;
-        ends.insert(s + d);
-        for (int64_t i = 1; i < d; ++i) middles.insert(s + i);
+// The days of a month window that hold occurrence starts, occurrence middles and occurrence ends: bit
+// c - M0 for day c.
+struct DayBits {
+    uint32_t starts = 0, middles = 0, ends = 0;
+};
+
+// Occurrence starts on arithmetic sequences (daily: one; weekly: one per weekday), from their bases on.
+struct SequenceStarts {
+    std::array<Day, 7> bases{};
+    int count = 0;
+    int64_t period = 1;
+
+    Day Lowest() const { return count ? *std::min_element(bases.begin(), bases.begin() + count) : 0; }
+    // Bit s - Origin for every start s from From to To.
+    uint64_t Bits(Day from, Day to, Day origin) const {
+        uint64_t bits = 0;
+        for (int i = 0; i < count; ++i)
+            for (Day s = bases[i] + StepsToReach(from - bases[i], period) * period; s <= to; s += period)
+                bits |= uint64_t{1} << (s - origin);
+        return bits;
     }
-    void Trim(Day from, Day to) {
-        for (std::set<Day>* l : {&starts, &middles, &ends})
-            for (auto it = l->begin(); it != l->end();)
-                it = (*it < from || *it > to) ? l->erase(it) : std::next(it);
+    // The latest start from From to To, or kNoDay.
+    Day Latest(Day from, Day to) const {
+        Day best = kNoDay;
+        for (int i = 0; i < count; ++i) {
+            if (to < bases[i]) continue;
+            Day s = bases[i] + (to - bases[i]) / period * period;
+            if (s >= from) best = std::max(best, s);
+        }
+        return best;
     }
 };
+
+// Monthly: every Interval-th month from the start's month, each with the days its lists give.
+struct MonthlyStarts {
+    const TXVRecurrenceItem& rule;
+    int64_t first;  // month index of the start
+    int64_t interval;
+    int startDay;
+
+    Day Lowest() const { return FirstDayOfMonthIndex(first); }
+    bool Visited(int64_t index) const { return index >= first && (index - first) % interval == 0; }
+    // Bit k for day k + 1 of the month, for every start the month has.
+    uint32_t MonthBits(int64_t index) const {
+        const int dim = DaysInMonthIndex(index);
+        const int firstWeekDay = WeekDayOf(FirstDayOfMonthIndex(index));
+        const TXIntegerCollection& byDay = rule.ByMonthDay;
+        const TXVWeekDayCollection& byWeek = rule.ByWeekDay;
+        uint32_t bits = 0;
+        auto add = [&bits](int64_t k) { bits |= uint32_t{1} << k; };
+        if (byDay.Count() == 0 && byWeek.Count() == 0 && startDay <= dim) add(startDay - 1);
+        for (int i = 0; i < byDay.Count(); ++i) {
+            const int64_t v = byDay.Item(i)->Value;
+            if (v > 0 && v <= dim) add(v - 1);
+            if (v < 0 && dim + 1 + v >= 1) add(dim + v);
+        }
+        for (int i = 0; i < byWeek.Count(); ++i) {
+            const int64_t n = byWeek.Item(i)->Value;
+            const int wd = byWeek.Item(i)->WeekDay;
+            if (wd < 1 || wd > 7) continue;
+            const int64_t firstOfKind = (wd - firstWeekDay + 7) % 7;
+            if (n == 0) {
+                for (int64_t k = firstOfKind; k < dim; k += 7) add(k);
+            } else if (n > 0) {
+                if (firstOfKind + 7 * (n - 1) < dim) add(firstOfKind + 7 * (n - 1));
+            } else if (n == -1) {
+                add(firstOfKind + (dim - 1 - firstOfKind) / 7 * 7);
+            }
+        }
+        return bits;
+    }
+    uint64_t Bits(Day from, Day to, Day origin) const {
+        uint64_t bits = 0;
+        for (int64_t index = MonthIndexOf(from), last = MonthIndexOf(to); index <= last; ++index) {
+            if (!Visited(index)) continue;
+            const Day firstDay = FirstDayOfMonthIndex(index);
+            for (uint32_t m = MonthBits(index); m; m &= m - 1) {
+                const Day s = firstDay + std::countr_zero(m);
+                if (s >= from && s <= to) bits |= uint64_t{1} << (s - origin);
+            }
+        }
+        return bits;
+    }
+    Day Latest(Day from, Day to) const {
+        int64_t index = MonthIndexOf(to);
+        if (index < first) return kNoDay;
+        for (index = first + (index - first) / interval * interval; index >= first; index -= interval) {
+            const Day firstDay = FirstDayOfMonthIndex(index);
+            if (firstDay + DaysInMonthIndex(index) - 1 < from) return kNoDay;
+            uint32_t m = MonthBits(index);
+            if (to - firstDay < 31) m &= (uint32_t{2} << (to - firstDay)) - 1;  // the days up to To
+            if (m) {
+                const Day s = firstDay + (31 - std::countl_zero(m));
+                return s >= from ? s : kNoDay;
+            }
+        }
+        return kNoDay;
+    }
+    // Whether a visited month from the month of From on, not after Last, has a start not after Last.
+    bool AnyFrom(Day from, Day last) const {
+        const int64_t lastIndex = MonthIndexOf(last);
+        for (int64_t index = first + StepsToReach(MonthIndexOf(from) - first, interval) * interval;
+             index <= lastIndex; index += interval) {
+            uint32_t m = MonthBits(index);
+            if (index == lastIndex) m &= (uint32_t{2} << (last - FirstDayOfMonthIndex(index))) - 1;
+            if (m) return true;
+        }
+        return false;
+    }
+};
+
+// Yearly: the start moved by whole steps of 12 (29 February: 48) months, the day clamped to the month.
+struct YearlyStarts {
+    Day start;
+    TXDateParts parts;  // of the start
+    int64_t first;      // month index of the start
+    int step;
+
+    Day Lowest() const { return start; }
+    Day After(int64_t months) const {
+        const int64_t index = first + months;
+        return static_cast<Day>(EncodeDate(static_cast<int>(FloorDiv(index, 12)),
+                                           static_cast<int>(FloorMod(index, 12)) + 1,
+                                           std::min(parts.day, DaysInMonthIndex(index))));
+    }
+    uint64_t Bits(Day from, Day to, Day origin) const {
+        uint64_t bits = 0;
+        for (int64_t index = MonthIndexOf(from), last = MonthIndexOf(to); index <= last; ++index) {
+            if (index < first || (index - first) % step != 0) continue;
+            const Day s = After(index - first);
+            if (s >= from && s <= to) bits |= uint64_t{1} << (s - origin);
+        }
+        return bits;
+    }
+    Day Latest(Day from, Day to) const {
+        const int64_t index = MonthIndexOf(to);
+        if (index < first) return kNoDay;
+        int64_t months = (index - first) / step * step;
+        Day s = After(months);
+        if (s > to) {
+            if (months == 0) return kNoDay;
+            s = After(months - step);
+        }
+        return s >= from ? s : kNoDay;
+    }
+};
+
+// The days from M0 to Last that hold starts, middles and ends of occurrences of duration D. Only the
+// starts that can reach the window are asked for: those inside it, those D days before it (ends), and the
+// latest one before it (whether the window begins inside an occurrence).
+template <class Starts>
+DayBits Collect(const Starts& starts, Day m0, Day last, int64_t d) {
+    const Day lowest = starts.Lowest();
+    DayBits out;
+    out.starts = static_cast<uint32_t>(starts.Bits(m0, last, m0));
+    if (d > 0 && last - d >= lowest)
+        out.ends = static_cast<uint32_t>(starts.Bits(std::max(m0 - d, lowest), last - d, m0 - d));
+    if (d > 1) {
+        const Day from = std::max(m0 - d + 1, lowest);
+        Day latest = from < m0 ? starts.Latest(from, m0 - 1) : kNoDay;
+        for (Day c = m0; c <= last; ++c) {
+            const uint32_t bit = uint32_t{1} << (c - m0);
+            if (latest != kNoDay && latest > c - d) out.middles |= bit;
+            if (out.starts & bit) latest = c;
+        }
+    }
+    return out;
+}
 
 }  // namespace
 
 TXVMonthMask EvaluateMonth(const TXCustomVEventObject& e, int year, int month) {
     TXVMonthMask out;
-    if (!e.Enabled) return out;
-    const Day m0 = DayOf(year, month, 1);
+    if (!e.Enabled || !Evaluable(e.DTStart->DDate) || !Evaluable(e.DTEnd->DDate)) return out;
+    const Day m0 = static_cast<Day>(EncodeDate(year, month, 1));
     const Day me = m0 + DaysInMonth(year, month) - 1;
     const Day s0 = DayOf(e.DTStart->DDate), e0 = DayOf(e.DTEnd->DDate);
     const int64_t d =
         std::max<int64_t>(0, static_cast<int64_t>(std::floor(e.DTEnd->DDate - e.DTStart->DDate)));
     const bool dateOnly = e.DTStart->DateOnly;
     const TXVRecurrenceItem* rule = e.Rule();
-    auto mark = [&](Day day, uint8_t value, bool combine) {
-        uint8_t& slot = out.days[static_cast<size_t>(day - m0)];
-        slot = combine ? static_cast<uint8_t>(slot | value) : value;
-    };
+    auto mark = [&](Day day, uint8_t value) { out.days[static_cast<size_t>(day - m0)] = value; };
 
     if (!rule || rule->Frequency == vfqNone) {
         if (e0 < m0 || s0 > me) return out;
@@ -85,7 +244,7 @@ TXVMonthMask EvaluateMonth(const TXCustomVEventObject& e, int year, int month) {
                         : c == s0 ? vdmFirstDay
                         : c == e0 ? vdmLastDay
                                   : vdmMiddleDay;
-            mark(c, v, false);
+            mark(c, v);
             out.touched = true;
         }
         return out;
@@ -96,6 +255,7 @@ TXVMonthMask EvaluateMonth(const TXCustomVEventObject& e, int year, int month) {
     if (s0 > me) return out;
     Day last = me;
     if (rule->EndType == vreEndDate) {
+        if (!Evaluable(rule->EndDate)) return out;
         Day end = DayOf(rule->EndDate);
         if (end < m0) return out;
         last = std::min(last, end);
@@ -103,7 +263,7 @@ TXVMonthMask EvaluateMonth(const TXCustomVEventObject& e, int year, int month) {
 
     if (rule->Frequency == vfqHourly) {
         for (Day c = std::max(m0, s0); c <= last; ++c) {
-            mark(c, vdmTimed, false);
+            mark(c, vdmTimed);
             out.touched = true;
         }
         return out;
@@ -111,89 +271,67 @@ TXVMonthMask EvaluateMonth(const TXCustomVEventObject& e, int year, int month) {
 
     // An interval of 0 would never advance; it counts as 1.
     const int64_t interval = std::max<uint32_t>(rule->Interval, 1);
-    Lists lists;
+    // "Touched": an occurrence was generated from the first one whose last day is not before the month
+    // (weekly: from the first week of those) up to the window's last day.
+    DayBits days;
     switch (rule->Frequency) {
         case vfqDaily: {
-            Day start = s0 + CeilDiv(m0 - d - s0, interval) * interval;
-            for (; start <= last; start += interval) lists.Add(start, d);
+            SequenceStarts starts;
+            starts.bases[starts.count++] = s0;
+            starts.period = interval;
+            out.touched = s0 + StepsToReach(m0 - d - s0, interval) * interval <= last;
+            days = Collect(starts, m0, last, d);
             break;
         }
         case vfqWeekly: {
-            const int64_t step = 7 * interval;
-            Day anchor = s0 + CeilDiv(MondayOf(m0 - d) - s0, step) * step;
-            for (Day monday = MondayOf(anchor); monday <= last; monday += step) {
-                if (rule->ByWeekDay.Count() == 0) {
-                    lists.Add(monday + WeekDayOf(s0) - 1, d);
-                    continue;
-                }
-                for (int i = 0; i < rule->ByWeekDay.Count(); ++i) {
-                    int wd = rule->ByWeekDay.Item(i)->WeekDay;
-                    if (wd >= 1 && wd <= 7 && monday + wd - 1 <= last) lists.Add(monday + wd - 1, d);
-                }
+            // A weekday earlier in the first week than the start itself still counts.
+            uint32_t weekDays = 0;
+            for (int i = 0; i < rule->ByWeekDay.Count(); ++i) {
+                const int wd = rule->ByWeekDay.Item(i)->WeekDay;
+                if (wd >= 1 && wd <= 7) weekDays |= 1u << (wd - 1);
             }
+            if (rule->ByWeekDay.Count() == 0) weekDays = 1u << (WeekDayOf(s0) - 1);
+            SequenceStarts starts;
+            starts.period = 7 * interval;
+            for (uint32_t m = weekDays; m; m &= m - 1)
+                starts.bases[starts.count++] = MondayOf(s0) + std::countr_zero(m);
+            const Day monday =
+                MondayOf(s0) + StepsToReach(MondayOf(m0 - d) - s0, starts.period) * starts.period;
+            out.touched = monday <= last && (rule->ByWeekDay.Count() == 0 ||
+                                             (weekDays && monday + std::countr_zero(weekDays) <= last));
+            days = Collect(starts, m0, last, d);
             break;
         }
         case vfqMonthly: {
-            const int first = MonthIndexOf(s0);
-            int index = first + static_cast<int>(CeilDiv(MonthIndexOf(m0 - d) - first, interval) * interval);
-            const TXPlatformCollection& byDay = rule->ByMonthDay;
-            const TXVWeekDayCollection& byWeek = rule->ByWeekDay;
-            const int startDay = DecodeDateTime(static_cast<double>(s0)).day;
-            for (; FirstDayOfMonthIndex(index) <= last; index += static_cast<int>(interval)) {
-                const Day firstDay = FirstDayOfMonthIndex(index);
-                const int dim = DaysInMonthIndex(index);
-                std::set<Day> starts;
-                if (byDay.Count() == 0 && byWeek.Count() == 0 && startDay <= dim)
-                    starts.insert(firstDay + startDay - 1);
-                for (int i = 0; i < rule->ByMonthDay.Count(); ++i) {
-                    int v = rule->ByMonthDay.Item(i)->Value;
-                    if (v > 0 && v <= dim) starts.insert(firstDay + v - 1);
-                    if (v < 0 && dim + 1 + v >= 1) starts.insert(firstDay + dim + v);
-                }
-                for (int i = 0; i < byWeek.Count(); ++i) {
-                    int n = byWeek.Item(i)->Value, wd = byWeek.Item(i)->WeekDay;
-                    if (wd < 1 || wd > 7) continue;
-                    Day firstOfKind = firstDay + (wd - WeekDayOf(firstDay) + 7) % 7;
-                    if (n == 0) {
-                        for (Day c = firstOfKind; c < firstDay + dim; c += 7) starts.insert(c);
-                    } else if (n > 0) {
-                        Day c = firstOfKind + 7 * (n - 1);
-                        if (c < firstDay + dim) starts.insert(c);
-                    } else if (n == -1) {
-                        Day c = firstOfKind;
-                        while (c + 7 < firstDay + dim) c += 7;
-                        starts.insert(c);
-                    }
-                }
-                for (Day s : starts)
-                    if (s <= last) lists.Add(s, d);
-            }
+            const MonthlyStarts starts{*rule, MonthIndexOf(s0), interval,
+                                       DecodeDateTime(static_cast<double>(s0)).day};
+            out.touched = starts.AnyFrom(std::max(m0 - d, s0), last);
+            days = Collect(starts, m0, last, d);
             break;
         }
         case vfqYearly: {
             const TXDateParts p = DecodeDateTime(static_cast<double>(s0));
-            const int step = (p.month == 2 && p.day == 29) ? 48 : 12;
-            for (int k = 0;; k += step) {
-                Day start = AddMonths(s0, k);
-                if (start > last) break;
-                if (start + d >= m0) lists.Add(start, d);
-            }
+            const YearlyStarts starts{s0, p, MonthIndexOf(s0), (p.month == 2 && p.day == 29) ? 48 : 12};
+            out.touched = starts.Latest(std::max(m0 - d, s0), last) != kNoDay;
+            days = Collect(starts, m0, last, d);
             break;
         }
         default:
             break;
     }
-    out.touched = lists.Any();
-    lists.Trim(m0, last);
-    if (dateOnly) {
-        for (const std::set<Day>* l : {&lists.starts, &lists.middles, &lists.ends})
-            for (Day c : *l) mark(c, vdmAllDay, false);
-    } else if (s0 != e0) {
-        for (Day c : lists.starts) mark(c, vdmFirstDay, true);
-        for (Day c : lists.middles) mark(c, vdmMiddleDay, true);
-        for (Day c : lists.ends) mark(c, vdmLastDay, true);
-    } else {
-        for (Day c : lists.starts) mark(c, vdmTimed, false);
+    for (Day c = m0; c <= last; ++c) {
+        const uint32_t bit = uint32_t{1} << (c - m0);
+        uint8_t v = 0;
+        if (dateOnly) {
+            if ((days.starts | days.middles | days.ends) & bit) v = vdmAllDay;
+        } else if (s0 != e0) {
+            v = static_cast<uint8_t>((days.starts & bit ? vdmFirstDay : 0) |
+                                     (days.middles & bit ? vdmMiddleDay : 0) |
+                                     (days.ends & bit ? vdmLastDay : 0));
+        } else if (days.starts & bit) {
+            v = vdmTimed;
+        }
+        mark(c, v);
     }
     return out;
 }

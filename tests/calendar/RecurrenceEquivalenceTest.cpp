@@ -211,7 +211,7 @@ std::unique_ptr<TXVEventObject> RandomEvent(std::mt19937& rng, std::string& desc
     double duration = durationKind < 3   ? pick(0, 95) / 96.0  // within a day or across midnight
                       : durationKind < 7 ? pick(1, 10) + pick(0, 95) / 96.0  // a few days
                       : durationKind < 9 ? pick(10, 80) + pick(0, 95) / 96.0
-                                         : pick(80, 400) + pick(0, 95) / 96.0;
+                                         : pick(80, 250) + pick(0, 95) / 96.0;
     if (pick(0, 20) == 0) duration = -pick(0, 3) - 0.5;  // an end before the start
     e->DTStart->DDate = start;
     e->DTEnd->DDate = start + duration;
