@@ -1,5 +1,6 @@
 #include "vexa/core/XTime.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -8,35 +9,52 @@
 namespace vx {
 
 namespace {
-// Days since 1970-01-01 of a proleptic Gregorian date.
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<int64_t>(doe) - 719468;
+namespace chr = std::chrono;
+
+constexpr int64_t kEpochOffset = 25569;       // days from 1899-12-30 to 1970-01-01
+constexpr int64_t kDaysPer400Years = 146097;  // the Gregorian calendar repeats every 400 years
+// Whole days beyond this distance from 1899 (about 27 million years) decode as the limit itself, so that
+// every double has a defined result and the year always fits an int.
+constexpr double kDecodeLimitDays = 1e10;
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+    return a / b - (a % b < 0 ? 1 : 0);
 }
 
-void CivilFromDays(int64_t z, int& year, int& month, int& day) {
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t y = static_cast<int64_t>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(y + (month <= 2));
+// Days since 1970-01-01 of the first day of a month of any year (month 1 … 12). The calendar types cover
+// years -32767 … 32767; other years are moved there by whole 400-year cycles.
+int64_t FirstOfMonth(int64_t year, unsigned month) {
+    const int64_t cycles = FloorDiv(year, 400);
+    const chr::year_month_day first{chr::year{static_cast<int>(year - cycles * 400)}, chr::month{month},
+                                    chr::day{1}};
+    return chr::sys_days{first}.time_since_epoch().count() + cycles * kDaysPer400Years;
 }
 
-constexpr int64_t kEpochOffset = 25569;  // days from 1899-12-30 to 1970-01-01
+// A month number outside 1 … 12 carries into the year (0 is December of the year before).
+void CarryMonth(int year, int month, int64_t& y, unsigned& m) {
+    const int64_t index = int64_t{year} * 12 + (int64_t{month} - 1);
+    y = FloorDiv(index, 12);
+    m = static_cast<unsigned>(index - y * 12 + 1);
+}
+
+chr::year_month_day CivilFromDays(int64_t daysSince1970, int64_t& cycles) {
+    cycles = FloorDiv(daysSince1970, kDaysPer400Years);
+    return chr::year_month_day{chr::sys_days{chr::days{daysSince1970 - cycles * kDaysPer400Years}}};
+}
+
+// The date-time limited as DecodeDateTime describes; not a number gives 0.
+double LimitedDays(TXDateTime dt) {
+    if (std::isnan(dt)) return 0;
+    return std::clamp(dt, -kDecodeLimitDays, kDecodeLimitDays);
+}
 }  // namespace
 
 TXDateTime EncodeDate(int year, int month, int day) {
-    return static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
-                               kEpochOffset);
+    int64_t y = 0;
+    unsigned m = 1;
+    CarryMonth(year, month, y, m);
+    // Days beyond the month's length run on into the next months, day 0 is the last day of the month before.
+    return static_cast<double>(FirstOfMonth(y, m) + (int64_t{day} - 1) + kEpochOffset);
 }
 
 TXDateTime EncodeDateTime(const TXDateParts& p) {
@@ -46,6 +64,7 @@ TXDateTime EncodeDateTime(const TXDateParts& p) {
 }
 
 TXDateParts DecodeDateTime(TXDateTime dt) {
+    dt = LimitedDays(dt);
     TXDateParts p;
     double whole = std::trunc(dt);
     double frac = std::fabs(dt - whole);
@@ -54,7 +73,11 @@ TXDateParts DecodeDateTime(TXDateTime dt) {
         ms -= 86400000;
         whole += dt >= 0 ? 1 : -1;
     }
-    CivilFromDays(static_cast<int64_t>(whole) - kEpochOffset, p.year, p.month, p.day);
+    int64_t cycles = 0;
+    const chr::year_month_day ymd = CivilFromDays(static_cast<int64_t>(whole) - kEpochOffset, cycles);
+    p.year = static_cast<int>(int64_t{static_cast<int>(ymd.year())} + cycles * 400);
+    p.month = static_cast<int>(static_cast<unsigned>(ymd.month()));
+    p.day = static_cast<int>(static_cast<unsigned>(ymd.day()));
     p.hour = static_cast<int>(ms / 3600000);
     p.minute = static_cast<int>(ms / 60000 % 60);
     p.second = static_cast<int>(ms / 1000 % 60);
@@ -63,19 +86,22 @@ TXDateParts DecodeDateTime(TXDateTime dt) {
 }
 
 int DayOfWeek(TXDateTime dt) {
-    int64_t d = static_cast<int64_t>(std::trunc(dt));
-    // 1899-12-30 was a Saturday (7).
-    int64_t r = ((d + 6) % 7 + 7) % 7;
-    return static_cast<int>(r) + 1;
+    const auto d = static_cast<int64_t>(std::trunc(LimitedDays(dt)));
+    const chr::weekday wd{chr::sys_days{chr::days{d - kEpochOffset}}};
+    return static_cast<int>(wd.c_encoding()) + 1;  // c_encoding: 0 Sunday … 6 Saturday
 }
 
 bool IsLeapYear(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return chr::year{static_cast<int>(year - FloorDiv(year, 400) * 400)}.is_leap();
 }
 
 int DaysInMonth(int year, int month) {
-    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
+    int64_t y = 0;
+    unsigned m = 1;
+    CarryMonth(year, month, y, m);
+    const chr::year_month_day_last last{chr::year{static_cast<int>(y - FloorDiv(y, 400) * 400)},
+                                        chr::month_day_last{chr::month{m}}};
+    return static_cast<int>(static_cast<unsigned>(last.day()));
 }
 
 namespace {

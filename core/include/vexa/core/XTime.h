@@ -12,13 +12,18 @@ struct TXDateParts {
     int hour = 0, minute = 0, second = 0, millisecond = 0;
 };
 
-// Encodes a local calendar date and time; day counts run before 1899 as negative numbers.
+// Encodes a local calendar date and time (proleptic Gregorian); day counts run before 1899 as negative
+// numbers, whose fraction is still the time of day. A month outside 1 … 12 carries into the year and a day
+// outside the month runs on into the months around it (day 0 is the last day of the month before).
 TXDateTime EncodeDateTime(const TXDateParts& p);
 TXDateTime EncodeDate(int year, int month, int day);
+// Any double decodes: not a number as 0 (30 December 1899), and whole days further than 10^10 from it
+// (infinities included) as that limit.
 TXDateParts DecodeDateTime(TXDateTime dt);
-// Days from 1 to 7, Sunday = 1.
+// Days from 1 to 7, Sunday = 1; any double as DecodeDateTime takes it.
 int DayOfWeek(TXDateTime dt);
 bool IsLeapYear(int year);
+// The month carries into the year as in EncodeDate.
 int DaysInMonth(int year, int month);
 
 // Where the time comes from: the system, or a test's manual clock.
