@@ -6,6 +6,7 @@
 
 #include "vexa/core/XPersistent.h"
 #include "vexa/core/XStrings.h"
+#include "vexa/core/XTime.h"
 
 namespace vx {
 
@@ -264,6 +265,8 @@ bool FromText(TXObject& obj, const TXPropInfo& p, const std::string& text) {
             double v = 0;
             auto r = std::from_chars(text.data(), text.data() + text.size(), v);
             bool ok = r.ec == std::errc() && r.ptr == text.data() + text.size() && !text.empty();
+            // A date-time must be one that can be shown: no infinity, not a number, years 1 to 9999.
+            if (ok && p.kind == TXPropKind::DateTime) ok = IsValidDateTime(v);
             p.setFloat(obj, ok ? v : 0.0);
             return ok;
         }

@@ -104,6 +104,12 @@ int DaysInMonth(int year, int month) {
     return static_cast<int>(static_cast<unsigned>(last.day()));
 }
 
+bool IsValidDateTime(TXDateTime dt) {
+    if (!(dt > -693594.0 && dt < 2958466.0)) return false;  // also refuses not a number
+    const int year = DecodeDateTime(dt).year;
+    return year >= 1 && year <= 9999;
+}
+
 namespace {
 TXDateTime FromTm(const std::tm& tm, int ms) {
     TXDateParts p{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms};

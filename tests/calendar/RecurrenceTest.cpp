@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <map>
 
 #include "vexa/calendar/XVRecurrence.h"
@@ -326,6 +327,31 @@ TEST(RecurrenceTest, MonthEvaluatorCases) {
             if (m.days[d - 1]) got[d] = m.days[d - 1];
         EXPECT_EQ(got, c.marks) << c.name;
         EXPECT_EQ(m.touched, c.touched) << c.name;
+    }
+}
+
+TEST(RecurrenceTest, DatesBeyondAnyMonthMarkNothing) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
+    const TXVFrequency kinds[] = {vfqNone, vfqHourly, vfqDaily, vfqWeekly, vfqMonthly, vfqYearly};
+    for (double bad : {nan, inf, -inf, 1e300, -1e300, 1e18, -1e18}) {
+        for (int which = 0; which < 3; ++which) {  // the start, the end or the rule's end date
+            for (TXVFrequency f : kinds) {
+                if (which == 2 && f == vfqNone) continue;  // a one-time event has no end date
+                auto e = Event({2026, 1, 1, 9, 0, 2026, 1, 1, 10, 0}, [f](TXVRecurrenceItem& r) {
+                    r.Frequency = f;
+                    r.Interval = 1;
+                    r.EndType = vreEndDate;
+                    r.EndDate = EncodeDate(2027, 1, 1);
+                });
+                (which == 0   ? e->DTStart->DDate
+                 : which == 1 ? e->DTEnd->DDate
+                              : e->RRule.Item(0)->EndDate) = bad;
+                TXVMonthMask m = EvaluateMonth(*e, 2026, 6);
+                EXPECT_EQ(m.days, TXVMonthMask{}.days) << bad << " " << which << " " << int(f);
+                EXPECT_FALSE(m.touched) << bad << " " << which << " " << int(f);
+            }
+        }
     }
 }
 

@@ -76,6 +76,41 @@ TEST(PropertyModelTest, BadTextsAreRefusedAndLeaveZeroOrTheOldValue) {
     EXPECT_EQ(o->I8, 44);  // narrowed to the property's width
 }
 
+TEST(PropertyModelTest, DateTimeTextsOutsideTheShownYearsAreRefused) {
+    auto o = MakeOwned<TXTestAll>();
+    const TXPropInfo& when = *o->ClassType().Properties().Find("When");
+    struct Case {
+        const char* text;
+        bool accepted;
+        double value;  // what the property holds afterwards
+    };
+    const std::vector<Case> cases = {
+        {"inf", false, 0},
+        {"-inf", false, 0},
+        {"INF", false, 0},
+        {"nan", false, 0},
+        {"NAN", false, 0},
+        {"1e300", false, 0},
+        {"-1e300", false, 0},
+        {"1e400", false, 0},
+        {"2958466", false, 0},                           // 1 January 10000
+        {"2958465.9999999999", false, 0},                // rounds to 1 January 10000
+        {"-693594", false, 0},                           // 31 December of the year 0
+        {"-693593", true, -693593},                      // 1 January 0001
+        {"-693593.75", true, -693593.75},                // 1 January 0001, 18:00
+        {"2958465.999988426", true, 2958465.999988426},  // 31 December 9999, 23:59:59
+        {"0", true, 0},
+        {"46368.75", true, 46368.75},
+    };
+    for (const Case& c : cases) {
+        o->When = 1;
+        EXPECT_EQ(props::FromText(*o, when, c.text), c.accepted) << c.text;
+        EXPECT_EQ(o->When, c.value) << c.text;
+    }
+    // Plain floating-point properties keep every number.
+    EXPECT_TRUE(props::FromText(*o, *o->ClassType().Properties().Find("Scale"), "1e300"));
+}
+
 TEST(PropertyModelTest, PropertiesKeepDeclarationOrderWithAncestorsFirst) {
     const auto& items = TXTestAll::StaticClass().Properties().Items();
     ASSERT_GE(items.size(), 3u);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "mock/AllKinds.h"
 #include "vexa/core/XErrors.h"
 #include "vexa/core/XStrings.h"
@@ -72,6 +74,47 @@ TEST_F(ObjectFormTest, UnknownAndBadPropertiesAreSkipped) {
     EXPECT_EQ(all->I32, 0);  // bad integer text gives 0
     EXPECT_EQ(all->U16, 12);
     EXPECT_EQ(all->Kind, test::tkOne);
+}
+
+TEST_F(ObjectFormTest, DateTimesOutsideTheShownYearsAreRefusedByBothForms) {
+    struct Case {
+        const char* text;
+        double value;  // refused texts leave 0, as other bad numbers do
+    };
+    const Case cases[] = {
+        {"inf", 0},
+        {"-inf", 0},
+        {"nan", 0},
+        {"1e300", 0},
+        {"-1e300", 0},
+        {"2958466", 0},            // 1 January 10000
+        {"-693594", 0},            // 31 December of the year 0
+        {"-693593", -693593},      // 1 January 0001
+        {"2958465.5", 2958465.5},  // 31 December 9999, noon
+        {"46368.75", 46368.75},
+    };
+    for (const Case& c : cases) {
+        const std::string value = c.text;
+        // The textual form takes a sign and a word as two tokens; quoted, the value is one.
+        const std::string textValue = value[0] == '-' && !std::isdigit(static_cast<unsigned char>(value[1]))
+                                          ? "'" + value + "'"
+                                          : value;
+        const std::string forms[] = {
+            "<?xml version=\"1.0\"?><objects><o name=\"\"><p name=\"ObjClassName\">TXTestAll</p><o "
+            "name=\"Obj\">"
+            "<p name=\"When\">" +
+                value + "</p><p name=\"U16\">12</p></o></o></objects>",
+            "object TXObjectComponent\r\n  ObjClassName = 'TXTestAll'\r\n  Obj.When = " + textValue +
+                "\r\n  Obj.U16 = 12\r\nend\r\n",
+        };
+        for (const std::string& form : forms) {
+            std::unique_ptr<TXObject> o = CreateSerialisedObject(form);
+            ASSERT_NE(o, nullptr) << form;
+            auto* all = static_cast<TXTestAll*>(o.get());
+            EXPECT_EQ(all->When, c.value) << form;
+            EXPECT_EQ(all->U16, 12) << form;  // the reader goes on after a refused value
+        }
+    }
 }
 
 TEST_F(ObjectFormTest, UnknownClassAndGarbageFailWithCode44) {

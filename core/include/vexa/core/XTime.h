@@ -25,6 +25,9 @@ int DayOfWeek(TXDateTime dt);
 bool IsLeapYear(int year);
 // The month carries into the year as in EncodeDate.
 int DaysInMonth(int year, int month);
+// Whether a date-time can be shown: a number whose date lies in the years 1 … 9999. Date-times read
+// from files must be.
+bool IsValidDateTime(TXDateTime dt);
 
 // Where the time comes from: the system, or a test's manual clock.
 class IXTimeSource {
