@@ -137,7 +137,7 @@ public:
             kind = Tok::Ident;
         } else if (std::isdigit(static_cast<unsigned char>(c)) ||
                    ((c == '-' || c == '+') && m_pos + 1 < m_text.size() &&
-                    std::isdigit(static_cast<unsigned char>(m_text[m_pos + 1])))) {
+                    std::isalnum(static_cast<unsigned char>(m_text[m_pos + 1])))) {  // "-1.5", "-INF"
             size_t s = m_pos++;
             while (m_pos < m_text.size() &&
                    (std::isalnum(static_cast<unsigned char>(m_text[m_pos])) || m_text[m_pos] == '.' ||

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cctype>
 
 #include "mock/AllKinds.h"
@@ -36,6 +38,15 @@ TEST_F(ObjectFormTest, EveryPropertyKindRoundTripsThroughBothForms) {
         ASSERT_NE(back, nullptr) << f.name;
         EXPECT_EQ(test::Describe(*back), expected) << f.name << "\n" << f.text;
         EXPECT_EQ(SerialisedClassName(f.text), "TXTestAll") << f.name;
+    }
+    // Floats that are no finite number come back as they were written.
+    for (double v : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
+        src->Scale = v;
+        for (const std::string& text : {WriteObjectXml(*src), WriteObjectText(*src)}) {
+            std::unique_ptr<TXObject> back = CreateSerialisedObject(text);
+            ASSERT_NE(back, nullptr) << text;
+            EXPECT_EQ(static_cast<TXTestAll*>(back.get())->Scale, v) << text;
+        }
     }
 }
 
