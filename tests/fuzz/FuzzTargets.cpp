@@ -5,6 +5,7 @@
 
 #include "mock/AllKinds.h"
 #include "vexa/calendar/XVDataFiler.h"
+#include "vexa/calendar/XVRecurrence.h"
 #include "vexa/calendar/XVTree.h"
 #include "vexa/lang/XLanguageList.h"
 #include "vexa/media/XBitmap.h"
@@ -91,8 +92,14 @@ void Register() {
     for (auto& node : nodes)
         for (int kind : {vx::vlkFull, vx::vlkHeader}) {
             vx::TXMemoryStream s(bytes);
-            if (vx::LoadObjectFromStream(*node, vx::FilerOf<vx::TXVDataObjectFiler>(), kind, s))
-                node->DisplayText();
+            if (!vx::LoadObjectFromStream(*node, vx::FilerOf<vx::TXVDataObjectFiler>(), kind, s)) continue;
+            node->DisplayText();
+            // The months the wallpaper would ask for: the event's own first month and a few fixed ones.
+            if (auto* e = dynamic_cast<vx::TXCustomVEventObject*>(node.get())) {
+                const vx::TXDateParts first = vx::DecodeDateTime(e->DTStart->DDate);
+                if (first.year >= 1 && first.year <= 9999) vx::EvaluateMonth(*e, first.year, first.month);
+                for (int year : {1, 2026, 9999}) vx::EvaluateMonth(*e, year, 12);
+            }
         }
 }
 
