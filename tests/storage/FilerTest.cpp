@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include <filesystem>
 #include <fstream>
 
@@ -195,6 +197,27 @@ TEST_F(FilerTest, MissingFilesReportCodes4And31) {
     EXPECT_FALSE(LoadObjectFromFile(*doc, FilerOf<TXTestDocFiler>(), 0, Path("missing.xdoc")));
     EXPECT_EQ(GetErrorCode(), errFileNotFound);
     EXPECT_EQ(GetErrorMessage(), Path("missing.xdoc"));
+}
+
+TEST_F(FilerTest, RunningOutOfMemoryIsAnErrorResult) {
+    // A file whose numbers make a reader ask for more memory than there is.
+    struct GreedyFiler : TXFiler {
+        bool LoadFromStream(TXStream&) override { throw std::bad_alloc(); }
+    };
+    struct LengthFiler : TXFiler {
+        bool LoadFromStream(TXStream&) override {
+            std::string s;
+            s.resize(s.max_size() + 1);  // throws std::length_error
+            return true;
+        }
+    };
+    auto doc = MakeOwned<TXTestDoc>();
+    TXMemoryStream s("bytes");
+    for (const TXFilerFactory& f : {FilerOf<GreedyFiler>(), FilerOf<LengthFiler>()}) {
+        EXPECT_FALSE(LoadObjectFromStream(*doc, f, 0, s));
+        EXPECT_EQ(GetErrorCode(), errRead);
+        EXPECT_EQ(GetErrorMessage(), "not enough memory");
+    }
 }
 
 TEST_F(FilerTest, DataIndexPositions) {
