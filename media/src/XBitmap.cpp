@@ -1,18 +1,51 @@
 #include "vexa/media/XBitmap.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 namespace vx {
 
-void TXBitmap::SetSize(int width, int height, int bitsPerPixel) {
-    if (width <= 0 || height <= 0) width = height = 0;
+namespace {
+int64_t StrideOf(int64_t width, int bitsPerPixel) {
+    return (width * (bitsPerPixel == 32 ? 4 : 3) + 3) & ~int64_t{3};
+}
+}  // namespace
+
+bool BitmapSizeAllowed(int64_t width, int64_t height, int bitsPerPixel, int64_t maxPixels) {
+    if (width <= 0 || height <= 0 || width > INT_MAX || height > INT_MAX) return false;
+    const int64_t limit = std::min(maxPixels, kMaxPicturePixels);
+    if (width > limit / height) return false;  // width × height > limit, without forming the product
+    const int64_t stride = StrideOf(width, bitsPerPixel);
+    if (stride > INT_MAX) return false;
+    return static_cast<uint64_t>(stride) * static_cast<uint64_t>(height) <= SIZE_MAX;
+}
+
+bool TXBitmap::SetSize(int width, int height, int bitsPerPixel) {
     m_bpp = bitsPerPixel == 32 ? 32 : 24;
+    m_width = m_height = m_stride = 0;
+    const bool empty = width <= 0 || height <= 0;
+    if (empty || !BitmapSizeAllowed(width, height, m_bpp)) {
+        std::vector<uint8_t>().swap(m_pixels);
+        return empty;
+    }
+    const int stride = static_cast<int>(StrideOf(width, m_bpp));
+    try {
+        m_pixels.assign(static_cast<size_t>(stride) * static_cast<size_t>(height), 0);
+    } catch (const std::bad_alloc&) {
+        std::vector<uint8_t>().swap(m_pixels);
+        return false;
+    } catch (const std::length_error&) {
+        std::vector<uint8_t>().swap(m_pixels);
+        return false;
+    }
     m_width = width;
     m_height = height;
-    m_stride = (width * (m_bpp / 8) + 3) & ~3;
-    m_pixels.assign(static_cast<size_t>(m_stride) * static_cast<size_t>(height), 0);
+    m_stride = stride;
+    return true;
 }
 
 uint32_t TXBitmap::Pixel(int x, int y) const {
@@ -52,16 +85,17 @@ bool ImageSize(const std::string& dataClass, const std::string& bytes, int& widt
     return false;
 }
 
-bool DecodeImage(const std::string& dataClass, const std::string& bytes, TXBitmap& out, int scaleDenom) {
+bool DecodeImage(const std::string& dataClass, const std::string& bytes, TXBitmap& out, int scaleDenom,
+                 int64_t maxPixels) {
     bool ok = false;
     if (dataClass == kBitmapClass)
-        ok = DecodeBmp(bytes, out);
+        ok = DecodeBmp(bytes, out, maxPixels);
     else if (dataClass == kJpegClass)
-        ok = DecodeJpeg(bytes, out, scaleDenom);
+        ok = DecodeJpeg(bytes, out, scaleDenom, maxPixels);
     else if (dataClass == kPngClass)
-        ok = DecodePng(bytes, out);
+        ok = DecodePng(bytes, out, maxPixels);
     else if (dataClass == kIconClass)
-        ok = DecodeIco(bytes, out);
+        ok = DecodeIco(bytes, out, maxPixels);
     if (!ok) out.SetSize(0, 0);
     return ok;
 }

@@ -8,8 +8,6 @@ namespace vx {
 
 namespace {
 
-constexpr int64_t kMaxPixels = int64_t{1} << 27;  // 134 megapixels
-
 uint32_t U32(const uint8_t* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t{p[3]} << 24);
 }
@@ -33,23 +31,23 @@ struct DibInfo {
     int paletteCount = 0;
 };
 
-bool ReadDibHeader(const uint8_t* d, size_t size, bool icon, DibInfo& info) {
+bool ReadDibHeader(const uint8_t* d, size_t size, bool icon, int64_t maxPixels, DibInfo& info) {
     if (size < 40) return false;
     info.headerSize = U32(d);
     if (info.headerSize < 40 || info.headerSize > size) return false;
-    int32_t w = static_cast<int32_t>(U32(d + 4));
-    int32_t h = static_cast<int32_t>(U32(d + 8));
+    const int64_t w = static_cast<int32_t>(U32(d + 4));
+    int64_t h = static_cast<int32_t>(U32(d + 8));  // negative: rows top-down; INT32_MIN negates safely here
     info.bpp = U16(d + 14);
     info.compression = U32(d + 16);
     uint32_t used = U32(d + 32);
-    if (w <= 0 || h == 0 || h == INT32_MIN) return false;
+    if (w <= 0 || h == 0) return false;
     info.topDown = h < 0;
-    h = h < 0 ? -h : h;
+    if (h < 0) h = -h;
     if (icon) h /= 2;
-    if (h <= 0 || int64_t{w} * h > kMaxPixels) return false;
-    info.width = w;
-    info.height = h;
     if (info.bpp != 1 && info.bpp != 4 && info.bpp != 8 && info.bpp != 24 && info.bpp != 32) return false;
+    if (!BitmapSizeAllowed(w, h, 32, maxPixels)) return false;
+    info.width = static_cast<int>(w);
+    info.height = static_cast<int>(h);
     if (info.compression != 0 && !(info.compression == 3 && info.bpp == 32))
         return false;  // BI_RGB, BI_BITFIELDS
     info.paletteCount =
@@ -57,13 +55,19 @@ bool ReadDibHeader(const uint8_t* d, size_t size, bool icon, DibInfo& info) {
     return true;
 }
 
+// Bytes of one stored row (rows are padded to 4 bytes), in 64 bits: width × 32 overflows 32 bits.
+uint64_t DibRowBytes(int width, int bpp) {
+    return (static_cast<uint64_t>(width) * static_cast<uint64_t>(bpp) + 31) / 32 * 4;
+}
+
 // Decodes the pixels of a device-independent bitmap; Bits points at the pixel array.
 bool DecodeDibPixels(const DibInfo& info, const uint8_t* palette, size_t paletteBytes, const uint8_t* bits,
                      size_t bitsSize, bool withAlpha, TXBitmap& out) {
-    const size_t rowBytes = ((static_cast<size_t>(info.width) * info.bpp + 31) / 32) * 4;
-    if (rowBytes * info.height > bitsSize) return false;
+    const uint64_t rowBytes64 = DibRowBytes(info.width, info.bpp);
+    if (rowBytes64 * static_cast<uint64_t>(info.height) > bitsSize) return false;
+    const size_t rowBytes = static_cast<size_t>(rowBytes64);  // fits: all rows fit in BitsSize
     if (info.bpp <= 8 && paletteBytes < static_cast<size_t>(info.paletteCount) * 4) return false;
-    out.SetSize(info.width, info.height, withAlpha ? 32 : 24);
+    if (!out.SetSize(info.width, info.height, withAlpha ? 32 : 24)) return false;
     for (int y = 0; y < info.height; ++y) {
         const uint8_t* src = bits + rowBytes * (info.topDown ? y : info.height - 1 - y);
         uint8_t* dst = out.ScanLine(y);
@@ -99,23 +103,26 @@ bool DecodeDibPixels(const DibInfo& info, const uint8_t* palette, size_t palette
 bool BmpSize(const std::string& bytes, int& width, int& height) {
     DibInfo info;
     if (bytes.size() < 14 || bytes[0] != 'B' || bytes[1] != 'M') return false;
-    if (!ReadDibHeader(reinterpret_cast<const uint8_t*>(bytes.data()) + 14, bytes.size() - 14, false, info))
+    if (!ReadDibHeader(reinterpret_cast<const uint8_t*>(bytes.data()) + 14, bytes.size() - 14, false,
+                       kMaxPicturePixels, info))
         return false;
     width = info.width;
     height = info.height;
     return true;
 }
 
-bool DecodeBmp(const std::string& bytes, TXBitmap& out) {
+bool DecodeBmp(const std::string& bytes, TXBitmap& out, int64_t maxPixels) {
     out.SetSize(0, 0);
     if (bytes.size() < 14 || bytes[0] != 'B' || bytes[1] != 'M') return false;
     const auto* d = reinterpret_cast<const uint8_t*>(bytes.data());
     DibInfo info;
-    if (!ReadDibHeader(d + 14, bytes.size() - 14, false, info)) return false;
-    uint32_t offset = U32(d + 10);
-    if (offset >= bytes.size() || offset < 14 + info.headerSize) return false;
-    size_t paletteStart = 14 + info.headerSize + (info.compression == 3 && info.headerSize == 40 ? 12 : 0);
-    size_t paletteBytes = offset > paletteStart ? offset - paletteStart : 0;
+    if (!ReadDibHeader(d + 14, bytes.size() - 14, false, maxPixels, info)) return false;
+    const uint64_t offset = U32(d + 10);
+    if (offset >= bytes.size() || offset < 14 + uint64_t{info.headerSize}) return false;
+    uint64_t paletteStart =
+        14 + uint64_t{info.headerSize} + (info.compression == 3 && info.headerSize == 40 ? 12 : 0);
+    if (paletteStart > bytes.size()) paletteStart = bytes.size();
+    const size_t paletteBytes = offset > paletteStart ? static_cast<size_t>(offset - paletteStart) : 0;
     bool alpha = false;
     if (info.bpp == 32) {
         // 32-bit BMPs carry alpha only when some pixel uses it.
@@ -169,7 +176,7 @@ bool PickIcon(const std::string& bytes, IconEntry& best) {
     const auto* d = reinterpret_cast<const uint8_t*>(bytes.data());
     if (bytes.size() < 6 || U16(d) != 0 || U16(d + 2) != 1) return false;
     int count = U16(d + 4);
-    if (count == 0 || bytes.size() < 6 + size_t{16} * count) return false;
+    if (count == 0 || bytes.size() < 6 + uint64_t{16} * count) return false;
     bool found = false;
     for (int i = 0; i < count; ++i) {
         const uint8_t* e = d + 6 + 16 * i;
@@ -194,15 +201,16 @@ bool IcoSize(const std::string& bytes, int& width, int& height) {
     return true;
 }
 
-bool DecodeIco(const std::string& bytes, TXBitmap& out) {
+bool DecodeIco(const std::string& bytes, TXBitmap& out, int64_t maxPixels) {
     out.SetSize(0, 0);
     IconEntry e{};
     if (!PickIcon(bytes, e)) return false;
     std::string image = bytes.substr(e.offset, e.size);
     if (image.size() >= 8 && std::memcmp(image.data(), "\x89PNG", 4) == 0) {
-        if (!DecodePng(image, out)) return false;
+        if (!DecodePng(image, out, maxPixels)) return false;
         if (out.BitsPerPixel() == 32) return true;
-        TXBitmap withAlpha(out.Width(), out.Height(), 32);
+        TXBitmap withAlpha;
+        if (!withAlpha.SetSize(out.Width(), out.Height(), 32)) return false;
         for (int y = 0; y < out.Height(); ++y)
             for (int x = 0; x < out.Width(); ++x) withAlpha.SetPixel(x, y, out.Pixel(x, y));
         out = std::move(withAlpha);
@@ -210,21 +218,24 @@ bool DecodeIco(const std::string& bytes, TXBitmap& out) {
     }
     const auto* d = reinterpret_cast<const uint8_t*>(image.data());
     DibInfo info;
-    if (!ReadDibHeader(d, image.size(), true, info)) return false;
-    size_t paletteBytes = static_cast<size_t>(info.paletteCount) * 4;
-    size_t bitsAt = info.headerSize + paletteBytes;
-    if (bitsAt > image.size()) return false;
+    if (!ReadDibHeader(d, image.size(), true, maxPixels, info)) return false;
+    const size_t paletteBytes = static_cast<size_t>(info.paletteCount) * 4;
+    if (paletteBytes > image.size() - info.headerSize) return false;
+    const size_t bitsAt = info.headerSize + paletteBytes;
     if (!DecodeDibPixels(info, d + info.headerSize, paletteBytes, d + bitsAt, image.size() - bitsAt, true,
                          out))
         return false;
     if (info.bpp == 32) return true;
     // Below 32 bits the AND mask after the colour bits says which pixels are transparent.
-    size_t xorBytes = ((static_cast<size_t>(info.width) * info.bpp + 31) / 32) * 4 * info.height;
-    size_t maskRow = ((static_cast<size_t>(info.width) + 31) / 32) * 4;
-    size_t maskAt = bitsAt + xorBytes;
-    bool haveMask = maskAt + maskRow * info.height <= image.size();
+    // The colour rows fitted (DecodeDibPixels checked them), so these sums stay far below 2^64.
+    const uint64_t xorBytes = DibRowBytes(info.width, info.bpp) * static_cast<uint64_t>(info.height);
+    const uint64_t maskRow = DibRowBytes(info.width, 1);
+    const uint64_t maskAt = bitsAt + xorBytes;
+    const bool haveMask = maskAt + maskRow * static_cast<uint64_t>(info.height) <= image.size();
     for (int y = 0; y < info.height; ++y) {
-        const uint8_t* mask = haveMask ? d + maskAt + maskRow * (info.height - 1 - y) : nullptr;
+        const uint8_t* mask =
+            haveMask ? d + static_cast<size_t>(maskAt + maskRow * static_cast<uint64_t>(info.height - 1 - y))
+                     : nullptr;
         for (int x = 0; x < info.width; ++x) {
             bool transparent = mask && (mask[x / 8] >> (7 - x % 8)) & 1;
             out.ScanLine(y)[x * 4 + 3] = transparent ? 0 : 255;

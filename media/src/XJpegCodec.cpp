@@ -1,8 +1,12 @@
 // JPEG through libjpeg(-turbo), with reduced-size decoding by DCT scaling (the only user of jpeglib.h).
+#include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include <jerror.h>
 #include <jpeglib.h>
 
 #include "vexa/media/XBitmap.h"
@@ -22,21 +26,41 @@ void OnError(j_common_ptr cinfo) {
 }
 void OnMessage(j_common_ptr) {}  // warnings stay silent
 
-constexpr long kMaxPixels = 1L << 27;  // 134 megapixels
+// Warnings stay silent too, except the one that says the compressed data broke off (at the end of the
+// file or at a marker) before the picture was complete: the decoder would fill the rest with grey.
+void OnEmit(j_common_ptr cinfo, int level) {
+    if (level < 0 && cinfo->err->msg_code == JWRN_HIT_MARKER) OnError(cinfo);
+}
+
+// A progressive JPEG may hold any number of tiny scans, each a pass over the whole picture; more than any
+// encoder writes is refused.
+constexpr int kMaxScans = 500;
+void OnProgress(j_common_ptr cinfo) {
+    if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans)
+        OnError(cinfo);
+}
 
 // Runs the decoder in a function that holds no C++ objects with destructors, so that longjmp is safe.
 bool DecodeInto(const unsigned char* data, unsigned long size, TXBitmap* out, int* width, int* height,
-                int scaleDenom, bool headerOnly) {
+                int scaleDenom, int64_t maxPixels, bool headerOnly) {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
+    jpeg_progress_mgr progress;
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = OnError;
     err.pub.output_message = OnMessage;
+    err.pub.emit_message = OnEmit;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
     jpeg_create_decompress(&cinfo);
+    progress.progress_monitor = OnProgress;
+    cinfo.progress = &progress;
+    // The whole-picture buffers of progressive and multi-scan pictures take some 6 bytes a pixel; past what
+    // the largest picture allowed needs, the library fails rather than taking more.
+    cinfo.mem->max_memory_to_use =
+        static_cast<long>(std::clamp<int64_t>(maxPixels, 0, kMaxPicturePixels) * 8 + (16 << 20));
     jpeg_mem_src(&cinfo, data, size);
     if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
         jpeg_destroy_decompress(&cinfo);
@@ -54,13 +78,19 @@ bool DecodeInto(const unsigned char* data, unsigned long size, TXBitmap* out, in
     cinfo.out_color_space = JCS_RGB;
     cinfo.dct_method = JDCT_ISLOW;
     jpeg_calc_output_dimensions(&cinfo);
-    if (static_cast<long>(cinfo.output_width) * static_cast<long>(cinfo.output_height) > kMaxPixels ||
-        cinfo.output_components != 3) {
+    // In 64 bits: with a 32-bit long, 44 000 × 65 000 wrapped below the limit and the bitmap came out tiny.
+    if (!BitmapSizeAllowed(cinfo.output_width, cinfo.output_height, 24, maxPixels) ||
+        cinfo.output_components != 3 ||
+        !out->SetSize(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height), 24)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
     jpeg_start_decompress(&cinfo);
-    out->SetSize(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height), 24);
+    if (cinfo.output_width != static_cast<JDIMENSION>(out->Width()) ||
+        cinfo.output_height != static_cast<JDIMENSION>(out->Height()) || cinfo.output_components != 3) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
     while (cinfo.output_scanline < cinfo.output_height) {
         uint8_t* row = out->ScanLine(static_cast<int>(cinfo.output_scanline));
         JSAMPROW rows[1] = {row};
@@ -112,16 +142,18 @@ bool EncodeFrom(const TXBitmap* bitmap, int quality, unsigned char** buffer, uns
 }  // namespace
 
 bool JpegSize(const std::string& bytes, int& width, int& height) {
-    if (bytes.empty()) return false;
+    if (bytes.empty() || static_cast<uint64_t>(bytes.size()) > ULONG_MAX) return false;
     return DecodeInto(reinterpret_cast<const unsigned char*>(bytes.data()),
-                      static_cast<unsigned long>(bytes.size()), nullptr, &width, &height, 1, true);
+                      static_cast<unsigned long>(bytes.size()), nullptr, &width, &height, 1,
+                      kMaxPicturePixels, true);
 }
 
-bool DecodeJpeg(const std::string& bytes, TXBitmap& out, int scaleDenom) {
+bool DecodeJpeg(const std::string& bytes, TXBitmap& out, int scaleDenom, int64_t maxPixels) {
     out.SetSize(0, 0);
-    if (bytes.empty()) return false;
+    if (bytes.empty() || static_cast<uint64_t>(bytes.size()) > ULONG_MAX) return false;
     if (!DecodeInto(reinterpret_cast<const unsigned char*>(bytes.data()),
-                    static_cast<unsigned long>(bytes.size()), &out, nullptr, nullptr, scaleDenom, false)) {
+                    static_cast<unsigned long>(bytes.size()), &out, nullptr, nullptr, scaleDenom, maxPixels,
+                    false)) {
         out.SetSize(0, 0);
         return false;
     }

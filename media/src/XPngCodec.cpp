@@ -11,6 +11,10 @@ namespace vx {
 namespace {
 
 constexpr png_uint_32 kMaxSide = 1u << 15;
+// Ancillary chunks (text, profiles) are small; a damaged length must not make libpng allocate gigabytes
+// for one, nor may a file pile up any number of them.
+constexpr png_alloc_size_t kMaxChunkBytes = 8u << 20;
+constexpr png_uint_32 kMaxChunks = 256;
 
 struct Reader {
     const unsigned char* data;
@@ -30,10 +34,14 @@ void WriteData(png_structp png, png_bytep data, png_size_t length) {
 }
 void FlushData(png_structp) {}
 void Silent(png_structp, png_const_charp) {}
+// Errors unwind to the setjmp in silence too (libpng's own handler prints them first).
+[[noreturn]] void Fail(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
 
 // No C++ objects with destructors may live in the function that calls setjmp.
-bool DecodeInto(Reader* reader, TXBitmap* out, int* width, int* height, bool headerOnly) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, Silent);
+bool DecodeInto(Reader* reader, TXBitmap* out, int* width, int* height, int64_t maxPixels, bool headerOnly) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Silent);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info) {
@@ -46,6 +54,8 @@ bool DecodeInto(Reader* reader, TXBitmap* out, int* width, int* height, bool hea
     }
     png_set_read_fn(png, reader, ReadData);
     png_set_user_limits(png, kMaxSide, kMaxSide);
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
+    png_set_chunk_cache_max(png, kMaxChunks);
     png_read_info(png, info);
     png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     if (headerOnly) {
@@ -54,7 +64,8 @@ bool DecodeInto(Reader* reader, TXBitmap* out, int* width, int* height, bool hea
         png_destroy_read_struct(&png, &info, nullptr);
         return true;
     }
-    if (static_cast<uint64_t>(w) * h > (uint64_t{1} << 27)) png_error(png, "too large");
+    // Before any transformation: 32 bits a pixel is the most the bitmap takes.
+    if (!BitmapSizeAllowed(w, h, 32, maxPixels)) png_error(png, "too large");
     int colorType = png_get_color_type(png, info);
     int depth = png_get_bit_depth(png, info);
     bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
@@ -66,7 +77,7 @@ bool DecodeInto(Reader* reader, TXBitmap* out, int* width, int* height, bool hea
     png_set_bgr(png);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    out->SetSize(static_cast<int>(w), static_cast<int>(h), alpha ? 32 : 24);
+    if (!out->SetSize(static_cast<int>(w), static_cast<int>(h), alpha ? 32 : 24)) png_error(png, "no memory");
     if (png_get_rowbytes(png, info) > static_cast<png_size_t>(out->Stride()))
         png_error(png, "unexpected layout");
     int passes = png_set_interlace_handling(png);
@@ -78,7 +89,7 @@ bool DecodeInto(Reader* reader, TXBitmap* out, int* width, int* height, bool hea
 }
 
 bool EncodeFrom(const TXBitmap* bitmap, std::string* out) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, Silent);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Silent);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info) {
@@ -107,13 +118,13 @@ bool EncodeFrom(const TXBitmap* bitmap, std::string* out) {
 
 bool PngSize(const std::string& bytes, int& width, int& height) {
     Reader r{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0};
-    return DecodeInto(&r, nullptr, &width, &height, true);
+    return DecodeInto(&r, nullptr, &width, &height, kMaxPicturePixels, true);
 }
 
-bool DecodePng(const std::string& bytes, TXBitmap& out) {
+bool DecodePng(const std::string& bytes, TXBitmap& out, int64_t maxPixels) {
     out.SetSize(0, 0);
     Reader r{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0};
-    if (!DecodeInto(&r, &out, nullptr, nullptr, false)) {
+    if (!DecodeInto(&r, &out, nullptr, nullptr, maxPixels, false)) {
         out.SetSize(0, 0);
         return false;
     }

@@ -8,13 +8,23 @@
 
 namespace vx {
 
+// The largest picture the codecs decode and a bitmap holds: 2^27 pixels (134 megapixels).
+inline constexpr int64_t kMaxPicturePixels = int64_t{1} << 27;
+
+// True when a bitmap of Width × Height pixels at BitsPerPixel (24 or 32) may be made: both sides positive,
+// at most MaxPixels pixels (and never more than kMaxPicturePixels), a row of at most INT_MAX bytes and
+// all rows together addressable in size_t. Computed in 64 bits, so no header value can wrap it.
+bool BitmapSizeAllowed(int64_t width, int64_t height, int bitsPerPixel = 24,
+                       int64_t maxPixels = kMaxPicturePixels);
+
 class TXBitmap {
 public:
     TXBitmap() = default;
     TXBitmap(int width, int height, int bitsPerPixel = 24) { SetSize(width, height, bitsPerPixel); }
 
-    // Resizes and clears to zero; 0 × 0 empties the bitmap.
-    void SetSize(int width, int height, int bitsPerPixel = 24);
+    // Resizes and clears to zero; 0 × 0 empties the bitmap. A size BitmapSizeAllowed refuses, or one whose
+    // memory cannot be had, leaves the bitmap empty and returns false.
+    bool SetSize(int width, int height, int bitsPerPixel = 24);
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     int BitsPerPixel() const { return m_bpp; }
@@ -54,8 +64,10 @@ bool IsGraphicClass(const std::string& dataClass);
 bool ImageSize(const std::string& dataClass, const std::string& bytes, int& width, int& height);
 // Decodes into a 24-bit bitmap, or 32-bit when the picture has alpha (PNG with alpha, icons).
 // ScaleDenom 2, 4 or 8 decodes a JPEG at that fraction of its size through DCT scaling (other classes
-// ignore it). False on damaged or unknown data; Out is then empty.
-bool DecodeImage(const std::string& dataClass, const std::string& bytes, TXBitmap& out, int scaleDenom = 1);
+// ignore it). False on damaged or unknown data, or when the picture (after scaling) has more than MaxPixels
+// pixels; Out is then empty. The size is checked from the header before any pixel memory is taken.
+bool DecodeImage(const std::string& dataClass, const std::string& bytes, TXBitmap& out, int scaleDenom = 1,
+                 int64_t maxPixels = kMaxPicturePixels);
 // Shrinks to Width × Height by averaging the source area under every target pixel (no enlarging: a target
 // larger than the source in either direction is refused). Keeps the bit depth.
 bool ScaleDownArea(const TXBitmap& src, int width, int height, TXBitmap& out);
@@ -69,15 +81,17 @@ bool DecodeThumbnail(const std::string& dataClass, const std::string& bytes, int
 bool EncodeImage(const std::string& dataClass, const TXBitmap& bitmap, std::string& out, int quality = 90);
 
 // Codec entry points (one file per library).
-bool DecodeBmp(const std::string& bytes, TXBitmap& out);
+bool DecodeBmp(const std::string& bytes, TXBitmap& out, int64_t maxPixels = kMaxPicturePixels);
 bool EncodeBmp(const TXBitmap& bitmap, std::string& out);
 bool BmpSize(const std::string& bytes, int& width, int& height);
-bool DecodeIco(const std::string& bytes, TXBitmap& out);
+bool DecodeIco(const std::string& bytes, TXBitmap& out, int64_t maxPixels = kMaxPicturePixels);
 bool IcoSize(const std::string& bytes, int& width, int& height);
-bool DecodeJpeg(const std::string& bytes, TXBitmap& out, int scaleDenom = 1);
+// A JPEG whose compressed data end (or break off at a marker) before its last row is refused.
+bool DecodeJpeg(const std::string& bytes, TXBitmap& out, int scaleDenom = 1,
+                int64_t maxPixels = kMaxPicturePixels);
 bool EncodeJpeg(const TXBitmap& bitmap, std::string& out, int quality);
 bool JpegSize(const std::string& bytes, int& width, int& height);
-bool DecodePng(const std::string& bytes, TXBitmap& out);
+bool DecodePng(const std::string& bytes, TXBitmap& out, int64_t maxPixels = kMaxPicturePixels);
 bool EncodePng(const TXBitmap& bitmap, std::string& out);
 bool PngSize(const std::string& bytes, int& width, int& height);
 
