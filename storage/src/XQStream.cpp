@@ -2,6 +2,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <limits>
+#include <new>
+#include <stdexcept>
 
 #include "vexa/core/XErrors.h"
 #include "vexa/core/XProgress.h"
@@ -67,8 +70,10 @@ bool TXQIdentity::Accepts(const TXQIdentity& found) const {
 }
 
 int64_t TXRHeaderObject::ItemPosition(int k) const {
+    // Sizes come from the file: a sum past 64 bits stops at the largest value (such headers are invalid).
     int64_t pos = Position + TXQStream::kHeaderRecordSize + TXQStream::kEntrySize * Count();
-    for (int i = 0; i < k; ++i) pos += Entries[i].size;
+    for (int i = 0; i < k; ++i)
+        if (__builtin_add_overflow(pos, Entries[i].size, &pos)) return std::numeric_limits<int64_t>::max();
     return pos;
 }
 
@@ -226,7 +231,15 @@ bool TXQStream::Open(uint8_t flags, TXStream* stream, int64_t base, TXProgress*)
     if (!Begin(flags, stream, base, fresh)) return false;
     if (fresh) return true;
     if (!CheckFileHeader()) return false;
-    if (!WalkChain()) {
+    bool walked = false;
+    try {
+        walked = WalkChain();
+    } catch (const std::bad_alloc&) {
+        SetError(errRead, 0, "out of memory");
+    } catch (const std::length_error&) {
+        SetError(errRead, 0, "out of memory");
+    }
+    if (!walked) {
         TXErrorData e = GetErrorData();
         bool damaged = m_damaged;
         Close();
@@ -253,6 +266,7 @@ bool TXQStream::OpenForAppend(uint8_t flags, TXStream* stream, int64_t base, TXP
 bool TXQStream::WalkChain() {
     const int64_t end = m_stream->GetSize() - m_base;
     int64_t pos = kFileHeaderSize;
+    m_groupDataRead = 0;
     bool sawEnd = false;
     while (pos < end) {
         char link[kLinkSize];
@@ -271,7 +285,8 @@ bool TXQStream::WalkChain() {
         }
         int64_t next = GetI64(link + 8);
         if (next == 0) break;
-        if (next <= pos) {  // a chain that runs backwards would never end
+        // A chain that runs backwards would never end; one that points past the end of the stream was cut.
+        if (next <= pos || next > end) {
             m_damaged = true;
             return SetResult(false, errDamagedChain);
         }
@@ -321,10 +336,16 @@ bool TXQStream::ReadObjectRecord(int64_t pos, int64_t next) {
             m_groups.push_back(std::move(g));
             target = m_groups.back().get();
         }
-        if (target->DataStoredSize < 0 || pos + kGroupRecordSize + target->DataStoredSize > next)
+        // Compared without adding the stored size, which comes from the file and may be near 2^63.
+        if (target->DataStoredSize < 0 || target->DataStoredSize > next - pos - kGroupRecordSize)
             return SetResult(false, errDamagedChain);
-        return ReadPayload(*m_stream, target->Data, m_base + pos + kGroupRecordSize, target->DataStoredSize,
-                           true, target->DataCrc);
+        // Every group's data is inflated while the chain is walked, so all of them share one budget.
+        const int64_t budget = kMaxGroupDataTotal - m_groupDataRead;
+        if (!ReadPayload(*m_stream, target->Data, m_base + pos + kGroupRecordSize, target->DataStoredSize,
+                         true, target->DataCrc, nullptr, 0, budget))
+            return false;
+        m_groupDataRead += target->Data.GetSize();
+        return true;
     }
     if (std::memcmp(tag, kTagHeader, 4) == 0) {
         char body[28];
@@ -350,10 +371,17 @@ bool TXQStream::ReadObjectRecord(int64_t pos, int64_t next) {
         }
         h->Valid = Crc32(table) == h->EntriesCrc;
         if (h->Valid) {
-            // Payloads must lie inside this chain element.
-            for (const auto& e : h->Entries)
-                if (e.size < 0) h->Valid = false;
-            if (h->Valid && h->ItemPosition(n) > next) h->Valid = false;
+            // Payloads must lie inside this chain element; each size is taken from the room left, so no
+            // sum of sizes from the file can overflow.
+            int64_t room = next - (pos + kHeaderRecordSize + static_cast<int64_t>(table.size()));
+            if (room < 0) h->Valid = false;
+            for (const auto& e : h->Entries) {
+                if (e.size < 0 || e.size > room) {
+                    h->Valid = false;
+                    break;
+                }
+                room -= e.size;
+            }
         }
         if (!h->Valid) ++m_damagedRecords;
         TXRGroupObject* g = FindGroupById(h->GroupId);

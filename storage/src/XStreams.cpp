@@ -8,6 +8,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <new>
+#include <stdexcept>
 
 #include "vexa/core/XErrors.h"
 #include "vexa/core/XProgress.h"
@@ -18,7 +21,30 @@ namespace vx {
 
 namespace {
 constexpr int64_t kChunk = 65536;
+
+// A + B, false when the sum does not fit in 64 bits.
+bool CheckedAdd(int64_t a, int64_t b, int64_t& sum) {
+    return !__builtin_add_overflow(a, b, &sum);
 }
+
+// The most bytes a string may hold here, as a 64-bit count (size_t is 32 bits on 32-bit Windows).
+int64_t MaxStringBytes(const std::string& s) {
+    return static_cast<int64_t>(std::min<uint64_t>(s.max_size(), std::numeric_limits<int64_t>::max()));
+}
+
+// Resizes, false when the size does not fit or the memory cannot be had.
+bool TryResize(std::string& s, int64_t size) {
+    if (size < 0 || size > MaxStringBytes(s)) return false;
+    try {
+        s.resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    return true;
+}
+}  // namespace
 
 // ---- abstract stream ----
 
@@ -54,6 +80,7 @@ int64_t TXStream::CopyFrom(TXStream& source, int64_t count) {
         if (!source.SetPosition(0)) return -1;
         count = source.GetSize();
     }
+    if (count < 0) return -1;
     std::string buf(static_cast<size_t>(std::min(count, kChunk)), '\0');
     int64_t done = 0;
     while (done < count) {
@@ -88,7 +115,9 @@ int64_t TXMemoryStream::Read(void* buffer, int64_t count) {
 
 int64_t TXMemoryStream::Write(const void* buffer, int64_t count) {
     if (count <= 0) return 0;
-    if (m_pos + count > GetSize()) m_data.resize(static_cast<size_t>(m_pos + count));
+    int64_t end;
+    if (!CheckedAdd(m_pos, count, end)) return -1;
+    if (end > GetSize() && !TryResize(m_data, end)) return -1;
     std::memcpy(m_data.data() + m_pos, buffer, static_cast<size_t>(count));
     m_pos += count;
     return count;
@@ -96,15 +125,14 @@ int64_t TXMemoryStream::Write(const void* buffer, int64_t count) {
 
 int64_t TXMemoryStream::Seek(int64_t offset, TXSeekOrigin origin) {
     int64_t base = origin == soBeginning ? 0 : origin == soCurrent ? m_pos : GetSize();
-    int64_t pos = base + offset;
-    if (pos < 0) return -1;
+    int64_t pos;
+    if (!CheckedAdd(base, offset, pos) || pos < 0) return -1;
     m_pos = pos;
     return m_pos;
 }
 
 bool TXMemoryStream::SetSize(int64_t size) {
-    if (size < 0) return false;
-    m_data.resize(static_cast<size_t>(size));
+    if (!TryResize(m_data, size)) return false;
     if (m_pos > size) m_pos = size;
     return true;
 }
@@ -149,18 +177,27 @@ void TXFileStream::Close() {
     if (m_impl->buf.is_open()) m_impl->buf.close();
 }
 
+// Std::streamsize is 32 bits on 32-bit Windows: larger counts go in pieces.
+constexpr int64_t kMaxFileChunk = std::min<int64_t>(std::numeric_limits<std::streamsize>::max(), 1 << 30);
+
 int64_t TXFileStream::Read(void* buffer, int64_t count) {
     if (!IsOpen()) return -1;
     if (count <= 0) return 0;
-    return static_cast<int64_t>(
-        m_impl->buf.sgetn(static_cast<char*>(buffer), static_cast<std::streamsize>(count)));
+    return static_cast<int64_t>(m_impl->buf.sgetn(
+        static_cast<char*>(buffer), static_cast<std::streamsize>(std::min(count, kMaxFileChunk))));
 }
 
 int64_t TXFileStream::Write(const void* buffer, int64_t count) {
     if (!IsOpen()) return -1;
     if (count <= 0) return 0;
-    auto n = m_impl->buf.sputn(static_cast<const char*>(buffer), static_cast<std::streamsize>(count));
-    return n == count ? count : -1;
+    const char* p = static_cast<const char*>(buffer);
+    for (int64_t left = count; left > 0;) {
+        const auto piece = static_cast<std::streamsize>(std::min(left, kMaxFileChunk));
+        if (m_impl->buf.sputn(p, piece) != piece) return -1;
+        p += piece;
+        left -= piece;
+    }
+    return count;
 }
 
 int64_t TXFileStream::Seek(int64_t offset, TXSeekOrigin origin) {
@@ -209,21 +246,20 @@ TXCustomSubStream::TXCustomSubStream(TXStream* parent, int64_t start, int64_t si
 }
 
 bool TXCustomSubStream::SetSize(int64_t size) {
-    if (size < 0) {
-        m_size = 0;
-        return true;
-    }
-    m_size = size;
-    int64_t parentSize = m_inner->GetSize();
-    if (m_start + m_size > parentSize) m_size = std::max<int64_t>(0, parentSize - m_start);
+    // Start and size may come from a file: compare them without adding them.
+    const int64_t parentSize = m_inner->GetSize();
+    const int64_t room = m_start >= 0 && m_start < parentSize ? parentSize - m_start : 0;
+    m_size = std::clamp<int64_t>(size, 0, room);
     return true;
 }
 
 int64_t TXCustomSubStream::Seek(int64_t offset, TXSeekOrigin origin) {
     int64_t pos;
-    if (origin == soBeginning)
-        pos = m_inner->Seek(m_start + offset, soBeginning);
-    else if (origin == soCurrent)
+    if (origin == soBeginning) {
+        int64_t target;
+        if (!CheckedAdd(m_start, offset, target)) return -1;
+        pos = m_inner->Seek(target, soBeginning);
+    } else if (origin == soCurrent)
         pos = m_inner->Seek(offset, soCurrent);
     else
         return 0;
@@ -252,26 +288,23 @@ int64_t TXRawStringStream::Read(void* buffer, int64_t count) {
 
 int64_t TXRawStringStream::Write(const void* buffer, int64_t count) {
     if (count <= 0) return 0;
-    m_data.resize(static_cast<size_t>(m_pos + count));
+    int64_t end;
+    if (!CheckedAdd(m_pos, count, end) || !TryResize(m_data, end)) return -1;
     std::memcpy(m_data.data() + m_pos, buffer, static_cast<size_t>(count));
     m_pos += count;
     return count;
 }
 
 int64_t TXRawStringStream::Seek(int64_t offset, TXSeekOrigin origin) {
-    if (origin == soBeginning)
-        m_pos = offset;
-    else if (origin == soCurrent)
-        m_pos += offset;
-    else
-        m_pos = GetSize() + offset;
-    m_pos = std::clamp<int64_t>(m_pos, 0, GetSize());
+    const int64_t base = origin == soBeginning ? 0 : origin == soCurrent ? m_pos : GetSize();
+    int64_t pos;
+    if (!CheckedAdd(base, offset, pos)) pos = offset < 0 ? 0 : GetSize();
+    m_pos = std::clamp<int64_t>(pos, 0, GetSize());
     return m_pos;
 }
 
 bool TXRawStringStream::SetSize(int64_t size) {
-    if (size < 0) return false;
-    m_data.resize(static_cast<size_t>(size));
+    if (!TryResize(m_data, size)) return false;
     if (m_pos > size) m_pos = size;
     return true;
 }
@@ -385,8 +418,13 @@ struct TXZDecompressionStream::Impl {
     unsigned char in[kChunk];
 };
 
-TXZDecompressionStream::TXZDecompressionStream(TXStream& source, TXProgress* progress, int64_t expected)
-    : m_impl(std::make_unique<Impl>()), m_source(source), m_progress(progress), m_expected(expected) {
+TXZDecompressionStream::TXZDecompressionStream(TXStream& source, TXProgress* progress, int64_t expected,
+                                               int64_t maxOutput)
+    : m_impl(std::make_unique<Impl>()),
+      m_source(source),
+      m_progress(progress),
+      m_expected(expected),
+      m_maxOutput(std::max<int64_t>(maxOutput, 0)) {
     m_impl->init = inflateInit(&m_impl->z) == Z_OK;
 }
 
@@ -395,9 +433,32 @@ TXZDecompressionStream::~TXZDecompressionStream() {
 }
 
 int64_t TXZDecompressionStream::Read(void* buffer, int64_t count) {
-    if (!m_impl->init) return -1;
+    if (!m_impl->init || m_exceeded) return -1;
+    if (count <= 0) return 0;
+    const int64_t want = std::min(count, m_maxOutput - m_produced);
+    int64_t produced = want > 0 ? Inflate(static_cast<unsigned char*>(buffer), want) : 0;
+    if (produced < 0) return -1;
+    m_produced += produced;
+    if (produced == want && want < count && !m_ended) {
+        // At the limit: data that still go on are refused as a whole.
+        unsigned char probe;
+        if (Inflate(&probe, 1) != 0) {
+            m_exceeded = true;
+            return -1;
+        }
+    }
+    if (m_progress && m_expected > 0) {
+        try {
+            m_progress->SetPercent(static_cast<uint8_t>(std::clamp<long long>(
+                std::llround(static_cast<double>(m_produced) / m_expected * 100.0), 0, 100)));
+        } catch (...) {
+        }
+    }
+    return produced;
+}
+
+int64_t TXZDecompressionStream::Inflate(unsigned char* out, int64_t count) {
     z_stream& z = m_impl->z;
-    auto* out = static_cast<unsigned char*>(buffer);
     int64_t produced = 0;
     while (produced < count && !m_ended) {
         if (z.avail_in == 0) {
@@ -416,14 +477,6 @@ int64_t TXZDecompressionStream::Read(void* buffer, int64_t count) {
             m_ended = true;
         } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
             return -1;
-        }
-    }
-    m_produced += produced;
-    if (m_progress && m_expected > 0) {
-        try {
-            m_progress->SetPercent(static_cast<uint8_t>(std::clamp<long long>(
-                std::llround(static_cast<double>(m_produced) / m_expected * 100.0), 0, 100)));
-        } catch (...) {
         }
     }
     return produced;
@@ -537,78 +590,105 @@ bool WritePayload(TXStream& dest, TXStream& source, int64_t start, int64_t count
     return true;
 }
 
+namespace {
+// Runs a payload reader; a failed allocation inside it becomes a read failure (code 44).
+template <typename F>
+bool GuardAllocation(int raise, F&& read) {
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    return SetResult(false, errRead, 0, raise, "out of memory");
+}
+
+constexpr const char* kTooLarge = "inflated data exceed the limit";
+}  // namespace
+
 bool ReadPayload(TXStream& source, int64_t position, int64_t count, bool compressed, uint32_t crc,
-                 std::string& out, int raise) {
+                 std::string& out, int raise, int64_t maxOutput) {
     ClearError();
     out.clear();
     if (count < 0) return SetResult(false, errRead, 0, raise);
+    if (compressed && count > maxOutput) return SetResult(false, errRead, 0, raise, kTooLarge);
     if (!source.SetPosition(position)) return SetResult(false, errRead, 0, raise);
-    // Grow the block as the data arrive, so a damaged count cannot make us allocate blindly.
-    const int64_t step = kChunk * 16;
-    if (compressed) {
-        TXZDecompressionStream z(source);
-        while (static_cast<int64_t>(out.size()) < count) {
-            size_t at = out.size();
-            int64_t want = std::min<int64_t>(count - static_cast<int64_t>(at), step);
-            out.resize(at + static_cast<size_t>(want));
-            int64_t n = z.Read(out.data() + at, want);
-            if (n != want) {
-                out.resize(at + static_cast<size_t>(std::max<int64_t>(n, 0)));
-                return SetResult(false, errRead, 0, raise);
+    return GuardAllocation(raise, [&] {
+        // Grow the block as the data arrive, so a damaged count cannot make us allocate blindly.
+        const int64_t step = kChunk * 16;
+        if (compressed && count > 0) {
+            TXZDecompressionStream z(source, nullptr, 0, count);
+            while (static_cast<int64_t>(out.size()) < count) {
+                size_t at = out.size();
+                int64_t want = std::min<int64_t>(count - static_cast<int64_t>(at), step);
+                out.resize(at + static_cast<size_t>(want));
+                int64_t n = z.Read(out.data() + at, want);
+                if (n != want) {
+                    out.resize(at + static_cast<size_t>(std::max<int64_t>(n, 0)));
+                    return SetResult(false, errRead, 0, raise);
+                }
+            }
+            // The data must end here: more bytes than claimed is damage, not a block and a tail.
+            unsigned char probe;
+            if (z.Read(&probe, 1) != 0) return SetResult(false, errRead, 0, raise, kTooLarge);
+        } else if (!compressed) {
+            while (static_cast<int64_t>(out.size()) < count) {
+                size_t at = out.size();
+                int64_t want = std::min<int64_t>(count - static_cast<int64_t>(at), step);
+                out.resize(at + static_cast<size_t>(want));
+                if (!source.ReadBuffer(out.data() + at, want)) {
+                    out.resize(at);
+                    return SetResult(false, errRead, 0, raise);
+                }
             }
         }
-    } else {
-        while (static_cast<int64_t>(out.size()) < count) {
-            size_t at = out.size();
-            int64_t want = std::min<int64_t>(count - static_cast<int64_t>(at), step);
-            out.resize(at + static_cast<size_t>(want));
-            if (!source.ReadBuffer(out.data() + at, want)) {
-                out.resize(at);
-                return SetResult(false, errRead, 0, raise);
-            }
-        }
-    }
-    return VerifyCrc32(crc, out.data(), out.size(), raise);
+        return VerifyCrc32(crc, out.data(), out.size(), raise);
+    });
 }
 
 bool ReadPayload(TXStream& source, TXStream& dest, int64_t position, int64_t storedSize, bool compressed,
-                 uint32_t crc, TXProgress* progress, int raise) {
+                 uint32_t crc, TXProgress* progress, int raise, int64_t maxOutput) {
     ClearError();
     if (!dest.SetPosition(0)) return SetResult(false, errWrite, 0, raise);
-    if (storedSize > 0) {
-        if (compressed) {
-            TXSubStream window(&source, position, storedSize, 0);
-            if (!window.SetPosition(0)) return SetResult(false, errRead, 0, raise);
-            TXZDecompressionStream z(window, progress, storedSize);
-            if (z.CopyTo(dest) < 0) return SetResult(false, errRead, 0, raise);
-        } else {
-            if (!source.SetPosition(position) || dest.CopyFrom(source, storedSize) != storedSize)
-                return SetResult(false, errRead, 0, raise);
+    return GuardAllocation(raise, [&] {
+        if (storedSize > 0) {
+            if (compressed) {
+                TXSubStream window(&source, position, storedSize, 0);
+                if (!window.SetPosition(0)) return SetResult(false, errRead, 0, raise);
+                TXZDecompressionStream z(window, progress, storedSize, maxOutput);
+                if (z.CopyTo(dest) < 0)
+                    return SetResult(false, errRead, 0, raise, z.LimitExceeded() ? kTooLarge : "");
+            } else {
+                if (!source.SetPosition(position) || dest.CopyFrom(source, storedSize) != storedSize)
+                    return SetResult(false, errRead, 0, raise);
+            }
         }
-    }
-    int64_t end = dest.Position();
-    dest.SetSize(end);
-    return VerifyCrc32(crc, dest, raise);
+        int64_t end = dest.Position();
+        dest.SetSize(end);
+        return VerifyCrc32(crc, dest, raise);
+    });
 }
 
 bool ReadPayloadText(TXStream& source, int64_t position, int64_t storedSize, bool compressed,
-                     std::string& text, int raise) {
+                     std::string& text, int raise, int64_t maxOutput) {
     ClearError();
     text.clear();
     if (storedSize <= 0) return true;
-    TXMemoryStream bytes;
-    if (compressed) {
-        TXSubStream window(&source, position, storedSize, 0);
-        window.SetPosition(0);
-        TXZDecompressionStream z(window);
-        if (z.CopyTo(bytes) < 0) return SetResult(false, errRead, 0, raise);
-        text = AnsiToUtf8(bytes.Bytes());
-    } else {
-        if (!source.SetPosition(position) || bytes.CopyFrom(source, storedSize) != storedSize)
-            return SetResult(false, errRead, 0, raise);
-        text = bytes.Bytes();
-    }
-    return true;
+    return GuardAllocation(raise, [&] {
+        TXMemoryStream bytes;
+        if (compressed) {
+            TXSubStream window(&source, position, storedSize, 0);
+            window.SetPosition(0);
+            TXZDecompressionStream z(window, nullptr, 0, maxOutput);
+            if (z.CopyTo(bytes) < 0)
+                return SetResult(false, errRead, 0, raise, z.LimitExceeded() ? kTooLarge : "");
+            text = AnsiToUtf8(bytes.Bytes());
+        } else {
+            if (!source.SetPosition(position) || bytes.CopyFrom(source, storedSize) != storedSize)
+                return SetResult(false, errRead, 0, raise);
+            text = bytes.Bytes();
+        }
+        return true;
+    });
 }
 
 std::string ZCompress(std::string_view data, uint8_t level) {
@@ -621,13 +701,21 @@ std::string ZCompress(std::string_view data, uint8_t level) {
     return out.Bytes();
 }
 
-bool ZDecompress(std::string_view data, std::string& out) {
-    TXMemoryStream in{std::string(data)};
-    TXMemoryStream res;
-    TXZDecompressionStream z(in);
-    int64_t n = z.CopyTo(res);
-    out = std::move(res.Bytes());
-    return n >= 0;
+bool ZDecompress(std::string_view data, std::string& out, int64_t maxOutput) {
+    out.clear();
+    try {
+        TXMemoryStream in{std::string(data)};
+        TXMemoryStream res;
+        TXZDecompressionStream z(in, nullptr, 0, maxOutput);
+        int64_t n = z.CopyTo(res);
+        if (z.LimitExceeded()) return false;
+        out = std::move(res.Bytes());
+        return n >= 0;
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    out.clear();
+    return false;
 }
 
 }  // namespace vx

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <functional>
+#include <limits>
+
 #include "vexa/core/XErrors.h"
 #include "vexa/storage/XQStream.h"
 
@@ -318,6 +321,87 @@ TEST(ContainerTest, TruncatedAndBackwardChainsFailCleanly) {
     loop.stream.Bytes().replace(107 + 4, 4, Le32(static_cast<int32_t>(ZCrc(back))));
     EXPECT_FALSE(r.Open(qfReadable, &loop.stream));
     EXPECT_EQ(GetErrorCode(), errDamagedChain);
+}
+
+// Replaces bytes at At, then recomputes the CRC at CrcAt over Length bytes from BodyAt.
+void PatchSealed(std::string& f, size_t at, const std::string& bytes, size_t crcAt, size_t bodyAt,
+                 size_t length) {
+    f.replace(at, bytes.size(), bytes);
+    f.replace(crcAt, 4, Le32(static_cast<int32_t>(ZCrc(f.substr(bodyAt, length)))));
+}
+
+TEST(ContainerTest, SizesAndLinksFromTheFileCannotOverflow) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    // Layout of Built with two raw items: link 107, group record 123 (body 131, stored size at body + 77),
+    // link 216, header record 232 (body 240, entries CRC first), entry table 268 (sizes at +8 and +24).
+    const struct {
+        const char* what;
+        std::function<void(std::string&)> damage;
+        bool opens;
+        int32_t code;
+    } cases[] = {
+        {"group data size near 2^63",
+         [](std::string& f) { PatchSealed(f, 131 + 77, Le64(kMax - 50), 127, 131, 85); }, false,
+         errDamagedChain},
+        {"link past the end of the file",
+         [](std::string& f) {
+             PatchSealed(f, 107 + 8, Le64(static_cast<int64_t>(f.size()) + 1), 111, 115, 8);
+         },
+         false, errDamagedChain},
+        {"link at 2^63 - 1", [](std::string& f) { PatchSealed(f, 216 + 8, Le64(kMax), 220, 224, 8); }, false,
+         errDamagedChain},
+        {"entry sizes whose sum wraps",
+         [](std::string& f) {
+             f.replace(268 + 8, 8, Le64(kMax));
+             f.replace(268 + 24, 8, Le64(kMax));
+             PatchSealed(f, 240, Le32(static_cast<int32_t>(ZCrc(f.substr(268, 32)))), 236, 240, 28);
+         },
+         true, 0},
+    };
+    for (const auto& c : cases) {
+        Built b;
+        b.Make({{5, "a"}, {6, "b"}});
+        ASSERT_EQ(b.stream.GetSize(), 268 + 32 + 2 + 16);
+        c.damage(b.stream.Bytes());
+        TXQStream r;
+        EXPECT_EQ(r.Open(qfReadable | qfWritable, &b.stream), c.opens) << c.what;
+        EXPECT_EQ(GetErrorCode(), c.code) << c.what;
+        if (!c.opens) {
+            EXPECT_TRUE(r.Damaged()) << c.what;
+            continue;
+        }
+        TXRHeaderObject* h = r.FindGroup("G")->Header(0);
+        ASSERT_NE(h, nullptr);
+        EXPECT_FALSE(h->Valid) << c.what;
+        std::string out;
+        EXPECT_FALSE(r.ReadItem(*h, 1, out));
+        TXMemoryStream compacted;
+        ASSERT_TRUE(r.Compact(compacted));
+        EXPECT_EQ(compacted.GetSize(), 107 + 16 + 93 + 16);  // the header is dropped
+    }
+}
+
+TEST(ContainerTest, GroupDataShareOneInflationBudget) {
+    // Group data are inflated while the chain is walked: all of them together stay within a budget.
+    const int64_t half = TXQStream::kMaxGroupDataTotal / 2 + 1;
+    for (int groups : {1, 2}) {
+        TXMemoryStream s;
+        {
+            TXQStream q;
+            ASSERT_TRUE(q.Open(qfCreate | qfWritable, &s));
+            for (int i = 1; i <= groups; ++i)
+                ASSERT_NE(q.AddGroup(i, "G" + std::to_string(i), std::string(static_cast<size_t>(half), 'd')),
+                          nullptr);
+        }
+        ASSERT_LT(s.GetSize(), 200000);
+        TXQStream r;
+        EXPECT_EQ(r.Open(qfReadable, &s), groups == 1) << groups;
+        if (groups == 1) {
+            EXPECT_EQ(r.Group(0)->Data.GetSize(), half);
+        } else {
+            EXPECT_EQ(GetErrorCode(), errRead);
+        }
+    }
 }
 
 }  // namespace

@@ -133,6 +133,9 @@ public:
     static constexpr int64_t kGroupRecordSize = 93;
     static constexpr int64_t kHeaderRecordSize = 36;
     static constexpr int64_t kEntrySize = 16;
+    // The most bytes the data of all groups together may inflate to (they are read when the chain is
+    // walked); item payloads are read one at a time, each up to kMaxInflatedSize.
+    static constexpr int64_t kMaxGroupDataTotal = int64_t{16} << 20;
 
     bool Open(uint8_t flags, TXStream* stream, int64_t base = 0, TXProgress* progress = nullptr) override;
     bool OpenForAppend(uint8_t flags, TXStream* stream, int64_t base = 0,
@@ -184,6 +187,7 @@ private:
     int32_t m_pendingGroupId = 0;
     int m_itemCounter = 0;
     int64_t m_writePos = 0;
+    int64_t m_groupDataRead = 0;
 };
 
 // Record tags.

@@ -148,6 +148,10 @@ private:
     int64_t m_pos = 0;
 };
 
+// The most bytes one compressed block (a container item, a group's data, a settings file, a stored
+// object) may inflate to unless the caller allows otherwise, so that a small file cannot demand gigabytes.
+inline constexpr int64_t kMaxInflatedSize = int64_t{256} << 20;
+
 // Compression levels of the storage layer: 0 none, 1 fastest, 2 default, 3 maximum.
 enum TXCompressionLevel : uint8_t { clNoCompression = 0, clFastest = 1, clDefaultLevel = 2, clMaxLevel = 3 };
 int ZlibLevel(uint8_t level);
@@ -176,25 +180,31 @@ private:
     bool m_failed = false;
 };
 
-// Inflates zlib data read from a source stream.
+// Inflates zlib data read from a source stream, never more than MaxOutput bytes in all.
 class TXZDecompressionStream {
 public:
-    explicit TXZDecompressionStream(TXStream& source, TXProgress* progress = nullptr, int64_t expected = 0);
+    explicit TXZDecompressionStream(TXStream& source, TXProgress* progress = nullptr, int64_t expected = 0,
+                                    int64_t maxOutput = kMaxInflatedSize);
     ~TXZDecompressionStream();
-    // Bytes produced (fewer at the end of the data), or -1 on damaged data or a read failure.
+    // Bytes produced (fewer at the end of the data), or -1 on damaged data, a read failure, or data that
+    // go on past MaxOutput bytes (LimitExceeded then tells).
     int64_t Read(void* buffer, int64_t count);
     // Inflates everything into Dest in chunks of 64 KiB; the bytes produced, or -1 on a failure.
     int64_t CopyTo(TXStream& dest);
     bool Ended() const { return m_ended; }
+    bool LimitExceeded() const { return m_exceeded; }
 
 private:
+    int64_t Inflate(unsigned char* out, int64_t count);
     struct Impl;
     std::unique_ptr<Impl> m_impl;
     TXStream& m_source;
     TXProgress* m_progress;
     int64_t m_expected;
+    int64_t m_maxOutput;
     int64_t m_produced = 0;
     bool m_ended = false;
+    bool m_exceeded = false;
 };
 
 // zlib's CRC-32.
@@ -219,19 +229,25 @@ bool WritePayload(TXStream& dest, const void* data, int64_t count, uint8_t level
 bool WritePayload(TXStream& dest, TXStream& source, int64_t start, int64_t count, uint8_t level,
                   TXPayloadInfo& info, TXProgress* progress = nullptr, int raise = 0);
 // Reads exactly count uncompressed bytes of a payload into Out and checks their CRC (41 on a mismatch,
-// 44 on a read failure).
+// 44 on a read failure). Compressed data must inflate to exactly count bytes, and count may not exceed
+// MaxOutput (44 otherwise, before anything is inflated).
 bool ReadPayload(TXStream& source, int64_t position, int64_t count, bool compressed, uint32_t crc,
-                 std::string& out, int raise = 0);
+                 std::string& out, int raise = 0, int64_t maxOutput = kMaxInflatedSize);
 // Reads a payload of StoredSize bytes into Dest (from position 0) and checks the CRC of the whole Dest.
+// Compressed data inflating to more than MaxOutput bytes fail with 44.
 bool ReadPayload(TXStream& source, TXStream& dest, int64_t position, int64_t storedSize, bool compressed,
-                 uint32_t crc, TXProgress* progress = nullptr, int raise = 0);
-// A payload as text: inflated bytes are taken as ANSI, raw bytes as UTF-8; returned as UTF-8.
+                 uint32_t crc, TXProgress* progress = nullptr, int raise = 0,
+                 int64_t maxOutput = kMaxInflatedSize);
+// A payload as text: inflated bytes are taken as ANSI, raw bytes as UTF-8; returned as UTF-8. The
+// inflated bytes are limited as above.
 bool ReadPayloadText(TXStream& source, int64_t position, int64_t storedSize, bool compressed,
-                     std::string& text, int raise = 0);
+                     std::string& text, int raise = 0, int64_t maxOutput = kMaxInflatedSize);
+// The payload readers turn a failed allocation into a failure with code 44; they raise only as asked.
 
 // Deflates or inflates a whole block (zlib format).
 std::string ZCompress(std::string_view data, uint8_t level = clDefaultLevel);
-// Inflates; false on damaged data (Out then holds what was produced).
-bool ZDecompress(std::string_view data, std::string& out);
+// Inflates; false on damaged data (Out then holds what was produced). Data that inflate to more than
+// MaxOutput bytes, or memory that cannot be had, give false and an empty Out.
+bool ZDecompress(std::string_view data, std::string& out, int64_t maxOutput = kMaxInflatedSize);
 
 }  // namespace vx
