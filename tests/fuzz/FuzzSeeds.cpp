@@ -12,6 +12,7 @@
 #include "vexa/settings/XFotoDeskIni.h"
 #include "vexa/storage/XObjectForm.h"
 #include "vexa/storage/XStreamFiler.h"
+#include "vexa/storage/XStreams.h"
 
 namespace fs = std::filesystem;
 
@@ -113,11 +114,35 @@ int main(int argc, char** argv) {
     Put(dir, "bmp", 0, bytes);
     vx::EncodeImage(vx::kPngClass, bmp, bytes);
     Put(dir, "png", 0, bytes);
-    Put(dir, "ico", 1,
-        std::string("\0\0\1\0\1\0\x09\x07\0\0\1\0\x20\0", 14) + std::string(4, '\0') +
-            std::string("\x16\0\0\0", 4) + bytes);
+    // An icon directory of one entry (its size, then its offset 22) before the image.
+    auto icon = [](const std::string& image) {
+        std::string entry("\0\0\1\0\1\0\x09\x07\0\0\1\0\x20\0", 14);
+        for (int i = 0; i < 4; ++i) entry += static_cast<char>((image.size() >> (8 * i)) & 0xFF);
+        return entry + std::string("\x16\0\0\0", 4) + image;
+    };
+    Put(dir, "ico", 1, icon(bytes));
     vx::TXBitmap rgb(16, 16, 24);
     vx::EncodeImage(vx::kJpegClass, rgb, bytes);
     Put(dir, "jpeg", 0, bytes);
+
+    // Headers that claim more than the fuzz targets' 4-megapixel cap, so the size checks are met at once.
+    auto big16 = [](std::string s, size_t at, uint16_t w, uint16_t h) {  // big-endian height, width
+        s[at] = static_cast<char>(h >> 8);
+        s[at + 1] = static_cast<char>(h & 0xFF);
+        s[at + 2] = static_cast<char>(w >> 8);
+        s[at + 3] = static_cast<char>(w & 0xFF);
+        return s;
+    };
+    size_t sof = bytes.find("\xFF\xC0");
+    if (sof != std::string::npos) Put(dir, "jpeg", 1, big16(bytes, sof + 5, 44176, 64816));
+    vx::EncodeImage(vx::kBitmapClass, bmp, bytes);
+    bytes.replace(18, 8, std::string("\x88\x13\0\0\x78\xEC\xFF\xFF", 8));  // 5000 x -5000
+    Put(dir, "bmp", 1, bytes);
+    vx::EncodeImage(vx::kPngClass, bmp, bytes);
+    bytes.replace(16, 8, std::string("\0\0\x0F\xA0\0\0\x0F\xA0", 8));  // 4000 x 4000
+    uint32_t crc = vx::Crc32(std::string_view(bytes).substr(12, 17));
+    for (int i = 0; i < 4; ++i) bytes[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+    Put(dir, "png", 1, bytes);
+    Put(dir, "ico", 2, icon(bytes));
     return 0;
 }

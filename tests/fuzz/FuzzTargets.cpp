@@ -142,13 +142,22 @@ public:
 }
 
 [[maybe_unused]] void Image(const char* cls, const std::string& bytes) {
-    // Forged headers may claim pictures of hundreds of megabytes, which the decoders allow; such inputs
-    // only exercise the header parsing here, so the fuzzer keeps its pace.
+    // Forged headers may claim pictures of hundreds of megabytes. The decoders run with a cap of 4
+    // megapixels, so such inputs go through the header parsing and the size checks, which must refuse
+    // them before any pixel memory is taken, and the fuzzer keeps its pace.
+    constexpr int64_t kMaxPixels = int64_t{1} << 22;
     int w = 0, h = 0;
-    if (vx::ImageSize(cls, bytes, w, h) && static_cast<int64_t>(w) * h > (int64_t{1} << 22)) return;
-    vx::TXBitmap b;
-    vx::DecodeImage(cls, bytes, b);
-    if (std::string(cls) == vx::kJpegClass) vx::DecodeImage(cls, bytes, b, 4);
+    vx::ImageSize(cls, bytes, w, h);
+    auto decode = [&](int scaleDenom) {
+        vx::TXBitmap b;
+        if (!vx::DecodeImage(cls, bytes, b, scaleDenom, kMaxPixels)) {
+            if (!b.Empty()) __builtin_trap();  // a refusal leaves nothing behind
+            return;
+        }
+        if (b.Empty() || int64_t{b.Width()} * b.Height() > kMaxPixels) __builtin_trap();
+    };
+    decode(1);
+    if (std::string(cls) == vx::kJpegClass) decode(4);
 }
 
 }  // namespace
