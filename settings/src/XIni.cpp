@@ -14,8 +14,8 @@ bool TXCustomIni::LoadFromStream(TXStream& stream) {
     bool ok = false;
     try {
         std::string bytes;
-        if (stream.ReadAll(bytes)) {
-            std::string text = PlainSerialisedText(bytes);
+        if (stream.GetSize() - stream.Position() <= kMaxSettingsSize && stream.ReadAll(bytes)) {
+            std::string text = PlainSerialisedText(bytes, kMaxSettingsSize);
             if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
             if (text.compare(0, 6, "object") == 0) {
                 // The stored name and class always fit the component that reads them.

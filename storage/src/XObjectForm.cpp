@@ -68,12 +68,12 @@ bool SetValueText(TXObject& obj, const TXPropInfo& p, const std::string& text) {
 
 // ---- detection ----
 
-std::string PlainSerialisedText(const std::string& stored) {
+std::string PlainSerialisedText(const std::string& stored, int64_t maxInflated) {
     if (stored.compare(0, 5, "objec") == 0 || stored.compare(0, 5, "<?xml") == 0 ||
         stored.compare(0, 5, "\xEF\xBB\xBF<?") == 0)
         return stored;
     std::string inflated;
-    if (!ZDecompress(stored, inflated)) return {};
+    if (!ZDecompress(stored, inflated, maxInflated)) return {};
     return inflated;
 }
 

@@ -222,6 +222,20 @@ TEST_F(SettingsTest, MissingOrDamagedFilesKeepTheDefaults) {
     Write("vexa.ini", "\x78\x9C garbage that does not inflate");
     EXPECT_FALSE(ini->LoadFromFile(file));
     EXPECT_EQ(ini->Desktop->SlideInterval, 5);
+
+    // A small file that would inflate to more than any settings are, and a file that large, are refused.
+    TXMemoryStream good;
+    ASSERT_TRUE(ini->SaveToStream(good, 0));
+    std::string padded = good.Bytes();
+    padded.insert(padded.find("<objects"), static_cast<size_t>(kMaxSettingsSize), ' ');
+    const std::string bomb = ZCompress(padded, clDefaultLevel);
+    ASSERT_LT(bomb.size(), 100000u);
+    Write("vexa.ini", bomb);
+    EXPECT_FALSE(ini->LoadFromFile(file));
+    Write("vexa.ini", padded);
+    EXPECT_FALSE(ini->LoadFromFile(file));
+    Write("vexa.ini", good.Bytes());
+    EXPECT_TRUE(ini->LoadFromFile(file));
 }
 
 TEST_F(SettingsTest, BackupAndRestoreTheMonthObjects) {

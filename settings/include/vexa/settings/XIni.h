@@ -8,6 +8,9 @@
 
 namespace vx {
 
+// A settings file is some kilobytes: anything beyond this is damage, never settings.
+inline constexpr int64_t kMaxSettingsSize = int64_t{16} << 20;
+
 class TXCustomIni : public TXObservableComponent, public IXSettingsFile {
     VX_CLASS(TXCustomIni, TXObservableComponent)
 public:
@@ -15,8 +18,9 @@ public:
     // Validation after reading and before writing; nothing here.
     virtual void AfterLoad() {}
     virtual void BeforeSave() {}
-    // zlib XML, plain XML, XML after a byte order mark, or the plain-text object form. Properties the text
-    // does not hold keep their values; false when reading failed.
+    // zlib XML, plain XML, XML after a byte order mark, or the plain-text object form, of at most
+    // kMaxSettingsSize bytes stored or inflated. Properties the text does not hold keep their values; false
+    // when reading failed.
     virtual bool LoadFromStream(TXStream& stream);
     // The component as indented XML, zlib-compressed when Mode is 1.
     virtual bool SaveToStream(TXStream& stream, int mode);

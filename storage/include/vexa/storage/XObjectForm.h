@@ -60,7 +60,9 @@ std::unique_ptr<TXObject> CreateSerialisedObject(const std::string& stored);
 // The class name from either form, without parsing the whole text.
 std::string SerialisedClassName(const std::string& stored);
 // The text as stored, or inflated when it is compressed (not "objec", "<?xml" or a BOM and "<?").
-std::string PlainSerialisedText(const std::string& stored);
+// The most a compressed object text may inflate to; more is taken for damage or an attack.
+inline constexpr int64_t kMaxSerialisedTextSize = int64_t{64} << 20;
+std::string PlainSerialisedText(const std::string& stored, int64_t maxInflated = kMaxSerialisedTextSize);
 
 // Polymorphic items: a class name and an object, the class name first so that a reader creates the object
 // before it fills it. An object handed in by SetObj is never freed by the item; one the item created while
