@@ -1,5 +1,6 @@
 #include <cctype>
 
+#include "vexa/core/XEndian.h"
 #include "vexa/core/XGears.h"
 #include "vexa/core/XStrings.h"
 #include "vexa/platform/XInstanceChannel.h"
@@ -7,14 +8,6 @@
 namespace vx {
 
 namespace {
-void Put32(std::string& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-uint32_t Get32(const std::string& in, size_t at) {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
-    return v;
-}
 constexpr size_t kHeader = 13;
 constexpr uint32_t kMaxText = 1u << 20;  // characters
 }  // namespace
@@ -27,9 +20,9 @@ std::string EncodeInstanceRequest(const TXInstanceRequest& request) {
     }
     std::string out;
     out += static_cast<char>(request.kind);
-    Put32(out, request.param);
-    Put32(out, static_cast<uint32_t>(request.source));
-    Put32(out, static_cast<uint32_t>(text16.size() / 2));
+    AppendLE<uint32_t>(out, request.param);
+    AppendLE<uint32_t>(out, static_cast<uint32_t>(request.source));
+    AppendLE<uint32_t>(out, static_cast<uint32_t>(text16.size() / 2));
     return out + text16;
 }
 
@@ -38,13 +31,13 @@ int DecodeInstanceRequest(const std::string& buffer, TXInstanceRequest& out) {
     char kind = buffer[0];
     if (kind != TXInstanceRequest::Activate && kind != TXInstanceRequest::CopyData) return -1;
     if (buffer.size() < kHeader) return 0;
-    uint32_t chars = Get32(buffer, 9);
+    uint32_t chars = GetLE<uint32_t>(buffer.data() + 9);
     if (chars > kMaxText) return -1;
     size_t total = kHeader + size_t{chars} * 2;
     if (buffer.size() < total) return 0;
     out.kind = static_cast<TXInstanceRequest::Kind>(kind);
-    out.param = Get32(buffer, 1);
-    out.source = static_cast<intptr_t>(static_cast<int32_t>(Get32(buffer, 5)));
+    out.param = GetLE<uint32_t>(buffer.data() + 1);
+    out.source = static_cast<intptr_t>(static_cast<int32_t>(GetLE<uint32_t>(buffer.data() + 5)));
     // The text travels as a copy-data block: size in bytes, including the terminating zero.
     std::string block = buffer.substr(kHeader, size_t{chars} * 2);
     block.append(2, '\0');

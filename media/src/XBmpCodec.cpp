@@ -2,25 +2,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "vexa/core/XEndian.h"
 #include "vexa/media/XBitmap.h"
 
 namespace vx {
 
 namespace {
-
-uint32_t U32(const uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t{p[3]} << 24);
-}
-uint16_t U16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-void Put32(std::string& s, uint32_t v) {
-    for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-void Put16(std::string& s, uint16_t v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>(v >> 8);
-}
 
 struct DibInfo {
     int width = 0, height = 0;  // height of the colour image (icons store twice the height)
@@ -33,13 +20,14 @@ struct DibInfo {
 
 bool ReadDibHeader(const uint8_t* d, size_t size, bool icon, int64_t maxPixels, DibInfo& info) {
     if (size < 40) return false;
-    info.headerSize = U32(d);
+    info.headerSize = GetLE<uint32_t>(d);
     if (info.headerSize < 40 || info.headerSize > size) return false;
-    const int64_t w = static_cast<int32_t>(U32(d + 4));
-    int64_t h = static_cast<int32_t>(U32(d + 8));  // negative: rows top-down; INT32_MIN negates safely here
-    info.bpp = U16(d + 14);
-    info.compression = U32(d + 16);
-    uint32_t used = U32(d + 32);
+    const int64_t w = static_cast<int32_t>(GetLE<uint32_t>(d + 4));
+    int64_t h = static_cast<int32_t>(
+        GetLE<uint32_t>(d + 8));  // negative: rows top-down; INT32_MIN negates safely here
+    info.bpp = GetLE<uint16_t>(d + 14);
+    info.compression = GetLE<uint32_t>(d + 16);
+    uint32_t used = GetLE<uint32_t>(d + 32);
     if (w <= 0 || h == 0) return false;
     info.topDown = h < 0;
     if (h < 0) h = -h;
@@ -117,7 +105,7 @@ bool DecodeBmp(const std::string& bytes, TXBitmap& out, int64_t maxPixels) {
     const auto* d = reinterpret_cast<const uint8_t*>(bytes.data());
     DibInfo info;
     if (!ReadDibHeader(d + 14, bytes.size() - 14, false, maxPixels, info)) return false;
-    const uint64_t offset = U32(d + 10);
+    const uint64_t offset = GetLE<uint32_t>(d + 10);
     if (offset >= bytes.size() || offset < 14 + uint64_t{info.headerSize}) return false;
     uint64_t paletteStart =
         14 + uint64_t{info.headerSize} + (info.compression == 3 && info.headerSize == 40 ? 12 : 0);
@@ -147,20 +135,20 @@ bool EncodeBmp(const TXBitmap& bitmap, std::string& out) {
     const uint32_t imageSize = rowBytes * static_cast<uint32_t>(bitmap.Height());
     out.reserve(54 + imageSize);
     out += "BM";
-    Put32(out, 54 + imageSize);
-    Put32(out, 0);
-    Put32(out, 54);
-    Put32(out, 40);
-    Put32(out, static_cast<uint32_t>(bitmap.Width()));
-    Put32(out, static_cast<uint32_t>(bitmap.Height()));  // bottom-up
-    Put16(out, 1);
-    Put16(out, static_cast<uint16_t>(bpp));
-    Put32(out, 0);
-    Put32(out, imageSize);
-    Put32(out, 2835);
-    Put32(out, 2835);
-    Put32(out, 0);
-    Put32(out, 0);
+    AppendLE<uint32_t>(out, 54 + imageSize);
+    AppendLE<uint32_t>(out, 0);
+    AppendLE<uint32_t>(out, 54);
+    AppendLE<uint32_t>(out, 40);
+    AppendLE<uint32_t>(out, static_cast<uint32_t>(bitmap.Width()));
+    AppendLE<uint32_t>(out, static_cast<uint32_t>(bitmap.Height()));  // bottom-up
+    AppendLE<uint16_t>(out, 1);
+    AppendLE<uint16_t>(out, static_cast<uint16_t>(bpp));
+    AppendLE<uint32_t>(out, 0);
+    AppendLE<uint32_t>(out, imageSize);
+    AppendLE<uint32_t>(out, 2835);
+    AppendLE<uint32_t>(out, 2835);
+    AppendLE<uint32_t>(out, 0);
+    AppendLE<uint32_t>(out, 0);
     for (int y = bitmap.Height() - 1; y >= 0; --y)
         out.append(reinterpret_cast<const char*>(bitmap.ScanLine(y)), rowBytes);
     return true;
@@ -174,13 +162,14 @@ struct IconEntry {
 
 bool PickIcon(const std::string& bytes, IconEntry& best) {
     const auto* d = reinterpret_cast<const uint8_t*>(bytes.data());
-    if (bytes.size() < 6 || U16(d) != 0 || U16(d + 2) != 1) return false;
-    int count = U16(d + 4);
+    if (bytes.size() < 6 || GetLE<uint16_t>(d) != 0 || GetLE<uint16_t>(d + 2) != 1) return false;
+    int count = GetLE<uint16_t>(d + 4);
     if (count == 0 || bytes.size() < 6 + uint64_t{16} * count) return false;
     bool found = false;
     for (int i = 0; i < count; ++i) {
         const uint8_t* e = d + 6 + 16 * i;
-        IconEntry entry{e[0] ? e[0] : 256, e[1] ? e[1] : 256, U16(e + 6), U32(e + 8), U32(e + 12)};
+        IconEntry entry{e[0] ? e[0] : 256, e[1] ? e[1] : 256, GetLE<uint16_t>(e + 6), GetLE<uint32_t>(e + 8),
+                        GetLE<uint32_t>(e + 12)};
         if (entry.offset >= bytes.size() || entry.size > bytes.size() - entry.offset || entry.size == 0)
             continue;
         if (!found || entry.width * entry.height > best.width * best.height ||

@@ -6,6 +6,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "vexa/core/XEndian.h"
 #include "vexa/core/XErrors.h"
 #include "vexa/core/XProgress.h"
 #include "vexa/core/XStrings.h"
@@ -14,25 +15,6 @@
 namespace vx {
 
 namespace {
-void PutI32(char* p, int32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
-}
-void PutI64(char* p, int64_t v) {
-    for (int i = 0; i < 8; ++i) p[i] = static_cast<char>((static_cast<uint64_t>(v) >> (8 * i)) & 0xFF);
-}
-int32_t GetI32(const char* p) {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<unsigned char>(p[i])) << (8 * i);
-    return static_cast<int32_t>(v);
-}
-int64_t GetI64(const char* p) {
-    uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
-    return static_cast<int64_t>(v);
-}
-uint16_t GetU16(const char* p) {
-    return static_cast<uint16_t>(static_cast<unsigned char>(p[0]) | (static_cast<unsigned char>(p[1]) << 8));
-}
 // A name field: a length byte and up to 50 ANSI characters, zero padded (51 bytes).
 void PutName(char* p, const std::string& utf8) {
     std::string ansi = Utf8ToAnsi(utf8);
@@ -56,8 +38,8 @@ uint32_t CrcOf(const char* p, size_t n) {
 void FillLink(char* l, int64_t next) {
     std::memset(l, 0, TXQStream::kLinkSize);
     std::memcpy(l, kTagLink, 4);
-    PutI64(l + 8, next);
-    PutI32(l + 4, static_cast<int32_t>(CrcOf(l + 8, 8)));
+    PutLE<int64_t>(l + 8, next);
+    PutLE<int32_t>(l + 4, static_cast<int32_t>(CrcOf(l + 8, 8)));
 }
 }  // namespace
 
@@ -167,14 +149,14 @@ bool TXQStream::RequireFlag(uint8_t flag, int32_t code) {
 bool TXQStream::WriteFileHeader() {
     char h[kFileHeaderSize] = {};
     std::memcpy(h, kTagFile, 4);
-    PutI32(h + 8, 1);
-    PutI32(h + 12, Identity.type);
-    PutI32(h + 16, Identity.appId);
-    PutI32(h + 20, Identity.appVersion);
-    PutI32(h + 24, Identity.extra1);
-    PutI32(h + 28, Identity.extra2);
+    PutLE<int32_t>(h + 8, 1);
+    PutLE<int32_t>(h + 12, Identity.type);
+    PutLE<int32_t>(h + 16, Identity.appId);
+    PutLE<int32_t>(h + 20, Identity.appVersion);
+    PutLE<int32_t>(h + 24, Identity.extra1);
+    PutLE<int32_t>(h + 28, Identity.extra2);
     PutName(h + 32, Identity.name);
-    PutI32(h + 4, static_cast<int32_t>(CrcOf(h + 8, 75)));
+    PutLE<int32_t>(h + 4, static_cast<int32_t>(CrcOf(h + 8, 75)));
     if (!Seek(0) || !m_stream->WriteBuffer(h, kFileHeaderSize)) return SetResult(false, errWrite);
     m_tail = kFileHeaderSize;
     return true;
@@ -183,15 +165,15 @@ bool TXQStream::WriteFileHeader() {
 bool TXQStream::ReadFileHeader() {
     char h[83];
     if (!Seek(0) || !m_stream->ReadBuffer(h, 83)) return SetResult(false, errUnsupportedVersion);
-    if (GetI32(h + 8) != 1) return SetResult(false, errUnsupportedVersion);
-    if (static_cast<uint32_t>(GetI32(h + 4)) != CrcOf(h + 8, 75) || std::memcmp(h, kTagFile, 4) != 0)
+    if (GetLE<int32_t>(h + 8) != 1) return SetResult(false, errUnsupportedVersion);
+    if (static_cast<uint32_t>(GetLE<int32_t>(h + 4)) != CrcOf(h + 8, 75) || std::memcmp(h, kTagFile, 4) != 0)
         return SetResult(false, errWrongTag);
     TXQIdentity found;
-    found.type = GetI32(h + 12);
-    found.appId = GetI32(h + 16);
-    found.appVersion = GetI32(h + 20);
-    found.extra1 = GetI32(h + 24);
-    found.extra2 = GetI32(h + 28);
+    found.type = GetLE<int32_t>(h + 12);
+    found.appId = GetLE<int32_t>(h + 16);
+    found.appVersion = GetLE<int32_t>(h + 20);
+    found.extra1 = GetLE<int32_t>(h + 24);
+    found.extra2 = GetLE<int32_t>(h + 28);
     found.name = GetName(h + 32);
     if (HeaderCheck && !HeaderCheck(found)) return SetResult(false, errUnsupportedVersion);
     Identity = found;
@@ -279,11 +261,11 @@ bool TXQStream::WalkChain() {
             break;
         }
         if (std::memcmp(link, kTagLink, 4) != 0 ||
-            static_cast<uint32_t>(GetI32(link + 4)) != CrcOf(link + 8, 8)) {
+            static_cast<uint32_t>(GetLE<int32_t>(link + 4)) != CrcOf(link + 8, 8)) {
             m_damaged = true;
             return SetResult(false, errWrongTag);
         }
-        int64_t next = GetI64(link + 8);
+        int64_t next = GetLE<int64_t>(link + 8);
         if (next == 0) break;
         // A chain that runs backwards would never end; one that points past the end of the stream was cut.
         if (next <= pos || next > end) {
@@ -308,7 +290,7 @@ bool TXQStream::WalkChain() {
 bool TXQStream::ReadObjectRecord(int64_t pos, int64_t next) {
     char tag[8];
     if (!Seek(pos) || !m_stream->ReadBuffer(tag, 8)) return SetResult(false, errDamagedChain);
-    uint32_t crc = static_cast<uint32_t>(GetI32(tag + 4));
+    uint32_t crc = static_cast<uint32_t>(GetLE<int32_t>(tag + 4));
     if (std::memcmp(tag, kTagGroup, 4) == 0) {
         char body[85];
         if (!m_stream->ReadBuffer(body, 85)) return SetResult(false, errDamagedChain);
@@ -318,11 +300,11 @@ bool TXQStream::ReadObjectRecord(int64_t pos, int64_t next) {
         }
         auto g = std::make_unique<TXRGroupObject>();
         g->Position = pos;
-        g->DataCrc = static_cast<uint32_t>(GetI32(body));
-        g->Id = GetI32(body + 4);
+        g->DataCrc = static_cast<uint32_t>(GetLE<int32_t>(body));
+        g->Id = GetLE<int32_t>(body + 4);
         g->Name = GetName(body + 8);
         g->Deleted = body[60] != 0;
-        g->DataStoredSize = GetI64(body + 77);
+        g->DataStoredSize = GetLE<int64_t>(body + 77);
         TXRGroupObject* target = FindGroupById(g->Id);
         if (target) {
             if (target->Position >= 0) return true;  // a second record with a known id is ignored
@@ -356,18 +338,19 @@ bool TXQStream::ReadObjectRecord(int64_t pos, int64_t next) {
         }
         auto h = std::make_unique<TXRHeaderObject>();
         h->Position = pos;
-        h->EntriesCrc = static_cast<uint32_t>(GetI32(body));
-        h->GroupId = GetI32(body + 4);
-        h->Version = GetI32(body + 8);
+        h->EntriesCrc = static_cast<uint32_t>(GetLE<int32_t>(body));
+        h->GroupId = GetLE<int32_t>(body + 4);
+        h->Version = GetLE<int32_t>(body + 8);
         h->Deleted = body[13] != 0;
-        uint16_t n = GetU16(body + 18);
+        uint16_t n = GetLE<uint16_t>(body + 18);
         std::string table(static_cast<size_t>(n) * kEntrySize, '\0');
         if (!m_stream->ReadBuffer(table.data(), static_cast<int64_t>(table.size())))
             return SetResult(false, errDamagedChain);
         h->Entries.resize(n);
         for (int i = 0; i < n; ++i) {
             const char* e = table.data() + i * kEntrySize;
-            h->Entries[i] = TXRResRec{static_cast<uint32_t>(GetI32(e)), GetI32(e + 4), GetI64(e + 8)};
+            h->Entries[i] = TXRResRec{static_cast<uint32_t>(GetLE<int32_t>(e)), GetLE<int32_t>(e + 4),
+                                      GetLE<int64_t>(e + 8)};
         }
         h->Valid = Crc32(table) == h->EntriesCrc;
         if (h->Valid) {
@@ -421,11 +404,11 @@ TXRGroupObject* TXQStream::AddGroup(int32_t id, const std::string& name, const s
     int64_t next = m_stream->Position() - m_base;
     char rec[kGroupRecordSize] = {};
     std::memcpy(rec, kTagGroup, 4);
-    PutI32(rec + 8, static_cast<int32_t>(info.crc));
-    PutI32(rec + 12, id);
+    PutLE<int32_t>(rec + 8, static_cast<int32_t>(info.crc));
+    PutLE<int32_t>(rec + 12, id);
     PutName(rec + 16, name);
-    PutI64(rec + 85, info.storedSize);
-    PutI32(rec + 4, static_cast<int32_t>(CrcOf(rec + 8, 85)));
+    PutLE<int64_t>(rec + 85, info.storedSize);
+    PutLE<int32_t>(rec + 4, static_cast<int32_t>(CrcOf(rec + 8, 85)));
     if (!Seek(recPos) || !m_stream->WriteBuffer(rec, kGroupRecordSize) || !WriteLink(m_tail, next) ||
         !WriteEnd(next))
         return SetResult(false, errWrite), nullptr;
@@ -512,19 +495,19 @@ bool TXQStream::EndHeader() {
     std::string table(static_cast<size_t>(h->Count()) * kEntrySize, '\0');
     for (int i = 0; i < h->Count(); ++i) {
         char* e = table.data() + i * kEntrySize;
-        PutI32(e, static_cast<int32_t>(h->Entries[i].crc));
-        PutI32(e + 4, h->Entries[i].id);
-        PutI64(e + 8, h->Entries[i].size);
+        PutLE<int32_t>(e, static_cast<int32_t>(h->Entries[i].crc));
+        PutLE<int32_t>(e + 4, h->Entries[i].id);
+        PutLE<int64_t>(e + 8, h->Entries[i].size);
     }
     h->EntriesCrc = Crc32(table);
     char rec[kHeaderRecordSize] = {};
     std::memcpy(rec, kTagHeader, 4);
-    PutI32(rec + 8, static_cast<int32_t>(h->EntriesCrc));
-    PutI32(rec + 12, h->GroupId);
-    PutI32(rec + 16, h->Version);
+    PutLE<int32_t>(rec + 8, static_cast<int32_t>(h->EntriesCrc));
+    PutLE<int32_t>(rec + 12, h->GroupId);
+    PutLE<int32_t>(rec + 16, h->Version);
     rec[26] = static_cast<char>(h->Count() & 0xFF);
     rec[27] = static_cast<char>(h->Count() >> 8);
-    PutI32(rec + 4, static_cast<int32_t>(CrcOf(rec + 8, 28)));
+    PutLE<int32_t>(rec + 4, static_cast<int32_t>(CrcOf(rec + 8, 28)));
     if (!Seek(h->Position) || !m_stream->WriteBuffer(rec, kHeaderRecordSize) ||
         !m_stream->WriteString(table) || !WriteLink(m_tail, m_writePos) || !WriteEnd(m_writePos))
         return SetResult(false, errWrite);
