@@ -1,0 +1,8 @@
+// Registration of the design layer's classes for creation by name.
+#include "vexa/design/XDesign.h"
+
+namespace vx {
+
+void RegisterDesignClasses() {}
+
+}  // namespace vx

@@ -1,0 +1,7 @@
+#include <gtest/gtest.h>
+
+#include "vexa/design/XDesign.h"
+
+TEST(DesignRegistry, RegistersWithoutError) {
+    vx::RegisterDesignClasses();
+}
