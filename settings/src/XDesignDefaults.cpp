@@ -9,6 +9,13 @@ const TXEnumInfo& BorderStyleInfo() {
     return info;
 }
 
+const TXEnumInfo& ImagePositionInfo() {
+    static const TXEnumInfo info(
+        "TXImagePosition", {"ipDefault", "ipCustom", "ipBestFit", "ipStretch", "ipFitWidth", "ipFitHeight",
+                            "ipCenter", "ipTile", "ipColorOnly"});
+    return info;
+}
+
 const TXEnumInfo& FontStyleInfo() {
     static const TXEnumInfo info("TFontStyle", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"});
     return info;
@@ -53,6 +60,18 @@ void TXFontObject::DescribeProperties(TXPropertyList& p) {
     b.Set("Style", &TXFontObject::Style, FontStyleInfo());
 }
 
+void TXGradientStop::DescribeProperties(TXPropertyList& p) {
+    TXPropertyBuilder<TXGradientStop> b(p);
+    b.Color("Color", &TXGradientStop::Color, 0);
+    b.Integer("Position", &TXGradientStop::Position);
+    b.Integer("Mid", &TXGradientStop::Mid);
+}
+
+void TXGradientObject::DescribeProperties(TXPropertyList& p) {
+    TXPropertyBuilder<TXGradientObject> b(p);
+    b.Collection("Stops", &TXGradientObject::Stops);
+}
+
 void TXDDefaultItem::DescribeProperties(TXPropertyList& p) {
     TXPropertyBuilder<TXDDefaultItem> b(p);
     b.String("Name", &TXDDefaultItem::Name, &TXDDefaultItem::SetNameText).isName = true;
@@ -81,6 +100,7 @@ void TXDDefaultNotesAlpha::DescribeProperties(TXPropertyList& p) {
 void TXDDefaultBorderColor::DescribeProperties(TXPropertyList& p) {
     TXPropertyBuilder<TXDDefaultBorderColor> b(p);
     b.Color("BorderColor", &TXDDefaultBorderColor::BorderColor, clNone);
+    b.Object("BorderGradient", &TXDDefaultBorderColor::BorderGradient);
 }
 
 void TXDDefaultMonthColor::DescribeProperties(TXPropertyList& p) {
@@ -112,10 +132,10 @@ void TXDDefaultBlendContrast::DescribeProperties(TXPropertyList& p) {
 }
 
 void RegisterDesignDefaultClasses() {
-    TXClassRegistry::RegisterClasses<TXCalendarColors, TXFontObject, TXDDefaultVisible, TXDDefaultAlpha,
-                                     TXDDefaultNotesAlpha, TXDDefaultBorderColor, TXDDefaultMonthColor,
-                                     TXDDefaultBorderStyle, TXDDefaultMonthStyle, TXDDefaultFontStyle,
-                                     TXDDefaultBlendContrast>();
+    TXClassRegistry::RegisterClasses<TXCalendarColors, TXFontObject, TXGradientObject, TXDDefaultVisible,
+                                     TXDDefaultAlpha, TXDDefaultNotesAlpha, TXDDefaultBorderColor,
+                                     TXDDefaultMonthColor, TXDDefaultBorderStyle, TXDDefaultMonthStyle,
+                                     TXDDefaultFontStyle, TXDDefaultBlendContrast>();
 }
 
 }  // namespace vx

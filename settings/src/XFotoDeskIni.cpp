@@ -13,12 +13,6 @@ const TXEnumInfo& WindowStateInfo() {
     static const TXEnumInfo info("TWindowState", {"wsNormal", "wsMinimized", "wsMaximized"});
     return info;
 }
-const TXEnumInfo& ImagePositionInfo() {
-    static const TXEnumInfo info(
-        "TXImagePosition", {"ipDefault", "ipCustom", "ipBestFit", "ipStretch", "ipFitWidth", "ipFitHeight",
-                            "ipCenter", "ipTile", "ipColorOnly"});
-    return info;
-}
 const TXEnumInfo& ThnSizeInfo() {
     static const TXEnumInfo info("TXThnSize", {"thnSmall", "thnMedium", "thnLarge"});
     return info;

@@ -1,5 +1,7 @@
-// The named style defaults kept in the settings per monitor (colours, font, opacity, visibility); the
-// design layer applies them to design items.
+// The small value classes that the settings and the design model share (colour sets, fonts, gradients, the
+// border and image placement enumerations) and the named style defaults kept in the settings per monitor
+// (colours, font, opacity, visibility). The design layer applies the defaults to design items and captures
+// them from items; these classes do not know the items, so every dependency points downward.
 #pragma once
 
 #include <string>
@@ -19,6 +21,20 @@ enum TXDBorderStyle : uint8_t {
     bsBlendRaised
 };
 const TXEnumInfo& BorderStyleInfo();
+
+// How a background image fills an item.
+enum TXImagePosition : uint8_t {
+    ipDefault,
+    ipCustom,
+    ipBestFit,
+    ipStretch,
+    ipFitWidth,
+    ipFitHeight,
+    ipCenter,
+    ipTile,
+    ipColorOnly
+};
+const TXEnumInfo& ImagePositionInfo();
 
 enum TXFontStyle : uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 const TXEnumInfo& FontStyleInfo();
@@ -44,6 +60,33 @@ public:
     int32_t Size = 8;
     TXColor Color = 0;
     uint8_t Style = 0;  // set of TXFontStyle
+};
+
+// One stop of a gradient: a colour at a position, with the position of its middle (percentages).
+class TXGradientStop : public TXCollectionItem {
+    VX_CLASS(TXGradientStop, TXCollectionItem)
+public:
+    static void DescribeProperties(TXPropertyList& p);
+    void SetDefaults() override { props::Reset(*this); }
+    TXColor Color = 0;
+    uint8_t Position = 0, Mid = 0;
+};
+
+class TXGradientStops : public TXPlatformCollection {
+    VX_CLASS(TXGradientStops, TXPlatformCollection)
+public:
+    TXGradientStops() : TXPlatformCollection(TXGradientStop::StaticClass()) {}
+    TXGradientStop* Item(int index) const {
+        return static_cast<TXGradientStop*>(TXPlatformCollection::Item(index));
+    }
+};
+
+class TXGradientObject : public TXPersistent {
+    VX_CLASS(TXGradientObject, TXPersistent)
+public:
+    static void DescribeProperties(TXPropertyList& p);
+    bool IsEmpty() const override { return Stops.Count() == 0; }
+    TXGradientStops Stops;
 };
 
 class TXDDefaultItem : public TXFilerableObject {
@@ -84,6 +127,7 @@ class TXDDefaultBorderColor : public TXDDefaultItem {
 public:
     static void DescribeProperties(TXPropertyList& p);
     TXColor BorderColor = clNone;
+    std::unique_ptr<TXGradientObject> BorderGradient = MakeOwned<TXGradientObject>();
 };
 
 class TXDDefaultMonthColor : public TXDDefaultBorderColor {

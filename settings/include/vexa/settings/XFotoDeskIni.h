@@ -100,18 +100,6 @@ public:
     typed::TXCollection<TXFotoDeskIconItem> Controls;
 };
 
-enum TXImagePosition : uint8_t {
-    ipDefault,
-    ipCustom,
-    ipBestFit,
-    ipStretch,
-    ipFitWidth,
-    ipFitHeight,
-    ipCenter,
-    ipTile,
-    ipColorOnly
-};
-
 class TXFotoDesignIniObject : public TXPersistent {
     VX_CLASS(TXFotoDesignIniObject, TXPersistent)
 public:
