@@ -149,6 +149,64 @@ std::string FloatToText(double v, bool single) {
     return std::string(buf, r.ptr);
 }
 
+namespace {
+struct NamedColor {
+    const char* name;
+    TXColor color;
+};
+constexpr NamedColor kNamedColors[] = {
+    {"clBlack", 0x000000},
+    {"clMaroon", 0x000080},
+    {"clGreen", 0x008000},
+    {"clOlive", 0x008080},
+    {"clNavy", 0x800000},
+    {"clPurple", 0x800080},
+    {"clTeal", 0x808000},
+    {"clGray", 0x808080},
+    {"clSilver", 0xC0C0C0},
+    {"clRed", 0x0000FF},
+    {"clLime", 0x00FF00},
+    {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000},
+    {"clFuchsia", 0xFF00FF},
+    {"clAqua", 0xFFFF00},
+    {"clWhite", 0xFFFFFF},
+    {"clMoneyGreen", 0xC0DCC0},
+    {"clSkyBlue", 0xF0CAA6},
+    {"clCream", 0xF0FBFF},
+    {"clMedGray", 0xA4A0A0},
+    {"clNone", clNone},
+    {"clDefault", clDefault},
+    {"clScrollBar", INT32_MIN + 0},
+    {"clBackground", INT32_MIN + 1},
+    {"clWindow", INT32_MIN + 5},
+    {"clWindowText", INT32_MIN + 8},
+    {"clBtnFace", INT32_MIN + 15},
+    {"clBtnShadow", INT32_MIN + 16},
+    {"clGrayText", INT32_MIN + 17},
+    {"clBtnText", INT32_MIN + 18},
+    {"clHighlight", INT32_MIN + 13},
+    {"clHighlightText", INT32_MIN + 14},
+    {"clInfoText", INT32_MIN + 23},
+    {"clInfoBk", INT32_MIN + 24},
+};
+}  // namespace
+
+std::string ColorIdent(TXColor color) {
+    for (const NamedColor& c : kNamedColors)
+        if (c.color == color) return c.name;
+    return {};
+}
+
+bool IdentToColor(const std::string& ident, TXColor& color) {
+    for (const NamedColor& c : kNamedColors)
+        if (SameTextAscii(ident, c.name)) {
+            color = c.color;
+            return true;
+        }
+    return false;
+}
+
 std::string ToText(const TXObject& obj, const TXPropInfo& p) {
     switch (p.kind) {
         case TXPropKind::Integer:
@@ -227,6 +285,10 @@ bool FromText(TXObject& obj, const TXPropInfo& p, const std::string& text) {
     switch (p.kind) {
         case TXPropKind::Integer:
         case TXPropKind::Color: {
+            if (TXColor named = 0; p.kind == TXPropKind::Color && IdentToColor(text, named)) {
+                p.setOrd(obj, named);
+                return true;
+            }
             int64_t v = 0;
             bool ok = ParseInt(text, v);
             p.setOrd(obj, ok ? p.Narrow(v) : 0);

@@ -97,6 +97,12 @@ void WriteValue(std::ostringstream& out, const TXObject& obj, const TXPropInfo& 
             out << ">\r\n";
             break;
         }
+        case TXPropKind::Color: {
+            // Named colours by their identifiers, as "clNone" or "clWhite".
+            std::string name = props::ColorIdent(static_cast<TXColor>(p.getOrd(obj)));
+            out << pad << path << " = " << (name.empty() ? props::ToText(obj, p) : name) << "\r\n";
+            break;
+        }
         default:
             out << pad << path << " = " << props::ToText(obj, p) << "\r\n";
             break;
@@ -388,6 +394,14 @@ std::string WriteObjectText(const TXObject& obj) {
     std::ostringstream out;
     out << "object TXObjectComponent\r\n";
     TXObjectComponent component(const_cast<TXObject*>(&obj));
+    WriteProps(out, component, "", 2);
+    out << "end\r\n";
+    return out.str();
+}
+
+std::string WriteComponentText(const TXObject& component) {
+    std::ostringstream out;
+    out << "object " << component.ClassName() << "\r\n";
     WriteProps(out, component, "", 2);
     out << "end\r\n";
     return out.str();

@@ -306,6 +306,10 @@ std::string ToText(const TXObject& obj, const TXPropInfo& prop);
 // Sets a simple property from its text; false when the text does not convert (integers and floats
 // then take 0, enumerations and sets keep their value).
 bool FromText(TXObject& obj, const TXPropInfo& prop, const std::string& text);
+// The identifier of a named colour ("clWhite", "clNone", "clWindow", …), or empty.
+std::string ColorIdent(TXColor color);
+// The colour an identifier names; false when it names none (ASCII case ignored).
+bool IdentToColor(const std::string& ident, TXColor& color);
 // Shortest round-trip decimal text of a float ("." as separator).
 std::string FloatToText(double v, bool single);
 }  // namespace props

@@ -48,7 +48,9 @@ bool ReadComponentXml(const std::string& text, TXObject& component);
 // Textual component form ("object … end").
 std::string WriteObjectText(const TXObject& obj);
 bool ReadObjectText(const std::string& text, TXObject& obj);
-// A component's own textual form: "object Name: Class", its property lines, "end".
+// A component's own textual form: "object Class" (or "object Name: Class" when read), its property lines,
+// "end".
+std::string WriteComponentText(const TXObject& component);
 bool ReadComponentText(const std::string& text, TXObject& component);
 
 // Either form, decided by the first byte ('o': textual); compressed serialised text is inflated first.

@@ -1,0 +1,463 @@
+// Design items: rectangles with a position, anchoring rules, transparency and a paint routine of their own,
+// laid out and painted by the page that owns them. Positions and sizes are design units: 1/2540 inch when
+// the page has a DPI, pixels when the DPI is 0.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vexa/core/XCollections.h"
+#include "vexa/core/XGeometry.h"
+#include "vexa/design/XHitItems.h"
+#include "vexa/media/XBitmap.h"
+#include "vexa/settings/XDesignDefaults.h"
+#include "vexa/settings/XFotoDeskIni.h"
+#include "vexa/storage/XStreamObjects.h"
+
+namespace vx {
+
+class TXPageObject;
+class TXDGroupItem;
+class TXDDefaultItem;
+class TXDDefaultList;
+class TXDMonthLive;
+class TXVCalendarLive;
+
+// Design units to device pixels: round(v × dpi / 2540), ties to even; DPI 0 keeps the value.
+int32_t DesignToPixels(int32_t value, int dpi);
+
+// Paint flags: 4 draft (image backgrounds as placeholders), 16 preview, 64 a 24-bit target that already
+// holds everything underneath.
+inline constexpr int kPaintDraft = 4;
+inline constexpr int kPaintPreview = 16;
+inline constexpr int kPaintOpaqueTarget = 64;
+
+// The key colour of item buffers when an item names none.
+inline constexpr TXColor kDefaultKeyColor = 0xFF00FF;
+
+enum TXFontQuality : uint8_t { fqDefault, fqNonAntialiased, fqAntialiased };
+
+enum TXDShadowStyle : uint8_t { ssFlat, ssBlur };
+enum TXDImageStyle : uint8_t { isFlat, isBlendLowered, isBlendRaised };
+enum TXDShapeType : uint8_t { stRectangle, stRoundRect, stEllipse };
+enum TXAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
+enum TXDTextStyle : uint8_t { tsFlat, tsBlendLowered, tsBlendRaised };
+enum TXDMonthLength : uint8_t { mtLong, mtShort };
+enum TXDDayLength : uint8_t { dtLong, dtShort, dtLetter };
+enum TXDMonthType : uint8_t { mtBox, mtClearBox, mtHorzLine, mtClearHorzLine, mtVertLine, mtClearVertLine };
+enum TXDVScheduleType : uint8_t { vstBox, vstClearBox };
+enum TXDVSchedulePart : uint8_t { vspQNote, vspJournals, vspJournal };
+const TXEnumInfo& ShadowStyleInfo();
+const TXEnumInfo& ImageStyleInfo();
+const TXEnumInfo& ShapeTypeInfo();
+const TXEnumInfo& AlignmentInfo();
+const TXEnumInfo& TextStyleInfo();
+const TXEnumInfo& MonthLengthInfo();
+const TXEnumInfo& DayLengthInfo();
+const TXEnumInfo& MonthTypeInfo();
+const TXEnumInfo& VScheduleTypeInfo();
+const TXEnumInfo& VSchedulePartInfo();
+
+class TXDesignItem : public TXChangeableObject {
+    VX_CLASS(TXDesignItem, TXChangeableObject)
+public:
+    ~TXDesignItem() override;
+    static void DescribeProperties(TXPropertyList& p);
+
+    // ---- stored ----
+    const std::string& Name() const { return m_name; }
+    void SetNameText(const std::string& name) { m_name = name; }
+    std::string DefaultName, DataName;  // one name per line
+    bool Visible = true, Locked = false, UseBgAlpha = false, FullPage = false;
+    bool Scaled = true, ProportionalScale = false;
+    int32_t Width = 0, Height = 0, Left = 0, Top = 0, GroupID = 0;
+    int32_t AXIdx = -1, AYIdx = -1;
+    int32_t AlL = 0, AlT = 0, AlR = 0, AlB = 0;
+    int32_t AlLTo = -1, AlTTo = -1, AlRTo = -1, AlBTo = -1;
+    int32_t MinW = 0, MinH = 0, MaxW = 0, MaxH = 0;
+    TXColor TransparentColor = clNone;
+    uint8_t Alpha = 255, BgAlpha = 255;
+
+    // ---- setters by index; a value equal to the current one changes nothing ----
+    // 0 Width, 1 Height, 2 Left, 3 Top, 4 GroupID, 5 AXIdx, 6 AYIdx, 7–10 AlL..AlB, 11–14 AlLTo..AlBTo,
+    // 15–18 MinW..MaxH.
+    virtual void SetIntValue(int index, int32_t value);
+    // 0 Alpha, 1 BgAlpha.
+    virtual void SetByteValue(int index, uint8_t value);
+    // 0 Visible, 1 Locked, 2 UseBgAlpha, 3 FullPage.
+    virtual void SetBoolValue(int index, bool value);
+    // 0 TransparentColor.
+    virtual void SetColorValue(int index, TXColor value);
+    virtual void SetTextValue(int index, const std::string& value);
+    // 0 the zoom of the editing view.
+    virtual void SetFloatValue(int index, float value);
+    virtual void SetAutoSize(bool /*value*/) {}
+    // Sizes including decorations.
+    virtual void SetOuterWidth(int32_t w) { SetIntValue(0, std::max(0, w)); }
+    virtual int32_t GetOuterWidth() const { return Width; }
+    virtual void SetOuterHeight(int32_t h) { SetIntValue(1, std::max(0, h)); }
+    virtual int32_t GetOuterHeight() const { return Height; }
+
+    // ---- layout ----
+    // Converts the design values to pixels for Dpi, then CalcSize.
+    virtual void ScaleTo(int dpi, int sourceDpi);
+    // The laid-out size from the scaled design size.
+    virtual void CalcSize();
+    // Places the item by its anchors (pixels).
+    void Position();
+    // Multiplies the horizontal values by Fx and the vertical ones by Fy (only when Scaled and both are
+    // non-zero).
+    virtual void Rescale(double fx, double fy);
+
+    // ---- painting ----
+    virtual void Paint(TXBitmap& target, const TXRect& rect, int flags);
+    virtual void PaintBack(TXBitmap& /*bitmap*/, const TXRect& /*rect*/, int /*flags*/, TXColor /*key*/) {}
+    virtual void PaintFront(TXBitmap& /*bitmap*/, const TXRect& /*rect*/, int /*flags*/, TXColor /*key*/) {}
+    virtual bool IsTransparent() const { return false; }
+    // Laid-out position and size.
+    virtual TXRect GetBoundsRect() const;
+
+    // ---- page, defaults, hits ----
+    virtual void AttachToPage(TXPageObject* page);
+    TXPageObject* Page() const { return m_page; }
+    // Writes a style default's values into this item (a default of another kind is ignored).
+    virtual void ApplyDefault(const TXDDefaultItem& def);
+    // Applies the page's data defaults named in DataName.
+    virtual void ApplyDataDefaults();
+    // Adds the item's clickable areas (the collection is not cleared here; the page clears it).
+    virtual void CollectHits(TXAreaCollection& /*hits*/) {}
+    bool NamesDefault(const std::string& name) const;
+    bool NamesData(const std::string& name) const;
+
+    // ---- state ----
+    bool Dirty() const { return m_dirty; }
+    bool LayoutDirty() const { return m_layoutDirty; }
+    bool NeedsBackground() const { return m_needsBackground; }
+    void MarkDirty() { m_dirty = true; }
+    TXFontQuality TextQuality() const { return m_textQuality; }
+    float Zoom() const { return m_zoom; }
+    TXDGroupItem* Group() const { return m_group; }
+    // Pixel values after ScaleTo.
+    int32_t ScaledWidth() const { return m_px.w; }
+    int32_t ScaledHeight() const { return m_px.h; }
+    // Laid-out position and size (pixels).
+    int32_t X() const { return m_x; }
+    int32_t Y() const { return m_y; }
+    int32_t LaidWidth() const { return m_w; }
+    int32_t LaidHeight() const { return m_h; }
+    const TXBitmap& ContentBuffer() const { return m_content; }
+    const TXBitmap& BackgroundBuffer() const { return m_background; }
+    // The key colour: TransparentColor, or magenta.
+    TXColor KeyColor() const { return TransparentColor == clNone ? kDefaultKeyColor : TransparentColor; }
+    // Counts the PaintBack and PaintFront calls (for keeping buffers between renders).
+    int PaintCount() const { return m_paintCount; }
+
+protected:
+    friend class TXPageObject;
+    friend class TXDGroupItem;
+    // A change of the look: repaint.
+    void LookChanged();
+    // A change of size or position: repaint and lay out again.
+    void GeometryChanged();
+    void SetNeedsBackground(bool v) { m_needsBackground = v; }
+    void SetLaidSize(int32_t w, int32_t h) {
+        m_w = w;
+        m_h = h;
+    }
+    bool AssignFrom(const TXObject* source) override;
+    void BindGroup();
+
+    struct PixelValues {
+        int32_t w = 0, h = 0, l = 0, t = 0, alL = 0, alT = 0, alR = 0, alB = 0;
+    } m_px;
+    int32_t m_x = 0, m_y = 0, m_w = 0, m_h = 0;
+    bool m_dirty = true, m_layoutDirty = true, m_needsBackground = false;
+    TXFontQuality m_textQuality = fqDefault;
+    float m_zoom = 1.0f;
+    TXBitmap m_content, m_background;
+    TXPageObject* m_page = nullptr;
+    TXDGroupItem* m_group = nullptr;
+    int m_paintCount = 0;
+};
+
+class TXDGroupItem : public TXDesignItem {
+    VX_CLASS(TXDGroupItem, TXDesignItem)
+public:
+    ~TXDGroupItem() override;
+    static void DescribeProperties(TXPropertyList& p);
+    int32_t GID = 0;
+    const std::vector<TXDesignItem*>& Members() const { return m_members; }
+    void AddMember(TXDesignItem* item);
+    void RemoveMember(TXDesignItem* item);
+    // Rebuilds the member list from the page's items whose GroupID is this GID.
+    void RebuildMembers();
+
+private:
+    std::vector<TXDesignItem*> m_members;
+};
+
+// An invisible spacer other items anchor to.
+class TXDSpaceItem : public TXDesignItem {
+    VX_CLASS(TXDSpaceItem, TXDesignItem)
+public:
+    static void DescribeProperties(TXPropertyList& p);
+};
+
+class TXDShadowItem : public TXDesignItem {
+    VX_CLASS(TXDShadowItem, TXDesignItem)
+public:
+    static void DescribeProperties(TXPropertyList& p);
+    TXDShadowStyle ShadowStyle = ssFlat;
+    TXColor ShadowColor = 0;
+    std::unique_ptr<TXGradientObject> ShadowGradient = MakeOwned<TXGradientObject>();
+    int32_t ShadowDX = 0, ShadowDY = 0;
+    // 50 ShadowDX, 51 ShadowDY.
+    void SetIntValue(int index, int32_t value) override;
+    // 50 ShadowColor.
+    void SetColorValue(int index, TXColor value) override;
+    void SetOuterWidth(int32_t w) override;
+    int32_t GetOuterWidth() const override;
+    void SetOuterHeight(int32_t h) override;
+    int32_t GetOuterHeight() const override;
+    void ScaleTo(int dpi, int sourceDpi) override;
+    void CalcSize() override;
+    int32_t ShadowPxX() const { return m_shadowX; }
+    int32_t ShadowPxY() const { return m_shadowY; }
+
+protected:
+    virtual int32_t DecorationWidth() const;
+    virtual int32_t DecorationHeight() const;
+    int32_t m_shadowX = 0, m_shadowY = 0;
+};
+
+class TXDBorderItem : public TXDShadowItem {
+    VX_CLASS(TXDBorderItem, TXDShadowItem)
+public:
+    static void DescribeProperties(TXPropertyList& p);
+    TXDBorderStyle BorderStyle = bsFlat;
+    TXColor BgColor = 0;
+    std::unique_ptr<TXGradientObject> BgGradient = MakeOwned<TXGradientObject>();
+    TXImagePosition ImagePosition = ipColorOnly;
+    std::unique_ptr<TXImageObject> Image = MakeOwned<TXImageObject>();
+    TXColor BorderColor = 0;
+    std::unique_ptr<TXGradientObject> BorderGradient = MakeOwned<TXGradientObject>();
+    int32_t BorderWidth = 0;
+    // 100 BorderWidth.
+    void SetIntValue(int index, int32_t value) override;
+    // 100 BgColor, 101 BorderColor.
+    void SetColorValue(int index, TXColor value) override;
+    void ScaleTo(int dpi, int sourceDpi) override;
+    bool IsTransparent() const override { return BgColor == clNone; }
+    int32_t BorderPx() const { return m_borderPx; }
+
+protected:
+    int32_t DecorationWidth() const override;
+    int32_t DecorationHeight() const override;
+    int32_t m_borderPx = 0;
+};
+
+class TXDImageItem : public TXDBorderItem {
+    VX_CLASS(TXDImageItem, TXDBorderItem)
+public:
+    static void DescribeProperties(TXPropertyList& p);
+    bool AutoSize = false;
+    TXDImageStyle ImageStyle = isFlat;
+    uint8_t BlendContrast = 0;
+    std::string Copyright;
+    void SetAutoSize(bool value) override;
+    // 150 BlendContrast.
+    void SetByteValue(int index, uint8_t value) override;
+    // 150 Copyright.
+    void SetTextValue(int index, const std::string& value) override;
+    void ScaleTo(int dpi, int sourceDpi) override;
+    void CalcSize() override;
+    // Sets the design size from the image's natural size when AutoSize is on.
+    void MeasureAutoSize();
+
+protected:
+    int32_t m_imageW = 0, m_imageH = 0;  // the image's natural size at the layout DPI
+};
+
+// The page background (the photo); always item 0.
+class TXDBgItem : public TXDImageItem {
+    VX_CLASS(TXDBgItem, TXDImageItem)
+public:
+    static void DescribeProperties(TXPropertyList& p);
+    void Paint(TXBitmap& target, const TXRect& rect, int flags) override;
+    TXRect GetBoundsRect() const override;
+};
+
+// A clickable picture.
+class TXDLiveImageItem : public TXDImageItem {
+    VX_CLASS(TXDLiveImageItem, TXDImageItem)
+public:
+    static void DescribeProperties(TXPropertyList& p);
+    std::unique_ptr<TXHitItem> Hit = MakeOwned<TXHitItem>();
+    void CollectHits(TXAreaCollection& hits) override;
+};
+
+class TXDShapeItem : public TXDBorderItem {
+    VX_CLASS(TXDShapeItem, TXDBorderItem)
+public:
+    static void DescribeProperties(TXPropertyList& p);
+    TXDShapeType ShapeType = stRectangle;
+};
+
+class TXDTextItem : public TXDShadowItem {
+    VX_CLASS(TXDTextItem, TXDShadowItem)
+public:
+    static void DescribeProperties(TXPropertyList& p);
+    bool AutoSize = false;
+    float XTScale = 1.0f, YTScale = 1.0f;
+    std::unique_ptr<TXFontObject> Font = MakeOwned<TXFontObject>();
+    TXColor TextColor = 0;
+    TXAlignment Alignment = taLeftJustify;
+    TXDTextStyle TextStyle = tsFlat;
+    uint8_t BlendContrast = 0;
+    std::string Text;
+    void SetAutoSize(bool value) override;
+    // 100 TextColor.
+    void SetColorValue(int index, TXColor value) override;
+    // 100 BlendContrast.
+    void SetByteValue(int index, uint8_t value) override;
+    // 100 Text.
+    void SetTextValue(int index, const std::string& value) override;
+    // 100 XTScale, 101 YTScale (0 the editing zoom).
+    void SetFloatValue(int index, float value) override;
+};
+
+// The format record a calendar item receives from the page's "Format" default.
+using TXFormatRecord = TXFormatSettingsObject;
+
+class TXDMonthTextItem : public TXDTextItem {
+    VX_CLASS(TXDMonthTextItem, TXDTextItem)
+public:
+    static void DescribeProperties(TXPropertyList& p);
+    int32_t Month = 0, Year = 0;
+    // 150 Month, 151 Year.
+    void SetIntValue(int index, int32_t value) override;
+    void ApplyDataDefaults() override;
+    // The month and year shown, from the "Date" default.
+    int ShownMonth() const { return m_shownMonth; }
+    int ShownYear() const { return m_shownYear; }
+    void SetShownMonth(int month, int year);
+    const TXFormatRecord& Format() const { return *m_format; }
+    void SetFormat(const TXFormatRecord& format);
+
+private:
+    int m_shownMonth = 0, m_shownYear = 0;
+    std::unique_ptr<TXFormatRecord> m_format = MakeOwned<TXFormatRecord>();
+};
+
+class TXDWeekMonthItem : public TXDBorderItem {
+    VX_CLASS(TXDWeekMonthItem, TXDBorderItem)
+public:
+    static void DescribeProperties(TXPropertyList& p);
+    std::unique_ptr<TXCalendarColors> CalendarColors = MakeOwned<TXCalendarColors>();
+    std::unique_ptr<TXFontObject> Font = MakeOwned<TXFontObject>();
+    int32_t DayShadow = 0, MonthGrid = 0;
+    bool SkipToday = false;
+    TXDMonthLength MonthLength = mtLong;
+    TXDDayLength DayLength = dtLetter;
+    // 150 DayShadow, 151 MonthGrid.
+    void SetIntValue(int index, int32_t value) override;
+    // 150 SkipToday.
+    void SetBoolValue(int index, bool value) override;
+    void ScaleTo(int dpi, int sourceDpi) override;
+    bool IsTransparent() const override;
+    const TXFormatRecord& Format() const { return *m_format; }
+    void SetFormat(const TXFormatRecord& format);
+    int32_t DayShadowPx() const { return m_dayShadowPx; }
+    int32_t MonthGridPx() const { return m_monthGridPx; }
+
+protected:
+    std::unique_ptr<TXFormatRecord> m_format = MakeOwned<TXFormatRecord>();
+    int32_t m_dayShadowPx = 0, m_monthGridPx = 0;
+};
+
+class TXDMonthItem : public TXDWeekMonthItem {
+    VX_CLASS(TXDMonthItem, TXDWeekMonthItem)
+public:
+    TXDMonthItem();
+    ~TXDMonthItem() override;
+    static void DescribeProperties(TXPropertyList& p);
+    TXDMonthType MonthType = mtBox;
+    int32_t Month = 0, Year = 0, DatePos = 5, DaySpace = 2;
+    // 200 Month, 201 Year, 202 DatePos, 203 DaySpace.
+    void SetIntValue(int index, int32_t value) override;
+    void ApplyDataDefaults() override;
+    void CollectHits(TXAreaCollection& hits) override;
+    int ShownMonth() const { return m_shownMonth; }
+    int ShownYear() const { return m_shownYear; }
+    void SetShownMonth(int month, int year);
+    TXDMonthLive& Live() const { return *m_live; }
+    // How many picture rows a day cell shows (set after the calendar default; the grid painting uses it).
+    int IconRows() const { return m_iconRows; }
+
+protected:
+    // Called after the calendar default: the number of icon rows of a cell.
+    virtual void UpdateIconRows();
+    int m_shownMonth = 0, m_shownYear = 0;
+    int m_iconRows = 0;
+    std::unique_ptr<TXDMonthLive> m_live;
+};
+
+class TXDCustomVScheduleItem : public TXDWeekMonthItem {
+    VX_CLASS(TXDCustomVScheduleItem, TXDWeekMonthItem)
+public:
+    TXDCustomVScheduleItem();
+    ~TXDCustomVScheduleItem() override;
+    static void DescribeProperties(TXPropertyList& p);
+    TXDVScheduleType VScheduleType = vstBox;
+    uint8_t VScheduleParts = (1 << vspQNote) | (1 << vspJournals);
+    int32_t WDay = 0;
+    uint8_t NotesAlpha = 255;
+    bool PaintEmpty = false;
+    // 200 WDay.
+    void SetIntValue(int index, int32_t value) override;
+    // 200 NotesAlpha.
+    void SetByteValue(int index, uint8_t value) override;
+    // 200 PaintEmpty.
+    void SetBoolValue(int index, bool value) override;
+    void ApplyDataDefaults() override;
+    void CollectHits(TXAreaCollection& hits) override;
+    TXVCalendarLive& Live() const { return *m_live; }
+    // The first day the schedule lists (whole days of the date-time scale).
+    int32_t FirstShownDay() const { return m_firstDay; }
+
+protected:
+    // Computes the first shown day from today and WDay.
+    virtual void ComputeFirstShownDay();
+    int32_t m_firstDay = 0;
+    std::unique_ptr<TXVCalendarLive> m_live;
+};
+
+class TXDVScheduleItem : public TXDCustomVScheduleItem {
+    VX_CLASS(TXDVScheduleItem, TXDCustomVScheduleItem)
+};
+
+class TXDRichTextItem : public TXDBorderItem {
+    VX_CLASS(TXDRichTextItem, TXDBorderItem)
+public:
+    static void DescribeProperties(TXPropertyList& p);
+    std::string Text;
+    // 150 Text.
+    void SetTextValue(int index, const std::string& value) override;
+};
+
+// The page's owning list of items in paint order.
+class TXDesignList : public typed::TXObjectList<TXDesignItem> {
+    VX_CLASS(TXDesignList, TXObjectList)
+public:
+    TXDesignList() : typed::TXObjectList<TXDesignItem>(true) {}
+    const TXClassInfo& ElementClass() const override { return TXDesignItem::StaticClass(); }
+};
+
+// Replaces pure magenta (the default key colour) by 0xfe00ff in a drawing colour.
+TXColor DrawingColor(TXColor color);
+
+// Splits DefaultName / DataName text into names (CR, LF or CR LF).
+std::vector<std::string> NameLines(const std::string& text);
+
+}  // namespace vx

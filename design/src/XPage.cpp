@@ -1,0 +1,440 @@
+#include "vexa/design/XPage.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "vexa/core/XClock.h"
+#include "vexa/core/XTime.h"
+#include "vexa/design/XDataDefaults.h"
+
+namespace vx {
+
+const TXEnumInfo& DocumentUnitsInfo() {
+    static const TXEnumInfo info("TXDocumentUnits",
+                                 {"muPixels", "muHiMetric", "muHiEnglish", "muMilimeters", "muCenimeters",
+                                  "muInches", "muTwips", "muPoints", "muScreen"});
+    return info;
+}
+
+namespace {
+void AddOnce(std::vector<TXDesignItem*>& list, TXDesignItem* item) {
+    if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+}
+void Remove(std::vector<TXDesignItem*>& list, TXDesignItem* item) {
+    std::erase(list, item);
+}
+bool Contains(const std::vector<TXDesignItem*>& list, const TXDesignItem* item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+TXDateTime Today() {
+    TXDateTime now = TXAPClock::Instance().LocalNow();
+    if (now == 0) now = TXSystemTimeSource::Instance().LocalNow();
+    return std::floor(now);
+}
+}  // namespace
+
+TXPageObject::TXPageObject() : m_dataDefaults(std::make_unique<TXDDefaultList>()) {
+    TXDateParts today = DecodeDateTime(Today());
+    m_dataDefaults->Add<TXDDefaultDate>("Date");
+    m_dataDefaults->Add<TXDDefaultFormat>("Format");
+    m_dataDefaults->SetDate(today.day, today.month, today.year);
+    BackgroundItem();
+}
+
+TXPageObject::~TXPageObject() {
+    ClearItems();
+}
+
+void TXPageObject::DescribeProperties(TXPropertyList& p) {
+    using P = TXPageObject;
+    TXPropertyBuilder<P> b(p);
+    b.Enum("Units", &P::Units, DocumentUnitsInfo(), TXDocumentUnits::muPixels);
+    b.Integer("DPI", &P::DPI);
+    auto& printDpi =
+        b.Integer("PrintDPI", &P::DPI);  // the same value under its other name: read, not written
+    printDpi.alias = true;
+    printDpi.stored = [](const TXObject&) { return false; };
+    b.Integer("Width", &P::Width);
+    b.Integer("Height", &P::Height);
+    b.Integer("LeftMargin", &P::LeftMargin);
+    b.Integer("TopMargin", &P::TopMargin);
+    b.Integer("RightMargin", &P::RightMargin);
+    b.Integer("BottomMargin", &P::BottomMargin);
+    b.Color("BgColor", &P::BgColor, 0xFFFFFF);
+    b.Object("Thn", &P::Thn);
+}
+
+void TXPageObject::SetIntValue(int index, int32_t value) {
+    int32_t* fields[] = {&DPI, &DPI, &Width, &Height, &LeftMargin, &TopMargin, &RightMargin, &BottomMargin};
+    if (index < 0 || index > 7 || *fields[index] == value) return;
+    *fields[index] = value;
+    m_needsLayout = true;
+    MarkAllDirty();
+    if (index >= 2 && index <= 3) SizeChanged();
+    ItemChanged();
+}
+
+// ---- lists ----
+
+TXDesignItem* TXPageObject::AddItem(TXDesignItem* item) {
+    if (item) item->AttachToPage(this);
+    return item;
+}
+
+void TXPageObject::AddToLists(TXDesignItem* item) {
+    if (m_items.IndexOf(item) < 0) m_items.Add(item);
+    AddOnce(m_free, item);
+}
+
+void TXPageObject::FileItem(TXDesignItem* item) {
+    if (m_clearing) return;
+    Remove(m_horz, item);
+    if (item->AXIdx > 0) {
+        m_horz.insert(m_horz.begin(), item);
+        SortByAnchors(m_horz, true);
+    }
+    Remove(m_vert, item);
+    if (item->AYIdx > 0) {
+        m_vert.insert(m_vert.begin(), item);
+        SortByAnchors(m_vert, false);
+    }
+    if (item->AXIdx <= 0 || item->AYIdx <= 0)
+        AddOnce(m_free, item);
+    else
+        Remove(m_free, item);
+}
+
+void TXPageObject::RefileAnchors(TXDesignItem* item) {
+    if (Contains(m_horz, item) || Contains(m_vert, item)) FileItem(item);
+}
+
+// Orders an anchored list so that every item comes after the items its edges are anchored to (a stable
+// topological order; the items of a cycle keep their order among themselves).
+void TXPageObject::SortByAnchors(std::vector<TXDesignItem*>& list, bool horizontal) {
+    const size_t n = list.size();
+    auto identity = [horizontal](const TXDesignItem* it) { return horizontal ? it->AXIdx : it->AYIdx; };
+    auto target = [&](int32_t id) -> size_t {
+        for (size_t j = 0; j < n; ++j)
+            if (identity(list[j]) == id) return j;
+        return n;
+    };
+    std::vector<std::vector<size_t>> deps(n);
+    for (size_t i = 0; i < n; ++i) {
+        const TXDesignItem* it = list[i];
+        const int32_t anchors[] = {horizontal ? it->AlLTo : it->AlTTo, horizontal ? it->AlRTo : it->AlBTo};
+        for (int32_t a : anchors)
+            if (a > 0)
+                if (size_t j = target(a); j < n && j != i) deps[i].push_back(j);
+    }
+    std::vector<TXDesignItem*> out;
+    out.reserve(n);
+    std::vector<bool> placed(n, false);
+    for (size_t round = 0; round < n; ++round) {
+        size_t pick = n;
+        for (size_t i = 0; i < n && pick == n; ++i)
+            if (!placed[i] &&
+                std::all_of(deps[i].begin(), deps[i].end(), [&](size_t j) { return placed[j]; }))
+                pick = i;
+        if (pick == n)  // a cycle: take the first item left
+            for (size_t i = 0; i < n && pick == n; ++i)
+                if (!placed[i]) pick = i;
+        placed[pick] = true;
+        out.push_back(list[pick]);
+    }
+    list = std::move(out);
+}
+
+void TXPageObject::Unlist(TXDesignItem* item) {
+    if (m_clearing) return;
+    Remove(m_horz, item);
+    Remove(m_vert, item);
+    Remove(m_free, item);
+    Remove(m_selection, item);
+    int i = m_items.IndexOf(item);
+    if (i >= 0) m_items.Extract(i);
+    m_needsLayout = true;
+}
+
+void TXPageObject::ClearItems() {
+    m_clearing = true;
+    m_horz.clear();
+    m_vert.clear();
+    m_free.clear();
+    m_selection.clear();
+    for (int i = 0; i < m_items.Count(); ++i) {
+        m_items.Item(i)->m_page = nullptr;
+        m_items.Item(i)->OnChange = nullptr;
+    }
+    m_items.Clear();
+    m_clearing = false;
+}
+
+void TXPageObject::Clear() {
+    ClearItems();
+    LeftMargin = TopMargin = RightMargin = BottomMargin = 0;
+    m_needsLayout = true;
+}
+
+TXDBgItem* TXPageObject::BackgroundItem() {
+    if (m_items.Count() > 0)
+        if (auto* bg = dynamic_cast<TXDBgItem*>(m_items.Item(0))) return bg;
+    auto* bg = New<TXDBgItem>();
+    bg->BgColor = 0xFFFFFF;
+    bg->Width = Width;
+    bg->Height = Height;
+    m_items.Insert(0, bg);
+    bg->AttachToPage(this);
+    return bg;
+}
+
+TXDesignItem* TXPageObject::FindItem(const std::string& name) const {
+    for (int i = 0; i < m_items.Count(); ++i)
+        if (m_items.Item(i)->Name() == name) return m_items.Item(i);
+    return nullptr;
+}
+
+void TXPageObject::ItemChanged() {
+    if (OnChanged) OnChanged(this);
+}
+
+void TXPageObject::SizeChanged() {
+    if (OnSizeChanged) OnSizeChanged(this);
+}
+
+// ---- page operations ----
+
+void TXPageObject::Assign(const TXObject* source) {
+    auto* src = dynamic_cast<const TXPageObject*>(source);
+    if (!src) {
+        TXChangeableObject::Assign(source);
+        return;
+    }
+    if (src == this) return;
+    BeginUpdate();
+    props::Copy(*this, *src, false);
+    ShowPictures = src->ShowPictures;
+    TransparentDesign = src->TransparentDesign;
+    ResampleQuality = src->ResampleQuality;
+    m_keepBuffers = src->m_keepBuffers;
+    m_zoom = src->m_zoom;
+    ClearItems();
+    for (int i = 0; i < src->ItemCount(); ++i) {
+        const TXDesignItem* from = src->Item(i);
+        auto* copy = dynamic_cast<TXDesignItem*>(from->ClassType().Create());
+        if (!copy) continue;
+        copy->Assign(from);
+        copy->AttachToPage(this);
+    }
+    for (int i = 0; i < ItemCount(); ++i)
+        if (auto* g = dynamic_cast<TXDGroupItem*>(Item(i))) g->RebuildMembers();
+    m_needsLayout = true;
+    MarkAllDirty();
+    EndUpdate();
+    SizeChanged();
+}
+
+void TXPageObject::Layout(int dpi, int sourceDpi) {
+    if (m_dataDefaults->Changed()) {
+        for (int i = 0; i < m_items.Count(); ++i) m_items.Item(i)->ApplyDataDefaults();
+        m_dataDefaults->SetChanged(false);
+    }
+    m_layoutDpi = dpi;
+    m_pxWidth = DesignToPixels(Width, dpi);
+    m_pxHeight = DesignToPixels(Height, dpi);
+    const int32_t margins[] = {LeftMargin, TopMargin, RightMargin, BottomMargin};
+    for (int i = 0; i < 4; ++i) m_pxMargins[i] = DesignToPixels(margins[i], dpi);
+    for (int i = 0; i < m_items.Count(); ++i) m_items.Item(i)->ScaleTo(dpi, sourceDpi);
+    // Every layout positions every item: ScaleTo has just reset the sizes that stretching between anchors
+    // gave, so positions of an earlier layout would no longer fit them.
+    for (auto* list : {&m_horz, &m_vert, &m_free})
+        for (TXDesignItem* item : *list) {
+            item->ScaleTo(dpi, sourceDpi);
+            item->Position();
+        }
+    m_needsLayout = false;
+}
+
+void TXPageObject::ResizePage(int32_t width, int32_t height, int32_t left, int32_t top, int32_t right,
+                              int32_t bottom) {
+    Width = width;
+    Height = height;
+    LeftMargin = left;
+    TopMargin = top;
+    RightMargin = right;
+    BottomMargin = bottom;
+    if (TXDBgItem* bg = BackgroundItem()) {
+        bg->Width = std::max(0, width);
+        bg->Height = std::max(0, height);
+    }
+    m_needsLayout = true;
+    MarkAllDirty();
+    SizeChanged();
+    ItemChanged();
+}
+
+void TXPageObject::RescaleToPage(int32_t width, int32_t height, int32_t left, int32_t top, int32_t right,
+                                 int32_t bottom) {
+    const double fx = Width != 0 ? static_cast<double>(width) / Width : 1.0;
+    const double fy = Height != 0 ? static_cast<double>(height) / Height : 1.0;
+    for (int i = 0; i < m_items.Count(); ++i) m_items.Item(i)->Rescale(fx, fy);
+    ResizePage(width, height, left, top, right, bottom);
+}
+
+void TXPageObject::ApplyDefaults(const TXDDefaultList& list) {
+    for (int i = 0; i < m_items.Count(); ++i) {
+        TXDesignItem* item = m_items.Item(i);
+        for (int d = 0; d < list.Count(); ++d)
+            if (item->NamesDefault(list.Item(d)->Name())) item->ApplyDefault(*list.Item(d));
+    }
+}
+
+void TXPageObject::ApplyDefault(const TXDDefaultItem& def) {
+    for (int i = 0; i < m_items.Count(); ++i)
+        if (m_items.Item(i)->NamesDefault(def.Name())) m_items.Item(i)->ApplyDefault(def);
+}
+
+void TXPageObject::SetZoom(float zoom) {
+    m_zoom = zoom;
+    for (int i = 0; i < m_items.Count(); ++i) m_items.Item(i)->SetFloatValue(0, zoom);
+}
+
+void TXPageObject::SetKeepBuffers(bool on) {
+    if (on && !m_keepBuffers) MarkAllDirty();
+    m_keepBuffers = on;
+}
+
+void TXPageObject::MarkAllDirty() {
+    for (int i = 0; i < m_items.Count(); ++i) m_items.Item(i)->MarkDirty();
+}
+
+TXRect TXPageObject::MarginRect() const {
+    return {m_pxMargins[0], m_pxMargins[1], m_pxWidth - m_pxMargins[2], m_pxHeight - m_pxMargins[3]};
+}
+
+void TXPageObject::CollectHits(TXAreaCollection& hits) {
+    hits.Clear();
+    for (int i = 0; i < m_items.Count(); ++i)
+        if (m_items.Item(i)->Visible) m_items.Item(i)->CollectHits(hits);
+}
+
+void TXPageObject::LoadFrom(TXStoredPageObject& stored, const TXDDefaultList* defaults) {
+    BeginUpdate();
+    ClearItems();
+    props::Copy(*this, static_cast<const TXPageObject&>(stored), false);
+    for (int i = 0; i < stored.StoredItems.Count(); ++i) {
+        auto* entry = static_cast<TXObjectItem*>(stored.StoredItems.Item(i));
+        TXObject* obj = entry->ReleaseObj();
+        if (auto* item = dynamic_cast<TXDesignItem*>(obj))
+            item->AttachToPage(this);
+        else
+            delete obj;
+    }
+    stored.StoredItems.Clear();
+    BackgroundItem();
+    for (int i = 0; i < ItemCount(); ++i)
+        if (auto* g = dynamic_cast<TXDGroupItem*>(Item(i))) g->RebuildMembers();
+    if (defaults) ApplyDefaults(*defaults);
+    m_dataDefaults->SetChanged(true);
+    m_needsLayout = true;
+    EndUpdate();
+    SizeChanged();
+}
+
+// ---- edges ----
+
+namespace {
+// The first item of an anchored list with the identity.
+const TXDesignItem* FindAnchor(const std::vector<TXDesignItem*>& list, int32_t id, bool horizontal) {
+    for (const TXDesignItem* it : list)
+        if ((horizontal ? it->AXIdx : it->AYIdx) == id) return it;
+    return nullptr;
+}
+}  // namespace
+
+// The walks follow invisible targets to their own anchors; a walk longer than the list has come back to an
+// item it passed, and ends at the page like a walk to an identity that no item carries.
+int32_t TXPageObject::LeftEdge(int32_t n, const TXDesignItem& item) const {
+    for (size_t steps = 0; n > 0 && steps <= m_horz.size(); ++steps) {
+        const TXDesignItem* t = FindAnchor(m_horz, n, true);
+        if (!t) break;
+        if (t->Visible) return t->X() + t->LaidWidth();
+        n = t->AlLTo;
+    }
+    return item.FullPage ? 0 : m_pxMargins[0];
+}
+
+int32_t TXPageObject::RightEdge(int32_t n, const TXDesignItem& item) const {
+    for (size_t steps = 0; n != 0 && steps <= m_horz.size(); ++steps) {
+        if (n < 0) {
+            const TXDesignItem* bg = m_items.Count() ? m_items.Item(0) : nullptr;
+            return bg ? bg->ScaledWidth() : m_pxWidth;
+        }
+        const TXDesignItem* t = FindAnchor(m_horz, n, true);
+        if (!t) break;
+        if (t->Visible) return t->X();
+        n = t->AlRTo;
+    }
+    return item.FullPage ? m_pxWidth : m_pxWidth - m_pxMargins[2];
+}
+
+int32_t TXPageObject::TopEdge(int32_t n, const TXDesignItem& item) const {
+    for (size_t steps = 0; n > 0 && steps <= m_vert.size(); ++steps) {
+        const TXDesignItem* t = FindAnchor(m_vert, n, false);
+        if (!t) break;
+        if (t->Visible) return t->Y() + t->LaidHeight();
+        n = t->AlTTo;
+    }
+    return item.FullPage ? 0 : m_pxMargins[1];
+}
+
+int32_t TXPageObject::BottomEdge(int32_t n, const TXDesignItem& item) const {
+    for (size_t steps = 0; n != 0 && steps <= m_vert.size(); ++steps) {
+        if (n < 0) {
+            const TXDesignItem* bg = m_items.Count() ? m_items.Item(0) : nullptr;
+            return bg ? bg->ScaledHeight() : m_pxHeight;
+        }
+        const TXDesignItem* t = FindAnchor(m_vert, n, false);
+        if (!t) break;
+        if (t->Visible) return t->Y();
+        n = t->AlBTo;
+    }
+    return item.FullPage ? m_pxHeight : m_pxHeight - m_pxMargins[3];
+}
+
+// ---- stored form ----
+
+void TXStoredPageObject::DescribeProperties(TXPropertyList& p) {
+    TXPropertyBuilder<TXStoredPageObject> b(p);
+    b.Collection("Items", &TXStoredPageObject::StoredItems);
+}
+
+void TXStoredPage::DescribeProperties(TXPropertyList& p) {
+    TXPropertyBuilder<TXStoredPage> b(p);
+    b.Object("Page", &TXStoredPage::Page);
+}
+
+bool LoadDesignText(const std::string& text, TXPageObject& page, const TXDDefaultList* defaults) {
+    std::string plain = PlainSerialisedText(text);
+    size_t start = plain.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos) return false;
+    size_t eol = plain.find_first_of("\r\n", start);
+    std::string first = plain.substr(start, eol == std::string::npos ? std::string::npos : eol - start);
+    if (first.rfind("object", 0) != 0 || first.find("TXStoredPage") == std::string::npos) return false;
+    TXStoredPage stored;
+    if (!ReadComponentText(plain, stored)) return false;
+    page.LoadFrom(*stored.Page, defaults);
+    return true;
+}
+
+std::string SaveDesignText(const TXPageObject& page) {
+    TXStoredPage stored;
+    props::Copy(*stored.Page, page, false);
+    // The stored collection refers to the page's own items (an item handed in is never freed by it).
+    for (int i = 0; i < page.ItemCount(); ++i) stored.Page->StoredItems.AddObject(page.Item(i));
+    std::string text = WriteComponentText(stored);
+    stored.Page->StoredItems.Clear();
+    return text;
+}
+
+}  // namespace vx

@@ -1,7 +1,0 @@
-#include <gtest/gtest.h>
-
-#include "vexa/design/XDesign.h"
-
-TEST(DesignRegistry, RegistersWithoutError) {
-    vx::RegisterDesignClasses();
-}

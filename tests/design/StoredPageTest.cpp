@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include "DesignTestUtil.h"
+
+namespace vx {
+namespace {
+
+// A small design: a month grid in the bottom-right corner with its caption above it, a clickable picture in
+// the top-right corner, and an unknown item kind.
+const char* const kDesign = R"(object TXStoredPage
+  Page.Units = muPixels
+  Page.Width = 1024
+  Page.Height = 768
+  Page.BgColor = clWhite
+  Page.Items = <
+    item
+      ObjClassName = 'TXDBgItem'
+      Obj.Name = 'Background'
+      Obj.DefaultName = 'DefaultFoto'
+      Obj.Width = 1024
+      Obj.Height = 768
+      Obj.ImagePosition = ipStretch
+    end
+    item
+      ObjClassName = 'TXDMonthItem'
+      Obj.Name = 'Grid'
+      Obj.DefaultName = 'DefaultMonth'#13#10'DefaultCalendar'#13#10
+      Obj.Width = 300
+      Obj.Height = 200
+      Obj.AXIdx = 1
+      Obj.AYIdx = 1
+      Obj.AlR = 20
+      Obj.AlB = 30
+      Obj.AlRTo = 0
+      Obj.AlBTo = 0
+      Obj.Month = 101
+    end
+    item
+      ObjClassName = 'TXDMonthTextItem'
+      Obj.Name = 'Caption'
+      Obj.DefaultName = 'DefaultMonthText'#13#10'DefaultCalendar'
+      Obj.Width = 300
+      Obj.Height = 40
+      Obj.AlR = 20
+      Obj.AlB = 5
+      Obj.AlRTo = 0
+      Obj.AlBTo = 1
+    end
+    item
+      ObjClassName = 'TXNoSuchItem'
+      Obj.Name = 'Ghost'
+    end
+    item
+      ObjClassName = 'TXDLiveImageItem'
+      Obj.Name = 'Ad1'
+      Obj.Scaled = False
+      Obj.Width = 64
+      Obj.Height = 64
+      Obj.AlR = 8
+      Obj.AlT = 8
+      Obj.AlRTo = 0
+      Obj.AlTTo = 0
+      Obj.Hit.Hit = xhtCustom
+      Obj.Hit.Command = 'menu'
+    end>
+end
+)";
+
+class StoredPageTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterDesignClasses(); }
+    std::unique_ptr<TXPageObject> Load(const std::string& text, const TXDDefaultList* defaults = nullptr) {
+        auto page = MakeOwned<TXPageObject>();
+        page->DataDefaults().SetDate(13, 12, 2026);
+        EXPECT_TRUE(LoadDesignText(text, *page, defaults));
+        return page;
+    }
+};
+
+TEST_F(StoredPageTest, LoadsAndLaysOutAtTwoMonitorSizes) {
+    struct Monitor {
+        int w, h, left, top, right, bottom;
+        TXRect grid, caption, ad;
+    } monitors[] = {
+        // 1920 × 1080 with a 40-pixel panel at the bottom: factors 1.875 and 1.40625.
+        {1920, 1080, 0, 0, 0, 40, TXRect::FromSize(1320, 717, 562, 281), TXRect::FromSize(1320, 654, 562, 56),
+         TXRect::FromSize(1848, 8, 64, 64)},
+        // 1280 × 1024 with a 48-pixel panel on the left: factors 1.25 and 1.3333.
+        {1280, 1024, 48, 0, 0, 0, TXRect::FromSize(880, 717, 375, 267), TXRect::FromSize(880, 657, 375, 53),
+         TXRect::FromSize(1208, 8, 64, 64)},
+    };
+    for (const Monitor& m : monitors) {
+        auto page = Load(kDesign);
+        ASSERT_EQ(page->ItemCount(), 4);  // the unknown kind is left out
+        EXPECT_EQ(page->Item(0), page->BackgroundItem());
+        page->RescaleToPage(m.w, m.h, m.left, m.top, m.right, m.bottom);
+        page->Layout(0, 0);
+        EXPECT_EQ(page->FindItem("Grid")->GetBoundsRect(), m.grid) << m.w;
+        EXPECT_EQ(page->FindItem("Caption")->GetBoundsRect(), m.caption) << m.w;
+        EXPECT_EQ(page->FindItem("Ad1")->GetBoundsRect(), m.ad) << m.w;
+        EXPECT_EQ(page->BackgroundItem()->GetBoundsRect(), (TXRect{0, 0, m.w, m.h}));
+    }
+}
+
+TEST_F(StoredPageTest, StoredValuesAndDataDefaults) {
+    auto page = Load(kDesign);
+    auto* grid = dynamic_cast<TXDMonthItem*>(page->FindItem("Grid"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->NamesDefault("DefaultMonth"));
+    EXPECT_TRUE(grid->NamesDefault("DefaultCalendar"));
+    EXPECT_FALSE(grid->NamesDefault("DefaultFoto"));
+    EXPECT_EQ(grid->DatePos, 5);  // not written: the declared default
+    auto* ad = dynamic_cast<TXDLiveImageItem*>(page->FindItem("Ad1"));
+    ASSERT_NE(ad, nullptr);
+    EXPECT_EQ(ad->Hit->Hit(), xhtCustom);
+    EXPECT_EQ(ad->Hit->Cursor, crHandPoint);
+    EXPECT_EQ(ad->Hit->Command, "menu");
+    page->Layout(0, 0);  // applies the data defaults: "Month = 101" in December shows January
+    EXPECT_EQ(grid->ShownMonth(), 1);
+    EXPECT_EQ(grid->ShownYear(), 2027);
+    auto* caption = dynamic_cast<TXDMonthTextItem*>(page->FindItem("Caption"));
+    EXPECT_EQ(caption->ShownMonth(), 12);
+    TXAreaCollection hits;
+    page->CollectHits(hits);
+    ASSERT_EQ(hits.Count(), 1);
+    EXPECT_EQ(hits.Item(0)->Command, "menu");
+    EXPECT_EQ(hits.Item(0)->Area, ad->GetBoundsRect());
+}
+
+TEST_F(StoredPageTest, StyleDefaultsAreAppliedOnLoad) {
+    TXDDefaultList defaults;
+    defaults.Add<TXDDefaultVisible>("DefaultCalendar")->Visible = false;
+    auto page = Load(kDesign, &defaults);
+    EXPECT_FALSE(page->FindItem("Grid")->Visible);
+    EXPECT_FALSE(page->FindItem("Caption")->Visible);
+    EXPECT_TRUE(page->BackgroundItem()->Visible);
+    EXPECT_TRUE(page->FindItem("Ad1")->Visible);
+}
+
+TEST_F(StoredPageTest, WritesWhatItReads) {
+    auto page = Load(kDesign);
+    std::string text = SaveDesignText(*page);
+    EXPECT_EQ(text.rfind("object TXStoredPage\r\n", 0), 0u) << text;
+    for (const char* line : {"Page.Width = 1024", "Page.Items = <", "ObjClassName = 'TXDBgItem'",
+                             "Obj.DefaultName = 'DefaultMonth'#13#10'DefaultCalendar'#13#10", "Obj.AXIdx = 1",
+                             "Obj.Hit.Command = 'menu'"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    EXPECT_EQ(text.find("Obj.DatePos"), std::string::npos);  // defaults are not written
+    EXPECT_EQ(text.find("PrintDPI"), std::string::npos);
+    auto again = Load(text);
+    ASSERT_EQ(again->ItemCount(), page->ItemCount());
+    EXPECT_EQ(SaveDesignText(*again), text);
+    // The page's own items survive the writing.
+    EXPECT_EQ(page->FindItem("Grid")->Page(), page.get());
+}
+
+TEST_F(StoredPageTest, RefusesOtherTextsAndKeepsThePage) {
+    auto page = Load(kDesign);
+    const int before = page->ItemCount();
+    for (const std::string bad : {std::string(), std::string("garbage"), std::string("object TXOther\nend\n"),
+                                  std::string(kDesign).substr(0, 400)}) {
+        EXPECT_FALSE(LoadDesignText(bad, *page)) << bad;
+        EXPECT_EQ(page->ItemCount(), before);
+    }
+}
+
+}  // namespace
+}  // namespace vx
