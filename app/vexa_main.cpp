@@ -12,6 +12,7 @@
 #include "vexa/platform/XLocaleFormats.h"
 #include "vexa/platform/XPlatform.h"
 #include "vexa/platform/XPlatformServices.h"
+#include "vexa/platform/XQtGui.h"
 #include "vexa/resources/XBuiltInLanguages.h"
 #include "vexa/settings/XFotoDeskIni.h"
 #include "vexa/storage/XStreamFiler.h"
@@ -88,6 +89,9 @@ int main(int argc, char** argv) {
     vx::TXSettingsEnvironment& env = vx::TXSettingsEnvironment::Instance();
     env.LocaleFormats = vx::FillFormatsFromLocale;
     env.MeasuresInInches = vx::LocaleMeasuresInInches();
+    // The canvas the design items paint through (it paints once the application object is a
+    // QGuiApplication; until then CreateCanvas returns null and nothing is painted).
+    vx::InstallQtCanvas();
 
     auto shutdown = [&] {
         vx::TXAPApp::Finalize();

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git dpkg-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev nlohmann-json3-dev
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libpugixml-dev libcurl4-openssl-dev
-  qt6-base-dev
+  qt6-base-dev fonts-dejavu-core fonts-liberation2
   mate-backgrounds
   clang libclang-rt-14-dev clang-format
   xvfb xauth
