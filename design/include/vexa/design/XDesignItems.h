@@ -9,6 +9,7 @@
 
 #include "vexa/core/XCollections.h"
 #include "vexa/core/XGeometry.h"
+#include "vexa/design/XCanvas.h"
 #include "vexa/design/XHitItems.h"
 #include "vexa/media/XBitmap.h"
 #include "vexa/settings/XDesignDefaults.h"
@@ -35,8 +36,6 @@ inline constexpr int kPaintOpaqueTarget = 64;
 
 // The key colour of item buffers when an item names none.
 inline constexpr TXColor kDefaultKeyColor = 0xFF00FF;
-
-enum TXFontQuality : uint8_t { fqDefault, fqNonAntialiased, fqAntialiased };
 
 enum TXDShadowStyle : uint8_t { ssFlat, ssBlur };
 enum TXDImageStyle : uint8_t { isFlat, isBlendLowered, isBlendRaised };
