@@ -75,7 +75,11 @@ bool DecodeInto(const unsigned char* data, unsigned long size, TXBitmap* out, in
     cinfo.scale_num = 1;
     cinfo.scale_denom =
         static_cast<unsigned>(scaleDenom == 2 || scaleDenom == 4 || scaleDenom == 8 ? scaleDenom : 1);
+#ifdef JCS_EXTENSIONS
+    cinfo.out_color_space = JCS_EXT_BGR;  // our byte order, straight from the decoder
+#else
     cinfo.out_color_space = JCS_RGB;
+#endif
     cinfo.dct_method = JDCT_ISLOW;
     jpeg_calc_output_dimensions(&cinfo);
     // In 64 bits: with a 32-bit long, 44 000 × 65 000 wrapped below the limit and the bitmap came out tiny.
@@ -92,11 +96,19 @@ bool DecodeInto(const unsigned char* data, unsigned long size, TXBitmap* out, in
         return false;
     }
     while (cinfo.output_scanline < cinfo.output_height) {
-        uint8_t* row = out->ScanLine(static_cast<int>(cinfo.output_scanline));
-        JSAMPROW rows[1] = {row};
-        jpeg_read_scanlines(&cinfo, rows, 1);
+        // Several rows a call: the decoder hands over whole row groups without copying them twice.
+        JSAMPROW rows[16];
+        const JDIMENSION first = cinfo.output_scanline;
+        const JDIMENSION count = std::min<JDIMENSION>(16, cinfo.output_height - first);
+        for (JDIMENSION i = 0; i < count; ++i) rows[i] = out->ScanLine(static_cast<int>(first + i));
+        const JDIMENSION got = jpeg_read_scanlines(&cinfo, rows, count);
+#ifndef JCS_EXTENSIONS
         // RGB from the decoder, BGR in our bitmaps.
-        for (JDIMENSION x = 0; x < cinfo.output_width; ++x) std::swap(row[x * 3], row[x * 3 + 2]);
+        for (JDIMENSION i = 0; i < got; ++i)
+            for (JDIMENSION x = 0; x < cinfo.output_width; ++x) std::swap(rows[i][x * 3], rows[i][x * 3 + 2]);
+#else
+        (void)got;
+#endif
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);

@@ -1,0 +1,100 @@
+#include "vexa/media/XBlur.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace vx {
+
+namespace {
+
+constexpr int kMaxBlurRadius = 100;
+
+// The weights for the last sigma asked for, per thread.
+const std::vector<float>& CachedKernel(float sigma) {
+    thread_local float cachedSigma = 0;
+    thread_local std::vector<float> weights;
+    if (sigma != cachedSigma) {
+        weights = GaussianKernel(sigma);
+        cachedSigma = sigma;
+    }
+    return weights;
+}
+
+// Convolves the N pixels of a line of three floats a pixel, widened by R edge pixels on each side (Line[0]
+// is the first of them), into Out (pixels Stride bytes apart).
+void Convolve(const float* line, int n, int r, const float* w, uint8_t* out, int stride) {
+    const int taps = 2 * r + 1;
+    for (int i = 0; i < n; ++i) {
+        const float* p = line + static_cast<ptrdiff_t>(i) * 3;
+        float s0 = 0, s1 = 0, s2 = 0;
+        for (int k = 0; k < taps; ++k) {
+            s0 += w[k] * p[k * 3];
+            s1 += w[k] * p[k * 3 + 1];
+            s2 += w[k] * p[k * 3 + 2];
+        }
+        uint8_t* o = out + static_cast<ptrdiff_t>(i) * stride;
+        o[0] = static_cast<uint8_t>(std::clamp(std::lround(s0), 0L, 255L));
+        o[1] = static_cast<uint8_t>(std::clamp(std::lround(s1), 0L, 255L));
+        o[2] = static_cast<uint8_t>(std::clamp(std::lround(s2), 0L, 255L));
+    }
+}
+
+}  // namespace
+
+std::vector<float> GaussianKernel(float sigma) {
+    if (!(sigma > 0)) return {};
+    double w[2 * kMaxBlurRadius + 1];
+    double sum = 0;
+    for (int k = -kMaxBlurRadius; k <= kMaxBlurRadius; ++k) {
+        const double t = k / static_cast<double>(sigma);
+        w[k + kMaxBlurRadius] = std::exp(-t * t / 2);
+        sum += w[k + kMaxBlurRadius];
+    }
+    for (double& v : w) v /= sum;
+    int r = kMaxBlurRadius;
+    double removed = 0;
+    while (removed < 1.0 / 510 && r >= 2) {
+        removed += 2 * w[r + kMaxBlurRadius];
+        --r;
+    }
+    sum = 0;
+    for (int k = -r; k <= r; ++k) sum += w[k + kMaxBlurRadius];
+    std::vector<float> out(static_cast<size_t>(2 * r + 1));
+    for (int k = -r; k <= r; ++k)
+        out[static_cast<size_t>(k + r)] = static_cast<float>(w[k + kMaxBlurRadius] / sum);
+    return out;
+}
+
+void Blur(TXBitmap& bitmap, float sigma) {
+    if (bitmap.Empty()) return;
+    const std::vector<float>& weights = CachedKernel(sigma);
+    if (weights.empty()) return;
+    const int r = static_cast<int>(weights.size() / 2);
+    const int bpp = bitmap.BytesPerPixel();
+    const int width = bitmap.Width(), height = bitmap.Height();
+    // One line (a row or a column) widened by R edge pixels on each side, three channels as floats.
+    std::vector<float> line(static_cast<size_t>(std::max(width, height) + 2 * r) * 3);
+    std::vector<uint8_t> scratch(static_cast<size_t>(std::max(width, height)) * 3);
+    auto run = [&](int n, auto pixel) {
+        for (int i = -r; i < n + r; ++i) {
+            const uint8_t* p = pixel(std::clamp(i, 0, n - 1));
+            float* f = &line[static_cast<size_t>(i + r) * 3];
+            f[0] = p[0];
+            f[1] = p[1];
+            f[2] = p[2];
+        }
+        Convolve(line.data(), n, r, weights.data(), scratch.data(), 3);
+        for (int i = 0; i < n; ++i) std::memcpy(pixel(i), &scratch[static_cast<size_t>(i) * 3], 3);
+    };
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = bitmap.ScanLine(y);
+        run(width, [&](int x) { return row + static_cast<ptrdiff_t>(x) * bpp; });
+    }
+    for (int x = 0; x < width; ++x)
+        run(height, [&](int y) { return bitmap.ScanLine(y) + static_cast<ptrdiff_t>(x) * bpp; });
+}
+
+}  // namespace vx
