@@ -9,6 +9,7 @@ packages=(
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libpugixml-dev libcurl4-openssl-dev
   qt6-base-dev fonts-dejavu-core fonts-liberation2
   mate-backgrounds
+  libvips-tools imagemagick
   clang libclang-rt-14-dev clang-format
   xvfb xauth
   g++-mingw-w64-i686 libz-mingw-w64-dev

@@ -41,8 +41,10 @@ void OnProgress(j_common_ptr cinfo) {
 }
 
 // Runs the decoder in a function that holds no C++ objects with destructors, so that longjmp is safe.
+// RowsDone, when given, hears of every batch of finished rows.
 bool DecodeInto(const unsigned char* data, unsigned long size, TXBitmap* out, int* width, int* height,
-                int scaleDenom, int64_t maxPixels, bool headerOnly) {
+                int scaleDenom, int64_t maxPixels, bool headerOnly, TXRowsDone rowsDone = nullptr,
+                void* context = nullptr) {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
     jpeg_progress_mgr progress;
@@ -106,9 +108,8 @@ bool DecodeInto(const unsigned char* data, unsigned long size, TXBitmap* out, in
         // RGB from the decoder, BGR in our bitmaps.
         for (JDIMENSION i = 0; i < got; ++i)
             for (JDIMENSION x = 0; x < cinfo.output_width; ++x) std::swap(rows[i][x * 3], rows[i][x * 3 + 2]);
-#else
-        (void)got;
 #endif
+        if (rowsDone) rowsDone(context, static_cast<int>(first + got));
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
@@ -170,6 +171,15 @@ bool DecodeJpeg(const std::string& bytes, TXBitmap& out, int scaleDenom, int64_t
         return false;
     }
     return true;
+}
+
+bool DecodeJpegRows(const std::string& bytes, TXBitmap& out, int scaleDenom, TXRowsDone rowsDone,
+                    void* context, int64_t maxPixels) {
+    out.SetSize(0, 0);
+    if (bytes.empty() || static_cast<uint64_t>(bytes.size()) > ULONG_MAX) return false;
+    return DecodeInto(reinterpret_cast<const unsigned char*>(bytes.data()),
+                      static_cast<unsigned long>(bytes.size()), &out, nullptr, nullptr, scaleDenom, maxPixels,
+                      false, rowsDone, context);
 }
 
 bool EncodeJpeg(const TXBitmap& bitmap, std::string& out, int quality) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -224,7 +225,7 @@ int ThreadsFor(int64_t work, int rows) {
 }
 
 // Runs Band(index, first, end) over Count items split into Bands contiguous bands, band 0 on the calling
-// thread. Band must not throw. A thread that cannot be started runs its band here.
+// thread. Band must not throw. A band whose thread cannot be started runs here.
 template <class F>
 void RunBands(int count, int bands, F&& band) {
     auto first = [&](int b) { return static_cast<int>(static_cast<int64_t>(count) * b / bands); };
@@ -233,7 +234,7 @@ void RunBands(int count, int bands, F&& band) {
     for (int b = 1; b < bands; ++b) {
         try {
             pool.emplace_back(band, b, first(b), first(b + 1));
-        } catch (const std::system_error&) {
+        } catch (...) {
             band(b, first(b), first(b + 1));
         }
     }
@@ -367,34 +368,34 @@ static_assert(sizeof(TXBGR) == 3 && sizeof(TXBGRA) == 4);
 template <int C>
 using MidMap = std::conditional_t<C == 3, TXRGBMap, TXRGBAMap>;
 
+// Rows First .. End − 1 of Src through the horizontal weights into Mid. With 3 bytes a pixel a row is read
+// 8 bytes beyond its last pixel, which the next row holds; the last row of the bitmap is read from LastRow, a
+// copy with spare bytes after it (the pixel memory may end with it).
 template <int C>
-bool ResampleChannels(const TXBitmap& src, TXBitmap& dst, int width, int height, const TXPixWeightMap& hmap,
-                      const TXPixWeightMap& vmap) {
-    const int sw = src.Width(), sh = src.Height();
-    MidMap<C> mid;
-    if (!mid.SetSize(width, sh)) return false;
-    TXBitmap out;
-    if (!out.SetSize(width, height, C * 8)) return false;
-
-    // Horizontal: every source row into the intermediate map.
-    const int htaps = hmap.Taps();
-    const int hThreads = ThreadsFor(static_cast<int64_t>(sh) * width * htaps * C, sh);
-    // With 3 bytes a pixel the last source row is read from a copy with spare bytes after it: the pixel
-    // memory may end with it.
-    std::vector<uint8_t> lastRow;
-    if (C == 3) {
-        lastRow.assign(static_cast<size_t>(sw) * C + 16, 0);
-        std::memcpy(lastRow.data(), src.ScanLine(sh - 1), static_cast<size_t>(sw) * C);
+void HorizontalRows(const TXBitmap& src, const uint8_t* lastRow, MidMap<C>& mid, const TXPixWeightMap& hmap,
+                    int first, int end) {
+    const int sh = src.Height();
+    for (int y = first; y < end; ++y) {
+        const uint8_t* row = C == 3 && y == sh - 1 ? lastRow : src.ScanLine(y);
+        FilterRow<C>(row, reinterpret_cast<uint8_t*>(mid.Row(y)), mid.Width(), hmap.Taps(), hmap.Starts(),
+                     hmap.PackedWeights());
     }
-    RunBands(sh, hThreads, [&](int, int first, int end) {
-        for (int y = first; y < end; ++y) {
-            const uint8_t* row = C == 3 && y == sh - 1 ? lastRow.data() : src.ScanLine(y);
-            FilterRow<C>(row, reinterpret_cast<uint8_t*>(mid.Row(y)), width, htaps, hmap.Starts(),
-                         hmap.PackedWeights());
-        }
-    });
+}
 
-    // Vertical: every destination row from the intermediate rows.
+template <int C>
+std::vector<uint8_t> LastRowCopy(const TXBitmap& src) {
+    std::vector<uint8_t> row;
+    if (C == 3) {
+        row.assign(static_cast<size_t>(src.Width()) * C + 16, 0);
+        std::memcpy(row.data(), src.ScanLine(src.Height() - 1), static_cast<size_t>(src.Width()) * C);
+    }
+    return row;
+}
+
+// Every row of Out from the rows of Mid through the vertical weights.
+template <int C>
+void VerticalPass(const MidMap<C>& mid, TXBitmap& out, const TXPixWeightMap& vmap) {
+    const int width = out.Width(), height = out.Height();
     const int vtaps = vmap.Taps();
     const int vThreads = ThreadsFor(static_cast<int64_t>(height) * width * vtaps * C, height);
     const int bytes = width * C;
@@ -409,8 +410,116 @@ bool ResampleChannels(const TXBitmap& src, TXBitmap& dst, int width, int height,
                           bytes);
         }
     });
+}
+
+template <int C>
+bool ResampleChannels(const TXBitmap& src, TXBitmap& dst, int width, int height, const TXPixWeightMap& hmap,
+                      const TXPixWeightMap& vmap) {
+    const int sh = src.Height();
+    MidMap<C> mid;
+    if (!mid.SetSize(width, sh)) return false;
+    TXBitmap out;
+    if (!out.SetSize(width, height, C * 8)) return false;
+    const std::vector<uint8_t> lastRow = LastRowCopy<C>(src);
+    const int hThreads = ThreadsFor(static_cast<int64_t>(sh) * width * hmap.Taps() * C, sh);
+    RunBands(sh, hThreads,
+             [&](int, int first, int end) { HorizontalRows<C>(src, lastRow.data(), mid, hmap, first, end); });
+    VerticalPass<C>(mid, out, vmap);
     dst = std::move(out);
     return true;
+}
+
+// Rows of a picture being decoded, as the decoder finishes them.
+class TXRowProgress {
+public:
+    TXRowProgress(const TXBitmap& bitmap, int width, int height)
+        : m_bitmap(bitmap), m_width(width), m_height(height) {}
+    // The decoder's report. A picture of another size than expected is not handed on.
+    static void Done(void* context, int rows) {
+        auto* self = static_cast<TXRowProgress*>(context);
+        if (self->m_bitmap.Width() != self->m_width || self->m_bitmap.Height() != self->m_height) return;
+        self->m_rows.store(rows, std::memory_order_release);
+        { std::lock_guard<std::mutex> lock(self->m_lock); }
+        self->m_changed.notify_all();
+    }
+    // Decoding has ended, finished or not.
+    void Finish() {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_finished = true;
+        }
+        m_changed.notify_all();
+    }
+    // Waits until N rows are complete; false when decoding ended before.
+    bool WaitFor(int n) {
+        if (m_rows.load(std::memory_order_acquire) >= n) return true;
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_changed.wait(lock, [&] { return m_rows.load(std::memory_order_acquire) >= n || m_finished; });
+        return m_rows.load(std::memory_order_acquire) >= n;
+    }
+
+private:
+    const TXBitmap& m_bitmap;
+    const int m_width, m_height;
+    std::atomic<int> m_rows{0};
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_finished = false;
+};
+
+// Rows handed to the horizontal pass at a time while decoding.
+constexpr int kDecodeChunk = 16;
+
+enum class TXPiped { Done, Failed, NotDone };
+
+// Decodes a JPEG at 1/Scale and runs the horizontal pass on Workers other threads as the rows arrive, then
+// the vertical pass. Failed when the decoder fails; NotDone when this way cannot be taken (the caller decodes
+// the plain way).
+TXPiped DecodeJpegFiltered(const std::string& bytes, int scale, int fullWidth, int fullHeight, int width,
+                           int height, const TXFilterKernel& kernel, int workers, TXBitmap& out) {
+    const int sw = static_cast<int>((int64_t{fullWidth} + scale - 1) / scale);
+    const int sh = static_cast<int>((int64_t{fullHeight} + scale - 1) / scale);
+    auto hmap = GetWeightMap(width, fullWidth, kernel, scale);
+    auto vmap = GetWeightMap(height, fullHeight, kernel, scale);
+    if (!hmap || !vmap || hmap->SourceLength() != sw || vmap->SourceLength() != sh) return TXPiped::NotDone;
+    MidMap<3> mid;
+    TXBitmap result;
+    if (!mid.SetSize(width, sh) || !result.SetSize(width, height, 24)) return TXPiped::NotDone;
+
+    TXBitmap decoded;
+    TXRowProgress progress(decoded, sw, sh);
+    // Worker b takes the chunks b, b + Workers, ...; the last row waits for the end of decoding (below).
+    auto work = [&](int b) {
+        for (int first = b * kDecodeChunk; first < sh - 1; first += workers * kDecodeChunk) {
+            const int end = std::min(first + kDecodeChunk, sh - 1);
+            // A row is read a little beyond its end, into the next row: that one must be complete too.
+            if (!progress.WaitFor(end + 1)) return;
+            HorizontalRows<3>(decoded, nullptr, mid, *hmap, first, end);
+        }
+    };
+    std::vector<std::thread> pool;
+    std::vector<int> inline_;
+    pool.reserve(static_cast<size_t>(workers));
+    inline_.reserve(static_cast<size_t>(workers));
+    for (int b = 0; b < workers; ++b) {
+        try {
+            pool.emplace_back(work, b);
+        } catch (...) {
+            inline_.push_back(b);  // no thread: runs here once the picture is decoded
+        }
+    }
+    const bool ok = DecodeJpegRows(bytes, decoded, scale, &TXRowProgress::Done, &progress);
+    progress.Finish();
+    for (std::thread& t : pool) t.join();
+    if (!ok) return TXPiped::Failed;
+    if (decoded.Width() != sw || decoded.Height() != sh) return TXPiped::NotDone;
+    for (int b : inline_) work(b);
+    const std::vector<uint8_t> lastRow = LastRowCopy<3>(decoded);
+    HorizontalRows<3>(decoded, lastRow.data(), mid, *hmap, sh - 1, sh);
+    decoded.SetSize(0, 0);
+    VerticalPass<3>(mid, result, *vmap);
+    out = std::move(result);
+    return TXPiped::Done;
 }
 
 bool Filterable(int sw, int sh, int width, int height) {
@@ -474,7 +583,8 @@ bool StretchBitmap(const TXBitmap& source, TXBitmap& dest, int width, int height
 namespace {
 
 // Resamples through the maps for the source's lengths, shrunk by Shrink (the source was decoded at 1/Shrink
-// of FullWidth × FullHeight); without a kernel, or for small pictures, stretches.
+// of FullWidth × FullHeight); without a kernel, for small pictures, or when the filter's buffers cannot be
+// had, stretches.
 bool ResampleShrunk(const TXBitmap& source, TXBitmap& dest, int width, int height,
                     const TXFilterKernel* kernel, int fullWidth, int fullHeight, int shrink) {
     if (source.Empty() || !BitmapSizeAllowed(width, height, source.BitsPerPixel())) {
@@ -493,8 +603,8 @@ bool ResampleShrunk(const TXBitmap& source, TXBitmap& dest, int width, int heigh
             return true;
     } catch (const std::bad_alloc&) {
     }
-    dest.SetSize(0, 0);
-    return false;
+    // No memory for the filter's buffers: the picture is still drawn, stretched.
+    return StretchBitmap(source, dest, width, height);
 }
 
 }  // namespace
@@ -577,6 +687,24 @@ bool DecodeForSize(const std::string& dataClass, const std::string& bytes, int w
     if (dataClass == kJpegClass) {
         if (!JpegSize(bytes, fullWidth, fullHeight)) return false;
         scale = JpegScaleForTarget(fullWidth, fullHeight, width, height);
+    }
+    if (dataClass == kJpegClass && kernel) {
+        // Large photos: the horizontal pass runs beside the decoder.
+        const int64_t sw = (int64_t{fullWidth} + scale - 1) / scale,
+                      sh = (int64_t{fullHeight} + scale - 1) / scale;
+        const int threads = ThreadsFor(sh * width * 8 * 3, static_cast<int>(std::min<int64_t>(sh, INT_MAX)));
+        if (threads > 1 && Filterable(static_cast<int>(sw), static_cast<int>(sh), width, height) &&
+            BitmapSizeAllowed(sw, sh, 24)) {
+            TXPiped piped = TXPiped::NotDone;
+            try {
+                piped = DecodeJpegFiltered(bytes, scale, fullWidth, fullHeight, width, height, *kernel,
+                                           threads - 1, out);
+            } catch (const std::bad_alloc&) {
+            }
+            if (piped == TXPiped::Done) return true;
+            out.SetSize(0, 0);
+            if (piped == TXPiped::Failed) return false;
+        }
     }
     TXBitmap decoded;
     if (!DecodeImage(dataClass, bytes, decoded, scale)) return false;

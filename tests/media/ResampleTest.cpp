@@ -237,6 +237,25 @@ TEST(ResampleTest, ThreadSplitDoesNotChangeTheResult) {
         SetResampleThreads(0);
         EXPECT_TRUE(one == many) << c.bpp;
     }
+    // Decoding a photo for a size: with more than one thread the horizontal pass runs beside the decoder.
+    std::string jpeg;
+    ASSERT_TRUE(EncodeJpeg(Noise(1000, 900, 24, 3), jpeg, 80));
+    struct Target {
+        int w, h;
+    };
+    for (const Target& t : {Target{700, 500}, Target{240, 200}, Target{1200, 1000}}) {
+        TXBitmap one, many;
+        SetResampleThreads(1);
+        ASSERT_TRUE(DecodeForSize(kJpegClass, jpeg, t.w, t.h, kernel.get(), one));
+        SetResampleThreads(3);
+        ASSERT_TRUE(DecodeForSize(kJpegClass, jpeg, t.w, t.h, kernel.get(), many));
+        EXPECT_TRUE(one == many) << t.w;
+        // A photo that breaks off fails either way.
+        EXPECT_FALSE(
+            DecodeForSize(kJpegClass, jpeg.substr(0, jpeg.size() / 2), t.w, t.h, kernel.get(), many));
+        EXPECT_TRUE(many.Empty());
+        SetResampleThreads(0);
+    }
 }
 
 TEST(ResampleTest, AlphaIsFilteredAsAFourthPlane) {

@@ -89,6 +89,13 @@ bool IcoSize(const std::string& bytes, int& width, int& height);
 // A JPEG whose compressed data end (or break off at a marker) before its last row is refused.
 bool DecodeJpeg(const std::string& bytes, TXBitmap& out, int scaleDenom = 1,
                 int64_t maxPixels = kMaxPicturePixels);
+// Hears that rows 0 .. Rows − 1 of the bitmap being decoded are complete.
+using TXRowsDone = void (*)(void* context, int rows);
+// DecodeJpeg that calls RowsDone(Context, n) on the decoding thread after every batch of rows, so that
+// another thread can work on the first n rows while the rest are decoded (Out has its final size from the
+// first call on). On failure Out keeps what was decoded: the caller empties it once nobody reads it any more.
+bool DecodeJpegRows(const std::string& bytes, TXBitmap& out, int scaleDenom, TXRowsDone rowsDone,
+                    void* context, int64_t maxPixels = kMaxPicturePixels);
 bool EncodeJpeg(const TXBitmap& bitmap, std::string& out, int quality);
 bool JpegSize(const std::string& bytes, int& width, int& height);
 bool DecodePng(const std::string& bytes, TXBitmap& out, int64_t maxPixels = kMaxPicturePixels);

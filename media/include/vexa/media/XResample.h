@@ -188,8 +188,9 @@ bool StretchBitmap(const TXBitmap& source, TXBitmap& dest, int width, int height
 // Resamples Source (24 or 32 bits) to Width × Height with Kernel: a horizontal pass into an intermediate
 // map of destination width × source height, then a vertical pass; sums in fixed point (weights of 14 bits),
 // rounded to nearest and clamped after each pass. Dest keeps the source's bit depth; the fourth byte of
-// 32-bit pixels is filtered like the colours. Without a kernel, or when either size is 3 pixels or less in a
-// direction, the result is StretchBitmap's. Large pictures are split over the processor's cores; the result
+// 32-bit pixels is filtered like the colours. Without a kernel, when either size is 3 pixels or less in a
+// direction, or when the intermediate map would exceed kMaxPicturePixels (or memory), the result is
+// StretchBitmap's. Large pictures are split over the processor's cores; the result
 // does not depend on how. False (Dest empty) for an empty source or a size not allowed.
 bool ResampleBitmap(const TXBitmap& source, TXBitmap& dest, int width, int height,
                     const TXFilterKernel* kernel);
