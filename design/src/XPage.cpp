@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "vexa/core/XClock.h"
 #include "vexa/core/XTime.h"
@@ -92,12 +93,12 @@ void TXPageObject::FileItem(TXDesignItem* item) {
     Remove(m_horz, item);
     if (item->AXIdx > 0) {
         m_horz.insert(m_horz.begin(), item);
-        SortByAnchors(m_horz, true);
+        m_horzUnsorted = true;
     }
     Remove(m_vert, item);
     if (item->AYIdx > 0) {
         m_vert.insert(m_vert.begin(), item);
-        SortByAnchors(m_vert, false);
+        m_vertUnsorted = true;
     }
     if (item->AXIdx <= 0 || item->AYIdx <= 0)
         AddOnce(m_free, item);
@@ -109,23 +110,32 @@ void TXPageObject::RefileAnchors(TXDesignItem* item) {
     if (Contains(m_horz, item) || Contains(m_vert, item)) FileItem(item);
 }
 
+const std::vector<TXDesignItem*>& TXPageObject::HorzAnchored() const {
+    if (m_horzUnsorted) SortByAnchors(m_horz, true);
+    m_horzUnsorted = false;
+    return m_horz;
+}
+
+const std::vector<TXDesignItem*>& TXPageObject::VertAnchored() const {
+    if (m_vertUnsorted) SortByAnchors(m_vert, false);
+    m_vertUnsorted = false;
+    return m_vert;
+}
+
 // Orders an anchored list so that every item comes after the items its edges are anchored to (a stable
 // topological order; the items of a cycle keep their order among themselves).
 void TXPageObject::SortByAnchors(std::vector<TXDesignItem*>& list, bool horizontal) {
     const size_t n = list.size();
     auto identity = [horizontal](const TXDesignItem* it) { return horizontal ? it->AXIdx : it->AYIdx; };
-    auto target = [&](int32_t id) -> size_t {
-        for (size_t j = 0; j < n; ++j)
-            if (identity(list[j]) == id) return j;
-        return n;
-    };
+    std::unordered_map<int32_t, size_t> first;  // identity → first item carrying it
+    for (size_t j = n; j-- > 0;) first[identity(list[j])] = j;
     std::vector<std::vector<size_t>> deps(n);
     for (size_t i = 0; i < n; ++i) {
         const TXDesignItem* it = list[i];
         const int32_t anchors[] = {horizontal ? it->AlLTo : it->AlTTo, horizontal ? it->AlRTo : it->AlBTo};
         for (int32_t a : anchors)
-            if (a > 0)
-                if (size_t j = target(a); j < n && j != i) deps[i].push_back(j);
+            if (auto f = first.find(a); a > 0 && f != first.end() && f->second != i)
+                deps[i].push_back(f->second);
     }
     std::vector<TXDesignItem*> out;
     out.reserve(n);
@@ -247,7 +257,8 @@ void TXPageObject::Layout(int dpi, int sourceDpi) {
     for (int i = 0; i < m_items.Count(); ++i) m_items.Item(i)->ScaleTo(dpi, sourceDpi);
     // Every layout positions every item: ScaleTo has just reset the sizes that stretching between anchors
     // gave, so positions of an earlier layout would no longer fit them.
-    for (auto* list : {&m_horz, &m_vert, &m_free})
+    for (auto* list :
+         {&HorzAnchored(), &VertAnchored(), static_cast<const std::vector<TXDesignItem*>*>(&m_free)})
         for (TXDesignItem* item : *list) {
             item->ScaleTo(dpi, sourceDpi);
             item->Position();
@@ -356,7 +367,7 @@ const TXDesignItem* FindAnchor(const std::vector<TXDesignItem*>& list, int32_t i
 // item it passed, and ends at the page like a walk to an identity that no item carries.
 int32_t TXPageObject::LeftEdge(int32_t n, const TXDesignItem& item) const {
     for (size_t steps = 0; n > 0 && steps <= m_horz.size(); ++steps) {
-        const TXDesignItem* t = FindAnchor(m_horz, n, true);
+        const TXDesignItem* t = FindAnchor(HorzAnchored(), n, true);
         if (!t) break;
         if (t->Visible) return t->X() + t->LaidWidth();
         n = t->AlLTo;
@@ -370,7 +381,7 @@ int32_t TXPageObject::RightEdge(int32_t n, const TXDesignItem& item) const {
             const TXDesignItem* bg = m_items.Count() ? m_items.Item(0) : nullptr;
             return bg ? bg->ScaledWidth() : m_pxWidth;
         }
-        const TXDesignItem* t = FindAnchor(m_horz, n, true);
+        const TXDesignItem* t = FindAnchor(HorzAnchored(), n, true);
         if (!t) break;
         if (t->Visible) return t->X();
         n = t->AlRTo;
@@ -380,7 +391,7 @@ int32_t TXPageObject::RightEdge(int32_t n, const TXDesignItem& item) const {
 
 int32_t TXPageObject::TopEdge(int32_t n, const TXDesignItem& item) const {
     for (size_t steps = 0; n > 0 && steps <= m_vert.size(); ++steps) {
-        const TXDesignItem* t = FindAnchor(m_vert, n, false);
+        const TXDesignItem* t = FindAnchor(VertAnchored(), n, false);
         if (!t) break;
         if (t->Visible) return t->Y() + t->LaidHeight();
         n = t->AlTTo;
@@ -394,7 +405,7 @@ int32_t TXPageObject::BottomEdge(int32_t n, const TXDesignItem& item) const {
             const TXDesignItem* bg = m_items.Count() ? m_items.Item(0) : nullptr;
             return bg ? bg->ScaledHeight() : m_pxHeight;
         }
-        const TXDesignItem* t = FindAnchor(m_vert, n, false);
+        const TXDesignItem* t = FindAnchor(VertAnchored(), n, false);
         if (!t) break;
         if (t->Visible) return t->Y();
         n = t->AlBTo;

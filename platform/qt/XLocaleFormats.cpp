@@ -18,8 +18,8 @@ std::string First(const QString& q) {
 
 void FillFormatsFromLocale(TXFormatSettingsObject& f) {
     QLocale loc;  // the default locale: the system's unless the program chose another
-    // The first day of the week: 0 Sunday … 6 Saturday.
-    f.FirstDay = loc.firstDayOfWeek() == Qt::Sunday ? 0 : static_cast<int32_t>(loc.firstDayOfWeek());
+    // The first day of the week: 1 Monday … 7 Sunday.
+    f.FirstDay = static_cast<int32_t>(loc.firstDayOfWeek());
     f.ThousandSeparator = First(loc.groupSeparator());
     f.DecimalSeparator = First(loc.decimalPoint());
     f.CurrencyString = S(loc.currencySymbol());

@@ -112,7 +112,7 @@ void TXFormatSettingsObject::SetDefaults() {
                                    "July",    "August",   "September", "October", "November", "December"};
     static const char* days[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                  "Thursday", "Friday", "Saturday"};
-    FirstDay = 0;
+    FirstDay = 7;  // Sunday
     ThousandSeparator = ",";
     DecimalSeparator = ".";
     DateSeparator = "/";

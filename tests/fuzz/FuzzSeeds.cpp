@@ -5,6 +5,8 @@
 #include "mock/AllKinds.h"
 #include "vexa/calendar/XVDataClasses.h"
 #include "vexa/calendar/XVDataFiler.h"
+#include "vexa/design/XDesign.h"
+#include "vexa/design/XPage.h"
 #include "vexa/lang/XLgFile.h"
 #include "vexa/lang/XLgSource.h"
 #include "vexa/media/XBitmap.h"
@@ -21,6 +23,37 @@ void Put(const fs::path& dir, const std::string& target, int n, const std::strin
     fs::create_directories(dir / target);
     std::ofstream(dir / target / ("seed-" + std::to_string(n)), std::ios::binary) << bytes;
 }
+// Pages with anchored, stretched, hidden and grouped items of every kind.
+void DesignSeeds(const fs::path& dir) {
+    vx::RegisterDesignClasses();
+    auto page = vx::MakeOwned<vx::TXPageObject>();
+    page->ResizePage(1024, 768, 0, 0, 0, 0);
+    auto* grid = page->AddItem<vx::TXDMonthItem>();
+    grid->DefaultName = "DefaultMonth\r\nDefaultCalendar\r\n";
+    grid->SetIntValue(0, 300);
+    grid->SetIntValue(1, 200);
+    grid->SetIntValue(5, 1);
+    grid->SetIntValue(6, 1);
+    grid->SetIntValue(13, 0);
+    grid->SetIntValue(14, 0);
+    auto* caption = page->AddItem<vx::TXDMonthTextItem>();
+    caption->SetIntValue(14, 1);
+    caption->SetIntValue(11, 1);
+    caption->SetIntValue(13, 0);
+    auto* spacer = page->AddItem<vx::TXDSpaceItem>();
+    spacer->SetIntValue(5, 2);
+    spacer->SetIntValue(11, 1);
+    auto* ad = page->AddItem<vx::TXDLiveImageItem>();
+    ad->Hit->SetHit(vx::xhtCustom);
+    ad->Hit->Command = "menu";
+    ad->SetIntValue(11, 2);
+    ad->SetIntValue(4, 7);
+    page->AddItem<vx::TXDGroupItem>()->GID = 7;
+    page->AddItem<vx::TXDVScheduleItem>();
+    page->AddItem<vx::TXDRichTextItem>()->Text = "<b>rich</b>";
+    page->AddItem<vx::TXDShapeItem>()->ShapeType = vx::stEllipse;
+    Put(dir, "design_page", 0, vx::SaveDesignText(*page));
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -33,6 +66,7 @@ int main(int argc, char** argv) {
     Put(dir, "object_xml", 0, vx::WriteObjectXml(*all));
     Put(dir, "object_xml", 1, vx::WriteObjectXml(*all, true));
     Put(dir, "object_text", 0, vx::WriteObjectText(*all));
+    DesignSeeds(dir);
 
     auto stored = vx::MakeOwned<vx::TXStreamObject>();
     stored->SetBytes("some stored bytes");

@@ -7,6 +7,8 @@
 #include "vexa/calendar/XVDataFiler.h"
 #include "vexa/calendar/XVRecurrence.h"
 #include "vexa/calendar/XVTree.h"
+#include "vexa/design/XDesign.h"
+#include "vexa/design/XPage.h"
 #include "vexa/lang/XLanguageList.h"
 #include "vexa/media/XBitmap.h"
 #include "vexa/packs/XFotoPackFiler.h"
@@ -24,6 +26,7 @@ void Register() {
         vx::RegisterLanguageClasses();
         vx::RegisterSettingsClasses();
         vx::RegisterCalendarClasses();
+        vx::RegisterDesignClasses();
         vx::test::TXTestAll::Register();
         return true;
     }();
@@ -141,6 +144,24 @@ public:
     filer.LoadFromText(text);
 }
 
+[[maybe_unused]] void DesignPage(const std::string& text) {
+    auto page = vx::MakeOwned<vx::TXPageObject>();
+    if (!vx::LoadDesignText(text, *page)) {
+        if (page->ItemCount() != 1) __builtin_trap();  // a refused text leaves the new page as it was
+        return;
+    }
+    page->Layout(0, 0);
+    page->RescaleToPage(1920, 1080, 0, 0, 0, 40);
+    page->Layout(0, 0);
+    page->Layout(96, 254);
+    vx::TXAreaCollection hits;
+    page->CollectHits(hits);
+    auto copy = vx::MakeOwned<vx::TXPageObject>();
+    copy->Assign(page.get());
+    copy->Layout(0, 0);
+    vx::SaveDesignText(*page);
+}
+
 [[maybe_unused]] void Image(const char* cls, const std::string& bytes) {
     // Forged headers may claim pictures of hundreds of megabytes. The decoders run with a cap of 4
     // megapixels, so such inputs go through the header parsing and the size checks, which must refuse
@@ -179,6 +200,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ObjectXml(bytes);
 #elif defined(FUZZ_OBJECT_TEXT)
     ObjectText(bytes);
+#elif defined(FUZZ_DESIGN_PAGE)
+    DesignPage(bytes);
 #elif defined(FUZZ_TAG_TEXT)
     TagText(bytes);
 #elif defined(FUZZ_BMP)

@@ -61,8 +61,9 @@ public:
     // Item 0 when it is a background item; otherwise a new one inserted at 0 (white background).
     TXDBgItem* BackgroundItem();
     TXDesignItem* FindItem(const std::string& name) const;
-    const std::vector<TXDesignItem*>& HorzAnchored() const { return m_horz; }
-    const std::vector<TXDesignItem*>& VertAnchored() const { return m_vert; }
+    // The anchored lists in dependency order: every item after the items its edges are anchored to.
+    const std::vector<TXDesignItem*>& HorzAnchored() const;
+    const std::vector<TXDesignItem*>& VertAnchored() const;
     const std::vector<TXDesignItem*>& FreeItems() const { return m_free; }
     std::vector<TXDesignItem*>& Selection() { return m_selection; }
 
@@ -126,7 +127,10 @@ private:
     static void SortByAnchors(std::vector<TXDesignItem*>& list, bool horizontal);
 
     TXDesignList m_items;
-    std::vector<TXDesignItem*> m_horz, m_vert, m_free, m_selection;
+    // The anchored lists are put in order when they are next used.
+    mutable std::vector<TXDesignItem*> m_horz, m_vert;
+    mutable bool m_horzUnsorted = false, m_vertUnsorted = false;
+    std::vector<TXDesignItem*> m_free, m_selection;
     std::unique_ptr<TXDDefaultList> m_dataDefaults;
     bool m_needsLayout = true;
     bool m_keepBuffers = true;
