@@ -24,8 +24,37 @@ bool Clip(const TXRect& rect, int width, int height, int& x0, int& y0, int& x1, 
     return x0 < x1 && y0 < y1;
 }
 
+// The colour bytes of a pixel of B bytes, blue in the low byte (a 4-byte pixel with its fourth byte).
+template <int B>
+inline uint32_t PixelWord(const uint8_t* p) {
+    if constexpr (B == 4) {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;  // little-endian: the first byte in memory is the low byte
+    } else {
+        return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
+    }
+}
+
+// One row of W pixels from S (SB bytes a pixel) over T (TB bytes a pixel): the bytes both pixels have.
+template <int SB, int TB>
+void BlendRow(const uint8_t* s, uint8_t* t, int64_t w, int alpha, bool keyed, uint32_t key) {
+    constexpr int channels = SB == 4 && TB == 4 ? 4 : 3;
+    constexpr uint32_t mask = channels == 4 ? 0xFFFFFFFFu : 0x00FFFFFFu;
+    key &= mask;
+    for (int64_t i = 0; i < w; ++i, s += SB, t += TB) {
+        if (alpha >= 255) {
+            std::memcpy(t, s, channels);
+            continue;
+        }
+        if (keyed && (PixelWord<SB>(s) & mask) == key) continue;
+        for (int c = 0; c < channels; ++c) t[c] = BlendChannel(alpha, s[c], t[c]);
+    }
+}
+
 void BlendImpl(TXBitmap& target, const TXBitmap& source, int x, int y, bool keyed, TXColor key, int alpha) {
     if (alpha <= 0 || target.Empty() || source.Empty()) return;
+    alpha = std::min(alpha, 255);
     // The part of the source that lands on the target.
     const int64_t sx0 = std::max<int64_t>(0, -int64_t{x}), sy0 = std::max<int64_t>(0, -int64_t{y});
     const int64_t tx0 = std::max<int64_t>(0, x), ty0 = std::max<int64_t>(0, y);
@@ -33,27 +62,13 @@ void BlendImpl(TXBitmap& target, const TXBitmap& source, int x, int y, bool keye
     const int64_t h = std::min<int64_t>(source.Height() - sy0, target.Height() - ty0);
     if (w <= 0 || h <= 0) return;
     const int sb = source.BytesPerPixel(), tb = target.BytesPerPixel();
-    const int channels = sb == 4 && tb == 4 ? 4 : 3;
     keyed = keyed && IsRgbColor(key);
     const uint32_t key4 = ColorToBGRA(key, kFillFourthByte);
-    uint8_t keyBytes[4];  // blue first, as in the rows
-    keyBytes[0] = static_cast<uint8_t>(key4);
-    keyBytes[1] = static_cast<uint8_t>(key4 >> 8);
-    keyBytes[2] = static_cast<uint8_t>(key4 >> 16);
-    keyBytes[3] = static_cast<uint8_t>(key4 >> 24);
-    for (int64_t row = 0; row < h; ++row) {
-        const uint8_t* s = source.ScanLine(static_cast<int>(sy0 + row)) + sx0 * sb;
-        uint8_t* t = target.ScanLine(static_cast<int>(ty0 + row)) + tx0 * tb;
-        if (alpha >= 255) {
-            for (int64_t i = 0; i < w; ++i, s += sb, t += tb)
-                std::memcpy(t, s, static_cast<size_t>(channels));
-            continue;
-        }
-        for (int64_t i = 0; i < w; ++i, s += sb, t += tb) {
-            if (keyed && std::memcmp(s, keyBytes, static_cast<size_t>(channels)) == 0) continue;
-            for (int c = 0; c < channels; ++c) t[c] = BlendChannel(alpha, s[c], t[c]);
-        }
-    }
+    auto row = sb == 4 ? (tb == 4 ? &BlendRow<4, 4> : &BlendRow<4, 3>)
+                       : (tb == 4 ? &BlendRow<3, 4> : &BlendRow<3, 3>);
+    for (int64_t r = 0; r < h; ++r)
+        row(source.ScanLine(static_cast<int>(sy0 + r)) + sx0 * sb,
+            target.ScanLine(static_cast<int>(ty0 + r)) + tx0 * tb, w, alpha, keyed, key4);
 }
 
 }  // namespace

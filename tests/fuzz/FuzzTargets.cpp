@@ -178,7 +178,22 @@ public:
         if (b.Empty() || int64_t{b.Width()} * b.Height() > kMaxPixels) __builtin_trap();
     };
     decode(1);
-    if (std::string(cls) == vx::kJpegClass) decode(4);
+    if (std::string(cls) != vx::kJpegClass) return;
+    decode(4);
+    // The row reports of the decoder that photos are filtered behind: in order, never past the picture, and
+    // all rows reported when it succeeds.
+    struct Rows {
+        const vx::TXBitmap* bitmap;
+        int last = 0;
+    };
+    vx::TXBitmap b;
+    Rows rows{&b};
+    auto done = [](void* context, int n) {
+        auto* r = static_cast<Rows*>(context);
+        if (n < r->last || n > r->bitmap->Height()) __builtin_trap();
+        r->last = n;
+    };
+    if (vx::DecodeJpegRows(bytes, b, 2, done, &rows, kMaxPixels) && rows.last != b.Height()) __builtin_trap();
 }
 
 }  // namespace
