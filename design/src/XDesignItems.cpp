@@ -4,12 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "XPixels.h"
 #include "vexa/core/XClock.h"
 #include "vexa/core/XTime.h"
 #include "vexa/design/XDataDefaults.h"
 #include "vexa/design/XLiveObjects.h"
 #include "vexa/design/XPage.h"
+#include "vexa/media/XBlend.h"
+#include "vexa/media/XGradient.h"
 
 namespace vx {
 
@@ -43,14 +44,15 @@ bool Change(T& field, T value) {
     return true;
 }
 
+// Copies what lies under Dest placed at (X, Y) in Source into Dest.
+void CopyUnder(const TXBitmap& source, int x, int y, TXBitmap& dest) {
+    Blend(dest, source, -x, -y, 255);
+}
+
 int32_t RoundScaled(int32_t v, double f) {
     return static_cast<int32_t>(std::clamp(std::nearbyint(v * f), double{INT32_MIN}, double{INT32_MAX}));
 }
 }  // namespace
-
-TXColor DrawingColor(TXColor color) {
-    return (color & 0xFFFFFF) == 0xFF00FF && color >= 0 ? 0xFE00FF : color;
-}
 
 std::vector<std::string> NameLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -284,12 +286,12 @@ void TXDesignItem::Paint(TXBitmap& target, const TXRect& rect, int flags) {
     if (m_dirty || m_needsBackground || t) {
         m_dirty = false;
         if (!m_content.SetSize(m_w, m_h, 32)) return;
-        pixels::Fill(m_content, key);
-        if (t || m_needsBackground) pixels::CopyFrom(target, x, y, m_content);
+        FillRect(m_content, local, key);
+        if (t || m_needsBackground) CopyUnder(target, x, y, m_content);
         if (UseBgAlpha) {
             if (m_background.SetSize(m_w, m_h, bgBpp)) {
-                pixels::Fill(m_background, key);
-                if (m_needsBackground) pixels::CopyFrom(m_content, 0, 0, m_background);
+                FillRect(m_background, local, key);
+                if (m_needsBackground) CopyUnder(m_content, 0, 0, m_background);
                 ++m_paintCount;
                 PaintBack(m_background, local, flags, key);
             }
@@ -302,19 +304,19 @@ void TXDesignItem::Paint(TXBitmap& target, const TXRect& rect, int flags) {
             PaintFront(m_content, local, flags, key);
         }
     }
-    if (UseBgAlpha && !m_background.Empty()) pixels::Blend(target, m_background, x, y, key, BgAlpha);
+    if (UseBgAlpha && !m_background.Empty()) Blend(target, m_background, x, y, key, BgAlpha);
     if (t) {
-        if (UseBgAlpha) pixels::CopyFrom(target, x, y, m_content);
+        if (UseBgAlpha) CopyUnder(target, x, y, m_content);
         ++m_paintCount;
         PaintFront(m_content, local, flags, key);
-        pixels::Blend(target, m_content, x, y, clNone, 255);
+        Blend(target, m_content, x, y, 255);
     } else if (flags & kPaintOpaqueTarget) {
         TXBitmap under(m_w, m_h, 32);
-        pixels::CopyFrom(target, x, y, under);
-        pixels::Blend(under, m_content, 0, 0, key, Alpha);
-        pixels::Blend(target, under, x, y, clNone, 255);
+        CopyUnder(target, x, y, under);
+        Blend(under, m_content, 0, 0, key, Alpha);
+        Blend(target, under, x, y, 255);
     } else {
-        pixels::Blend(target, m_content, x, y, key, Alpha);
+        Blend(target, m_content, x, y, key, Alpha);
     }
     if (m_page && !m_page->KeepBuffers()) {
         m_content.SetSize(0, 0, 32);

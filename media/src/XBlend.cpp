@@ -36,18 +36,19 @@ inline uint32_t PixelWord(const uint8_t* p) {
     }
 }
 
-// One row of W pixels from S (SB bytes a pixel) over T (TB bytes a pixel): the bytes both pixels have.
+// One row of W pixels from S (SB bytes a pixel) over T (TB bytes a pixel): the bytes both pixels have. The
+// key test looks at the three colour bytes only: whatever drew a key-coloured pixel (a fill of ours, a
+// canvas, a decoder) may have left anything in a fourth byte.
 template <int SB, int TB>
 void BlendRow(const uint8_t* s, uint8_t* t, int64_t w, int alpha, bool keyed, uint32_t key) {
     constexpr int channels = SB == 4 && TB == 4 ? 4 : 3;
-    constexpr uint32_t mask = channels == 4 ? 0xFFFFFFFFu : 0x00FFFFFFu;
-    key &= mask;
+    key &= 0x00FFFFFFu;
     for (int64_t i = 0; i < w; ++i, s += SB, t += TB) {
+        if (keyed && (PixelWord<SB>(s) & 0x00FFFFFFu) == key) continue;
         if (alpha >= 255) {
             std::memcpy(t, s, channels);
             continue;
         }
-        if (keyed && (PixelWord<SB>(s) & mask) == key) continue;
         for (int c = 0; c < channels; ++c) t[c] = BlendChannel(alpha, s[c], t[c]);
     }
 }

@@ -58,7 +58,7 @@ TEST(BlendTest, KeyPixelsLeaveTheTarget) {
         // Magenta with the fourth byte FillRect writes: the key in every depth.
         TXBitmap source = Solid(3, 1, c.sourceBpp, 0x00FF00FF);
         source.SetPixel(1, 0, 0x00102030);
-        for (int alpha = 1; alpha <= 254; ++alpha) {
+        for (int alpha = 1; alpha <= 255; ++alpha) {
             TXBitmap target = Solid(3, 1, c.targetBpp, 0x00445566);
             Blend(target, source, 0, 0, clKeyMagenta, alpha);
             ASSERT_EQ(target.Pixel(0, 0) & 0xFFFFFF, 0x445566u) << alpha;
@@ -66,10 +66,10 @@ TEST(BlendTest, KeyPixelsLeaveTheTarget) {
             ASSERT_NE(target.Pixel(1, 0) & 0xFFFFFF, 0x445566u) << alpha;
         }
     }
-    // Between 32-bit bitmaps all four bytes count: magenta with another fourth byte is no key pixel.
+    // The fourth byte does not count: a canvas may leave anything there in a key-coloured pixel.
     TXBitmap target = Solid(1, 1, 32, 0);
     Blend(target, Solid(1, 1, 32, 0xFFFF00FF), 0, 0, clKeyMagenta, 128);
-    EXPECT_EQ(target.Pixel(0, 0), 0x7F7F007Fu);
+    EXPECT_EQ(target.Pixel(0, 0), 0u);
     // Without a key colour (or with clNone) magenta is blended like any colour.
     for (TXColor key : {clNone, clDefault}) {
         TXBitmap t = Solid(1, 1, 24, 0);
@@ -79,18 +79,20 @@ TEST(BlendTest, KeyPixelsLeaveTheTarget) {
 }
 
 TEST(BlendTest, AlphaZeroAndFull) {
-    const TXBitmap source = Solid(2, 2, 32, 0x12FF00FF);  // key colour, but a copy does not test it
+    const TXBitmap source = Solid(2, 2, 32, 0x12FF00FE);
     TXBitmap target = Solid(2, 2, 32, 0x00445566);
     const TXBitmap before = target;
     Blend(target, source, 0, 0, clKeyMagenta, 0);
     Blend(target, source, 0, 0, clKeyMagenta, -5);
+    EXPECT_TRUE(target == before);
+    Blend(target, Solid(2, 2, 32, 0x12FF00FF), 0, 0, clKeyMagenta, 255);  // key pixels leave it even opaque
     EXPECT_TRUE(target == before);
     Blend(target, source, 0, 0, clKeyMagenta, 255);
     EXPECT_TRUE(target == source);
     // 32 bits into 24: the three colour bytes.
     TXBitmap narrow = Solid(2, 2, 24, 0);
     Blend(narrow, source, 0, 0, 300);
-    EXPECT_EQ(narrow.Pixel(1, 1), 0xFFFF00FFu);
+    EXPECT_EQ(narrow.Pixel(1, 1), 0xFFFF00FEu);
 }
 
 TEST(BlendTest, ClippedAgainstBothBitmaps) {

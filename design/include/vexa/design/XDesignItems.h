@@ -12,6 +12,7 @@
 #include "vexa/design/XCanvas.h"
 #include "vexa/design/XHitItems.h"
 #include "vexa/media/XBitmap.h"
+#include "vexa/media/XColorRef.h"  // DrawingColor, the key colour
 #include "vexa/settings/XDesignDefaults.h"
 #include "vexa/settings/XFotoDeskIni.h"
 #include "vexa/storage/XStreamObjects.h"
@@ -35,7 +36,7 @@ inline constexpr int kPaintPreview = 16;
 inline constexpr int kPaintOpaqueTarget = 64;
 
 // The key colour of item buffers when an item names none.
-inline constexpr TXColor kDefaultKeyColor = 0xFF00FF;
+inline constexpr TXColor kDefaultKeyColor = clKeyMagenta;
 
 enum TXDShadowStyle : uint8_t { ssFlat, ssBlur };
 enum TXDImageStyle : uint8_t { isFlat, isBlendLowered, isBlendRaised };
@@ -452,9 +453,6 @@ public:
     TXDesignList() : typed::TXObjectList<TXDesignItem>(true) {}
     const TXClassInfo& ElementClass() const override { return TXDesignItem::StaticClass(); }
 };
-
-// Replaces pure magenta (the default key colour) by 0xfe00ff in a drawing colour.
-TXColor DrawingColor(TXColor color);
 
 // Splits DefaultName / DataName text into names (CR, LF or CR LF).
 std::vector<std::string> NameLines(const std::string& text);

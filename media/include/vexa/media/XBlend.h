@@ -11,10 +11,10 @@ namespace vx {
 // Lays Source over Target with its top-left corner at (X, Y), clipped to both bitmaps (a negative X or Y
 // starts inside the source). Alpha 0 (or less) does nothing and 255 (or more) copies the source pixels.
 // Between, every channel becomes (Alpha × source + (255 − Alpha) × target) >> 8, except that a channel that
-// is 255 in both stays 255; a source pixel equal to Key leaves its target pixel as it is. The key test
-// compares the bytes both pixels have: 3 when either bitmap has 24 bits, all 4 between 32-bit bitmaps (the
-// key's fourth byte is then kFillFourthByte, as FillRect writes it). Key clNone, or any colour that is not
-// plain RGB, tests nothing. The fourth byte is blended and copied only between 32-bit bitmaps.
+// is 255 in both stays 255. A source pixel whose three colour bytes equal Key leaves its target pixel as it
+// is at every alpha, 255 included: an opaque item must not paint the key colour its buffer was cleared
+// with. Key clNone, or any colour that is not plain RGB, tests nothing. The fourth byte is blended and
+// copied only between 32-bit bitmaps.
 void Blend(TXBitmap& target, const TXBitmap& source, int x, int y, TXColor key, int alpha);
 // The same without a key colour.
 void Blend(TXBitmap& target, const TXBitmap& source, int x, int y, int alpha);

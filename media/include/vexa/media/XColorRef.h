@@ -14,8 +14,7 @@ inline constexpr TXColor clKeyMagenta = 0xFF00FF;
 inline constexpr TXColor clKeySubstitute = 0xFE00FF;
 
 // Pixels of 32-bit bitmaps that FillRect, GradientFill and key-colour fills write carry 0 in their fourth
-// byte (as GDI leaves it). Blend compares all four bytes of 32-bit pixels with the key colour, so a buffer
-// cleared with FillRect holds key pixels that match.
+// byte (as GDI leaves it); Blend's key test looks at the three colour bytes only.
 inline constexpr uint8_t kFillFourthByte = 0;
 
 // The colour to draw with: magenta becomes 0xFE00FF, anything else stays.
