@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <system_error>
 #include <thread>
 
 #ifdef __SSE2__
@@ -498,14 +497,14 @@ TXPiped DecodeJpegFiltered(const std::string& bytes, int scale, int fullWidth, i
         }
     };
     std::vector<std::thread> pool;
-    std::vector<int> inline_;
+    std::vector<int> unstarted;
     pool.reserve(static_cast<size_t>(workers));
-    inline_.reserve(static_cast<size_t>(workers));
+    unstarted.reserve(static_cast<size_t>(workers));
     for (int b = 0; b < workers; ++b) {
         try {
             pool.emplace_back(work, b);
         } catch (...) {
-            inline_.push_back(b);  // no thread: runs here once the picture is decoded
+            unstarted.push_back(b);  // no thread: runs here once the picture is decoded
         }
     }
     const bool ok = DecodeJpegRows(bytes, decoded, scale, &TXRowProgress::Done, &progress);
@@ -513,7 +512,7 @@ TXPiped DecodeJpegFiltered(const std::string& bytes, int scale, int fullWidth, i
     for (std::thread& t : pool) t.join();
     if (!ok) return TXPiped::Failed;
     if (decoded.Width() != sw || decoded.Height() != sh) return TXPiped::NotDone;
-    for (int b : inline_) work(b);
+    for (int b : unstarted) work(b);
     const std::vector<uint8_t> lastRow = LastRowCopy<3>(decoded);
     HorizontalRows<3>(decoded, lastRow.data(), mid, *hmap, sh - 1, sh);
     decoded.SetSize(0, 0);

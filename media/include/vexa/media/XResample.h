@@ -190,8 +190,8 @@ bool StretchBitmap(const TXBitmap& source, TXBitmap& dest, int width, int height
 // rounded to nearest and clamped after each pass. Dest keeps the source's bit depth; the fourth byte of
 // 32-bit pixels is filtered like the colours. Without a kernel, when either size is 3 pixels or less in a
 // direction, or when the intermediate map would exceed kMaxPicturePixels (or memory), the result is
-// StretchBitmap's. Large pictures are split over the processor's cores; the result
-// does not depend on how. False (Dest empty) for an empty source or a size not allowed.
+// StretchBitmap's. Large pictures are split over the processor's cores; the result does not depend on how.
+// False (Dest empty) for an empty source or a size not allowed.
 bool ResampleBitmap(const TXBitmap& source, TXBitmap& dest, int width, int height,
                     const TXFilterKernel* kernel);
 // The same for a picture with alpha: Dest is 32-bit, its fourth byte the alpha plane filtered like the
@@ -211,7 +211,9 @@ void DrawScaled(TXBitmap& target, const TXRect& rect, const TXBitmap& image, con
 // leaves the decoded picture at least twice the target in both directions.
 int JpegScaleForTarget(int width, int height, int targetWidth, int targetHeight);
 // Decodes a picture for display at exactly Width × Height: a JPEG through DCT scaling (JpegScaleForTarget),
-// then resampled with Kernel (stretched without one). False on damaged data or a size not allowed.
+// then resampled with Kernel (stretched without one), its pixels placed where a full-size decode puts them.
+// For large JPEGs the horizontal pass runs on the other cores while the decoder goes on (same result). Keeps
+// the decoded bit depth. False on damaged data or a size not allowed; Out is then empty.
 bool DecodeForSize(const std::string& dataClass, const std::string& bytes, int width, int height,
                    const TXFilterKernel* kernel, TXBitmap& out);
 
