@@ -157,8 +157,9 @@ TEST_F(StoredPageTest, WritesWhatItReads) {
 TEST_F(StoredPageTest, RefusesOtherTextsAndKeepsThePage) {
     auto page = Load(kDesign);
     const int before = page->ItemCount();
-    for (const std::string bad : {std::string(), std::string("garbage"), std::string("object TXOther\nend\n"),
-                                  std::string(kDesign).substr(0, 400)}) {
+    for (const std::string& bad :
+         {std::string(), std::string("garbage"), std::string("object TXOther\nend\n"),
+          std::string(kDesign).substr(0, 400)}) {
         EXPECT_FALSE(LoadDesignText(bad, *page)) << bad;
         EXPECT_EQ(page->ItemCount(), before);
     }
