@@ -530,6 +530,8 @@ int32_t TXDBorderItem::DecorationHeight() const {
 }
 
 void TXDBorderItem::ScaleTo(int dpi, int sourceDpi) {
+    // Painted over a copy of what lies under it: no background colour, or a picture with transparency.
+    m_needsBackground = BgColor == clNone || Image->HasTransparency();
     m_borderPx = std::max(0, AtLeastOnePixel(BorderWidth, dpi));
     TXDShadowItem::ScaleTo(dpi, sourceDpi);
     m_w += 2 * m_borderPx;

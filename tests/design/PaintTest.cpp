@@ -135,6 +135,22 @@ TEST_F(PaintTest, ItemsReachingOutsideTheTargetAreClipped) {
     EXPECT_EQ(Rgb(out, 10, 40), 0x00FF00u);
 }
 
+TEST_F(PaintTest, BackgroundsWithoutColourOrWithTransparentPicturesNeedWhatLiesUnder) {
+    auto* box = page->AddItem<TXDBorderItem>();
+    page->Layout(0, 0);
+    EXPECT_FALSE(box->NeedsBackground());
+    EXPECT_FALSE(box->IsTransparent());
+    box->SetColorValue(100, clNone);
+    page->Layout(0, 0);
+    EXPECT_TRUE(box->NeedsBackground());
+    EXPECT_TRUE(box->IsTransparent());
+    box->SetColorValue(100, 0);
+    box->Image->DataClass = kPngClass;
+    page->Layout(0, 0);
+    EXPECT_TRUE(box->NeedsBackground());
+    EXPECT_FALSE(box->IsTransparent());
+}
+
 TEST(DrawingColours, MagentaIsNudged) {
     EXPECT_EQ(DrawingColor(0xFF00FF), 0xFE00FF);
     EXPECT_EQ(DrawingColor(0xFE00FF), 0xFE00FF);
