@@ -4,6 +4,7 @@
 #include "vexa/design/XDataDefaults.h"
 #include "vexa/design/XDesign.h"
 #include "vexa/design/XPage.h"
+#include "vexa/media/XGradient.h"
 
 namespace vx::test {
 
@@ -22,12 +23,6 @@ public:
                  Fill);
     }
     int Inset = 0;
-    static void FillRect(TXBitmap& bitmap, const TXRect& r, TXColor color) {
-        for (int y = std::max(0, r.Top); y < std::min(bitmap.Height(), r.Bottom); ++y)
-            for (int x = std::max(0, r.Left); x < std::min(bitmap.Width(), r.Right); ++x)
-                bitmap.SetPixel(
-                    x, y, 0xFF000000u | ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF));
-    }
 };
 
 // 0xRRGGBB of a pixel.
@@ -40,7 +35,7 @@ inline uint32_t Rgb(const TXBitmap& b, int x, int y) {
 inline TXBitmap RenderPage(TXPageObject& page, int dpi = 0, int flags = kPaintPreview, int bpp = 32) {
     page.Layout(dpi, 0);
     TXBitmap bitmap(page.PixelWidth(), page.PixelHeight(), bpp);
-    TXFillItem::FillRect(bitmap, {0, 0, bitmap.Width(), bitmap.Height()}, page.BgColor);
+    FillRect(bitmap, {0, 0, bitmap.Width(), bitmap.Height()}, page.BgColor);
     for (int i = 0; i < page.ItemCount(); ++i)
         page.Item(i)->Paint(bitmap, {0, 0, bitmap.Width(), bitmap.Height()}, flags);
     return bitmap;

@@ -1,36 +1,17 @@
 #include <gtest/gtest.h>
 
+#include "mock/PixelProbe.h"
 #include "vexa/design/XFixedMetricsCanvas.h"
 #include "vexa/media/XBitmap.h"
 
 namespace vx {
 namespace {
 
+using test::At;
+using test::BoxOf;
+using test::Count;
+
 constexpr TXColor kRed = 0x0000FF, kBlue = 0xFF0000, kKey = 0xFF00FF, kWhite = 0xFFFFFF;
-
-// The pixel as a TXColor (red in the low byte).
-TXColor At(const TXBitmap& b, int x, int y) {
-    const uint32_t p = b.Pixel(x, y);
-    return static_cast<TXColor>((p >> 16 & 0xFF) | (p & 0xFF00) | (p & 0xFF) << 16);
-}
-
-// The bounding box of the pixels of Color.
-TXRect BoxOf(const TXBitmap& b, TXColor color) {
-    TXRect r{b.Width(), b.Height(), 0, 0};
-    for (int y = 0; y < b.Height(); ++y)
-        for (int x = 0; x < b.Width(); ++x)
-            if (At(b, x, y) == color)
-                r = {std::min(r.Left, x), std::min(r.Top, y), std::max(r.Right, x + 1),
-                     std::max(r.Bottom, y + 1)};
-    return r.IsEmpty() ? TXRect{} : r;
-}
-
-int Count(const TXBitmap& b, TXColor color) {
-    int n = 0;
-    for (int y = 0; y < b.Height(); ++y)
-        for (int x = 0; x < b.Width(); ++x) n += At(b, x, y) == color;
-    return n;
-}
 
 struct Surface {
     explicit Surface(int w = 40, int h = 30, int bpp = 32) : bitmap(w, h, bpp), canvas(bitmap, 6, 10) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 
+#include "mock/PixelProbe.h"
 #include "vexa/design/XCanvas.h"
 #include "vexa/media/XBitmap.h"
 #include "vexa/platform/XQtGui.h"
@@ -18,48 +19,14 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace vx {
 namespace {
 
+using test::At;
+using test::BoxOf;
+using test::BoxOfAllBut;
+using test::Colours;
+using test::Count;
+
 constexpr TXColor kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kKey = 0xFF00FF, kWhite = 0xFFFFFF,
                   kInk = 0x303030;
-
-TXColor At(const TXBitmap& b, int x, int y) {
-    const uint32_t p = b.Pixel(x, y);
-    return static_cast<TXColor>((p >> 16 & 0xFF) | (p & 0xFF00) | (p & 0xFF) << 16);
-}
-
-TXRect BoxOf(const TXBitmap& b, TXColor color) {
-    TXRect r{b.Width(), b.Height(), 0, 0};
-    for (int y = 0; y < b.Height(); ++y)
-        for (int x = 0; x < b.Width(); ++x)
-            if (At(b, x, y) == color)
-                r = {std::min(r.Left, x), std::min(r.Top, y), std::max(r.Right, x + 1),
-                     std::max(r.Bottom, y + 1)};
-    return r.IsEmpty() ? TXRect{} : r;
-}
-
-// The bounding box of every pixel that is not Color.
-TXRect BoxOfAllBut(const TXBitmap& b, TXColor color) {
-    TXRect r{b.Width(), b.Height(), 0, 0};
-    for (int y = 0; y < b.Height(); ++y)
-        for (int x = 0; x < b.Width(); ++x)
-            if (At(b, x, y) != color)
-                r = {std::min(r.Left, x), std::min(r.Top, y), std::max(r.Right, x + 1),
-                     std::max(r.Bottom, y + 1)};
-    return r.IsEmpty() ? TXRect{} : r;
-}
-
-int Count(const TXBitmap& b, TXColor color) {
-    int n = 0;
-    for (int y = 0; y < b.Height(); ++y)
-        for (int x = 0; x < b.Width(); ++x) n += At(b, x, y) == color;
-    return n;
-}
-
-std::set<TXColor> Colours(const TXBitmap& b) {
-    std::set<TXColor> colours;
-    for (int y = 0; y < b.Height(); ++y)
-        for (int x = 0; x < b.Width(); ++x) colours.insert(At(b, x, y));
-    return colours;
-}
 
 // Fonts and painting need a QGuiApplication: without one the factory makes no canvas (and nothing crashes).
 TEST(QtCanvasWithoutGui, FactoryReturnsNullAndFontNamesStayAsTheyAre) {
