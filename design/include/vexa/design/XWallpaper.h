@@ -1,0 +1,33 @@
+// A monitor's wallpaper page: the layout scaled to the monitor with its work area as margins, bound to the
+// day, the locale, the calendar data, the photo and the user's style defaults in the order the desk engine
+// uses.
+#pragma once
+
+#include "vexa/design/XDataDefaults.h"
+#include "vexa/design/XPage.h"
+
+namespace vx {
+
+class TXFotoPack;
+class TXFotoDesignIniObject;
+class TXVActiveCalendarEngine;
+
+struct TXWallpaperInput {
+    int Width = 0, Height = 0;  // the monitor
+    TXRect WorkArea;            // relative to the monitor's origin; empty: the whole monitor
+    TXDateTime Today = 0;
+    const TXFormatSettingsObject* Format = nullptr;  // the locale's formats; none: the page's own
+    TXVActiveCalendarEngine* Calendar = nullptr;
+    const TXFotoPack* Pack = nullptr;               // with the photo to show as its current photo
+    const TXFotoDesignIniObject* Design = nullptr;  // the monitor's style settings; none: the defaults
+    uint32_t LgID = 9;
+};
+
+// Makes Page the wallpaper of one monitor from Layout: copies it, marks the design transparent, rescales it
+// to the monitor with the work area as margins, sets the data defaults and the resampling kernel, builds the
+// photo defaults into PhotoDefaults and applies the style defaults (visibility, photo, colours, then month
+// style, font, opacity, contrast, notes). The page is then ready for the preview renderer.
+void ComposeWallpaperPage(TXPageObject& page, const TXPageObject& layout, const TXWallpaperInput& input,
+                          TXDDefaultList& photoDefaults);
+
+}  // namespace vx

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "DesignTestUtil.h"
+#include "vexa/design/XWallpaper.h"
+#include "vexa/packs/XFotoPack.h"
+#include "vexa/settings/XFotoDeskIni.h"
+
+namespace vx {
+namespace {
+
+class WallpaperTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterDesignClasses();
+        layout->ResizePage(1024, 768, 0, 0, 0, 0);
+        TXDBgItem* bg = layout->BackgroundItem();
+        bg->DefaultName = "DefaultFoto";
+        grid = layout->AddItem<TXDMonthItem>();
+        grid->SetNameText("Grid");
+        grid->DefaultName = "DefaultMonth\r\nDefaultCalendar";
+        grid->Width = 300;
+        grid->Height = 200;
+        grid->SetIntValue(13, 0);
+        grid->SetIntValue(14, 0);
+        grid->AlR = 10;
+        grid->AlB = 10;
+        pack.Display.Colors->Set({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+        pack.Foto().Data().SetBytes("picture bytes");
+        in.Width = 2048;
+        in.Height = 1536;
+        in.WorkArea = {0, 0, 2048, 1496};  // a 40-pixel panel at the bottom
+        in.Today = EncodeDate(2026, 12, 13);
+        in.Pack = &pack;
+    }
+    std::unique_ptr<TXPageObject> layout = MakeOwned<TXPageObject>();
+    TXDMonthItem* grid = nullptr;
+    TXFotoPack pack;
+    TXWallpaperInput in;
+    TXDDefaultList photoDefaults;
+};
+
+TEST_F(WallpaperTest, LayoutScaledToTheMonitorAndBound) {
+    auto page = MakeOwned<TXPageObject>();
+    ComposeWallpaperPage(*page, *layout, in, photoDefaults);
+    EXPECT_TRUE(page->TransparentDesign);
+    EXPECT_EQ(page->ResampleQuality, 1);
+    auto* g = dynamic_cast<TXDMonthItem*>(page->FindItem("Grid"));
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->CalendarColors->GridColor, 11);  // the pack's colours (the user's choice by default)
+    EXPECT_TRUE(g->UseBgAlpha);                   // the user's month opacity
+    EXPECT_EQ(g->BgAlpha, 63);
+    EXPECT_EQ(page->BackgroundItem()->Image->Bytes(), "picture bytes");
+    page->Layout(0, 0);
+    EXPECT_EQ(g->GetBoundsRect(), TXRect::FromSize(2048 - 20 - 600, 1536 - 40 - 20 - 400, 600, 400));
+    EXPECT_EQ(g->ShownMonth(), 12);
+    EXPECT_EQ(g->ShownYear(), 2026);
+    EXPECT_EQ(layout->FindItem("Grid"), grid);  // the layout itself is left as it was
+    EXPECT_EQ(grid->Width, 300);
+}
+
+TEST_F(WallpaperTest, TheUsersChoicesWin) {
+    auto design = MakeOwned<TXFotoDesignIniObject>();
+    design->ShowCalendar->Visible = false;
+    design->UseDefaultColors = false;
+    design->MonthColors->CalendarColors->Set({21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31});
+    in.Design = design.get();
+    auto page = MakeOwned<TXPageObject>();
+    ComposeWallpaperPage(*page, *layout, in, photoDefaults);
+    auto* g = dynamic_cast<TXDMonthItem*>(page->FindItem("Grid"));
+    EXPECT_FALSE(g->Visible);
+    EXPECT_EQ(g->CalendarColors->GridColor, 31);
+    EXPECT_TRUE(page->BackgroundItem()->Visible);
+}
+
+}  // namespace
+}  // namespace vx
