@@ -1,7 +1,12 @@
 # Writes a C++ source with the bytes of files (cmake -P): -DOUT=file.cpp -DINPUTS=a.xlg|b.xlg
-# It defines vx::BuiltInLanguages() of vexa/resources/XBuiltInLanguages.h, in the order given.
+# [-DFUNCTION=BuiltInLayouts -DHEADER=vexa/resources/XBuiltInLayouts.h]
+# It defines vx::FUNCTION() (BuiltInLanguages by default) of HEADER, with the files in the order given.
+if(NOT FUNCTION)
+  set(FUNCTION BuiltInLanguages)
+  set(HEADER vexa/resources/XBuiltInLanguages.h)
+endif()
 string(REPLACE "|" ";" inputs "${INPUTS}")
-set(body "// Generated at build time from the language files; do not edit.\n#include \"vexa/resources/XBuiltInLanguages.h\"\n\nnamespace vx {\nnamespace {\n")
+set(body "// Generated at build time; do not edit.\n#include \"${HEADER}\"\n\nnamespace vx {\nnamespace {\n")
 set(entries "")
 set(n 0)
 foreach(file IN LISTS inputs)
@@ -15,6 +20,6 @@ foreach(file IN LISTS inputs)
   string(APPEND entries "        {\"${name}\", kFile${n}, ${size}},\n")
   math(EXPR n "${n} + 1")
 endforeach()
-string(APPEND body "}  // namespace\n\nconst std::vector<TXEmbeddedFile>& BuiltInLanguages() {\n    static const std::vector<TXEmbeddedFile> files = {\n${entries}    };\n    return files;\n}\n\n}  // namespace vx\n")
+string(APPEND body "}  // namespace\n\nconst std::vector<TXEmbeddedFile>& ${FUNCTION}() {\n    static const std::vector<TXEmbeddedFile> files = {\n${entries}    };\n    return files;\n}\n\n}  // namespace vx\n")
 file(WRITE "${OUT}.tmp" "${body}")
 file(RENAME "${OUT}.tmp" "${OUT}")

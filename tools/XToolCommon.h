@@ -35,5 +35,6 @@ int RecurCommand(const Args& args);
 int CalendarCommand(const Args& args);
 int PackCommand(const Args& args);
 int LanguageCommand(const Args& args);
+int RenderCommand(const Args& args);
 
 }  // namespace vx::tool

@@ -33,7 +33,14 @@ void PrintHelp() {
         "                                             \"Pictures\" folder beside the program, and with\n"
         "                                             --data the data folder's \"Pictures\" and "
         "\"MyPictures\")\n"
-        "  lg build SOURCE.txt OUT.xlg                compiles a language's source into a language file\n\n"
+        "  lg build SOURCE.txt OUT.xlg                compiles a language's source into a language file\n"
+        "  render --size WxH [--work-area L,T,R,B] [--layout NAME|FILE] [--date YYYY-MM-DD] [--data DIR]\n"
+        "         [--photo PACK!PHOTO | --image FILE] [--out FILE.png|FILE.bmp]\n"
+        "                                             one monitor's wallpaper as the program composes it,\n"
+        "                                             with its clickable areas as JSON (built-in layouts:\n"
+        "                                             \"plain\", \"plain_s\"; without --data the demo "
+        "photos\n"
+        "                                             and no calendar data)\n\n"
         "Failures print one line on standard error ending in \"(code N)\" and exit with 1; usage errors exit "
         "with 2.\n");
 }
@@ -60,6 +67,7 @@ int main(int argc, char** argv) {
         if (command == "calendar") return vx::tool::CalendarCommand(args);
         if (command == "pack") return vx::tool::PackCommand(args);
         if (command == "lg") return vx::tool::LanguageCommand(args);
+        if (command == "render") return vx::tool::RenderCommand(args);
         return vx::tool::Usage("unknown command '" + command + "'");
     } catch (const std::exception& e) {
         return vx::tool::Fail("vexa-tool", std::string("internal error: ") + e.what(), 3);

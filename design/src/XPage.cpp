@@ -425,7 +425,9 @@ void TXStoredPage::DescribeProperties(TXPropertyList& p) {
     b.Object("Page", &TXStoredPage::Page);
 }
 
-bool LoadDesignText(const std::string& text, TXPageObject& page, const TXDDefaultList* defaults) {
+bool LoadDesignText(const std::string& text, TXPageObject& page, const TXDDefaultList* defaults,
+                    int* errorLine) {
+    if (errorLine) *errorLine = 1;
     std::string plain = PlainSerialisedText(text);
     size_t start = plain.find_first_not_of(" \t\r\n");
     if (start == std::string::npos) return false;
@@ -433,7 +435,7 @@ bool LoadDesignText(const std::string& text, TXPageObject& page, const TXDDefaul
     std::string first = plain.substr(start, eol == std::string::npos ? std::string::npos : eol - start);
     if (first.rfind("object", 0) != 0 || first.find("TXStoredPage") == std::string::npos) return false;
     TXStoredPage stored;
-    if (!ReadComponentText(plain, stored)) return false;
+    if (!ReadComponentText(plain, stored, errorLine)) return false;
     page.LoadFrom(*stored.Page, defaults);
     return true;
 }

@@ -1,5 +1,6 @@
 // The textual component form: "object TXObjectComponent", property lines "Obj.Width = 10", collections
 // "< item … end >", string pieces joined by #nn codes and "+" continuations, binary values in braces.
+#include <algorithm>
 #include <cctype>
 #include <sstream>
 
@@ -125,8 +126,17 @@ public:
     std::string value;
     char punct = 0;
 
+    // The line (1-based) of the token just read.
+    int Line() const {
+        return 1 + static_cast<int>(std::count(
+                       m_text.begin(),
+                       m_text.begin() + static_cast<std::ptrdiff_t>(std::min(m_tokenStart, m_text.size())),
+                       '\n'));
+    }
+
     void Next() {
         SkipSpace();
+        m_tokenStart = m_pos;
         value.clear();
         punct = 0;
         if (m_pos >= m_text.size()) {
@@ -178,6 +188,7 @@ public:
     }
 
 private:
+    size_t m_tokenStart = 0;
     void SkipSpace() {
         while (m_pos < m_text.size() && std::isspace(static_cast<unsigned char>(m_text[m_pos]))) ++m_pos;
     }
@@ -409,16 +420,20 @@ std::string WriteComponentText(const TXObject& component) {
 
 namespace {
 // "object [Name:] Class", then the properties of Top until "end".
-bool ReadBlock(const std::string& text, TXObject& top) {
+bool ReadBlock(const std::string& text, TXObject& top, int* errorLine = nullptr) {
     Lexer lx(text);
-    if (!lx.IsWord("object")) return false;
-    lx.Next();
-    if (lx.kind == Tok::Ident) lx.Next();
-    if (lx.IsPunct(':')) {
+    bool ok = lx.IsWord("object");
+    if (ok) {
         lx.Next();
         if (lx.kind == Tok::Ident) lx.Next();
+        if (lx.IsPunct(':')) {
+            lx.Next();
+            if (lx.kind == Tok::Ident) lx.Next();
+        }
+        ok = ReadProperties(lx, top, 0) && lx.IsWord("end");
     }
-    return ReadProperties(lx, top, 0) && lx.IsWord("end");
+    if (!ok && errorLine) *errorLine = lx.Line();
+    return ok;
 }
 }  // namespace
 
@@ -427,8 +442,8 @@ bool ReadObjectText(const std::string& text, TXObject& obj) {
     return ReadBlock(text, component);
 }
 
-bool ReadComponentText(const std::string& text, TXObject& component) {
-    return ReadBlock(text, component);
+bool ReadComponentText(const std::string& text, TXObject& component, int* errorLine) {
+    return ReadBlock(text, component, errorLine);
 }
 
 namespace form {

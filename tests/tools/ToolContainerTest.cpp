@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ToolRun.h"
 #include "vexa/lang/XLanguageList.h"
 #include "vexa/lang/XTexts.h"
 #include "vexa/media/XBitmap.h"
@@ -16,34 +17,6 @@ namespace fs = std::filesystem;
 
 namespace vx {
 namespace {
-
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-// Each test has a folder of its own: ctest runs them in parallel.
-fs::path TestDir() {
-    return fs::temp_directory_path() /
-           (std::string("vexa-tool-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-}
-
-ToolRun Tool(const std::string& args) {
-    fs::create_directories(TestDir());
-    fs::path errFile = TestDir() / "stderr.txt";
-    std::string cmd = std::string(VEXA_TOOL) + " " + args + " 2>" + errFile.string();
-    FILE* p = popen(cmd.c_str(), "r");
-    ToolRun r{-1, {}, {}};
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    std::ifstream e(errFile);
-    r.err.assign(std::istreambuf_iterator<char>(e), {});
-    return r;
-}
 
 class ToolContainerTest : public ::testing::Test {
 protected:

@@ -158,8 +158,10 @@ public:
 };
 
 // Reads a design in the textual component form (or any serialised form the readers accept) into a live
-// page; false, with the page left as it was, when the text is no stored page.
-bool LoadDesignText(const std::string& text, TXPageObject& page, const TXDDefaultList* defaults = nullptr);
+// page; false, with the page left as it was, when the text is no stored page (ErrorLine, when given, then
+// receives the line where reading stopped).
+bool LoadDesignText(const std::string& text, TXPageObject& page, const TXDDefaultList* defaults = nullptr,
+                    int* errorLine = nullptr);
 // The textual component form of a live page.
 std::string SaveDesignText(const TXPageObject& page);
 

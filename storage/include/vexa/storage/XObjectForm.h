@@ -51,7 +51,8 @@ bool ReadObjectText(const std::string& text, TXObject& obj);
 // A component's own textual form: "object Class" (or "object Name: Class" when read), its property lines,
 // "end".
 std::string WriteComponentText(const TXObject& component);
-bool ReadComponentText(const std::string& text, TXObject& component);
+// ErrorLine (when given) receives the line where an unreadable text stops making sense.
+bool ReadComponentText(const std::string& text, TXObject& component, int* errorLine = nullptr);
 
 // Either form, decided by the first byte ('o': textual); compressed serialised text is inflated first.
 // Fills an existing object.

@@ -1,0 +1,238 @@
+// vexa-tool render: one monitor's wallpaper as the desk engine composes it, written as BMP or PNG, with its
+// clickable areas as JSON.
+#include <QGuiApplication>
+#include <cstdio>
+#include <filesystem>
+
+#include "XJson.h"
+#include "XToolCommon.h"
+#include "vexa/calendar/XVActiveCalendar.h"
+#include "vexa/core/XAPApp.h"
+#include "vexa/core/XErrors.h"
+#include "vexa/core/XSystem.h"
+#include "vexa/design/XDesign.h"
+#include "vexa/design/XRenderers.h"
+#include "vexa/design/XWallpaper.h"
+#include "vexa/media/XBlend.h"
+#include "vexa/packs/XFotoPackEngine.h"
+#include "vexa/packs/XFotoPackHeaders.h"
+#include "vexa/platform/XLocaleFormats.h"
+#include "vexa/platform/XQtGui.h"
+#include "vexa/resources/XBuiltInLayouts.h"
+#include "vexa/settings/XFotoDeskIni.h"
+#include "vexa/storage/XFiler.h"
+
+namespace vx::tool {
+
+namespace {
+
+constexpr int kMinSide = 16, kMaxSide = 16384;
+
+struct RenderOptions {
+    int width = 0, height = 0;
+    TXRect workArea;
+    std::string layout, date, data, photo, image, out = "wallpaper.png";
+};
+
+bool ParseSize(const std::string& text, int& w, int& h) {
+    size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    char* end = nullptr;
+    long a = std::strtol(text.c_str(), &end, 10);
+    if (end != text.c_str() + x) return false;
+    long b = std::strtol(text.c_str() + x + 1, &end, 10);
+    if (*end != '\0' || x + 1 == text.size()) return false;
+    if (a < kMinSide || a > kMaxSide || b < kMinSide || b > kMaxSide) return false;
+    w = static_cast<int>(a);
+    h = static_cast<int>(b);
+    return true;
+}
+
+bool ParseArea(const std::string& text, TXRect& r) {
+    int32_t v[4];
+    const char* p = text.c_str();
+    for (int i = 0; i < 4; ++i) {
+        char* end = nullptr;
+        long n = std::strtol(p, &end, 10);
+        if (end == p || n < -kMaxSide || n > 2 * kMaxSide) return false;
+        v[i] = static_cast<int32_t>(n);
+        if (i < 3 && *end != ',') return false;
+        if (i == 3 && *end != '\0') return false;
+        p = end + 1;
+    }
+    r = {v[0], v[1], v[2], v[3]};
+    return true;
+}
+
+// The layout's text: a file when one has that name, else a built-in layout; the first built-in one without a
+// name (or with a name no layout carries, when the name came from the settings).
+bool LayoutText(const std::string& name, bool fromSettings, std::string& text, std::string& shown) {
+    std::error_code ec;
+    if (!name.empty() && std::filesystem::is_regular_file(PathFromUtf8(name), ec)) {
+        shown = name;
+        return ReadFileBytes(name, text);
+    }
+    text = BuiltInLayout(name);
+    shown = name;
+    if (!text.empty()) return true;
+    if (!name.empty() && !fromSettings) return false;
+    const auto& all = BuiltInLayouts();
+    if (all.empty()) return false;
+    text.assign(reinterpret_cast<const char*>(all[0].Data), all[0].Size);
+    return true;
+}
+
+}  // namespace
+
+int RenderCommand(const Args& args) {
+    RenderOptions o;
+    bool sized = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (i + 1 >= args.size()) return Usage("render: " + a + " needs a value");
+        const std::string& v = args[++i];
+        if (a == "--size") {
+            if (!ParseSize(v, o.width, o.height))
+                return Fail(v, "the size must be WxH with sides from 16 to 16384", errRead);
+            sized = true;
+        } else if (a == "--work-area") {
+            if (!ParseArea(v, o.workArea)) return Fail(v, "the work area must be L,T,R,B in pixels", errRead);
+        } else if (a == "--layout") {
+            o.layout = v;
+        } else if (a == "--date") {
+            o.date = v;
+        } else if (a == "--data") {
+            o.data = v;
+        } else if (a == "--photo") {
+            o.photo = v;
+        } else if (a == "--image") {
+            o.image = v;
+        } else if (a == "--out") {
+            o.out = v;
+        } else {
+            return Usage("render: unknown option " + a);
+        }
+    }
+    if (!sized) return Usage("render needs --size WxH");
+    if (!o.photo.empty() && !o.image.empty()) return Usage("render takes --photo or --image, not both");
+    const std::string ext = std::filesystem::path(o.out).extension().string();
+    if (ext != ".png" && ext != ".bmp")
+        return Fail(o.out, "the picture must be a .png or .bmp file", errRead);
+    if (!o.workArea.IsEmpty() && (o.workArea.Left < 0 || o.workArea.Top < 0 || o.workArea.Right > o.width ||
+                                  o.workArea.Bottom > o.height))
+        return Fail(o.out, "the work area lies outside the monitor", errRead);
+    TXDateTime today = std::floor(TXSystemTimeSource::Instance().LocalNow());
+    if (!o.date.empty() && !ParseDateTime(o.date, today))
+        return Fail(o.date, "not a date (YYYY-MM-DD)", errRead);
+
+    // Text needs the Qt canvas, which needs a GUI application; without a display it draws off screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's notes on the environment (a missing runtime folder, font fallbacks) are not the command's output.
+    if (qEnvironmentVariableIsEmpty("VEXA_QT_MESSAGES"))
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtCriticalMsg || type == QtFatalMsg)
+                std::fprintf(stderr, "vexa-tool: %s\n", text.toUtf8().constData());
+        });
+    static int qtArgc = 1;
+    static char qtName[] = "vexa-tool";
+    static char* qtArgv[] = {qtName, nullptr};
+    QGuiApplication gui(qtArgc, qtArgv);
+    InstallQtCanvas();
+    RegisterDesignClasses();
+    RegisterSettingsClasses();
+
+    TXAPApp& app = TXAPApp::Instance();
+    app.ExeFolder = ProgramFolder();
+    std::unique_ptr<TXFotoDeskIni> settings(MakeComponent<TXFotoDeskIni>().release());
+    std::unique_ptr<TXVCalendars> calendars;
+    XComponentPtr<TXVActiveCalendarEngine> engine;
+    if (!o.data.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(PathFromUtf8(o.data), ec))
+            return Fail(o.data, "no such folder", errFileOpen);
+        app.DataFolder = WithDelimiter(o.data);
+        const std::string ini = app.DataFolder + "vexa.ini";
+        if (std::filesystem::exists(PathFromUtf8(ini), ec) && !settings->LoadFromFile(ini))
+            return Fail(ini, "the settings cannot be read", errRead);
+        calendars.reset(New<TXVCalendars>());
+        calendars->OpenStore(app.DataFolder + "Calendars");
+        engine = MakeComponent<TXVActiveCalendarEngine>();
+        engine->SetCalendars(calendars.get());
+    }
+    const TXFotoDesignIniObject& design = *settings->Desktop->Monitor(0)->Design;
+
+    // The layout.
+    std::string text, shown;
+    const bool fromSettings = o.layout.empty();
+    if (!LayoutText(fromSettings ? design.LayoutID : o.layout, fromSettings, text, shown))
+        return Fail(o.layout, "no layout of that name and no such file", errFileOpen);
+    auto layout = MakeOwned<TXPageObject>();
+    int line = 0;
+    if (!LoadDesignText(text, *layout, nullptr, &line))
+        return Fail(shown, "not a stored page: unreadable at line " + std::to_string(line), errRead);
+
+    // The photo: a picture file, a pack's photo, or the first photo of the first installed pack.
+    TXFotoPackHeaders headers;
+    if (o.data.empty()) headers.SearchFolders.resize(1);  // "<exe>Pictures/" only
+    auto packs = MakeComponent<TXCustomFotoPackEngine>();
+    TXFotoPack single;
+    const TXFotoPack* pack = nullptr;
+    if (!o.image.empty()) {
+        std::string bytes, why;
+        TXBitmap thumbnail;
+        if (!ReadFileBytes(o.image, bytes)) return Fail(o.image, "cannot be read", errFileOpen);
+        if (!LoadFotoFromPicture(bytes, single.Foto(), thumbnail, why)) return Fail(o.image, why, errRead);
+        pack = &single;
+    } else {
+        headers.Refresh();
+        packs->SetHeaders(&headers);
+        bool loaded = false;
+        if (!o.photo.empty())
+            loaded = packs->LoadFotoByName(o.photo, 0);
+        else if (headers.Count() > 0)
+            loaded = packs->LoadPack(headers.Header(0).RelativeName, 0) && packs->LoadFoto(0, 0);
+        if (!o.photo.empty() && !loaded)
+            return Fail(o.photo, "no such photo in the installed packs", errFileOpen);
+        pack = loaded ? packs->Pack() : nullptr;
+    }
+
+    TXFormatSettingsObject format;
+    FillFormatsFromLocale(format);
+    TXWallpaperInput in;
+    in.Width = o.width;
+    in.Height = o.height;
+    in.WorkArea = o.workArea;
+    in.Today = today;
+    in.Format = &format;
+    in.Calendar = engine.get();
+    in.Pack = pack;
+    in.Design = &design;
+    auto page = MakeOwned<TXPageObject>();
+    TXDDefaultList photoDefaults;
+    ComposeWallpaperPage(*page, *layout, in, photoDefaults);
+    TXBitmap bitmap;
+    if (!RenderPreview(*page, bitmap)) return Fail(o.out, "the page gives no picture", errRead);
+
+    TXBitmap out(bitmap.Width(), bitmap.Height(), 24);
+    Blend(out, bitmap, 0, 0, 255);
+    std::string bytes;
+    if (!EncodeImage(ext == ".png" ? kPngClass : kBitmapClass, out, bytes) || !SafeWriteFile(o.out, bytes))
+        return Fail(o.out, "cannot be written", errWrite);
+
+    TXAreaCollection hits;
+    page->CollectHits(hits);
+    TXJson j;
+    j["out"] = o.out;
+    j["hits"] = TXJson::array();
+    for (int i = 0; i < hits.Count(); ++i) {
+        const TXHitAreaItem& h = *hits.Item(i);
+        j["hits"].push_back({{"command", h.Command},
+                             {"args", h.Args},
+                             {"caption", h.Caption},
+                             {"rect", {h.Area.Left, h.Area.Top, h.Area.Right, h.Area.Bottom}}});
+    }
+    std::printf("%s\n", JsonText(j).c_str());
+    return kExitOk;
+}
+
+}  // namespace vx::tool
