@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchPhoto.h"
 #include "vexa/media/XBitmap.h"
 #include "vexa/media/XResample.h"
 
@@ -23,65 +24,7 @@ namespace fs = std::filesystem;
 namespace vx {
 namespace {
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
-
-bool ReadFile(const fs::path& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !bytes.empty();
-}
-
-TXBitmap SourcePicture() {
-    std::vector<fs::path> files;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator("/usr/share/backgrounds/mate/nature", ec))
-        if (e.path().extension() == ".jpg") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    for (const fs::path& f : files) {
-        std::string bytes;
-        TXBitmap b;
-        if (ReadFile(f, bytes) && DecodeImage(kJpegClass, bytes, b)) return b;
-    }
-    TXBitmap b(1500, 1000);
-    for (int y = 0; y < b.Height(); ++y)
-        for (int x = 0; x < b.Width(); ++x)
-            b.SetPixel(x, y, uint32_t((x * x / 7 + y) % 256) << 16 | uint32_t((x + y * 3) % 256) << 8 | 90u);
-    return b;
-}
-
-std::string MakeJpeg() {
-    auto kernel = MakeOwned<TXLanczosKernel>();
-    TXBitmap big;
-    ResampleBitmap(SourcePicture(), big, kWidth, kHeight, kernel.get());
-    // Noise of ±12 per channel from a fixed generator: fine detail for the entropy coder, as in a photo.
-    uint32_t state = 12345;
-    for (int y = 0; y < big.Height(); ++y) {
-        uint8_t* row = big.ScanLine(y);
-        for (int i = 0; i < big.Width() * 3; ++i) {
-            state = state * 1664525u + 1013904223u;
-            const int v = row[i] + static_cast<int>((state >> 24) % 25) - 12;
-            row[i] = static_cast<uint8_t>(std::clamp(v, 0, 255));
-        }
-    }
-    std::string bytes;
-    EncodeJpeg(big, bytes, 90);
-    return bytes;
-}
-
-const std::string& Jpeg() {
-    static const std::string bytes = [] {
-        const char* file = std::getenv("VEXA_RESAMPLE_JPEG");
-        std::string b;
-        if (file && *file && ReadFile(file, b)) return b;
-        b = MakeJpeg();
-        if (file && *file)
-            std::ofstream(file, std::ios::binary).write(b.data(), static_cast<std::streamsize>(b.size()));
-        return b;
-    }();
-    return bytes;
-}
+using bench::Jpeg;
 
 void BM_DecodeFull(benchmark::State& state) {
     const std::string& bytes = Jpeg();
