@@ -178,10 +178,18 @@ int RenderCommand(const Args& args) {
     TXFotoPack single;
     const TXFotoPack* pack = nullptr;
     if (!o.image.empty()) {
-        std::string bytes, why;
-        TXBitmap thumbnail;
+        // The picture as it is (no thumbnail, no decoding here: the background decodes it for its size).
+        std::string bytes;
         if (!ReadFileBytes(o.image, bytes)) return Fail(o.image, "cannot be read", errFileOpen);
-        if (!LoadFotoFromPicture(bytes, single.Foto(), thumbnail, why)) return Fail(o.image, why, errRead);
+        TXImageObject& picture = single.Foto().Data();
+        int w = 0, h = 0;
+        const std::string cls = DetectGraphicClass(bytes);
+        if (cls.empty() || cls == kIconClass || !ImageSize(cls, bytes, w, h) || !BitmapSizeAllowed(w, h))
+            return Fail(o.image, "not a JPEG, PNG or BMP picture", errRead);
+        picture.SetBytes(bytes);
+        picture.DataClass = cls;
+        picture.Width = w;
+        picture.Height = h;
         pack = &single;
     } else {
         headers.Refresh();
