@@ -742,6 +742,7 @@ void TXDWeekMonthItem::SetBoolValue(int index, bool value) {
 }
 
 void TXDWeekMonthItem::ScaleTo(int dpi, int sourceDpi) {
+    FollowCalendarColors();
     m_dayShadowPx = AtLeastOnePixel(DayShadow, dpi);
     m_monthGridPx = std::max(0, AtLeastOnePixel(MonthGrid, dpi));
     TXDBorderItem::ScaleTo(dpi, sourceDpi);
@@ -786,7 +787,8 @@ void TXDMonthItem::SetShownMonth(int month, int year) {
 }
 
 void TXDMonthItem::UpdateIconRows() {
-    m_iconRows = std::min(m_live->MaxAreas(), 1);
+    // A cell shows at most two pictures, and none when the page leaves pictures out.
+    m_iconRows = (!m_page || m_page->ShowPictures) ? std::min(m_live->MaxAreas(), 2) : 0;
 }
 
 void TXDMonthItem::ApplyDataDefaults() {
@@ -796,12 +798,6 @@ void TXDMonthItem::ApplyDataDefaults() {
         if (TXDDefaultItem* def = m_page->DataDefaults().Find(name)) ApplyDefault(*def);
     UpdateIconRows();
     TXDWeekMonthItem::ApplyDataDefaults();
-}
-
-void TXDMonthItem::CollectHits(TXAreaCollection& hits) {
-    // The day cells' rectangles come from the grid painting; until it has run only the picture areas are
-    // known.
-    for (int d = 1; d <= 31; ++d) m_live->Day(d).ExportHits(std::max(1, m_iconRows), hits);
 }
 
 TXDCustomVScheduleItem::TXDCustomVScheduleItem() : m_live(MakeOwned<TXVCalendarLive>()) {}

@@ -122,9 +122,17 @@ TEST_F(StoredPageTest, StoredValuesAndDataDefaults) {
     EXPECT_EQ(caption->ShownMonth(), 12);
     TXAreaCollection hits;
     page->CollectHits(hits);
-    ASSERT_EQ(hits.Count(), 1);
-    EXPECT_EQ(hits.Item(0)->Command, "menu");
-    EXPECT_EQ(hits.Item(0)->Area, ad->GetBoundsRect());
+    ASSERT_EQ(hits.Count(), 32);  // the 31 days of January and the clickable picture
+    int days = 0, menus = 0;
+    for (int i = 0; i < hits.Count(); ++i) {
+        days += hits.Item(i)->Command == "calendar_day";
+        if (hits.Item(i)->Command == "menu") {
+            ++menus;
+            EXPECT_EQ(hits.Item(i)->Area, ad->GetBoundsRect());
+        }
+    }
+    EXPECT_EQ(days, 31);
+    EXPECT_EQ(menus, 1);
 }
 
 TEST_F(StoredPageTest, StyleDefaultsAreAppliedOnLoad) {

@@ -344,6 +344,11 @@ public:
     void SetShownMonth(int month, int year);
     const TXFormatRecord& Format() const { return *m_format; }
     void SetFormat(const TXFormatRecord& format);
+    // The caption of the shown month: its long name, a space and the year (empty while no month is shown).
+    std::string CaptionText() const;
+    // Sets Text to the caption, then scales as a text item.
+    void ScaleTo(int dpi, int sourceDpi) override;
+    void PaintFront(TXBitmap& bitmap, const TXRect& rect, int flags, TXColor key) override;
 
 private:
     int m_shownMonth = 0, m_shownYear = 0;
@@ -370,8 +375,19 @@ public:
     void SetFormat(const TXFormatRecord& format);
     int32_t DayShadowPx() const { return m_dayShadowPx; }
     int32_t MonthGridPx() const { return m_monthGridPx; }
+    // Follows the calendar colours and SkipToday, then paints as a border item.
+    void Paint(TXBitmap& target, const TXRect& rect, int flags) override;
+    void PaintBack(TXBitmap& bitmap, const TXRect& rect, int flags, TXColor key) override;
 
 protected:
+    // True for the shapes without a background of their own.
+    virtual bool ClearShape() const { return false; }
+    // BgColor (and BorderColor of the blended border styles) from the calendar colours.
+    void FollowCalendarColors();
+    // The font of the calendar texts at a pixel height (positive: the cell height).
+    TXCanvasFont CalendarFont(int32_t height, TXColor color) const;
+    // Today's date from the page's "Date" default (the clock without one), whole days.
+    int32_t Today() const;
     std::unique_ptr<TXFormatRecord> m_format = MakeOwned<TXFormatRecord>();
     int32_t m_dayShadowPx = 0, m_monthGridPx = 0;
 };
@@ -394,13 +410,51 @@ public:
     TXDMonthLive& Live() const { return *m_live; }
     // How many picture rows a day cell shows (set after the calendar default; the grid painting uses it).
     int IconRows() const { return m_iconRows; }
+    void ScaleTo(int dpi, int sourceDpi) override;
+    void PaintBack(TXBitmap& bitmap, const TXRect& rect, int flags, TXColor key) override;
+    void PaintFront(TXBitmap& bitmap, const TXRect& rect, int flags, TXColor key) override;
+
+    // Measured at ScaleTo (pixels).
+    int32_t CellWidth() const { return m_cellW; }
+    int32_t CellHeight() const { return m_cellH; }
+    int32_t FontHeight() const { return m_fontH; }
+    int32_t TextHeight() const { return m_textH; }
+    int32_t DigitWidth() const { return m_digitW; }
+    int32_t IconSize() const { return m_iconSize; }
+    // The cell of a day of the shown month within the item (empty for a day the month does not have).
+    TXRect DayCell(int day) const;
+    // The squares a day's pictures are drawn in (item pixels), the first above the second.
+    TXRect IconSquare(int day, int index) const;
 
 protected:
     // Called after the calendar default: the number of icon rows of a cell.
     virtual void UpdateIconRows();
+    bool ClearShape() const override {
+        return MonthType == mtClearBox || MonthType == mtClearHorzLine || MonthType == mtClearVertLine;
+    }
     int m_shownMonth = 0, m_shownYear = 0;
     int m_iconRows = 0;
     std::unique_ptr<TXDMonthLive> m_live;
+
+private:
+    enum class Shape { Box, Row, Column };
+    Shape GridShape() const;
+    // Days of the shown month; 0 when no valid month is shown.
+    int ShownDays() const;
+    // The column (0..6) of a weekday (Monday 1 .. Sunday 7) by the first day of the week.
+    int ColumnOf(int isoWeekday) const;
+    int IsoWeekday(int day) const;
+    const std::string& DayName(int isoWeekday) const;
+    void PaintBoxBack(TXBitmap& bitmap);
+    void PaintLineBack(TXBitmap& bitmap);
+    void PaintBoxFront(TXBitmap& bitmap, TXCanvas* canvas);
+    void PaintLineFront(TXBitmap& bitmap, TXCanvas* canvas);
+    void PaintIcons(TXBitmap& bitmap, int day);
+    TXColor DayTextColor(int day, bool today) const;
+    // Cell sizes from the current pixel size (an anchored item may have been stretched since ScaleTo).
+    void UpdateCells();
+    int32_t m_cellW = 0, m_cellH = 0, m_fontH = 0, m_textH = 0, m_digitW = 0, m_iconSize = 0;
+    int32_t m_nameW = 0, m_nameH = 0, m_daySpacePx = 0;
 };
 
 class TXDCustomVScheduleItem : public TXDWeekMonthItem {
@@ -425,12 +479,30 @@ public:
     TXVCalendarLive& Live() const { return *m_live; }
     // The first day the schedule lists (whole days of the date-time scale).
     int32_t FirstShownDay() const { return m_firstDay; }
+    void ScaleTo(int dpi, int sourceDpi) override;
+    void PaintBack(TXBitmap& bitmap, const TXRect& rect, int flags, TXColor key) override;
+    void PaintFront(TXBitmap& bitmap, const TXRect& rect, int flags, TXColor key) override;
+    // Line metrics of the last ScaleTo (pixels).
+    int32_t TextHeight() const { return m_textH; }
+    int32_t LineHeight() const { return m_lineH; }
+    // Where the background of the last paint ended (item pixels from the top).
+    int32_t BackgroundBottom() const { return m_backBottom; }
 
 protected:
     // Computes the first shown day from today and WDay.
     virtual void ComputeFirstShownDay();
+    bool ClearShape() const override { return VScheduleType == vstClearBox; }
     int32_t m_firstDay = 0;
     std::unique_ptr<TXVCalendarLive> m_live;
+
+private:
+    bool OnlyQuickNote() const { return VScheduleParts == (1 << vspQNote); }
+    // Renders a note's rich text over the window colour with the note margins, at most MaxHeight high.
+    int32_t RenderNote(const std::string& text, int32_t width, int32_t maxHeight, TXBitmap& out, bool& cut);
+    int32_t m_textH = 0, m_lineH = 0, m_iconSize = 0;
+    int32_t m_backBottom = 0;
+    TXBitmap m_noteBuffer;  // the quick note as the last PaintBack rendered it
+    bool m_noteCut = false;
 };
 
 class TXDVScheduleItem : public TXDCustomVScheduleItem {

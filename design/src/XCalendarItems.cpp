@@ -1,0 +1,861 @@
+// Painting of the calendar items: the month caption, the month grid in its box, row and column shapes, and
+// the schedule of quick note, journals and holidays. Fills, lines and pictures go straight into the item
+// buffers; texts go through the canvas and are left out when no canvas is installed.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <type_traits>
+
+#include "vexa/calendar/XVActiveCalendar.h"
+#include "vexa/calendar/XVDataClasses.h"
+#include "vexa/core/XClock.h"
+#include "vexa/core/XTime.h"
+#include "vexa/design/XDataDefaults.h"
+#include "vexa/design/XDateFormat.h"
+#include "vexa/design/XDesignItems.h"
+#include "vexa/design/XLiveObjects.h"
+#include "vexa/design/XPage.h"
+#include "vexa/lang/XLg.h"
+#include "vexa/lang/XTexts.h"
+#include "vexa/media/XBlend.h"
+#include "vexa/media/XGradient.h"
+#include "vexa/media/XResample.h"
+
+namespace vx {
+
+namespace {
+
+// Whether a class declares the paint operation itself rather than inheriting the empty one of the base item.
+// The caption and the calendar backgrounds use the text and border painting when it exists and paint the
+// plain form themselves otherwise.
+using PaintFn = void (TXDesignItem::*)(TXBitmap&, const TXRect&, int, TXColor);
+constexpr bool kTextItemPaintsFront = !std::is_same_v<decltype(&TXDTextItem::PaintFront), PaintFn>;
+constexpr bool kBorderItemPaintsBack = !std::is_same_v<decltype(&TXDBorderItem::PaintBack), PaintFn>;
+
+// Pixels per inch of the screen the designs without a DPI were made for.
+constexpr int kScreenDpi = 96;
+// The window colour the notes are rendered over, and the frames of the schedule.
+constexpr TXColor kWindowColor = 0xFFFFFF;
+constexpr TXColor kBlack = 0x000000;
+
+int32_t RoundPx(double v) {
+    return static_cast<int32_t>(std::lround(v));
+}
+
+// Fills with a drawing colour; no colour fills nothing.
+void Fill(TXBitmap& bitmap, const TXRect& rect, TXColor color) {
+    if (IsRgbColor(color) && !rect.IsEmpty()) FillRect(bitmap, rect, DrawingColor(color));
+}
+
+// A frame Width pixels wide inside Rect.
+void Frame(TXBitmap& bitmap, const TXRect& r, TXColor color, int32_t width = 1) {
+    if (r.IsEmpty()) return;
+    Fill(bitmap, {r.Left, r.Top, r.Right, std::min(r.Bottom, r.Top + width)}, color);
+    Fill(bitmap, {r.Left, std::max(r.Top, r.Bottom - width), r.Right, r.Bottom}, color);
+    Fill(bitmap, {r.Left, r.Top, std::min(r.Right, r.Left + width), r.Bottom}, color);
+    Fill(bitmap, {std::max(r.Left, r.Right - width), r.Top, r.Right, r.Bottom}, color);
+}
+
+TXRect Shrink(const TXRect& r, int32_t d) {
+    return {r.Left + d, r.Top + d, r.Right - d, r.Bottom - d};
+}
+
+std::string DateArgs(TXDateTime date) {
+    const TXDateParts p = DecodeDateTime(date);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d", p.year, p.month, p.day);
+    return buf;
+}
+
+int Utf8Length(const std::string& s) {
+    int n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// The kernel pictures are resampled with: the page's quality 1 selects Lanczos of radius 2.
+const TXFilterKernel* PageKernel(const TXPageObject* page) {
+    if (!page || page->ResampleQuality != 1) return nullptr;
+    static const TXLanczosKernel* kernel = [] {
+        auto* k = New<TXLanczosKernel>();
+        k->SetRadius(2.0f);
+        return k;
+    }();
+    return kernel;
+}
+
+// A picture fitted into Square (keeping its proportions, centred), resampled with the page's kernel.
+void DrawPicture(TXBitmap& target, const TXRect& square, const TXImageObject& image,
+                 const TXPageObject* page) {
+    if (image.IsEmpty() || square.IsEmpty()) return;
+    TXBitmap picture;
+    if (!TXImageObjectToPictureConverter::Convert(image, picture) || picture.Empty()) return;
+    const double f =
+        std::min(double(square.Width()) / picture.Width(), double(square.Height()) / picture.Height());
+    const int32_t w = std::max(1, RoundPx(picture.Width() * f)),
+                  h = std::max(1, RoundPx(picture.Height() * f));
+    const TXRect r = TXRect::FromSize(square.Left + (square.Width() - w) / 2,
+                                      square.Top + (square.Height() - h) / 2, w, h);
+    DrawScaled(target, r, picture, PageKernel(page), picture.BitsPerPixel() == 32 && image.HasTransparency());
+}
+
+// Text output with the calendar's text shadow: every text is first drawn in the shadow colour displaced by
+// the shadow offset. Nothing is drawn without a canvas or without a colour.
+class ShadowText {
+public:
+    ShadowText(TXCanvas* canvas, int32_t offset, TXColor shadowColor)
+        : m_canvas(canvas), m_offset(offset), m_shadow(shadowColor) {
+        if (m_canvas) m_canvas->SetBrush({0xFFFFFF, bsClear});
+    }
+    void SetFont(const TXCanvasFont& font) {
+        if (m_canvas) m_canvas->SetFont(font);
+    }
+    TXSize Extent(const std::string& text) const { return m_canvas ? m_canvas->TextExtent(text) : TXSize{}; }
+    void Out(int32_t x, int32_t y, const std::string& text, TXColor color) {
+        if (!m_canvas || !IsRgbColor(color)) return;
+        TXCanvasFont font = m_canvas->Font();
+        if (m_offset > 0 && IsRgbColor(m_shadow)) {
+            font.Color = DrawingColor(m_shadow);
+            m_canvas->SetFont(font);
+            m_canvas->TextOut(x + m_offset, y + m_offset, text);
+        }
+        font.Color = DrawingColor(color);
+        m_canvas->SetFont(font);
+        m_canvas->TextOut(x, y, text);
+    }
+    void InRect(TXRect rect, const std::string& text, TXColor color, uint32_t flags) {
+        if (!m_canvas || !IsRgbColor(color)) return;
+        TXCanvasFont font = m_canvas->Font();
+        if (m_offset > 0 && IsRgbColor(m_shadow)) {
+            font.Color = DrawingColor(m_shadow);
+            m_canvas->SetFont(font);
+            TXRect shifted = rect.Offset(m_offset, m_offset);
+            m_canvas->DrawText(text, shifted, flags);
+        }
+        font.Color = DrawingColor(color);
+        m_canvas->SetFont(font);
+        m_canvas->DrawText(text, rect, flags);
+    }
+
+private:
+    TXCanvas* m_canvas;
+    int32_t m_offset;
+    TXColor m_shadow;
+};
+
+// Text sizes in a font, measured through a canvas on an empty bitmap; without a canvas, characters are taken
+// as high as the font and half as wide.
+class Measure {
+public:
+    Measure() : m_canvas(CreateCanvas(m_scratch)) {}
+    TXSize Extent(const TXCanvasFont& font, const std::string& text) {
+        if (m_canvas) {
+            m_canvas->SetFont(font);
+            return m_canvas->TextExtent(text);
+        }
+        const int32_t h = std::max(1, std::abs(font.Height));
+        return {Utf8Length(text) * std::max(1, h / 2), h};
+    }
+
+private:
+    TXBitmap m_scratch;
+    std::unique_ptr<TXCanvas> m_canvas;
+};
+
+}  // namespace
+
+// ---- month caption ----
+
+std::string TXDMonthTextItem::CaptionText() const {
+    if (m_shownMonth < 1 || m_shownMonth > 12) return {};
+    return m_format->LongMonthNames[m_shownMonth - 1] + " " + std::to_string(m_shownYear);
+}
+
+void TXDMonthTextItem::ScaleTo(int dpi, int sourceDpi) {
+    if (std::string caption = CaptionText(); !caption.empty() && caption != Text) {
+        Text = caption;
+        m_dirty = true;
+    }
+    TXDTextItem::ScaleTo(dpi, sourceDpi);
+}
+
+void TXDMonthTextItem::PaintFront(TXBitmap& bitmap, const TXRect& rect, int flags, TXColor key) {
+    if constexpr (kTextItemPaintsFront) {
+        TXDTextItem::PaintFront(bitmap, rect, flags, key);
+    } else {
+        // The plain single-line form of the text item: the text in TextColor at the top of the item less
+        // the shadow offset, its shadow in ShadowColor displaced by the offset.
+        std::unique_ptr<TXCanvas> canvas = CreateCanvas(bitmap);
+        if (!canvas || Text.empty()) return;
+        const int dpi = m_page && m_page->LayoutDpi() ? m_page->LayoutDpi() : kScreenDpi;
+        canvas->SetFont(TXCanvasFont::FromObject(*Font, dpi, m_textQuality));
+        canvas->SetBrush({0xFFFFFF, bsClear});
+        uint32_t textFlags = dtSingleLine | dtExpandTabs | dtExternalLeading;
+        if (Alignment == taRightJustify) textFlags |= dtRight;
+        if (Alignment == taCenter) textFlags |= dtCenter;
+        const int32_t sx = std::max(0, m_shadowX), sy = std::max(0, m_shadowY);
+        TXCanvasFont font = canvas->Font();
+        if ((sx > 0 || sy > 0) && IsRgbColor(ShadowColor)) {
+            font.Color = DrawingColor(ShadowColor);
+            canvas->SetFont(font);
+            TXRect r{rect.Left + sx, rect.Top + sy, rect.Right, rect.Bottom};
+            canvas->DrawText(Text, r, textFlags);
+        }
+        font.Color = DrawingColor(TextColor);
+        canvas->SetFont(font);
+        TXRect r{rect.Left, rect.Top, rect.Right - sx, rect.Bottom - sy};
+        canvas->DrawText(Text, r, textFlags);
+    }
+}
+
+// ---- common calendar look ----
+
+void TXDWeekMonthItem::FollowCalendarColors() {
+    const TXColor bg = ClearShape() ? clNone : CalendarColors->BgColor;
+    if (BgColor != bg) {
+        BgColor = bg;
+        m_needsBackground = BgColor == clNone || Image->HasTransparency();
+        m_dirty = true;
+    }
+    if ((BorderStyle == bsBlendLowered || BorderStyle == bsBlendRaised) &&
+        BorderColor != CalendarColors->BgColor) {
+        BorderColor = CalendarColors->BgColor;
+        m_dirty = true;
+    }
+}
+
+void TXDWeekMonthItem::Paint(TXBitmap& target, const TXRect& rect, int flags) {
+    if (SkipToday && CalendarColors->TodayColor != clNone) {
+        CalendarColors->TodayColor = clNone;
+        m_dirty = true;
+    }
+    FollowCalendarColors();
+    TXDBorderItem::Paint(target, rect, flags);
+}
+
+void TXDWeekMonthItem::PaintBack(TXBitmap& bitmap, const TXRect& rect, int flags, TXColor key) {
+    if constexpr (kBorderItemPaintsBack) {
+        TXDBorderItem::PaintBack(bitmap, rect, flags, key);
+    } else {
+        // The plain background: the colour over the item less its shadow.
+        Fill(bitmap,
+             {rect.Left, rect.Top, rect.Right - std::abs(m_shadowX), rect.Bottom - std::abs(m_shadowY)},
+             BgColor);
+    }
+}
+
+TXCanvasFont TXDWeekMonthItem::CalendarFont(int32_t height, TXColor color) const {
+    TXCanvasFont f;
+    f.Name = Font->Name;
+    f.Height = height;
+    f.Style = Font->Style;
+    f.Color = DrawingColor(color);
+    f.Quality = m_textQuality;
+    return f;
+}
+
+int32_t TXDWeekMonthItem::Today() const {
+    if (m_page)
+        if (auto* date = dynamic_cast<TXDDefaultDate*>(m_page->DataDefaults().Find("Date"));
+            date && date->Year >= 1 && date->Year <= 9999 && date->Month >= 1 && date->Month <= 12 &&
+            date->Day >= 1 && date->Day <= DaysInMonth(date->Year, date->Month))
+            return static_cast<int32_t>(EncodeDate(date->Year, date->Month, date->Day));
+    return static_cast<int32_t>(std::floor(TXSystemTimeSource::Instance().LocalNow()));
+}
+
+// ---- month grid ----
+
+TXDMonthItem::Shape TXDMonthItem::GridShape() const {
+    switch (MonthType) {
+        case mtHorzLine:
+        case mtClearHorzLine:
+            return Shape::Row;
+        case mtVertLine:
+        case mtClearVertLine:
+            return Shape::Column;
+        default:
+            return Shape::Box;
+    }
+}
+
+int TXDMonthItem::ShownDays() const {
+    if (m_shownMonth < 1 || m_shownMonth > 12 || m_shownYear < 1 || m_shownYear > 9999) return 0;
+    return DaysInMonth(m_shownYear, m_shownMonth);
+}
+
+int TXDMonthItem::IsoWeekday(int day) const {
+    return (DayOfWeek(EncodeDate(m_shownYear, m_shownMonth, day)) + 5) % 7 + 1;
+}
+
+int TXDMonthItem::ColumnOf(int isoWeekday) const {
+    // 0 (and anything out of range) is the locale's default, Monday.
+    const int first = m_format->FirstDay >= 1 && m_format->FirstDay <= 7 ? m_format->FirstDay : 1;
+    return (isoWeekday - first + 7) % 7;
+}
+
+const std::string& TXDMonthItem::DayName(int isoWeekday) const {
+    const int i = isoWeekday % 7;  // the names are kept Sunday first
+    const std::string* names = DayLength == dtLong    ? m_format->LongDayNames
+                               : DayLength == dtShort ? m_format->ShortDayNames
+                                                      : m_format->UltraShortDayNames;
+    return names[i].empty() ? m_format->ShortDayNames[i] : names[i];
+}
+
+void TXDMonthItem::ScaleTo(int dpi, int sourceDpi) {
+    TXDWeekMonthItem::ScaleTo(dpi, sourceDpi);
+    const int32_t W = m_px.w, H = m_px.h;
+    Measure measure;
+    auto extent = [&](int32_t height, const std::string& text) {
+        return measure.Extent(CalendarFont(height, 0), text);
+    };
+    auto widestName = [&](int32_t height, const std::string& suffix, int32_t& tallest) {
+        int32_t widest = 0;
+        tallest = 0;
+        for (int wd = 1; wd <= 7; ++wd) {
+            const TXSize s = extent(height, DayName(wd) + suffix);
+            widest = std::max(widest, s.Width);
+            tallest = std::max(tallest, s.Height);
+        }
+        return widest;
+    };
+    m_daySpacePx = dpi ? DesignToPixels(DaySpace * 10, dpi) : DaySpace;
+    int32_t fh = dpi ? DesignToPixels(25, dpi) : (kScreenDpi * 16 + 36) / 72;
+    switch (GridShape()) {
+        case Shape::Box: {
+            const int32_t cw = W / 7, rh = H / 8;
+            fh = RoundPx(0.8 * rh);
+            while (fh > 5 && extent(fh, "888!").Width > cw) --fh;
+            fh = std::max(fh, 1);
+            m_textH = extent(fh, "WqŠ").Height;
+            m_digitW = extent(fh, "8").Width;
+            m_iconSize = RoundPx(0.45 * m_textH);
+            if (m_iconSize < 16) m_iconSize = std::min(RoundPx(0.5 * rh), 2 * m_digitW);
+            break;
+        }
+        case Shape::Row: {
+            const int32_t target = W / 31;
+            fh = static_cast<int32_t>(H / 2.7);
+            int32_t tallest = 0;
+            do {
+                --fh;
+            } while (fh > 1 && std::max(3 * extent(fh, "8").Width, widestName(fh, "8", tallest)) > target);
+            fh = std::max(fh, 1);
+            m_textH = extent(fh, "WqŠ").Height;
+            m_digitW = extent(fh, "8").Width;
+            m_iconSize = m_textH;
+            const int32_t h = static_cast<int32_t>(2.5 * m_textH) + m_textH * m_iconRows;
+            m_h += h - m_px.h;
+            m_px.h = h;
+            break;
+        }
+        case Shape::Column: {
+            fh = H / 31;
+            int32_t tallest = 0;
+            do {
+                --fh;
+                if (fh / 4 < m_daySpacePx) m_daySpacePx = RoundPx(fh / 4.0);
+                widestName(std::max(fh, 1), "", tallest);
+            } while (fh > 1 && 62 * m_daySpacePx + 31 * tallest >= H);
+            fh = std::max(fh, 1);
+            m_daySpacePx = std::max(0, m_daySpacePx);
+            m_textH = extent(fh, "WqŠ").Height;
+            m_digitW = extent(fh, "8").Width;
+            m_nameW = widestName(fh, "", m_nameH);
+            const int32_t cellW = 5 * m_digitW + m_nameW + (Font->Style & (1u << fsBold) ? m_digitW / 2 : 0);
+            m_iconSize = RoundPx(0.75 * m_textH);
+            const int32_t w = m_iconSize * m_iconRows + cellW;
+            m_w += w - m_px.w;
+            m_px.w = w;
+            break;
+        }
+    }
+    m_fontH = fh;
+    if (GridShape() != Shape::Column) m_nameW = widestName(fh, "", m_nameH);
+    UpdateCells();
+}
+
+void TXDMonthItem::UpdateCells() {
+    switch (GridShape()) {
+        case Shape::Box:
+            m_cellW = m_px.w / 7;
+            m_cellH = m_px.h / 8;
+            break;
+        case Shape::Row:
+            m_cellW = m_px.w / std::max(1, ShownDays());
+            m_cellH = m_px.h;
+            break;
+        case Shape::Column:
+            m_cellW = m_px.w;
+            m_cellH = m_textH + 2 * m_daySpacePx;
+            break;
+    }
+}
+
+TXRect TXDMonthItem::DayCell(int day) const {
+    const int days = ShownDays();
+    if (day < 1 || day > days) return {};
+    const int32_t b = m_borderPx;
+    switch (GridShape()) {
+        case Shape::Box: {
+            const int index = ColumnOf(IsoWeekday(1)) + day - 1;
+            const int col = index % 7, row = index / 7;
+            const int32_t x = b + col * m_cellW, y = b + (2 + row) * m_cellH;
+            return {x, y, col == 6 ? b + m_px.w : x + m_cellW, y + m_cellH};
+        }
+        case Shape::Row: {
+            const int32_t offset = (m_w - std::abs(m_shadowX) - m_cellW * days) / 2;
+            const int32_t x = offset + (day - 1) * m_cellW;
+            return {x, b, x + m_cellW, b + m_px.h};
+        }
+        case Shape::Column: {
+            const int32_t y = b + (day - 1) * m_cellH;
+            return {b, y, b + m_px.w, y + m_cellH};
+        }
+    }
+    return {};
+}
+
+TXRect TXDMonthItem::IconSquare(int day, int index) const {
+    const TXRect cell = DayCell(day);
+    if (cell.IsEmpty()) return {};
+    const int32_t s = m_iconSize, b = m_borderPx;
+    switch (GridShape()) {
+        case Shape::Box:
+            return TXRect::FromSize(cell.Left, cell.Top + index * s, s, s);
+        case Shape::Row: {
+            const int32_t q = (m_h - 2 * m_textH - 2 * b - std::abs(m_shadowY) - s * m_iconRows) / 4;
+            return TXRect::FromSize(cell.Left + (cell.Width() - s) / 2, b + q + index * s, s, s);
+        }
+        case Shape::Column: {
+            const int32_t x =
+                index == 0 ? RoundPx(4.5 * m_digitW) + m_nameW + b : 5 * m_digitW + m_nameW + b + s;
+            return TXRect::FromSize(x, cell.Top + (cell.Height() - s) / 2, s, s);
+        }
+    }
+    return {};
+}
+
+TXColor TXDMonthItem::DayTextColor(int day, bool today) const {
+    const TXCalendarColors& c = *CalendarColors;
+    if (today && IsRgbColor(c.TodayColor)) return c.TodayColor;
+    const TXDDayLiveObject& live = m_live->Day(day);
+    if (live.Holiday) return IsRgbColor(live.TextColor) ? live.TextColor : c.HolidayColor;
+    const int wd = IsoWeekday(day);
+    if (wd == 6) return c.SaturdayColor;
+    if (wd == 7) return c.SundayColor;
+    return c.DayColor;
+}
+
+void TXDMonthItem::PaintBack(TXBitmap& bitmap, const TXRect& rect, int flags, TXColor key) {
+    TXDWeekMonthItem::PaintBack(bitmap, rect, flags, key);
+    UpdateCells();
+    if (GridShape() == Shape::Box)
+        PaintBoxBack(bitmap);
+    else
+        PaintLineBack(bitmap);
+}
+
+void TXDMonthItem::PaintBoxBack(TXBitmap& bitmap) {
+    const TXCalendarColors& c = *CalendarColors;
+    const int32_t b = m_borderPx, cw = m_cellW, rh = m_cellH, right = b + m_px.w, bottom = b + m_px.h;
+    // Title and weekday rows, the weekend columns over the whole height, the title row again.
+    Fill(bitmap, {b, b, right, b + 2 * rh + 1}, c.SaturdayBgColor);
+    for (const auto& [weekday, color] : {std::pair{6, c.SaturdayBgColor}, std::pair{7, c.SundayBgColor}}) {
+        const int col = ColumnOf(weekday);
+        Fill(bitmap, {b + col * cw, b, col == 6 ? right : b + (col + 1) * cw, bottom}, color);
+    }
+    Fill(bitmap, {b, b, right, b + rh + 1}, c.SundayBgColor);
+    for (int d = 1; d <= ShownDays(); ++d) {
+        const TXDDayLiveObject& live = m_live->Day(d);
+        if (live.Holiday)
+            Fill(bitmap, DayCell(d), IsRgbColor(live.BgColor) ? live.BgColor : c.HolidayBgColor);
+    }
+    if (const int32_t g = m_monthGridPx; g > 0) {
+        for (int j = 1; j <= 6; ++j) {
+            const int32_t x = b + j * cw;
+            Fill(bitmap, {x - g / 2, b + rh, x + g - g / 2, bottom}, c.GridColor);
+        }
+        for (int j = 1; j <= 7; ++j) {
+            const int32_t y = b + j * rh;
+            Fill(bitmap, {b, y - g / 2, right, y + g - g / 2}, c.GridColor);
+        }
+    }
+}
+
+void TXDMonthItem::PaintLineBack(TXBitmap& bitmap) {
+    const TXCalendarColors& c = *CalendarColors;
+    for (int d = 1; d <= ShownDays(); ++d) {
+        const TXDDayLiveObject& live = m_live->Day(d);
+        const int wd = IsoWeekday(d);
+        TXColor color = clNone;
+        if (live.Holiday)
+            color = IsRgbColor(live.BgColor) ? live.BgColor : c.HolidayBgColor;
+        else if (wd == 6)
+            color = c.SaturdayBgColor;
+        else if (wd == 7)
+            color = c.SundayBgColor;
+        Fill(bitmap, DayCell(d), color);
+    }
+}
+
+void TXDMonthItem::PaintFront(TXBitmap& bitmap, const TXRect&, int, TXColor) {
+    UpdateCells();
+    std::unique_ptr<TXCanvas> canvas = CreateCanvas(bitmap);
+    if (GridShape() == Shape::Box)
+        PaintBoxFront(bitmap, canvas.get());
+    else
+        PaintLineFront(bitmap, canvas.get());
+    if (m_iconRows > 0 && (!m_page || m_page->ShowPictures))
+        for (int d = 1; d <= ShownDays(); ++d) PaintIcons(bitmap, d);
+}
+
+void TXDMonthItem::PaintIcons(TXBitmap& bitmap, int day) {
+    const TXImageAreaCollection& areas = m_live->Day(day).Areas;
+    for (int i = 0; i < std::min(areas.Count(), m_iconRows); ++i)
+        DrawPicture(bitmap, IconSquare(day, i), *areas.Item(i)->Image, m_page);
+}
+
+void TXDMonthItem::PaintBoxFront(TXBitmap& bitmap, TXCanvas* canvas) {
+    const TXCalendarColors& c = *CalendarColors;
+    const int32_t b = m_borderPx, cw = m_cellW, rh = m_cellH, s = m_dayShadowPx;
+    ShadowText text(canvas, s, c.DayShadowColor);
+    const int days = ShownDays();
+    if (days == 0) return;
+    // The title: month name and year.
+    text.SetFont(CalendarFont(m_fontH, 0));
+    const std::string& month = MonthLength == mtShort ? m_format->ShortMonthNames[m_shownMonth - 1]
+                                                      : m_format->LongMonthNames[m_shownMonth - 1];
+    text.InRect({b + rh / 4, b, b + m_px.w, b + rh}, month + " " + std::to_string(m_shownYear), c.SundayColor,
+                dtSingleLine | dtVCenter | dtNoClip);
+    // The weekday names, in a font that lets the widest fit its column.
+    int32_t nameFont = m_fontH;
+    if (canvas) {
+        auto widest = [&] {
+            int32_t w = 0;
+            for (int wd = 1; wd <= 7; ++wd) w = std::max(w, text.Extent(DayName(wd)).Width);
+            return w;
+        };
+        text.SetFont(CalendarFont(nameFont, 0));
+        while (nameFont > 5 && widest() > cw - m_monthGridPx) text.SetFont(CalendarFont(--nameFont, 0));
+    }
+    const int first = m_format->FirstDay >= 1 && m_format->FirstDay <= 7 ? m_format->FirstDay : 1;
+    for (int col = 0; col < 7; ++col) {
+        const int wd = (first - 1 + col) % 7 + 1;
+        const TXColor color = wd == 6 ? c.SaturdayColor : wd == 7 ? c.SundayColor : c.DayColor;
+        text.InRect({b + col * cw, b + rh, b + (col + 1) * cw, b + 2 * rh}, DayName(wd), color,
+                    dtSingleLine | dtCenter | dtVCenter | dtNoClip);
+    }
+    // The day numbers, placed in their cells like the keys of a telephone keypad (1 top left .. 9 bottom
+    // right); 5, centred, keeps the full font, the others take half of it.
+    const bool centred = DatePos == 5;
+    text.SetFont(CalendarFont(centred ? m_fontH : std::max(1, m_fontH / 2), 0));
+    const int pos = DatePos >= 1 && DatePos <= 9 ? DatePos : 1;
+    const int vert = (pos - 1) / 3, horz = (pos - 1) % 3;
+    const int32_t m = rh / 10, todayDay = Today();
+    for (int d = 1; d <= days; ++d) {
+        const TXRect cell = DayCell(d);
+        const bool today = static_cast<int32_t>(EncodeDate(m_shownYear, m_shownMonth, d)) == todayDay;
+        const std::string number = std::to_string(d);
+        const TXSize size = canvas ? text.Extent(number) : TXSize{};
+        const int32_t x = horz == 0   ? cell.Left + m
+                          : horz == 1 ? cell.Left + (cw - size.Width) / 2
+                                      : cell.Left + cw - m - size.Width;
+        const int32_t y = vert == 0   ? cell.Top + m
+                          : vert == 1 ? cell.Top + (rh - size.Height) / 2
+                                      : cell.Top + rh - m - size.Height;
+        text.Out(x, y, number, DayTextColor(d, today));
+        if (today && IsRgbColor(c.TodayColor)) {
+            const TXRect frame = TXRect::FromSize(cell.Left, cell.Top, cw, rh);
+            if (s > 0) Frame(bitmap, frame.Offset(s, s), c.DayShadowColor);
+            Frame(bitmap, frame, c.TodayColor);
+        }
+    }
+}
+
+void TXDMonthItem::PaintLineFront(TXBitmap& bitmap, TXCanvas* canvas) {
+    const TXCalendarColors& c = *CalendarColors;
+    const int32_t b = m_borderPx, s = m_dayShadowPx;
+    const int days = ShownDays();
+    ShadowText text(canvas, s, c.DayShadowColor);
+    text.SetFont(CalendarFont(m_fontH, 0));
+    const int32_t todayDay = Today();
+    const bool row = GridShape() == Shape::Row;
+    const int32_t q = (m_h - 2 * m_textH - 2 * b - std::abs(m_shadowY) - m_iconSize * m_iconRows) / 4;
+    for (int d = 1; d <= days; ++d) {
+        const TXRect cell = DayCell(d);
+        const bool today = static_cast<int32_t>(EncodeDate(m_shownYear, m_shownMonth, d)) == todayDay;
+        const int wd = IsoWeekday(d);
+        const TXColor nameColor = wd == 6 ? c.SaturdayColor : wd == 7 ? c.SundayColor : c.DayColor;
+        const TXColor color = DayTextColor(d, today);
+        const std::string number = std::to_string(d);
+        if (row) {
+            const int32_t top = q + m_iconRows * m_iconSize + b;
+            text.InRect({cell.Left, top, cell.Right, top + m_textH}, DayName(wd), nameColor,
+                        dtSingleLine | dtCenter | dtNoClip);
+            const int32_t numberTop = 3 * q + m_textH + m_iconRows * m_iconSize + b;
+            text.InRect({cell.Left, numberTop, cell.Right, numberTop + m_textH}, number, color,
+                        dtSingleLine | dtCenter | dtNoClip);
+        } else {
+            text.Out(m_digitW + b, cell.Top + m_daySpacePx, DayName(wd), nameColor);
+            text.Out(2 * m_digitW + m_nameW + b, cell.Top + m_daySpacePx, number, color);
+        }
+        if (today && IsRgbColor(c.TodayColor)) {
+            if (s > 0) Frame(bitmap, cell.Offset(s, s), c.DayShadowColor);
+            Frame(bitmap, cell, c.TodayColor);
+        }
+    }
+}
+
+void TXDMonthItem::CollectHits(TXAreaCollection& hits) {
+    UpdateCells();
+    const int days = ShownDays();
+    const int32_t b = m_borderPx;
+    auto toPage = [this](const TXRect& r) { return r.Offset(m_x, m_y); };
+    for (int d = 1; d <= days; ++d) {
+        TXRect r = DayCell(d);
+        if (GridShape() == Shape::Box && m_iconRows > 0) r.Left += m_iconSize;  // after the icon column
+        if (GridShape() == Shape::Column) r.Right = b + m_nameW + 4 * m_digitW;
+        TXDDayLiveObject& live = m_live->Day(d);
+        TXHitImageAreasItem& hit = *live.DayHit;
+        hit.SetHit(xhtCustom);
+        hit.Command = "calendar_day";
+        hit.Args = DateArgs(EncodeDate(m_shownYear, m_shownMonth, d));
+        hit.Caption = live.Hint;
+        hit.Area = toPage(Shrink(r, 2));
+        hits.AddCopy(hit);
+    }
+    if (m_iconRows == 0) return;
+    for (int d = 1; d <= days; ++d) {
+        TXDDayLiveObject& live = m_live->Day(d);
+        for (int i = 0; i < std::min(live.Areas.Count(), m_iconRows); ++i)
+            live.Areas.Item(i)->Area = toPage(IconSquare(d, i));
+        // More pictures than squares: one area over the squares holds them all.
+        const TXRect first = IconSquare(d, 0), last = IconSquare(d, m_iconRows - 1);
+        const TXRect all = toPage({std::min(first.Left, last.Left), std::min(first.Top, last.Top),
+                                   std::max(first.Right, last.Right), std::max(first.Bottom, last.Bottom)});
+        live.ExportHits(m_iconRows, hits, all);
+    }
+}
+
+// ---- schedule ----
+
+void TXDCustomVScheduleItem::ScaleTo(int dpi, int sourceDpi) {
+    TXDWeekMonthItem::ScaleTo(dpi, sourceDpi);
+    ComputeFirstShownDay();
+    Measure measure;
+    const int32_t height = FontHeightFromPoints(10, dpi ? dpi : kScreenDpi);
+    m_textH = std::max(1, measure.Extent(CalendarFont(height, 0), "Šy").Height);
+    m_lineH = RoundPx(1.5 * m_textH);
+    m_iconSize = m_textH;
+}
+
+int32_t TXDCustomVScheduleItem::RenderNote(const std::string& text, int32_t width, int32_t maxHeight,
+                                           TXBitmap& out, bool& cut) {
+    // Margins: 6 left and right, 10 above and below.
+    cut = false;
+    out.SetSize(0, 0, 32);
+    if (text.empty() || width - 12 <= 0 || maxHeight - 20 <= 0) return 0;
+    TXBitmap scratch;
+    std::unique_ptr<TXCanvas> canvas = CreateCanvas(scratch);
+    if (!canvas) return 0;
+    TXCanvasFont font = CalendarFont(
+        FontHeightFromPoints(10, m_page && m_page->LayoutDpi() ? m_page->LayoutDpi() : kScreenDpi), kBlack);
+    font.Quality = fqDefault;  // over the opaque window colour
+    canvas->SetFont(font);
+    TXBitmap rendered;
+    const int32_t h = canvas->FormatRichText(text, width - 12, maxHeight - 20, rendered, kWindowColor, &cut);
+    if (h <= 0 || rendered.Empty() || !out.SetSize(width, h + 20, 32)) return 0;
+    FillRect(out, {0, 0, width, h + 20}, kWindowColor);
+    Blend(out, rendered, 6, 10, 255);
+    if (cut) {
+        // The "more" marker: a small triangle pointing down at the bottom-right corner.
+        const int32_t x = width - 6 - 9, y = h + 20 - 9;
+        for (int i = 0; i < 5; ++i) Fill(out, {x + i, y + i, x + 9 - i, y + i + 1}, kBlack);
+    }
+    return h + 20;
+}
+
+namespace {
+// The text of a note: its rich-text description, or the summary when it has none.
+std::string NoteText(const TXCustomVNoteObject& note) {
+    return note.Description->IsEmpty() ? note.Summary : note.Description->Bytes();
+}
+
+// Shrinks an item's vertical extent for the time of a call, so that the background and border painting ends
+// at Bottom.
+class HeightLimit {
+public:
+    HeightLimit(int32_t& laid, int32_t& scaled, int32_t bottom)
+        : m_laid(laid), m_scaled(scaled), m_oldLaid(laid), m_oldScaled(scaled) {
+        m_scaled = std::max(0, scaled - (laid - bottom));
+        m_laid = bottom;
+    }
+    ~HeightLimit() {
+        m_laid = m_oldLaid;
+        m_scaled = m_oldScaled;
+    }
+
+private:
+    int32_t &m_laid, &m_scaled;
+    int32_t m_oldLaid, m_oldScaled;
+};
+}  // namespace
+
+void TXDCustomVScheduleItem::PaintBack(TXBitmap& bitmap, const TXRect& rect, int flags, TXColor key) {
+    const int32_t b = m_borderPx;
+    m_noteCut = false;
+    m_noteBuffer.SetSize(0, 0, 32);
+    int32_t bottom = m_h;
+    if (VScheduleParts & (1 << vspQNote)) {
+        const std::string text = m_live->Notes ? NoteText(*m_live->Notes) : std::string();
+        const int32_t maxHeight = OnlyQuickNote() ? m_px.h - m_lineH : m_px.h * 2 / 3;
+        const int32_t noteH = RenderNote(text, m_px.w, maxHeight, m_noteBuffer, m_noteCut);
+        if (OnlyQuickNote() && !PaintEmpty)
+            bottom = std::min(m_h, m_lineH + (noteH > 0 ? noteH + 5 : 0) + 2 * b + std::abs(m_shadowY));
+    }
+    m_backBottom = bottom;
+    if (bottom >= m_h) {
+        TXDWeekMonthItem::PaintBack(bitmap, rect, flags, key);
+        return;
+    }
+    // The background and border of the shortened item, painted apart and copied over the top of the buffer.
+    TXBitmap part(m_w, bottom, bitmap.BitsPerPixel());
+    Blend(part, bitmap, 0, 0, 255);
+    {
+        HeightLimit limit(m_h, m_px.h, bottom);
+        TXDWeekMonthItem::PaintBack(part, TXRect::FromSize(0, 0, m_w, bottom), flags, key);
+    }
+    Blend(bitmap, part, 0, 0, 255);
+}
+
+void TXDCustomVScheduleItem::PaintFront(TXBitmap& bitmap, const TXRect&, int, TXColor) {
+    m_live->Areas.Clear();
+    if (!m_live->ThisMonth || !m_live->NextMonth) return;
+    const TXCalendarColors& c = *CalendarColors;
+    const int32_t b = m_borderPx, L = m_lineH, right = b + m_px.w, limit = b + m_px.h, x = b + 4;
+    const int32_t s = m_dayShadowPx;
+    std::unique_ptr<TXCanvas> canvas = CreateCanvas(bitmap);
+    ShadowText text(canvas.get(), s, c.DayShadowColor);
+    const int dpi = m_page && m_page->LayoutDpi() ? m_page->LayoutDpi() : kScreenDpi;
+    text.SetFont(CalendarFont(FontHeightFromPoints(10, dpi), 0));
+    const bool pictures = !m_page || m_page->ShowPictures;
+    // A header band: the calendar's background colour at half opacity.
+    auto band = [&](int32_t y) {
+        if (!IsRgbColor(c.BgColor) || m_px.w <= 0) return;
+        TXBitmap strip(m_px.w, L, 32);
+        FillRect(strip, {0, 0, m_px.w, L}, DrawingColor(c.BgColor));
+        Blend(bitmap, strip, b, y, 128);
+    };
+    auto hit = [&](const TXRect& r, const std::string& command, const std::string& args,
+                   const std::string& caption) {
+        TXHitAreaItem* area = m_live->Areas.Add();
+        area->SetHit(xhtCustom);
+        area->Command = command;
+        area->Args = args;
+        area->Caption = caption;
+        area->Area = r.Offset(m_x, m_y);
+    };
+    // Headings in the today colour fall back to the day colour when that is not set.
+    const TXColor heading = IsRgbColor(c.TodayColor) ? c.TodayColor : c.DayColor;
+    int32_t y = b;
+
+    if (VScheduleParts & (1 << vspQNote)) {
+        const int32_t top = y;
+        band(y);
+        const std::string caption = TXLg::Current().Text(txt::QuickNoteCaption);
+        text.InRect({x, y, right - 4, y + L}, caption, heading, dtSingleLine | dtVCenter | dtEndEllipsis);
+        hit({b, y, right, y + L}, "quick_note", "", caption);
+        y += L;
+        if (!m_noteBuffer.Empty()) {
+            Blend(bitmap, m_noteBuffer, b, y, NotesAlpha);
+            y += m_noteBuffer.Height();
+        }
+        const TXRect frame =
+            OnlyQuickNote() && PaintEmpty ? TXRect{b, b, right, limit} : TXRect{b, top, right, y};
+        Frame(bitmap, frame, kBlack);
+        y += 5;
+    }
+
+    const bool journals = VScheduleParts & (1 << vspJournals);
+    const bool single = !journals && (VScheduleParts & (1 << vspJournal));
+    if (!journals && !single) return;
+    const TXVActiveMonth* months[] = {m_live->ThisMonth, m_live->NextMonth};
+    auto record = [&](int32_t day) -> const TXVActiveDay* {
+        for (const TXVActiveMonth* m : months) {
+            const int32_t first = static_cast<int32_t>(m->firstDay);
+            if (m->firstDay != 0 && day >= first && day < first + m->Length())
+                return &m->days[static_cast<size_t>(day - first)];
+        }
+        return nullptr;
+    };
+    const TXVActiveMonth& next = *m_live->NextMonth;
+    const int32_t lastDay = static_cast<int32_t>(next.firstDay) + next.Length() - 1;
+    std::string longFormat = m_format->LongDateFormat;
+    std::string lower = longFormat;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    if (lower.find("dddd") == std::string::npos) longFormat = "dddd, " + longFormat;
+    const int32_t today = Today();
+
+    for (int32_t day = m_firstDay; day <= lastDay && y + L <= limit; ++day) {
+        const TXVActiveDay* rec = record(day);
+        const bool listed = rec && (rec->journal || !rec->entries.empty());
+        if (day != m_firstDay && !listed) continue;
+        const int32_t top = y;
+        const std::string args = DateArgs(day);
+        band(y);
+        int32_t textX = x;
+        if (pictures && rec && rec->journal && !rec->journal->Image->IsEmpty()) {
+            DrawPicture(bitmap, TXRect::FromSize(x, y + (L - m_iconSize) / 2, m_iconSize, m_iconSize),
+                        *rec->journal->Image, m_page);
+            textX += m_iconSize + 4;
+        }
+        const std::string date = FormatDate(longFormat, day, *m_format);
+        text.InRect({textX, y, right - 4, y + L}, date, day == today ? heading : c.DayColor,
+                    dtSingleLine | dtVCenter | dtEndEllipsis);
+        hit({b, y, right, y + L}, "calendar_day", args, date);
+        y += L;
+        if (rec)
+            for (const TXVActiveEventObject& entry : rec->entries) {
+                const TXCustomVEventObject* event = entry.event;
+                if (!event || !event->InheritsFrom(TXVHolidayObject::StaticClass())) continue;
+                if (y + L > limit) break;
+                int32_t lineX = x;
+                if (pictures && !event->Image->IsEmpty()) {
+                    DrawPicture(bitmap, TXRect::FromSize(x, y + (L - m_iconSize) / 2, m_iconSize, m_iconSize),
+                                *event->Image, m_page);
+                    lineX += m_iconSize + 4;
+                }
+                const std::string summary = event->Summary.empty() ? event->DisplayText() : event->Summary;
+                text.InRect({lineX, y, right - 4, y + L}, summary,
+                            IsRgbColor(c.HolidayColor) ? c.HolidayColor : c.DayColor,
+                            dtSingleLine | dtVCenter | dtEndEllipsis);
+                hit({b, y, right, y + L}, "calendar_holiday", args, summary);
+                y += L;
+            }
+        if (rec && rec->journal && y < limit) {
+            TXBitmap note;
+            bool cut = false;
+            if (RenderNote(NoteText(*rec->journal), m_px.w, limit - y, note, cut) > 0) {
+                Blend(bitmap, note, b, y, NotesAlpha);
+                y += note.Height();
+            }
+        }
+        const int32_t blockBottom = single ? limit : std::min(y, limit);
+        const TXRect block{b, top, right, blockBottom};
+        if (day == today && IsRgbColor(c.TodayColor)) {
+            if (s > 0) Frame(bitmap, block.Offset(s, s), c.DayShadowColor);
+            Frame(bitmap, block, c.TodayColor);
+        } else if (single) {
+            Frame(bitmap, block, kBlack);
+        } else {
+            Fill(bitmap, {b, top, b + 1, blockBottom}, kBlack);
+            Fill(bitmap, {right - 1, top, right, blockBottom}, kBlack);
+            Fill(bitmap, {b, blockBottom - 1, right, blockBottom}, kBlack);
+        }
+        y = blockBottom + 5;
+        if (single) break;
+    }
+}
+
+}  // namespace vx
