@@ -1,0 +1,97 @@
+// A month grid and its caption over a coloured page, rendered with real fonts; VEXA_CALENDAR_SAMPLE names a
+// PNG file to write the page to.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <cstdlib>
+#include <fstream>
+
+#include "mock/PixelProbe.h"
+#include "vexa/design/XDataDefaults.h"
+#include "vexa/design/XDesign.h"
+#include "vexa/design/XLiveObjects.h"
+#include "vexa/design/XPage.h"
+#include "vexa/media/XBitmap.h"
+#include "vexa/media/XGradient.h"
+#include "vexa/platform/XQtGui.h"
+
+namespace vx {
+namespace {
+
+TEST(CalendarRender, MonthGridAndCaptionWithRealFonts) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "platform_qtgui_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QGuiApplication(argc, argv);
+    InstallQtCanvas();
+    RegisterDesignClasses();
+
+    auto page = MakeOwned<TXPageObject>();
+    page->ResizePage(480, 400, 0, 0, 0, 0);
+    page->BgColor = 0x6B4A2E;  // a dark blue-grey "photo"
+    page->BackgroundItem()->BgColor = 0x6B4A2E;
+    auto format = MakeOwned<TXFormatSettingsObject>();
+    format->FirstDay = 1;
+    page->DataDefaults().SetFormat(*format);
+    page->DataDefaults().SetDate(13, 5, 2026);
+
+    auto* caption = page->AddItem<TXDMonthTextItem>();
+    caption->Left = 40;
+    caption->Top = 16;
+    caption->Width = 400;
+    caption->Height = 40;
+    caption->Font->Name = "Tahoma";
+    caption->Font->Size = 22;
+    caption->TextColor = 0xFFFFFF;
+    caption->ShadowColor = 0x27274E;
+    caption->ShadowDX = caption->ShadowDY = 2;
+
+    auto* grid = page->AddItem<TXDMonthItem>();
+    grid->Left = 40;
+    grid->Top = 64;
+    grid->Width = 400;
+    grid->Height = 320;
+    grid->MonthType = mtBox;
+    grid->UseBgAlpha = true;  // the user's initial month opacity: the fills at a quarter
+    grid->BgAlpha = 63;
+    grid->DayLength = dtShort;
+    grid->Font->Name = "Tahoma";
+    grid->DayShadow = 1;
+    grid->MonthGrid = 1;
+    // The user's initial month colours, with a today colour.
+    grid->CalendarColors->Set({0x333333, 0x384F6E, 0x20C2, 0xE6EEFF, 0xE0E0E0, 0xFFFFFF, 0xCCE8FF, 0xFFFFFF,
+                               0xFFFF, 0x27274E, 0x555555});
+    page->Layout(0, 0);
+    grid->Live().Day(25).Holiday = true;
+    grid->MarkDirty();
+
+    page->Layout(0, 0);
+    TXBitmap out(page->PixelWidth(), page->PixelHeight(), 32);
+    FillRect(out, {0, 0, out.Width(), out.Height()}, page->BgColor);
+    for (int i = 0; i < page->ItemCount(); ++i)
+        page->Item(i)->Paint(out, {0, 0, out.Width(), out.Height()}, kPaintPreview);
+
+    EXPECT_EQ(caption->Text, "May 2026");
+    // The caption left white marks; today's cell its yellow frame; the days their light text.
+    EXPECT_GT(test::Count(out, 0xFFFFFF), 100);
+    const TXRect today = grid->DayCell(13).Offset(grid->X(), grid->Y());
+    EXPECT_EQ(test::At(out, today.Left, today.Top), 0x00FFFFu);
+    EXPECT_GT(test::Count(out, 0xE0E0E0), 50);
+    // The holiday's white number stands out from its faint fill.
+    const TXRect holiday = grid->DayCell(25).Offset(grid->X(), grid->Y());
+    EXPECT_GT(test::Count(out, 0xFFFFFF), 0);
+    EXPECT_NE(test::At(out, holiday.Left + 2, holiday.Top + 2), 0xFFFFFFu);
+    if (const char* path = std::getenv("VEXA_CALENDAR_SAMPLE")) {
+        // The fourth byte is no colour channel of the page; the file shows it opaque.
+        for (int y = 0; y < out.Height(); ++y)
+            for (int x = 0; x < out.Width(); ++x) out.ScanLine(y)[4 * x + 3] = 255;
+        std::string png;
+        ASSERT_TRUE(EncodeImage(kPngClass, out, png));
+        std::ofstream(path, std::ios::binary) << png;
+    }
+    SetCanvasFactory(nullptr);
+}
+
+}  // namespace
+}  // namespace vx
