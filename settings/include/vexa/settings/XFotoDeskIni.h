@@ -27,7 +27,7 @@ class TXFormatSettingsObject : public TXPersistent {
 public:
     static void DescribeProperties(TXPropertyList& p);
     void SetDefaults() override;  // the locale's current settings
-    int32_t FirstDay = 0;  // the first day of the week: 1 Monday … 7 Sunday
+    int32_t FirstDay = 0;         // the first day of the week: 1 Monday … 7 Sunday
     uint8_t CurrencyFormat = 0, NegCurrFormat = 0;
     std::string ThousandSeparator, DecimalSeparator;  // one character each
     uint8_t CurrencyDecimals = 2;
