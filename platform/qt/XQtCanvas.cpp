@@ -17,6 +17,7 @@
 
 #include "vexa/media/XBitmap.h"
 #include "vexa/platform/XQtGui.h"
+#include "vexa/platform/XQtRichText.h"
 
 namespace vx {
 
@@ -393,14 +394,12 @@ int32_t TXQtCanvas::DoFormatRichText(const std::string& text, int32_t width, int
     TXRichTextDocument doc;
     doc.setDocumentMargin(0);
     doc.setDefaultFont(CurrentFont());
-    QString source = ToQString(text);
-    if (Qt::mightBeRichText(source)) {
-        doc.setHtml(source);
-    } else {
-        source.replace(QLatin1String("\r\n"), QLatin1String("\n"))
-            .replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        doc.setPlainText(source);
-    }
+    // HTML when the text starts with a tag, else rich text of the rich-edit control or plain Windows-1252.
+    const size_t start = text.find_first_not_of(" \t\r\n");
+    if (start != std::string::npos && text[start] == '<')
+        doc.setHtml(ToQString(text));
+    else
+        BuildTextDocument(ReadRichText(text), doc, CurrentFont());
     doc.setTextWidth(width);
     const qreal full = doc.size().height();
     cut = full > maxHeight;

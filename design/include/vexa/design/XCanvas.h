@@ -160,10 +160,13 @@ public:
     // Plain stretch (nearest pixel, no smoothing) of the whole source into Dest.
     void StretchBitmap(const TXRect& dest, const TXBitmap& source, bool useAlpha = false);
 
-    // Formats a rich text (HTML, else plain text) at Width pixels, in the current font and its colour as
-    // the defaults, over Background. Out becomes a 32-bit bitmap Width pixels wide and as high as the whole
-    // lines that fit in MaxHeight (empty when not even the first line fits or the text is empty); returns
-    // that height. Cut, when given, tells whether text was left out. Independent of the bound bitmap.
+    // Formats a rich text at Width pixels, in the current font and its colour as the defaults, over
+    // Background: HTML when it starts with "<", else the rich text of the rich-edit control ("{\rtf") or
+    // plain Windows-1252 text. Out becomes a 32-bit bitmap Width pixels wide and as high as the whole lines
+    // that fit in MaxHeight (empty when not even the first line fits or the text is empty); returns that
+    // height. Cut, when given, tells whether text was left out. The text starts at Out's top-left corner:
+    // margins (a note's 6, 10, 6, 10) are the caller's, who formats at the width less the side margins and
+    // places Out within them. Independent of the bound bitmap.
     int32_t FormatRichText(const std::string& text, int32_t width, int32_t maxHeight, TXBitmap& out,
                            TXColor background = 0xFFFFFF, bool* cut = nullptr);
 
