@@ -5,6 +5,7 @@
 #include "mock/AllKinds.h"
 #include "vexa/calendar/XVDataClasses.h"
 #include "vexa/calendar/XVDataFiler.h"
+#include "vexa/core/XStrings.h"
 #include "vexa/design/XDesign.h"
 #include "vexa/design/XPage.h"
 #include "vexa/lang/XLgFile.h"
@@ -158,6 +159,27 @@ int main(int argc, char** argv) {
     vx::TXBitmap rgb(16, 16, 24);
     vx::EncodeImage(vx::kJpegClass, rgb, bytes);
     Put(dir, "jpeg", 0, bytes);
+
+    // Rich text: fonts in several code pages, colours, styles, \u with fallbacks, a bullet list, a link, an
+    // unknown destination, \bin data and pictures (PNG as hexadecimal and a device-independent bitmap).
+    std::string png;
+    vx::EncodeImage(vx::kPngClass, bmp, png);
+    std::string dib;
+    vx::EncodeImage(vx::kBitmapClass, bmp, dib);
+    dib.erase(0, 14);
+    Put(dir, "rtf", 0,
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}{\\f1\\fcharset238 "
+        "Arial CE;}{\\f2\\fcharset204{\\*\\panose 0}Cyr;}{\\f3\\fnil\\fcharset2 Symbol;}}"
+        "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}{\\*\\generator x;}"
+        "\\pard\\qc\\b\\fs32 Title\\b0\\fs20\\par\\pard\\li100\\fi-50\\sa60 caf\\'e9 {\\f1\\'e8}{\\f2\\'c0}"
+        "\\uc1\\u8364?\\u-10179?\\u-8704? {\\i i}{\\ul u}{\\strike s}{\\cf1\\highlight2 "
+        "c}\\tab\\line\\~\\emdash"
+        "\\par{\\pntext\\f3\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf3{\\pntxtb\\'B7}}one\\par\\pard"
+        "{\\field{\\*\\fldinst{HYPERLINK \"https://example.com/\"}}{\\fldrslt{\\ul\\cf2 link}}}"
+        "{\\*\\unknown {x}}\\bin3 {}\\{\\pict\\pngblip\\picwgoal300\\pichgoal200 " +
+            vx::BytesToHex(png) + "}{\\pict\\dibitmap0 " + vx::BytesToHex(dib) + "}\\par}");
+    Put(dir, "rtf", 1, "Plain note\r\nsecond line caf\xe9 \x80\n");
+    Put(dir, "rtf", 2, "{\\rtf1{\\pict\\pngblip\\bin" + std::to_string(png.size()) + " " + png + "}}");
 
     // Headers that claim more than the fuzz targets' 4-megapixel cap, so the size checks are met at once.
     auto big16 = [](std::string s, size_t at, uint16_t w, uint16_t h) {  // big-endian height, width

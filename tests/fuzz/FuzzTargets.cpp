@@ -12,6 +12,7 @@
 #include "vexa/lang/XLanguageList.h"
 #include "vexa/media/XBitmap.h"
 #include "vexa/packs/XFotoPackFiler.h"
+#include "vexa/rtf/XRichText.h"
 #include "vexa/settings/XFotoDeskIni.h"
 #include "vexa/storage/XObjectForm.h"
 #include "vexa/storage/XQStream.h"
@@ -196,6 +197,40 @@ public:
     if (vx::DecodeJpegRows(bytes, b, 2, done, &rows, kMaxPixels) && rows.last != b.Height()) __builtin_trap();
 }
 
+// A note body, the text of a rich-text item or a help text: rich text or plain text. The model holds only
+// valid UTF-8, no empty runs and no picture without bytes; the pictures' headers are read.
+bool ValidUtf8(const std::string& s) {
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const size_t n = c < 0x80             ? 1
+                         : (c & 0xE0) == 0xC0 ? 2
+                         : (c & 0xF0) == 0xE0 ? 3
+                         : (c & 0xF8) == 0xF0 ? 4
+                                              : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
+[[maybe_unused]] void RichText(const std::string& bytes) {
+    const vx::TXRichDocument doc = vx::ReadRichText(bytes);
+    for (const vx::TXRichParagraph& para : doc.Paragraphs)
+        for (const vx::TXRichRun& run : para.Runs) {
+            if (run.IsPicture()) {
+                if (run.Picture.Bytes.empty() || !run.Text.empty()) __builtin_trap();
+                int w = 0, h = 0;
+                vx::ImageSize(run.Picture.DataClass, run.Picture.Bytes, w, h);
+            } else if (run.Text.empty() || !ValidUtf8(run.Text) || !ValidUtf8(run.Format.FontName) ||
+                       !ValidUtf8(run.Link)) {
+                __builtin_trap();
+            }
+        }
+    if (!ValidUtf8(doc.PlainText())) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -227,6 +262,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Image(vx::kJpegClass, bytes);
 #elif defined(FUZZ_ICO)
     Image(vx::kIconClass, bytes);
+#elif defined(FUZZ_RTF)
+    RichText(bytes);
 #endif
     return 0;
 }
