@@ -398,8 +398,10 @@ int32_t TXQtCanvas::DoFormatRichText(const std::string& text, int32_t width, int
     const size_t start = text.find_first_not_of(" \t\r\n");
     if (start != std::string::npos && text[start] == '<')
         doc.setHtml(ToQString(text));
+    else if (const TXRichDocument rich = ReadRichText(text); !rich.Empty())
+        BuildTextDocument(rich, doc, CurrentFont());
     else
-        BuildTextDocument(ReadRichText(text), doc, CurrentFont());
+        return 0;  // nothing to show, as for an empty text
     doc.setTextWidth(width);
     const qreal full = doc.size().height();
     cut = full > maxHeight;

@@ -15,6 +15,7 @@ namespace {
 // Runs and paragraphs one document may hold: a few bytes of input make one, and each costs far more memory.
 constexpr size_t kMaxElements = size_t{1} << 18;
 constexpr size_t kMaxFields = 1u << 16;
+constexpr size_t kMaxColors = 1u << 16;
 
 // What the text of a group is for.
 enum class Dest : uint8_t {
@@ -452,7 +453,7 @@ public:
         return std::move(m_doc);
     }
 
-    TXRichDocument ReadPlain() {
+    TXRichDocument ReadPlain(int codePage) {
         std::string text;
         auto endParagraph = [&] {
             TXRichParagraph para;
@@ -466,7 +467,7 @@ public:
                 if (c == '\r' && i + 1 < m_in.size() && m_in[i + 1] == '\n') ++i;
                 endParagraph();
             } else if (c >= 0x20 || c == '\t') {
-                AppendCodePageChar(text, c, 1252);
+                AppendCodePageChar(text, c, codePage);
             }
         }
         if (!text.empty()) endParagraph();
@@ -507,6 +508,7 @@ private:
             if (c != '\r' && c != '\n') --m_fallback;
             return;
         }
+        if (c != '\r' && c != '\n') m_groupStart = false;
         if (Skipping()) return;
         Character(c);
     }
@@ -540,7 +542,7 @@ private:
                 }
                 break;
             case Dest::ColorTable:
-                if (c == ';') {
+                if (c == ';' && m_colors.size() < kMaxColors) {
                     m_colors.push_back(m_colorSet ? m_color : clNone);
                     m_color = 0;
                     m_colorSet = false;
@@ -1143,9 +1145,9 @@ bool IsRtf(std::string_view bytes) {
     return start != std::string_view::npos && bytes.substr(start, 5) == "{\\rtf";
 }
 
-TXRichDocument ReadRichText(std::string_view bytes) {
+TXRichDocument ReadRichText(std::string_view bytes, int plainCodePage) {
     Reader reader(bytes);
-    return IsRtf(bytes) ? reader.ReadRtf() : reader.ReadPlain();
+    return IsRtf(bytes) ? reader.ReadRtf() : reader.ReadPlain(plainCodePage);
 }
 
 }  // namespace vx

@@ -90,6 +90,7 @@ TEST(RichTextReader, ReadsTheFormatOfEveryRun) {
         {"unknown destinations and words",
          R"({\rtf1{\stylesheet{\s0 Normal;}}{\info{\title T}}a{\*\foo hidden {deeper} text}b\foo c{\*\b x}d})",
          "abcd"},
+        {"a mark of an ignorable group after its text", R"({\rtf1 a{b\*\foo c}d})", "abcd"},
         {"unknown destination with escaped braces", R"({\rtf1 a{\*\foo \{ \} \\}b})", "ab"},
         {"binary data skipped", R"({\rtf1 a\bin4 {}\}b{\*\foo\bin2 }}}c})", "abc"},
         {"truncated input", R"({\rtf1{\b bold\par sec)", "[b:bold] | [b:sec]"},
@@ -140,6 +141,7 @@ TEST(RichTextReader, PlainTextIsWindows1252WithLineEndsAsParagraphs) {
         EXPECT_FALSE(IsRtf(c.input)) << c.name;
         EXPECT_EQ(Describe(ReadRichText(c.input)), c.expected) << c.name;
     }
+    EXPECT_EQ(ReadRichText("\xe8\x9a", 1250).PlainText(), "čš");  // another code page when asked for
     EXPECT_TRUE(IsRtf(" \r\n{\\rtf1 x}"));
     EXPECT_EQ(Describe(ReadRichText(" \r\n{\\rtf1 x}")), "x");
     EXPECT_FALSE(IsRtf("{\\rt"));

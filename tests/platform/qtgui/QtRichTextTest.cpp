@@ -121,6 +121,10 @@ TEST_F(QtRichTextTest, HeightGrowsWithParagraphsAndWholeLinesAreKeptWhenCut) {
     EXPECT_EQ(Format(text + "}", 200, line / 2, out, &cut), 0);
     EXPECT_TRUE(cut);
     EXPECT_TRUE(out.Empty());
+    // A rich text without paragraphs shows nothing, like an empty text.
+    EXPECT_EQ(Format(R"({\rtf1{\fonttbl{\f0 Arial;}}})", 200, 1000, out, &cut), 0);
+    EXPECT_FALSE(cut);
+    EXPECT_TRUE(out.Empty());
 }
 
 // Text that is not rich text is Windows-1252, the same as the rich text of the same characters.

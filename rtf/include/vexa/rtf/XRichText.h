@@ -1,8 +1,8 @@
 // Rich text as the bodies of notes and journals, the rich-text design item and the help and agreement texts
-// carry it: the rich text format of the Windows rich-edit control (RTF), or plain 8-bit text in Windows-1252
-// (what the import tool writes). ReadRichText turns either into a small document model of paragraphs and
-// runs that a renderer lays out; it reads any bytes without failing (what it does not know it leaves out,
-// damaged or truncated input yields what was read up to the damage).
+// carry it: the rich text format of the Windows rich-edit control (RTF), or plain 8-bit text, Windows-1252
+// unless told otherwise (what the import tool writes). ReadRichText turns either into a small document model
+// of paragraphs and runs that a renderer lays out; it reads any bytes without failing (what it does not know
+// it leaves out, damaged or truncated input yields what was read up to the damage).
 #pragma once
 
 #include <cstdint>
@@ -75,8 +75,8 @@ inline constexpr int kMaxRichTextDepth = 256;
 
 // True when the bytes are rich text (they start with "{\rtf", after white space).
 bool IsRtf(std::string_view bytes);
-// The document of rich text, or of plain Windows-1252 text (CR LF, LF or CR end a paragraph).
-TXRichDocument ReadRichText(std::string_view bytes);
+// The document of rich text, or of plain 8-bit text in PlainCodePage (CR LF, LF or CR end a paragraph).
+TXRichDocument ReadRichText(std::string_view bytes, int plainCodePage = 1252);
 // UTF-8 of one byte of a Windows code page (874, 1250 to 1258; any other reads as 1252).
 void AppendCodePageChar(std::string& utf8, unsigned char byte, int codePage);
 
