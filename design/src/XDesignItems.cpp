@@ -530,10 +530,21 @@ int32_t TXDBorderItem::DecorationHeight() const {
 }
 
 void TXDBorderItem::ScaleTo(int dpi, int sourceDpi) {
-    // Painted over a copy of what lies under it: no background colour, or a picture with transparency.
-    m_needsBackground = BgColor == clNone || Image->HasTransparency();
+    // Painted over a copy of what lies under it: no background colour, a picture with transparency, or a
+    // blurred shadow.
+    m_needsBackground = BgColor == clNone || Image->HasTransparency() || BlurredShadow();
     m_borderPx = std::max(0, AtLeastOnePixel(BorderWidth, dpi));
+    m_imageW = Image->Width;
+    m_imageH = Image->Height;
+    if (sourceDpi != 0) {
+        m_imageW = RoundScaled(m_imageW, double(dpi) / sourceDpi);
+        m_imageH = RoundScaled(m_imageH, double(dpi) / sourceDpi);
+    }
     TXDShadowItem::ScaleTo(dpi, sourceDpi);
+}
+
+void TXDBorderItem::CalcSize() {
+    TXDShadowItem::CalcSize();
     m_w += 2 * m_borderPx;
     m_h += 2 * m_borderPx;
 }
@@ -569,13 +580,12 @@ void TXDImageItem::SetTextValue(int index, const std::string& value) {
 }
 
 void TXDImageItem::ScaleTo(int dpi, int sourceDpi) {
-    m_imageW = Image->Width;
-    m_imageH = Image->Height;
-    if (sourceDpi != 0) {
-        m_imageW = static_cast<int32_t>(int64_t{m_imageW} * dpi / sourceDpi);
-        m_imageH = static_cast<int32_t>(int64_t{m_imageH} * dpi / sourceDpi);
-    }
+    // The emboss depth and the copyright font are known before CalcSize reserves the depth.
+    m_embossPx = Embossed() ? (dpi == 0 ? 1 : std::max(1, DesignToPixels(7, dpi))) : 0;
+    m_captionPx = dpi == 0 ? 12 : DesignToPixels(25, dpi);
     TXDBorderItem::ScaleTo(dpi, sourceDpi);
+    // The embossed styles work on what lies beneath.
+    if (Embossed()) m_needsBackground = true;
 }
 
 void TXDImageItem::CalcSize() {
@@ -584,6 +594,8 @@ void TXDImageItem::CalcSize() {
         m_px.h = m_imageH;
     }
     TXDBorderItem::CalcSize();
+    m_w += m_embossPx;
+    m_h += m_embossPx;
 }
 
 void TXDImageItem::MeasureAutoSize() {
@@ -620,6 +632,7 @@ void TXDLiveImageItem::DescribeProperties(TXPropertyList& p) {
 }
 
 void TXDLiveImageItem::CollectHits(TXAreaCollection& hits) {
+    if (Hit->Hit() == xhtNone) return;
     auto* area = hits.Add();
     area->Assign(Hit.get());
     area->Area = GetBoundsRect();

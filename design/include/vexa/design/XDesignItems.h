@@ -22,6 +22,7 @@ namespace vx {
 class TXPageObject;
 class TXDGroupItem;
 class TXDDefaultItem;
+struct TXItemPicture;
 class TXDDefaultList;
 class TXDMonthLive;
 class TXVCalendarLive;
@@ -224,10 +225,22 @@ public:
     void CalcSize() override;
     int32_t ShadowPxX() const { return m_shadowX; }
     int32_t ShadowPxY() const { return m_shadowY; }
+    // The offsets the shadow is painted at: a blurred shadow lies 4 pixels further out when both offsets
+    // are non-zero.
+    int32_t ShadowOffsetX() const;
+    int32_t ShadowOffsetY() const;
+    // A shadow is painted: an offset is non-zero and the shadow gradient has no stops.
+    bool HasShadow() const;
+    // A blurred shadow (ssBlur with both offsets non-zero): painted over a copy of what lies under the item.
+    bool BlurredShadow() const;
 
 protected:
     virtual int32_t DecorationWidth() const;
     virtual int32_t DecorationHeight() const;
+    // The part of R the item's body takes: R less the room of the shadow, on the side the offsets point to.
+    TXRect BodyRect(const TXRect& r) const;
+    // The drop shadow of the body of R: flat, or blurred over the pixels of Bitmap.
+    void PaintShadow(TXBitmap& bitmap, const TXRect& r, TXColor key) const;
     int32_t m_shadowX = 0, m_shadowY = 0;
 };
 
@@ -248,13 +261,32 @@ public:
     // 100 BgColor, 101 BorderColor.
     void SetColorValue(int index, TXColor value) override;
     void ScaleTo(int dpi, int sourceDpi) override;
+    void CalcSize() override;
+    // The placeholder (draft) or the background fill, then the shadow and the border.
+    void PaintBack(TXBitmap& bitmap, const TXRect& rect, int flags, TXColor key) override;
     bool IsTransparent() const override { return BgColor == clNone; }
     int32_t BorderPx() const { return m_borderPx; }
+    // How often the Image was decoded: once per picture and shown size, not once per render.
+    int PictureDecodes() const;
 
 protected:
     int32_t DecorationWidth() const override;
     int32_t DecorationHeight() const override;
+    // The background: the brush, then Image placed by ImagePosition, within the body of R.
+    void PaintBackgroundFill(TXBitmap& bitmap, const TXRect& r, TXColor key);
+    // The shadow, then the border, of R.
+    void PaintShadowAndBorder(TXBitmap& bitmap, const TXRect& r, TXColor key) const;
+    void PaintBorder(TXBitmap& bitmap, const TXRect& r, TXColor key) const;
+    // The decoded Image at Width × Height pixels (its natural size or resampled with the page's kernel);
+    // null when there is no picture. Kept until the Image or the size changes.
+    const TXBitmap* Picture(int width, int height);
+    // The picture's natural pixel size (0 × 0 without a picture).
+    TXSize PictureSize();
+    // The page's resampling kernel: none for quality 0, the shared Lanczos kernel of radius 2 for 1.
+    const class TXFilterKernel* PageKernel() const;
     int32_t m_borderPx = 0;
+    int32_t m_imageW = 0, m_imageH = 0;        // the image's natural size at the layout DPI
+    std::shared_ptr<TXItemPicture> m_picture;  // not shared with other items
 };
 
 class TXDImageItem : public TXDBorderItem {
@@ -274,9 +306,16 @@ public:
     void CalcSize() override;
     // Sets the design size from the image's natural size when AutoSize is on.
     void MeasureAutoSize();
+    // Draft placeholder, shadow and border.
+    void PaintBack(TXBitmap& bitmap, const TXRect& rect, int flags, TXColor key) override;
+    // The picture (flat or embossed), the blended border over it, the copyright band.
+    void PaintFront(TXBitmap& bitmap, const TXRect& rect, int flags, TXColor key) override;
+    int32_t EmbossPx() const { return m_embossPx; }
+    int32_t CaptionPx() const { return m_captionPx; }
 
 protected:
-    int32_t m_imageW = 0, m_imageH = 0;  // the image's natural size at the layout DPI
+    bool Embossed() const { return ImageStyle == isBlendLowered || ImageStyle == isBlendRaised; }
+    int32_t m_embossPx = 0, m_captionPx = 12;
 };
 
 // The page background (the photo); always item 0.
@@ -284,7 +323,11 @@ class TXDBgItem : public TXDImageItem {
     VX_CLASS(TXDBgItem, TXDImageItem)
 public:
     static void DescribeProperties(TXPropertyList& p);
+    void ScaleTo(int dpi, int sourceDpi) override;
     void Paint(TXBitmap& target, const TXRect& rect, int flags) override;
+    // Shadow and border, the photo, then the fading toward white by 255 − Alpha; Rect is the page (or its
+    // margin rectangle) in the target.
+    void PaintFront(TXBitmap& bitmap, const TXRect& rect, int flags, TXColor key) override;
     TXRect GetBoundsRect() const override;
 };
 
@@ -302,6 +345,9 @@ class TXDShapeItem : public TXDBorderItem {
 public:
     static void DescribeProperties(TXPropertyList& p);
     TXDShapeType ShapeType = stRectangle;
+    // A shape has no background layer: everything is drawn by PaintFront.
+    void PaintBack(TXBitmap&, const TXRect&, int, TXColor) override {}
+    void PaintFront(TXBitmap& bitmap, const TXRect& rect, int flags, TXColor key) override;
 };
 
 class TXDTextItem : public TXDShadowItem {
@@ -325,6 +371,18 @@ public:
     void SetTextValue(int index, const std::string& value) override;
     // 100 XTScale, 101 YTScale (0 the editing zoom).
     void SetFloatValue(int index, float value) override;
+    // Auto size, then the shadow's scaling; the embossed styles paint over a copy of what lies beneath.
+    void ScaleTo(int dpi, int sourceDpi) override;
+    void PaintFront(TXBitmap& bitmap, const TXRect& rect, int flags, TXColor key) override;
+    // The text's natural size in screen pixels (0 × 0 without a canvas or for an empty text).
+    TXSize MeasureText() const;
+    // DrawText flags of the text: one line, tabs expanded, the alignment.
+    uint32_t TextFlags() const;
+
+protected:
+    // The text laid into a Width × Height box as black on white (white where nothing is drawn); empty
+    // without a canvas or text.
+    bool RenderTextMask(int width, int height, TXBitmap& out) const;
 };
 
 // The format record a calendar item receives from the page's "Format" default.
@@ -516,6 +574,21 @@ public:
     std::string Text;
     // 150 Text.
     void SetTextValue(int index, const std::string& value) override;
+    // The border item's scaling, then the text formatted for the item's width.
+    void ScaleTo(int dpi, int sourceDpi) override;
+    // The background and border follow the text's height.
+    void PaintBack(TXBitmap& bitmap, const TXRect& rect, int flags, TXColor key) override;
+    void PaintFront(TXBitmap& bitmap, const TXRect& rect, int flags, TXColor key) override;
+    // The height the formatted text takes (pixels).
+    int32_t UsedHeight() const { return m_usedHeight; }
+
+private:
+    // The formatting over black and over white (colour and coverage of every pixel follow from the two),
+    // and what it was made for.
+    TXBitmap m_onBlack, m_onWhite;
+    std::string m_formattedText;
+    int32_t m_formattedWidth = -1, m_formattedHeight = -1;
+    int32_t m_usedHeight = 0;
 };
 
 // The page's owning list of items in paint order.
