@@ -189,22 +189,28 @@ TXRect TXDShadowItem::BodyRect(const TXRect& r) const {
 void TXDShadowItem::PaintShadow(TXBitmap& bitmap, const TXRect& r, TXColor key) const {
     if (!HasShadow() || r.IsEmpty()) return;
     const int32_t sx = ShadowOffsetX(), sy = ShadowOffsetY();
-    const TXRect body = BodyRect(r), shadow = body.Offset(sx, sy);
+    const TXRect body = BodyRect(r);
     const TXColor color = DrawingColor(ShadowColor);
-    if (!IsRgbColor(color) || shadow.IsEmpty()) return;
+    if (!IsRgbColor(color)) return;
     if (BlurredShadow()) {
-        // A soft shadow: the coverage of the shadow box, blurred, mixed into what lies beneath.
-        TXBitmap cover(r.Width(), r.Height(), 24);
-        FillRect(cover, shadow.Offset(-r.Left, -r.Top), kWhite);
+        // A soft shadow: the shadow box at the plain offsets, blurred into the 4 pixels reserved beyond it
+        // and mixed into what lies beneath.
+        constexpr int pad = 8;
+        const TXRect shadow = body.Offset(m_shadowX, m_shadowY);
+        TXBitmap cover(r.Width() + 2 * pad, r.Height() + 2 * pad, 24);
+        FillRect(cover, shadow.Offset(pad - r.Left, pad - r.Top), kWhite);
         Blur(cover, 2.0f);
         const TXRect c = r.Intersect({0, 0, bitmap.Width(), bitmap.Height()});
         for (int y = c.Top; y < c.Bottom; ++y)
             for (int x = c.Left; x < c.Right; ++x) {
                 if (x >= body.Left && x < body.Right && y >= body.Top && y < body.Bottom) continue;
-                paint::MixPixel(bitmap, x, y, color, cover.ScanLine(y - r.Top)[(x - r.Left) * 3], key);
+                paint::MixPixel(bitmap, x, y, color, cover.ScanLine(y - r.Top + pad)[(x - r.Left + pad) * 3],
+                                key);
             }
         return;
     }
+    const TXRect shadow = body.Offset(sx, sy);
+    if (shadow.IsEmpty()) return;
     if (body.Intersect(shadow).IsEmpty()) {
         FillRect(bitmap, shadow, color);
         return;
@@ -495,13 +501,21 @@ void TXDBgItem::PaintFront(TXBitmap& bitmap, const TXRect& rect, int flags, TXCo
     const TXRect r = rect;
     PaintShadowAndBorder(bitmap, r, key);
     const int fade = 255 - Alpha;
-    if (ImagePosition != ipColorOnly && fade > 0 && BgColor != kWhite) Fade(bitmap, kWhite, fade);
+    // Alpha 0 fades all the way: the blend formula alone stops one step short of white.
+    auto fadeRect = [&](const TXRect& area) {
+        if (fade >= 255)
+            FillRect(bitmap, area, kWhite);
+        else
+            FadeRect(bitmap, kWhite, area, fade);
+    };
+    const TXRect whole{0, 0, bitmap.Width(), bitmap.Height()};
+    if (ImagePosition != ipColorOnly && fade > 0 && BgColor != kWhite) fadeRect(whole);
     if (!(flags & kPaintDraft)) PaintBackgroundFill(bitmap, r, key);
     if (fade <= 0) return;
     if (ImagePosition == ipColorOnly)
-        Fade(bitmap, kWhite, fade);
+        fadeRect(whole);
     else if (!(flags & kPaintDraft))
-        FadeRect(bitmap, kWhite, Deflate(BodyRect(r), m_borderPx), fade);
+        fadeRect(Deflate(BodyRect(r), m_borderPx));
 }
 
 // ---- shapes ----
