@@ -404,7 +404,9 @@ TEST_F(ItemPaintTest, TextAlignedInAWiderBox) {
         EXPECT_EQ(Rgb(out, first, 8), K) << int(alignment);
         EXPECT_EQ(Rgb(out, first + 14, 8), K) << int(alignment);
         EXPECT_EQ(Rgb(out, first + 16, 8), W) << int(alignment);
-        if (first > 0) EXPECT_EQ(Rgb(out, first - 1, 8), W) << int(alignment);
+        if (first > 0) {
+            EXPECT_EQ(Rgb(out, first - 1, 8), W) << int(alignment);
+        }
         text->SetBoolValue(0, false);
     }
 }
