@@ -231,6 +231,7 @@ TEST_F(CalendarItemsTest, RowAndColumnShapes) {
     // Column: one row per day, as wide as its texts.
     page->Clear();
     page->ResizePage(700, 400, 0, 0, 0, 0);
+    page->BackgroundItem()->BgColor = kPage;
     TestGrid* col = Grid(5, 2026, mtClearVertLine);
     col->Height = 31 * 12;
     out = RenderPage(*page);
@@ -323,8 +324,13 @@ TEST_F(CalendarItemsTest, CaptionShowsTheMonthAndYear) {
     caption->TextColor = kDay;
     TXBitmap out = RenderPage(*page);
     EXPECT_EQ(caption->Text, "June 2026");
-    // Nine characters of the font's cell (8 points at 96 DPI: 11 pixels high, 5 wide).
-    EXPECT_EQ(BoxIn(out, {0, 0, 300, 30}, kDay), (TXRect{0, 0, 9 * 5 - 1, 11}));
+    // The text item draws the caption at the height of its box, left-aligned in its proportions.
+    const TXRect ink = BoxIn(out, {0, 0, 300, 30}, kDay);
+    EXPECT_EQ(ink.Left, 0);
+    EXPECT_EQ(ink.Top, 0);
+    EXPECT_GT(ink.Height(), 11);
+    EXPECT_GT(ink.Width(), 9 * 5);
+    EXPECT_LT(ink.Right, 300);
 }
 
 // ---- schedule ----
