@@ -426,6 +426,9 @@ void BuildPhotoDefaults(const TXFotoPack& pack, const TXPhotoDefaultsInput& inpu
     const TXCalendarColors* colors = photoColors ? display->Colors.get() : pack.Display.Colors.get();
     if (!input.UseDefaultColors && input.PackHeaderVersion >= 3 && input.UserColors)
         colors = input.UserColors;
+    // A pack that brings no complete colour set (no photo colours, no pack colours) would leave the calendar
+    // without colours, so invisible: the user's colours stand in.
+    if (colors->AnyNone() && input.UserColors) colors = input.UserColors;
     month->CalendarColors->Assign(colors);
     month->BorderColor = colors->BgColor;
     replace("DefaultMonth", std::move(month));

@@ -164,9 +164,11 @@ TEST_F(DefaultsTest, PhotoDefaultsChooseTheirColours) {
         {true, 3, false, 1},  // one of the photo's colours is missing: the pack's
         {false, 3, true, 3},  // the user's
         {false, 2, true, 2},  // an old pack: the pack's choice even against the user's
+        {true, 3, false, 3},  // neither photo nor pack colours complete: the user's rather than none
     };
     for (const Case& c : cases) {
         display->Colors->GridColor = c.photoComplete ? 2 : clNone;
+        pack.Display.Colors->GridColor = &c == &cases[4] ? clNone : 1;
         TXPhotoDefaultsInput input;
         input.UseDefaultColors = c.useDefault;
         input.PackHeaderVersion = c.version;
