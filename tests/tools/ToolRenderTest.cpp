@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -31,6 +32,56 @@ TEST(ToolRenderTest, WritesThePictureAndItsAreas) {
     ASSERT_EQ(Tool("render --size 100x50 --layout plain_s --out " + bmp.string()).status, 0);
     ASSERT_TRUE(DecodeImage(kBitmapClass, ReadAll(bmp), picture));
     EXPECT_EQ(picture.Width(), 100);
+}
+
+// A holiday with its own colours in a data folder's calendar, rendered at three monitor shapes: every day of
+// the month has its hit inside the monitor, today is framed and the holiday coloured.
+TEST(ToolRenderTest, CalendarFromADataFolderAtThreeSizes) {
+    const fs::path dir = TestDir();
+    fs::create_directories(dir);
+    std::ofstream(dir / "h.json") << R"({"kind": "holiday", "summary": "Midwinter", "start": "2026-12-21",)"
+                                     R"( "color_type": "vdcCustom", "text_color": 16777215, "bg_color": 255,)"
+                                     R"( "rule": {"frequency": "vfqYearly"}})";
+    const std::string data = (dir / "data").string();
+    ASSERT_EQ(Tool("calendar --data " + data + " add " + (dir / "h.json").string()).status, 0);
+    // A plain grey photo, so that the colours of the calendar can be told apart from it.
+    TXBitmap grey(320, 200, 24);
+    for (int y = 0; y < grey.Height(); ++y)
+        for (int x = 0; x < grey.Width(); ++x) grey.SetPixel(x, y, 0x808080);
+    std::string jpeg;
+    ASSERT_TRUE(EncodeImage(kJpegClass, grey, jpeg));
+    std::ofstream(dir / "grey.jpg", std::ios::binary) << jpeg;
+    struct Monitor {
+        int w, h;
+    } monitors[] = {{1920, 1080}, {1080, 1920}, {3840, 2160}};
+    for (const Monitor& m : monitors) {
+        const std::string size = std::to_string(m.w) + "x" + std::to_string(m.h);
+        const fs::path out = dir / ("wall-" + size + ".png");
+        ToolRun r = Tool("render --size " + size + " --work-area 0,0," + std::to_string(m.w) + "," +
+                         std::to_string(m.h - 40) + " --date 2026-12-13 --data " + data + " --image " +
+                         (dir / "grey.jpg").string() + " --out " + out.string());
+        ASSERT_EQ(r.status, 0) << r.err;
+        int days = 0;
+        for (size_t at = r.out.find("\"calendar_day\""); at != std::string::npos;
+             at = r.out.find("\"calendar_day\"", at + 1))
+            ++days;
+        EXPECT_EQ(days, 31) << size;
+        EXPECT_NE(r.out.find("\"args\": \"20261221\""), std::string::npos);
+        TXBitmap picture;
+        ASSERT_TRUE(DecodeImage(kPngClass, ReadAll(out), picture));
+        ASSERT_EQ(picture.Width(), m.w);
+        // The holiday's red background (translucent over the photo), and today's yellow frame.
+        int red = 0, yellow = 0;
+        for (int y = 0; y < picture.Height(); ++y)
+            for (int x = 0; x < picture.Width(); ++x) {
+                const uint32_t p = picture.Pixel(x, y) & 0xFFFFFF;
+                const int r8 = p >> 16, g8 = p >> 8 & 0xFF, b8 = p & 0xFF;
+                red += r8 - std::max(g8, b8) > 40;
+                yellow += p == 0xFFFF00;
+            }
+        EXPECT_GT(red, m.w / 4) << size;  // a cell or more
+        EXPECT_GT(yellow, 20) << size;
+    }
 }
 
 TEST(ToolRenderTest, RefusesBadInputInOneLine) {
