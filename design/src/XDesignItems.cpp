@@ -543,6 +543,15 @@ void TXDBorderItem::ScaleTo(int dpi, int sourceDpi) {
     TXDShadowItem::ScaleTo(dpi, sourceDpi);
 }
 
+void TXDBorderItem::Rescale(double fx, double fy) {
+    if (fx != 0) {
+        BorderWidth = std::max(0, RoundScaled(BorderWidth, fx));
+        ShadowDX = RoundScaled(ShadowDX, fx);
+        ShadowDY = RoundScaled(ShadowDY, fx);
+    }
+    TXDShadowItem::Rescale(fx, fy);
+}
+
 void TXDBorderItem::CalcSize() {
     TXDShadowItem::CalcSize();
     m_w += 2 * m_borderPx;
@@ -583,15 +592,17 @@ void TXDImageItem::ScaleTo(int dpi, int sourceDpi) {
     // The emboss depth and the copyright font are known before CalcSize reserves the depth.
     m_embossPx = Embossed() ? (dpi == 0 ? 1 : std::max(1, DesignToPixels(7, dpi))) : 0;
     m_captionPx = dpi == 0 ? 12 : DesignToPixels(25, dpi);
+    m_scaleDpi = dpi;
     TXDBorderItem::ScaleTo(dpi, sourceDpi);
     // The embossed styles work on what lies beneath.
     if (Embossed()) m_needsBackground = true;
 }
 
 void TXDImageItem::CalcSize() {
-    if (AutoSize && m_imageW > 0 && m_imageH > 0) {
-        m_px.w = m_imageW;
-        m_px.h = m_imageH;
+    // Auto size: the picture's own size, on paper at 140 pixels to the inch.
+    if (AutoSize && Image->Width > 0 && Image->Height > 0) {
+        m_px.w = m_scaleDpi ? RoundScaled(Image->Width, m_scaleDpi / 140.0) : m_imageW;
+        m_px.h = m_scaleDpi ? RoundScaled(Image->Height, m_scaleDpi / 140.0) : m_imageH;
     }
     TXDBorderItem::CalcSize();
     m_w += m_embossPx;
@@ -657,6 +668,11 @@ void TXDTextItem::DescribeProperties(TXPropertyList& p) {
     b.Enum("TextStyle", &D::TextStyle, TextStyleInfo(), tsFlat);
     b.Integer("BlendContrast", &D::BlendContrast);
     b.String("Text", &D::Text);
+}
+
+void TXDTextItem::Rescale(double fx, double fy) {
+    TXDShadowItem::Rescale(fx, fy);
+    if (fy != 0) Font->Size = std::max(1, RoundScaled(Font->Size, fy));
 }
 
 void TXDTextItem::SetAutoSize(bool value) {

@@ -210,6 +210,18 @@ TEST_F(LayoutTest, DpiScalesDecorationsToAtLeastOnePixel) {
     EXPECT_EQ(page->PixelWidth(), 100);  // 1000 design units
 }
 
+TEST_F(LayoutTest, AutoSizedPicturesAtTheirOwnSize) {
+    auto* image = page->AddItem<TXDImageItem>();
+    image->Image->Width = 280;
+    image->Image->Height = 140;
+    image->SetAutoSize(true);
+    page->Layout(0, 0);
+    EXPECT_EQ(image->ScaledWidth(), 280);  // in pixels, the picture's pixels
+    page->Layout(280, 0);
+    EXPECT_EQ(image->ScaledWidth(), 560);  // on paper at 140 pixels to the inch
+    EXPECT_EQ(image->ScaledHeight(), 280);
+}
+
 TEST_F(LayoutTest, OuterSizesIncludeDecorations) {
     auto* it = page->AddItem<TXDBorderItem>();
     it->ShadowDX = -4;
@@ -241,6 +253,24 @@ TEST_F(LayoutTest, RescaleAndRescaleToPage) {
     EXPECT_EQ(page->BackgroundItem()->Width, 2000);
     a->Rescale(0, 2);  // a zero factor changes nothing
     EXPECT_EQ(a->Height, 50);
+}
+
+TEST_F(LayoutTest, RescaleTakesDecorationsAndTextSizesAlong) {
+    auto* box = page->AddItem<TXDBorderItem>();
+    box->BorderWidth = 3;
+    box->ShadowDX = -5;
+    box->ShadowDY = 2;
+    box->Scaled = false;  // the decorations follow anyway
+    auto* text = page->AddItem<TXDTextItem>();
+    text->Font->Size = 10;
+    text->Height = 40;
+    page->RescaleToPage(2000, 1200, 0, 0, 0, 0);  // factors 2 and 1.5
+    EXPECT_EQ(box->BorderWidth, 6);
+    EXPECT_EQ(box->ShadowDX, -10);
+    EXPECT_EQ(box->ShadowDY, 4);  // by the horizontal factor too
+    EXPECT_EQ(box->Width, 0);
+    EXPECT_EQ(text->Font->Size, 15);
+    EXPECT_EQ(text->Height, 60);
 }
 
 TEST_F(LayoutTest, SettersChangeOnlyOnADifferentValue) {

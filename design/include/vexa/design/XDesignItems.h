@@ -261,6 +261,8 @@ public:
     // 100 BgColor, 101 BorderColor.
     void SetColorValue(int index, TXColor value) override;
     void ScaleTo(int dpi, int sourceDpi) override;
+    // Border width and shadow offsets by Fx (whether or not the item is Scaled), then the base rescaling.
+    void Rescale(double fx, double fy) override;
     void CalcSize() override;
     // The placeholder (draft) or the background fill, then the shadow and the border.
     void PaintBack(TXBitmap& bitmap, const TXRect& rect, int flags, TXColor key) override;
@@ -286,6 +288,7 @@ protected:
     const class TXFilterKernel* PageKernel() const;
     int32_t m_borderPx = 0;
     int32_t m_imageW = 0, m_imageH = 0;        // the image's natural size at the layout DPI
+    int m_scaleDpi = 0;                        // the DPI of the last ScaleTo
     std::shared_ptr<TXItemPicture> m_picture;  // not shared with other items
 };
 
@@ -371,6 +374,8 @@ public:
     void SetTextValue(int index, const std::string& value) override;
     // 100 XTScale, 101 YTScale (0 the editing zoom).
     void SetFloatValue(int index, float value) override;
+    // The base rescaling, then the font's size by Fy (whether or not the item is Scaled).
+    void Rescale(double fx, double fy) override;
     // Auto size, then the shadow's scaling; the embossed styles paint over a copy of what lies beneath.
     void ScaleTo(int dpi, int sourceDpi) override;
     void PaintFront(TXBitmap& bitmap, const TXRect& rect, int flags, TXColor key) override;
