@@ -259,7 +259,7 @@ TEST_F(CalendarItemsTest, OneHitPerDayWithItsDateAndHint) {
         const TXHitAreaItem& h = *hits.Item(i);
         EXPECT_EQ(h.Command, "calendar_day");
         EXPECT_EQ(h.Hit(), xhtCustom);
-        char args[16];
+        char args[24];
         std::snprintf(args, sizeof args, "202402%02d", i + 1);
         EXPECT_EQ(h.Args, args);
         EXPECT_EQ(h.Area.Intersect(bounds), h.Area) << args;
