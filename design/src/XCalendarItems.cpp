@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <type_traits>
 
+#include "XPaintOps.h"
 #include "vexa/calendar/XVActiveCalendar.h"
 #include "vexa/calendar/XVDataClasses.h"
 #include "vexa/core/XClock.h"
@@ -28,9 +28,6 @@ namespace {
 // Whether a class declares the paint operation itself rather than inheriting the empty one of the base item.
 // The caption and the calendar backgrounds use the text and border painting when it exists and paint the
 // plain form themselves otherwise.
-using PaintFn = void (TXDesignItem::*)(TXBitmap&, const TXRect&, int, TXColor);
-constexpr bool kTextItemPaintsFront = !std::is_same_v<decltype(&TXDTextItem::PaintFront), PaintFn>;
-constexpr bool kBorderItemPaintsBack = !std::is_same_v<decltype(&TXDBorderItem::PaintBack), PaintFn>;
 
 // Pixels per inch of the screen the designs without a DPI were made for.
 constexpr int kScreenDpi = 96;
@@ -75,13 +72,7 @@ int Utf8Length(const std::string& s) {
 
 // The kernel pictures are resampled with: the page's quality 1 selects Lanczos of radius 2.
 const TXFilterKernel* PageKernel(const TXPageObject* page) {
-    if (!page || page->ResampleQuality != 1) return nullptr;
-    static const TXLanczosKernel* kernel = [] {
-        auto* k = New<TXLanczosKernel>();
-        k->SetRadius(2.0f);
-        return k;
-    }();
-    return kernel;
+    return page ? paint::KernelForQuality(page->ResampleQuality) : nullptr;
 }
 
 // A picture fitted into Square (keeping its proportions, centred), resampled with the page's kernel.
@@ -179,35 +170,6 @@ void TXDMonthTextItem::ScaleTo(int dpi, int sourceDpi) {
     TXDTextItem::ScaleTo(dpi, sourceDpi);
 }
 
-void TXDMonthTextItem::PaintFront(TXBitmap& bitmap, const TXRect& rect, int flags, TXColor key) {
-    if constexpr (kTextItemPaintsFront) {
-        TXDTextItem::PaintFront(bitmap, rect, flags, key);
-    } else {
-        // The plain single-line form of the text item: the text in TextColor at the top of the item less
-        // the shadow offset, its shadow in ShadowColor displaced by the offset.
-        std::unique_ptr<TXCanvas> canvas = CreateCanvas(bitmap);
-        if (!canvas || Text.empty()) return;
-        const int dpi = m_page && m_page->LayoutDpi() ? m_page->LayoutDpi() : kScreenDpi;
-        canvas->SetFont(TXCanvasFont::FromObject(*Font, dpi, m_textQuality));
-        canvas->SetBrush({0xFFFFFF, bsClear});
-        uint32_t textFlags = dtSingleLine | dtExpandTabs | dtExternalLeading;
-        if (Alignment == taRightJustify) textFlags |= dtRight;
-        if (Alignment == taCenter) textFlags |= dtCenter;
-        const int32_t sx = std::max(0, m_shadowX), sy = std::max(0, m_shadowY);
-        TXCanvasFont font = canvas->Font();
-        if ((sx > 0 || sy > 0) && IsRgbColor(ShadowColor)) {
-            font.Color = DrawingColor(ShadowColor);
-            canvas->SetFont(font);
-            TXRect r{rect.Left + sx, rect.Top + sy, rect.Right, rect.Bottom};
-            canvas->DrawText(Text, r, textFlags);
-        }
-        font.Color = DrawingColor(TextColor);
-        canvas->SetFont(font);
-        TXRect r{rect.Left, rect.Top, rect.Right - sx, rect.Bottom - sy};
-        canvas->DrawText(Text, r, textFlags);
-    }
-}
-
 // ---- common calendar look ----
 
 void TXDWeekMonthItem::FollowCalendarColors() {
@@ -231,17 +193,6 @@ void TXDWeekMonthItem::Paint(TXBitmap& target, const TXRect& rect, int flags) {
     }
     FollowCalendarColors();
     TXDBorderItem::Paint(target, rect, flags);
-}
-
-void TXDWeekMonthItem::PaintBack(TXBitmap& bitmap, const TXRect& rect, int flags, TXColor key) {
-    if constexpr (kBorderItemPaintsBack) {
-        TXDBorderItem::PaintBack(bitmap, rect, flags, key);
-    } else {
-        // The plain background: the colour over the item less its shadow.
-        Fill(bitmap,
-             {rect.Left, rect.Top, rect.Right - std::abs(m_shadowX), rect.Bottom - std::abs(m_shadowY)},
-             BgColor);
-    }
 }
 
 TXCanvasFont TXDWeekMonthItem::CalendarFont(int32_t height, TXColor color) const {

@@ -411,7 +411,6 @@ public:
     std::string CaptionText() const;
     // Sets Text to the caption, then scales as a text item.
     void ScaleTo(int dpi, int sourceDpi) override;
-    void PaintFront(TXBitmap& bitmap, const TXRect& rect, int flags, TXColor key) override;
 
 private:
     int m_shownMonth = 0, m_shownYear = 0;
@@ -440,7 +439,6 @@ public:
     int32_t MonthGridPx() const { return m_monthGridPx; }
     // Follows the calendar colours and SkipToday, then paints as a border item.
     void Paint(TXBitmap& target, const TXRect& rect, int flags) override;
-    void PaintBack(TXBitmap& bitmap, const TXRect& rect, int flags, TXColor key) override;
 
 protected:
     // True for the shapes without a background of their own.
