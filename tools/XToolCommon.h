@@ -36,5 +36,6 @@ int CalendarCommand(const Args& args);
 int PackCommand(const Args& args);
 int LanguageCommand(const Args& args);
 int RenderCommand(const Args& args);
+int LayoutsCommand(const Args& args);
 
 }  // namespace vx::tool

@@ -10,10 +10,13 @@
 #include "vexa/core/XAPApp.h"
 #include "vexa/core/XErrors.h"
 #include "vexa/core/XSystem.h"
+#include "vexa/design/XCanvas.h"
 #include "vexa/design/XDesign.h"
 #include "vexa/design/XRenderers.h"
 #include "vexa/design/XWallpaper.h"
 #include "vexa/media/XBlend.h"
+#include "vexa/media/XGradient.h"
+#include "vexa/media/XResample.h"
 #include "vexa/packs/XFotoPackEngine.h"
 #include "vexa/packs/XFotoPackHeaders.h"
 #include "vexa/platform/XLocaleFormats.h"
@@ -31,7 +34,7 @@ constexpr int kMinSide = 16, kMaxSide = 16384;
 struct RenderOptions {
     int width = 0, height = 0;
     TXRect workArea;
-    std::string layout, date, data, photo, image, out = "wallpaper.png";
+    std::string layout, date, data, photo, image, out = "wallpaper.png", sheet;
 };
 
 bool ParseSize(const std::string& text, int& w, int& h) {
@@ -82,6 +85,63 @@ bool LayoutText(const std::string& name, bool fromSettings, std::string& text, s
     return true;
 }
 
+// A 32-bit page picture as a 24-bit PNG or BMP, by the file's extension.
+bool WritePicture(const std::string& file, const TXBitmap& bitmap) {
+    TXBitmap out(bitmap.Width(), bitmap.Height(), 24);
+    Blend(out, bitmap, 0, 0, 255);
+    std::string bytes;
+    const bool png = std::filesystem::path(file).extension() == ".png";
+    return EncodeImage(png ? kPngClass : kBitmapClass, out, bytes) && SafeWriteFile(file, bytes);
+}
+
+// Every built-in layout rendered for the monitor, shrunk to a quarter of its width (at most 480 pixels),
+// in rows of up to six with the layout's name under each picture.
+int WriteSheet(const std::string& file, const TXWallpaperInput& in) {
+    const auto& layouts = BuiltInLayouts();
+    const int n = static_cast<int>(layouts.size());
+    const int cellW = std::min(480, std::max(16, in.Width / 4));
+    const int cellH = std::max(1, static_cast<int>(int64_t{in.Height} * cellW / in.Width));
+    constexpr int kGap = 12, kLabel = 28;
+    const int columns = std::min(n, 6), rows = (n + columns - 1) / std::max(columns, 1);
+    TXBitmap sheet;
+    if (n == 0 || !sheet.SetSize(columns * (cellW + kGap) + kGap, rows * (cellH + kLabel + kGap) + kGap, 32))
+        return Fail(file, "no layouts to show", errRead);
+    FillRect(sheet, {0, 0, sheet.Width(), sheet.Height()}, 0x303030);
+    auto kernel = MakeOwned<TXLanczosKernel>();
+    TXJson names = TXJson::array();
+    for (int i = 0; i < n; ++i) {
+        const std::string name = std::filesystem::path(layouts[i].Name).stem().string();
+        auto layout = MakeOwned<TXPageObject>();
+        if (!LoadDesignText(BuiltInLayout(name), *layout)) return Fail(name, "not a stored page", errRead);
+        auto page = MakeOwned<TXPageObject>();
+        TXDDefaultList photoDefaults;
+        ComposeWallpaperPage(*page, *layout, in, photoDefaults);
+        TXBitmap picture, small;
+        if (!RenderPreview(*page, picture) || !ResampleBitmap(picture, small, cellW, cellH, kernel.get()))
+            return Fail(name, "the page gives no picture", errRead);
+        const int x = kGap + (i % columns) * (cellW + kGap),
+                  y = kGap + (i / columns) * (cellH + kLabel + kGap);
+        Blend(sheet, small, x, y, 255);
+        if (std::unique_ptr<TXCanvas> canvas = CreateCanvas(sheet)) {
+            TXCanvasFont font;
+            font.Name = "DejaVu Sans";
+            font.Height = -16;
+            font.Color = 0xFFFFFF;
+            canvas->SetFont(font);
+            canvas->SetBrush({0, bsClear});
+            TXRect label{x, y + cellH + 4, x + cellW, y + cellH + kLabel};
+            canvas->DrawText(name, label, dtCenter | dtSingleLine);
+        }
+        names.push_back(name);
+    }
+    if (!WritePicture(file, sheet)) return Fail(file, "cannot be written", errWrite);
+    TXJson j;
+    j["out"] = file;
+    j["layouts"] = names;
+    std::printf("%s\n", JsonText(j).c_str());
+    return kExitOk;
+}
+
 }  // namespace
 
 int RenderCommand(const Args& args) {
@@ -109,12 +169,16 @@ int RenderCommand(const Args& args) {
             o.image = v;
         } else if (a == "--out") {
             o.out = v;
+        } else if (a == "--sheet") {
+            o.sheet = v;
         } else {
             return Usage("render: unknown option " + a);
         }
     }
     if (!sized) return Usage("render needs --size WxH");
     if (!o.photo.empty() && !o.image.empty()) return Usage("render takes --photo or --image, not both");
+    if (!o.sheet.empty() && !o.layout.empty()) return Usage("render takes --sheet or --layout, not both");
+    if (!o.sheet.empty()) o.out = o.sheet;
     const std::string ext = std::filesystem::path(o.out).extension().string();
     if (ext != ".png" && ext != ".bmp")
         return Fail(o.out, "the picture must be a .png or .bmp file", errRead);
@@ -164,11 +228,11 @@ int RenderCommand(const Args& args) {
     // The layout.
     std::string text, shown;
     const bool fromSettings = o.layout.empty();
-    if (!LayoutText(fromSettings ? design.LayoutID : o.layout, fromSettings, text, shown))
+    if (o.sheet.empty() && !LayoutText(fromSettings ? design.LayoutID : o.layout, fromSettings, text, shown))
         return Fail(o.layout, "no layout of that name and no such file", errFileOpen);
     auto layout = MakeOwned<TXPageObject>();
     int line = 0;
-    if (!LoadDesignText(text, *layout, nullptr, &line))
+    if (o.sheet.empty() && !LoadDesignText(text, *layout, nullptr, &line))
         return Fail(shown, "not a stored page: unreadable at line " + std::to_string(line), errRead);
 
     // The photo: a picture file, a pack's photo, or the first photo of the first installed pack.
@@ -215,17 +279,13 @@ int RenderCommand(const Args& args) {
     in.Calendar = engine.get();
     in.Pack = pack;
     in.Design = &design;
+    if (!o.sheet.empty()) return WriteSheet(o.sheet, in);
     auto page = MakeOwned<TXPageObject>();
     TXDDefaultList photoDefaults;
     ComposeWallpaperPage(*page, *layout, in, photoDefaults);
     TXBitmap bitmap;
     if (!RenderPreview(*page, bitmap)) return Fail(o.out, "the page gives no picture", errRead);
-
-    TXBitmap out(bitmap.Width(), bitmap.Height(), 24);
-    Blend(out, bitmap, 0, 0, 255);
-    std::string bytes;
-    if (!EncodeImage(ext == ".png" ? kPngClass : kBitmapClass, out, bytes) || !SafeWriteFile(o.out, bytes))
-        return Fail(o.out, "cannot be written", errWrite);
+    if (!WritePicture(o.out, bitmap)) return Fail(o.out, "cannot be written", errWrite);
 
     TXAreaCollection hits;
     page->CollectHits(hits);
@@ -238,6 +298,29 @@ int RenderCommand(const Args& args) {
                              {"args", h.Args},
                              {"caption", h.Caption},
                              {"rect", {h.Area.Left, h.Area.Top, h.Area.Right, h.Area.Bottom}}});
+    }
+    std::printf("%s\n", JsonText(j).c_str());
+    return kExitOk;
+}
+
+}  // namespace vx::tool
+
+namespace vx::tool {
+
+int LayoutsCommand(const Args& args) {
+    if (!args.empty()) return Usage("layouts takes no arguments");
+    RegisterDesignClasses();
+    TXJson j = TXJson::array();
+    for (const TXEmbeddedFile& f : BuiltInLayouts()) {
+        const std::string name = std::filesystem::path(f.Name).stem().string();
+        auto page = MakeOwned<TXPageObject>();
+        if (!LoadDesignText(BuiltInLayout(name), *page)) return Fail(name, "not a stored page", errRead);
+        j.push_back({{"name", name},
+                     {"kind", "wallpaper"},
+                     {"width", page->Width},
+                     {"height", page->Height},
+                     {"dpi", page->DPI},
+                     {"units", DocumentUnitsInfo().Identifier(static_cast<int>(page->Units))}});
     }
     std::printf("%s\n", JsonText(j).c_str());
     return kExitOk;

@@ -40,7 +40,12 @@ void PrintHelp() {
         "                                             with its clickable areas as JSON (built-in layouts:\n"
         "                                             \"plain\", \"plain_s\"; without --data the demo "
         "photos\n"
-        "                                             and no calendar data)\n\n"
+        "                                             and no calendar data)\n"
+        "  render --sheet FILE.png --size WxH [options as above but --layout]\n"
+        "                                             every built-in layout at that size on one contact "
+        "sheet\n"
+        "  layouts                                    the built-in layouts as JSON (name, kind, size, "
+        "units)\n\n"
         "Failures print one line on standard error ending in \"(code N)\" and exit with 1; usage errors exit "
         "with 2.\n");
 }
@@ -68,6 +73,7 @@ int main(int argc, char** argv) {
         if (command == "pack") return vx::tool::PackCommand(args);
         if (command == "lg") return vx::tool::LanguageCommand(args);
         if (command == "render") return vx::tool::RenderCommand(args);
+        if (command == "layouts") return vx::tool::LayoutsCommand(args);
         return vx::tool::Usage("unknown command '" + command + "'");
     } catch (const std::exception& e) {
         return vx::tool::Fail("vexa-tool", std::string("internal error: ") + e.what(), 3);

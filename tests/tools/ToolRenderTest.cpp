@@ -84,6 +84,25 @@ TEST(ToolRenderTest, CalendarFromADataFolderAtThreeSizes) {
     }
 }
 
+TEST(ToolRenderTest, ContactSheetAndLayoutList) {
+    const fs::path sheet = TestDir() / "sheet.png";
+    ToolRun r = Tool("render --sheet " + sheet.string() + " --size 400x300 --date 2026-12-13");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"layouts\": [\"plain\", \"plain_s\"]"), std::string::npos) << r.out;
+    TXBitmap picture;
+    ASSERT_TRUE(DecodeImage(kPngClass, ReadAll(sheet), picture));
+    EXPECT_EQ(picture.Width(), 2 * (100 + 12) + 12);  // two cells of a quarter of the width
+    EXPECT_EQ(picture.Height(), 75 + 28 + 2 * 12);
+    ToolRun list = Tool("layouts");
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(
+        list.out.find("{\"name\": \"plain\", \"kind\": \"wallpaper\", \"width\": 1024, \"height\": 768, "
+                      "\"dpi\": 0, \"units\": \"muPixels\"}"),
+        std::string::npos)
+        << list.out;
+    EXPECT_EQ(Tool("render --sheet x.png --layout plain --size 400x300").status, 2);
+}
+
 TEST(ToolRenderTest, RefusesBadInputInOneLine) {
     fs::create_directories(TestDir());
     const std::string broken = (TestDir() / "broken.txt").string();
