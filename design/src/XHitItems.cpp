@@ -140,7 +140,6 @@ TXHitAreaItem* TXAreaCollection::AddCopy(const TXHitAreaItem& area) {
     auto* copy = static_cast<TXHitAreaItem*>(area.ClassType().Create());
     if (!copy) return nullptr;
     copy->Assign(&area);
-    copy->Area = area.Area;
     AddItem(copy);
     return copy;
 }
@@ -148,7 +147,6 @@ TXHitAreaItem* TXAreaCollection::AddCopy(const TXHitAreaItem& area) {
 void TXAreaCollection::AddAll(const TXImageAreaCollection& areas, const TXRect& rect) {
     auto* all = New<TXHitImageAreasItem>();
     all->Areas.Assign(&areas);
-    for (int i = 0; i < areas.Count(); ++i) all->Areas.Item(i)->Area = areas.Item(i)->Area;
     all->SetHit(xhtCustom);
     all->Area = rect;
     AddItem(all);

@@ -300,7 +300,10 @@ TEST_F(CalendarDefaultTest, WithoutAnEngineTheDaysStayReset) {
 TEST(LiveObjectsTest, DaysHandOverTheirAreas) {
     RegisterDesignClasses();
     TXDDayLiveObject day;
-    for (int i = 0; i < 3; ++i) day.Areas.Add()->Command = "c" + std::to_string(i);
+    for (int i = 0; i < 3; ++i) {
+        day.Areas.Add()->Command = "c" + std::to_string(i);
+        day.Areas.Item(i)->Area = {i, 0, i + 1, 1};
+    }
     TXAreaCollection few, many;
     day.ExportHits(3, few);
     EXPECT_EQ(few.Count(), 3);
@@ -309,6 +312,8 @@ TEST(LiveObjectsTest, DaysHandOverTheirAreas) {
     auto* all = dynamic_cast<TXHitImageAreasItem*>(many.Item(0));
     ASSERT_NE(all, nullptr);
     EXPECT_EQ(all->Areas.Count(), 3);
+    EXPECT_EQ(all->Areas.Item(2)->Area, (TXRect{2, 0, 3, 1}));  // copies keep their rectangles
+    EXPECT_EQ(few.Item(1)->Area, (TXRect{1, 0, 2, 1}));
     EXPECT_EQ(all->Area, (TXRect{1, 2, 3, 4}));
     day.Clear();
     EXPECT_EQ(day.Areas.Count(), 0);
