@@ -30,7 +30,7 @@ struct Setup {
         RegisterSettingsClasses();
         TXBitmap thumbnail;
         std::string why;
-        ok = LoadDesignText(BuiltInLayout("plain"), *layout) &&
+        ok = LoadDesignText(BuiltInLayout("1_s"), *layout) &&
              LoadFotoFromPicture(bench::Jpeg(), pack.Foto(), thumbnail, why);
         FillFormatsFromLocale(format);
         input.Width = 3840;

@@ -12,6 +12,7 @@
 #include "vexa/core/XSystem.h"
 #include "vexa/design/XCanvas.h"
 #include "vexa/design/XDesign.h"
+#include "vexa/design/XPrintPage.h"
 #include "vexa/design/XRenderers.h"
 #include "vexa/design/XWallpaper.h"
 #include "vexa/media/XBlend.h"
@@ -34,7 +35,7 @@ constexpr int kMinSide = 16, kMaxSide = 16384;
 struct RenderOptions {
     int width = 0, height = 0;
     TXRect workArea;
-    std::string layout, date, data, photo, image, out = "wallpaper.png", sheet;
+    std::string layout, date, data, photo, image, out = "wallpaper.png", sheet, printSheet, thumbnails;
 };
 
 bool ParseSize(const std::string& text, int& w, int& h) {
@@ -94,34 +95,74 @@ bool WritePicture(const std::string& file, const TXBitmap& bitmap) {
     return EncodeImage(png ? kPngClass : kBitmapClass, out, bytes) && SafeWriteFile(file, bytes);
 }
 
-// Every built-in layout rendered for the monitor, shrunk to a quarter of its width (at most 480 pixels),
-// in rows of up to six with the layout's name under each picture.
-int WriteSheet(const std::string& file, const TXWallpaperInput& in) {
-    const auto& layouts = BuiltInLayouts();
-    const int n = static_cast<int>(layouts.size());
-    const int cellW = std::min(480, std::max(16, in.Width / 4));
-    const int cellH = std::max(1, static_cast<int>(int64_t{in.Height} * cellW / in.Width));
+// A design rendered for a sheet or a thumbnail, with its name.
+struct Picture {
+    std::string Name;
+    TXBitmap Bitmap;
+};
+
+// Every built-in wallpaper layout composed for the monitor, each shrunk to Width (the height in the monitor's
+// proportions).
+bool RenderLayouts(const TXWallpaperInput& in, int width, int height, std::vector<Picture>& out) {
+    auto kernel = MakeOwned<TXLanczosKernel>();
+    for (const TXEmbeddedFile& f : BuiltInLayouts()) {
+        Picture p{DesignName(f), {}};
+        auto layout = MakeOwned<TXPageObject>(), page = MakeOwned<TXPageObject>();
+        if (!LoadDesignText(BuiltInLayout(p.Name), *layout))
+            return Fail(p.Name, "not a stored page", errRead), false;
+        TXDDefaultList photoDefaults;
+        ComposeWallpaperPage(*page, *layout, in, photoDefaults);
+        TXBitmap full;
+        if (!RenderPreview(*page, full) || !ResampleBitmap(full, p.Bitmap, width, height, kernel.get()))
+            return Fail(p.Name, "the page gives no picture", errRead), false;
+        out.push_back(std::move(p));
+    }
+    return true;
+}
+
+// Every built-in print template printed for the month, each shrunk to fit Box × Box pixels.
+bool RenderPrintTemplates(const TXPrintInput& in, int box, std::vector<Picture>& out) {
+    auto kernel = MakeOwned<TXLanczosKernel>();
+    for (const TXEmbeddedFile& f : BuiltInPrintTemplates()) {
+        Picture p{DesignName(f), {}};
+        auto templ = MakeOwned<TXPageObject>(), page = MakeOwned<TXPageObject>();
+        if (!LoadDesignText(BuiltInPrintTemplate(p.Name), *templ) || templ->DPI <= 0 || templ->Width <= 0 ||
+            templ->Height <= 0)
+            return Fail(p.Name, "not a stored page with a resolution", errRead), false;
+        TXDDefaultList photoDefaults;
+        ComposePrintPage(*page, *templ, in, photoDefaults);
+        // Printed at twice the resolution the box needs, then shrunk: text stays crisp.
+        const int longer = std::max(templ->Width, templ->Height);
+        const int dpi = std::max(8, static_cast<int>(int64_t{2 * box} * 2540 / longer));
+        TXBitmap full;
+        if (!RenderPrint(*page, full, dpi, templ->DPI))
+            return Fail(p.Name, "the page gives no picture", errRead), false;
+        const int w = std::max(
+            1, static_cast<int>(int64_t{box} * full.Width() / std::max(full.Width(), full.Height())));
+        const int h = std::max(
+            1, static_cast<int>(int64_t{box} * full.Height() / std::max(full.Width(), full.Height())));
+        if (!ResampleBitmap(full, p.Bitmap, w, h, kernel.get()))
+            return Fail(p.Name, "the page gives no picture", errRead), false;
+        out.push_back(std::move(p));
+    }
+    return true;
+}
+
+// The pictures in rows of up to six cells of CellW × CellH, each centred in its cell with its name under it.
+int WriteSheet(const std::string& file, const std::vector<Picture>& pictures, int cellW, int cellH) {
+    const int n = static_cast<int>(pictures.size());
     constexpr int kGap = 12, kLabel = 28;
     const int columns = std::min(n, 6), rows = (n + columns - 1) / std::max(columns, 1);
     TXBitmap sheet;
     if (n == 0 || !sheet.SetSize(columns * (cellW + kGap) + kGap, rows * (cellH + kLabel + kGap) + kGap, 32))
-        return Fail(file, "no layouts to show", errRead);
+        return Fail(file, "no designs to show", errRead);
     FillRect(sheet, {0, 0, sheet.Width(), sheet.Height()}, 0x303030);
-    auto kernel = MakeOwned<TXLanczosKernel>();
     TXJson names = TXJson::array();
     for (int i = 0; i < n; ++i) {
-        const std::string name = std::filesystem::path(layouts[i].Name).stem().string();
-        auto layout = MakeOwned<TXPageObject>();
-        if (!LoadDesignText(BuiltInLayout(name), *layout)) return Fail(name, "not a stored page", errRead);
-        auto page = MakeOwned<TXPageObject>();
-        TXDDefaultList photoDefaults;
-        ComposeWallpaperPage(*page, *layout, in, photoDefaults);
-        TXBitmap picture, small;
-        if (!RenderPreview(*page, picture) || !ResampleBitmap(picture, small, cellW, cellH, kernel.get()))
-            return Fail(name, "the page gives no picture", errRead);
+        const TXBitmap& small = pictures[i].Bitmap;
         const int x = kGap + (i % columns) * (cellW + kGap),
                   y = kGap + (i / columns) * (cellH + kLabel + kGap);
-        Blend(sheet, small, x, y, 255);
+        Blend(sheet, small, x + (cellW - small.Width()) / 2, y + (cellH - small.Height()) / 2, 255);
         if (std::unique_ptr<TXCanvas> canvas = CreateCanvas(sheet)) {
             TXCanvasFont font;
             font.Name = "DejaVu Sans";
@@ -130,15 +171,43 @@ int WriteSheet(const std::string& file, const TXWallpaperInput& in) {
             canvas->SetFont(font);
             canvas->SetBrush({0, bsClear});
             TXRect label{x, y + cellH + 4, x + cellW, y + cellH + kLabel};
-            canvas->DrawText(name, label, dtCenter | dtSingleLine);
+            canvas->DrawText(pictures[i].Name, label, dtCenter | dtSingleLine);
         }
-        names.push_back(name);
+        names.push_back(pictures[i].Name);
     }
     if (!WritePicture(file, sheet)) return Fail(file, "cannot be written", errWrite);
     TXJson j;
     j["out"] = file;
-    j["layouts"] = names;
+    j["designs"] = names;
     std::printf("%s\n", JsonText(j).c_str());
+    return kExitOk;
+}
+
+// The thumbnails the program shows in its layout and template lists: 124 × 93 JPEG pictures of the wallpaper
+// layouts on a 1024 × 768 monitor, and bitmaps of the print templates within 124 × 124 pixels.
+int WriteThumbnails(const std::string& folder, const TXWallpaperInput& wallpaper, const TXPrintInput& print) {
+    std::error_code ec;
+    std::filesystem::create_directories(PathFromUtf8(folder), ec);
+    std::vector<Picture> layouts, templates;
+    TXWallpaperInput in = wallpaper;
+    in.Width = 1024;
+    in.Height = 768;
+    in.WorkArea = {};
+    if (!RenderLayouts(in, 124, 93, layouts) || !RenderPrintTemplates(print, 124, templates))
+        return kExitFailure;
+    auto write = [&](const Picture& p, const char* cls, const char* ext) {
+        TXBitmap rgb(p.Bitmap.Width(), p.Bitmap.Height(), 24);
+        Blend(rgb, p.Bitmap, 0, 0, 255);
+        std::string bytes;
+        const std::string file = WithDelimiter(folder) + p.Name + ext;
+        return EncodeImage(cls, rgb, bytes) && SafeWriteFile(file, bytes);
+    };
+    for (const Picture& p : layouts)
+        if (!write(p, kJpegClass, ".jpg")) return Fail(folder, p.Name + ": cannot be written", errWrite);
+    for (const Picture& p : templates)
+        if (!write(p, kBitmapClass, ".bmp")) return Fail(folder, p.Name + ": cannot be written", errWrite);
+    std::printf("{\"out\": \"%s\", \"layouts\": %d, \"print\": %d}\n", folder.c_str(),
+                static_cast<int>(layouts.size()), static_cast<int>(templates.size()));
     return kExitOk;
 }
 
@@ -171,14 +240,24 @@ int RenderCommand(const Args& args) {
             o.out = v;
         } else if (a == "--sheet") {
             o.sheet = v;
+        } else if (a == "--print-sheet") {
+            o.printSheet = v;
+        } else if (a == "--thumbnails") {
+            o.thumbnails = v;
         } else {
             return Usage("render: unknown option " + a);
         }
     }
-    if (!sized) return Usage("render needs --size WxH");
+    const bool sheets = !o.sheet.empty() || !o.printSheet.empty() || !o.thumbnails.empty();
+    if (!sized && o.printSheet.empty() && o.thumbnails.empty()) return Usage("render needs --size WxH");
+    if (!o.sheet.empty() && !sized) return Usage("render --sheet needs --size WxH");
     if (!o.photo.empty() && !o.image.empty()) return Usage("render takes --photo or --image, not both");
-    if (!o.sheet.empty() && !o.layout.empty()) return Usage("render takes --sheet or --layout, not both");
+    if (sheets && !o.layout.empty()) return Usage("render takes --layout or a sheet, not both");
+    if (!o.sheet.empty() + !o.printSheet.empty() + !o.thumbnails.empty() > 1)
+        return Usage("render makes one of --sheet, --print-sheet and --thumbnails at a time");
     if (!o.sheet.empty()) o.out = o.sheet;
+    if (!o.printSheet.empty()) o.out = o.printSheet;
+    if (!o.thumbnails.empty()) o.out = "thumbnails.png";  // a folder: no picture of its own
     const std::string ext = std::filesystem::path(o.out).extension().string();
     if (ext != ".png" && ext != ".bmp")
         return Fail(o.out, "the picture must be a .png or .bmp file", errRead);
@@ -228,11 +307,11 @@ int RenderCommand(const Args& args) {
     // The layout.
     std::string text, shown;
     const bool fromSettings = o.layout.empty();
-    if (o.sheet.empty() && !LayoutText(fromSettings ? design.LayoutID : o.layout, fromSettings, text, shown))
+    if (!sheets && !LayoutText(fromSettings ? design.LayoutID : o.layout, fromSettings, text, shown))
         return Fail(o.layout, "no layout of that name and no such file", errFileOpen);
     auto layout = MakeOwned<TXPageObject>();
     int line = 0;
-    if (o.sheet.empty() && !LoadDesignText(text, *layout, nullptr, &line))
+    if (!sheets && !LoadDesignText(text, *layout, nullptr, &line))
         return Fail(shown, "not a stored page: unreadable at line " + std::to_string(line), errRead);
 
     // The photo: a picture file, a pack's photo, or the first photo of the first installed pack.
@@ -279,7 +358,29 @@ int RenderCommand(const Args& args) {
     in.Calendar = engine.get();
     in.Pack = pack;
     in.Design = &design;
-    if (!o.sheet.empty()) return WriteSheet(o.sheet, in);
+    if (!o.sheet.empty() || !o.printSheet.empty() || !o.thumbnails.empty()) {
+        const TXDateParts day = DecodeDateTime(today);
+        TXPrintInput print;
+        print.Month = day.month;
+        print.Year = day.year;
+        print.Format = &format;
+        print.Calendar = engine.get();
+        print.Pack = pack;
+        print.Print = settings->PrintDesign.get();
+        if (!o.thumbnails.empty()) return WriteThumbnails(o.thumbnails, in, print);
+        std::vector<Picture> pictures;
+        if (!o.printSheet.empty()) {
+            constexpr int kBox = 420;
+            return RenderPrintTemplates(print, kBox, pictures)
+                       ? WriteSheet(o.printSheet, pictures, kBox, kBox)
+                       : kExitFailure;
+        }
+        // A quarter of the monitor's width, at most 480 pixels.
+        const int cellW = std::min(480, std::max(16, in.Width / 4));
+        const int cellH = std::max(1, static_cast<int>(int64_t{in.Height} * cellW / in.Width));
+        return RenderLayouts(in, cellW, cellH, pictures) ? WriteSheet(o.sheet, pictures, cellW, cellH)
+                                                         : kExitFailure;
+    }
     auto page = MakeOwned<TXPageObject>();
     TXDDefaultList photoDefaults;
     ComposeWallpaperPage(*page, *layout, in, photoDefaults);
@@ -311,17 +412,20 @@ int LayoutsCommand(const Args& args) {
     if (!args.empty()) return Usage("layouts takes no arguments");
     RegisterDesignClasses();
     TXJson j = TXJson::array();
-    for (const TXEmbeddedFile& f : BuiltInLayouts()) {
-        const std::string name = std::filesystem::path(f.Name).stem().string();
-        auto page = MakeOwned<TXPageObject>();
-        if (!LoadDesignText(BuiltInLayout(name), *page)) return Fail(name, "not a stored page", errRead);
-        j.push_back({{"name", name},
-                     {"kind", "wallpaper"},
-                     {"width", page->Width},
-                     {"height", page->Height},
-                     {"dpi", page->DPI},
-                     {"units", DocumentUnitsInfo().Identifier(static_cast<int>(page->Units))}});
-    }
+    for (const auto& [kind, files] :
+         {std::pair{"wallpaper", &BuiltInLayouts()}, std::pair{"print", &BuiltInPrintTemplates()}})
+        for (const TXEmbeddedFile& f : *files) {
+            const std::string name = DesignName(f);
+            auto page = MakeOwned<TXPageObject>();
+            const std::string text(reinterpret_cast<const char*>(f.Data), f.Size);
+            if (!LoadDesignText(text, *page)) return Fail(name, "not a stored page", errRead);
+            j.push_back({{"name", name},
+                         {"kind", kind},
+                         {"width", page->Width},
+                         {"height", page->Height},
+                         {"dpi", page->DPI},
+                         {"units", DocumentUnitsInfo().Identifier(static_cast<int>(page->Units))}});
+        }
     std::printf("%s\n", JsonText(j).c_str());
     return kExitOk;
 }

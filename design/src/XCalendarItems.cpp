@@ -44,6 +44,14 @@ void Fill(TXBitmap& bitmap, const TXRect& rect, TXColor color) {
     if (IsRgbColor(color) && !rect.IsEmpty()) FillRect(bitmap, rect, DrawingColor(color));
 }
 
+// A holiday's second mark besides its colour: a bar under its day number (X, Y and Size are the number's
+// box), so that it shows to people who cannot tell the colours apart and over any cell colour.
+void HolidayBar(TXBitmap& bitmap, int32_t x, int32_t y, TXSize size, TXColor color) {
+    if (size.Width <= 0 || !IsRgbColor(color)) return;
+    const int32_t thick = std::max(1, size.Height / 12), top = y + size.Height - thick;
+    Fill(bitmap, {x, top, x + size.Width, top + thick}, color);
+}
+
 // A frame Width pixels wide inside Rect.
 void Frame(TXBitmap& bitmap, const TXRect& r, TXColor color, int32_t width = 1) {
     if (r.IsEmpty()) return;
@@ -253,8 +261,11 @@ const std::string& TXDMonthItem::DayName(int isoWeekday) const {
 }
 
 void TXDMonthItem::ScaleTo(int dpi, int sourceDpi) {
+    // A row stretched between two anchors takes the width its last positioning gave it: its text is fitted to
+    // the room it has, not to its stored width.
+    const int32_t stretched = AlLTo >= 0 && AlRTo >= 0 ? m_px.w : 0;
     TXDWeekMonthItem::ScaleTo(dpi, sourceDpi);
-    const int32_t W = m_px.w, H = m_px.h;
+    const int32_t W = GridShape() == Shape::Row && stretched > 0 ? stretched : m_px.w, H = m_px.h;
     Measure measure;
     auto extent = [&](int32_t height, const std::string& text) {
         return measure.Extent(CalendarFont(height, 0), text);
@@ -284,17 +295,27 @@ void TXDMonthItem::ScaleTo(int dpi, int sourceDpi) {
             break;
         }
         case Shape::Row: {
-            const int32_t target = W / 31;
-            fh = static_cast<int32_t>(H / 2.7);
-            int32_t tallest = 0;
-            do {
-                --fh;
-            } while (fh > 1 && std::max(3 * extent(fh, "8").Width, widestName(fh, "8", tallest)) > target);
-            fh = std::max(fh, 1);
+            // The largest font whose day names and two-digit numbers fit a day's width, and no taller than
+            // the row allows.
+            auto fit = [&](int32_t target) {
+                int32_t h = static_cast<int32_t>(H / 2.7), tallest = 0;
+                do {
+                    --h;
+                } while (h > 1 && std::max(3 * extent(h, "8").Width, widestName(h, "8", tallest)) > target);
+                return std::max(h, 1);
+            };
+            fh = fit(W / 31);
+            // A row too narrow for its height (a portrait monitor) wraps into two lines when that makes its
+            // figures a quarter larger, rather than shrinking them to a fraction of what the height allows.
+            m_lineRows = 1;
+            if (const int32_t two = fit(W / 16); 4 * two >= 5 * fh) {
+                fh = two;
+                m_lineRows = 2;
+            }
             m_textH = extent(fh, "WqŠ").Height;
             m_digitW = extent(fh, "8").Width;
             m_iconSize = m_textH;
-            const int32_t h = static_cast<int32_t>(2.5 * m_textH) + m_textH * m_iconRows;
+            const int32_t h = m_lineRows * (static_cast<int32_t>(2.5 * m_textH) + m_textH * m_iconRows);
             m_h += h - m_px.h;
             m_px.h = h;
             break;
@@ -332,14 +353,24 @@ void TXDMonthItem::UpdateCells() {
             m_cellH = m_px.h / 8;
             break;
         case Shape::Row:
-            m_cellW = m_px.w / std::max(1, ShownDays());
-            m_cellH = m_px.h;
+            m_cellW = m_px.w / std::max(1, DaysPerLine());
+            m_cellH = m_px.h / m_lineRows;
             break;
         case Shape::Column:
             m_cellW = m_px.w;
             m_cellH = m_textH + 2 * m_daySpacePx;
             break;
     }
+}
+
+int TXDMonthItem::DaysPerLine() const {
+    const int days = std::max(1, ShownDays());
+    return (days + m_lineRows - 1) / m_lineRows;
+}
+
+int32_t TXDMonthItem::RowGap() const {
+    const int32_t line = (m_h - 2 * m_borderPx - std::abs(m_shadowY)) / m_lineRows;
+    return (line - 2 * m_textH - m_iconSize * m_iconRows) / 4;
 }
 
 TXRect TXDMonthItem::DayCell(int day) const {
@@ -354,9 +385,10 @@ TXRect TXDMonthItem::DayCell(int day) const {
             return {x, y, col == 6 ? b + m_px.w : x + m_cellW, y + m_cellH};
         }
         case Shape::Row: {
-            const int32_t offset = (m_w - std::abs(m_shadowX) - m_cellW * days) / 2;
-            const int32_t x = offset + (day - 1) * m_cellW;
-            return {x, b, x + m_cellW, b + m_px.h};
+            const int perLine = DaysPerLine();
+            const int32_t offset = (m_w - std::abs(m_shadowX) - m_cellW * perLine) / 2;
+            const int32_t x = offset + (day - 1) % perLine * m_cellW, y = b + (day - 1) / perLine * m_cellH;
+            return {x, y, x + m_cellW, y + m_cellH};
         }
         case Shape::Column: {
             const int32_t y = b + (day - 1) * m_cellH;
@@ -373,10 +405,9 @@ TXRect TXDMonthItem::IconSquare(int day, int index) const {
     switch (GridShape()) {
         case Shape::Box:
             return TXRect::FromSize(cell.Left, cell.Top + index * s, s, s);
-        case Shape::Row: {
-            const int32_t q = (m_h - 2 * m_textH - 2 * b - std::abs(m_shadowY) - s * m_iconRows) / 4;
-            return TXRect::FromSize(cell.Left + (cell.Width() - s) / 2, b + q + index * s, s, s);
-        }
+        case Shape::Row:
+            return TXRect::FromSize(cell.Left + (cell.Width() - s) / 2, cell.Top + RowGap() + index * s, s,
+                                    s);
         case Shape::Column: {
             const int32_t x =
                 index == 0 ? RoundPx(4.5 * m_digitW) + m_nameW + b : 5 * m_digitW + m_nameW + b + s;
@@ -515,6 +546,7 @@ void TXDMonthItem::PaintBoxFront(TXBitmap& bitmap, TXCanvas* canvas) {
                           : vert == 1 ? cell.Top + (rh - size.Height) / 2
                                       : cell.Top + rh - m - size.Height;
         text.Out(x, y, number, DayTextColor(d, today));
+        if (m_live->Day(d).Holiday) HolidayBar(bitmap, x, y, size, DayTextColor(d, false));
         if (today && IsRgbColor(c.TodayColor)) {
             const TXRect frame = TXRect::FromSize(cell.Left, cell.Top, cw, rh);
             if (s > 0) Frame(bitmap, frame.Offset(s, s), c.DayShadowColor);
@@ -531,7 +563,7 @@ void TXDMonthItem::PaintLineFront(TXBitmap& bitmap, TXCanvas* canvas) {
     text.SetFont(CalendarFont(m_fontH, 0));
     const int32_t todayDay = Today();
     const bool row = GridShape() == Shape::Row;
-    const int32_t q = (m_h - 2 * m_textH - 2 * b - std::abs(m_shadowY) - m_iconSize * m_iconRows) / 4;
+    const int32_t q = row ? RowGap() : 0;
     for (int d = 1; d <= days; ++d) {
         const TXRect cell = DayCell(d);
         const bool today = static_cast<int32_t>(EncodeDate(m_shownYear, m_shownMonth, d)) == todayDay;
@@ -539,16 +571,24 @@ void TXDMonthItem::PaintLineFront(TXBitmap& bitmap, TXCanvas* canvas) {
         const TXColor nameColor = wd == 6 ? c.SaturdayColor : wd == 7 ? c.SundayColor : c.DayColor;
         const TXColor color = DayTextColor(d, today);
         const std::string number = std::to_string(d);
+        const bool holiday = m_live->Day(d).Holiday;
         if (row) {
-            const int32_t top = q + m_iconRows * m_iconSize + b;
+            const int32_t top = cell.Top + q + m_iconRows * m_iconSize;
             text.InRect({cell.Left, top, cell.Right, top + m_textH}, DayName(wd), nameColor,
                         dtSingleLine | dtCenter | dtNoClip);
-            const int32_t numberTop = 3 * q + m_textH + m_iconRows * m_iconSize + b;
+            const int32_t numberTop = cell.Top + 3 * q + m_textH + m_iconRows * m_iconSize;
             text.InRect({cell.Left, numberTop, cell.Right, numberTop + m_textH}, number, color,
                         dtSingleLine | dtCenter | dtNoClip);
+            const TXSize size = text.Extent(number);
+            if (holiday)
+                HolidayBar(bitmap, cell.Left + (cell.Width() - size.Width) / 2, numberTop, size,
+                           DayTextColor(d, false));
         } else {
             text.Out(m_digitW + b, cell.Top + m_daySpacePx, DayName(wd), nameColor);
             text.Out(2 * m_digitW + m_nameW + b, cell.Top + m_daySpacePx, number, color);
+            if (holiday)
+                HolidayBar(bitmap, 2 * m_digitW + m_nameW + b, cell.Top + m_daySpacePx, text.Extent(number),
+                           DayTextColor(d, false));
         }
         if (today && IsRgbColor(c.TodayColor)) {
             if (s > 0) Frame(bitmap, cell.Offset(s, s), c.DayShadowColor);

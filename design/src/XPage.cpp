@@ -288,7 +288,16 @@ void TXPageObject::RescaleToPage(int32_t width, int32_t height, int32_t left, in
                                  int32_t bottom) {
     const double fx = Width != 0 ? static_cast<double>(width) / Width : 1.0;
     const double fy = Height != 0 ? static_cast<double>(height) / Height : 1.0;
-    for (int i = 0; i < m_items.Count(); ++i) m_items.Item(i)->Rescale(fx, fy);
+    // An item that keeps its proportions grows by the smaller factor on both axes, so a month grid stays a
+    // grid on a portrait or a very wide monitor.
+    const double f = std::min(fx, fy);
+    for (int i = 0; i < m_items.Count(); ++i) {
+        TXDesignItem* item = m_items.Item(i);
+        if (item->ProportionalScale)
+            item->Rescale(f, f);
+        else
+            item->Rescale(fx, fy);
+    }
     ResizePage(width, height, left, top, right, bottom);
 }
 

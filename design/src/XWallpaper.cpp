@@ -47,6 +47,37 @@ void ComposeWallpaperPage(TXPageObject& page, const TXPageObject& layout, const 
                                       static_cast<const TXDDefaultItem*>(design.MonthContrast.get()),
                                       static_cast<const TXDDefaultItem*>(design.NotesAlpha.get())})
         page.ApplyDefault(*def);
+    FitCalendarBackings(page);
+}
+
+namespace {
+
+// Relative luminance (0 black .. 1 white) of a colour reference with red in the low byte.
+double Luminance(TXColor color) {
+    auto channel = [color](int shift) {
+        const double c = ((color >> shift) & 0xFF) / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(0) + 0.7152 * channel(8) + 0.0722 * channel(16);
+}
+
+}  // namespace
+
+void FitCalendarBackings(TXPageObject& page) {
+    TXColor day = clNone;
+    for (int i = 0; i < page.ItemCount() && day == clNone; ++i)
+        if (auto* grid = dynamic_cast<const TXDWeekMonthItem*>(page.Item(i)))
+            if (IsRgbColor(grid->CalendarColors->DayColor)) day = grid->CalendarColors->DayColor;
+    if (day == clNone) return;
+    // Light text is read best on black; the threshold is where both give the same contrast ratio.
+    const TXColor panel = Luminance(day) > 0.18 ? 0x000000 : 0xFFFFFF;
+    for (int i = 0; i < page.ItemCount(); ++i) {
+        TXDesignItem* item = page.Item(i);
+        if (auto* shape = dynamic_cast<TXDShapeItem*>(item); shape && item->Name().starts_with("Backing"))
+            shape->SetColorValue(100, panel);
+        else if (auto* caption = dynamic_cast<TXDMonthTextItem*>(item))
+            caption->SetColorValue(100, day);
+    }
 }
 
 }  // namespace vx

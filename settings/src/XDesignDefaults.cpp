@@ -79,22 +79,24 @@ void TXDDefaultItem::DescribeProperties(TXPropertyList& p) {
     b.Strings("DefaultNames", &TXDDefaultItem::DefaultNames);
 }
 
+// The values of the defaults are always written: the settings start them from values of their own (notes
+// hidden, a translucent calendar), which a value left out as the class's default would bring back.
 void TXDDefaultVisible::DescribeProperties(TXPropertyList& p) {
     TXPropertyBuilder<TXDDefaultVisible> b(p);
-    b.Boolean("Visible", &TXDDefaultVisible::Visible, true);
+    b.Boolean("Visible", &TXDDefaultVisible::Visible, true).noDefault = true;
 }
 
 void TXDDefaultAlpha::DescribeProperties(TXPropertyList& p) {
     TXPropertyBuilder<TXDDefaultAlpha> b(p);
-    b.Integer("Alpha", &TXDDefaultAlpha::Alpha, 255);
-    b.Integer("BgAlpha", &TXDDefaultAlpha::BgAlpha, 255);
-    b.Boolean("UseBgAlpha", &TXDDefaultAlpha::UseBgAlpha, false);
+    b.Integer("Alpha", &TXDDefaultAlpha::Alpha, 255).noDefault = true;
+    b.Integer("BgAlpha", &TXDDefaultAlpha::BgAlpha, 255).noDefault = true;
+    b.Boolean("UseBgAlpha", &TXDDefaultAlpha::UseBgAlpha, false).noDefault = true;
     b.Color("TransparentColor", &TXDDefaultAlpha::TransparentColor, clNone);
 }
 
 void TXDDefaultNotesAlpha::DescribeProperties(TXPropertyList& p) {
     TXPropertyBuilder<TXDDefaultNotesAlpha> b(p);
-    b.Integer("NotesAlpha", &TXDDefaultNotesAlpha::NotesAlpha, 255);
+    b.Integer("NotesAlpha", &TXDDefaultNotesAlpha::NotesAlpha, 255).noDefault = true;
 }
 
 void TXDDefaultBorderColor::DescribeProperties(TXPropertyList& p) {
@@ -110,15 +112,15 @@ void TXDDefaultMonthColor::DescribeProperties(TXPropertyList& p) {
 
 void TXDDefaultBorderStyle::DescribeProperties(TXPropertyList& p) {
     TXPropertyBuilder<TXDDefaultBorderStyle> b(p);
-    b.Enum("BorderStyle", &TXDDefaultBorderStyle::BorderStyle, BorderStyleInfo(), bsFlat);
-    b.Integer("BorderWidth", &TXDDefaultBorderStyle::BorderWidth);
+    b.Enum("BorderStyle", &TXDDefaultBorderStyle::BorderStyle, BorderStyleInfo(), bsFlat).noDefault = true;
+    b.Integer("BorderWidth", &TXDDefaultBorderStyle::BorderWidth).noDefault = true;
 }
 
 void TXDDefaultMonthStyle::DescribeProperties(TXPropertyList& p) {
     TXPropertyBuilder<TXDDefaultMonthStyle> b(p);
     b.Object("Font", &TXDDefaultMonthStyle::Font);
-    b.Integer("DayShadow", &TXDDefaultMonthStyle::DayShadow);
-    b.Integer("DaySpace", &TXDDefaultMonthStyle::DaySpace);
+    b.Integer("DayShadow", &TXDDefaultMonthStyle::DayShadow).noDefault = true;
+    b.Integer("DaySpace", &TXDDefaultMonthStyle::DaySpace).noDefault = true;
 }
 
 void TXDDefaultFontStyle::DescribeProperties(TXPropertyList& p) {
@@ -128,7 +130,7 @@ void TXDDefaultFontStyle::DescribeProperties(TXPropertyList& p) {
 
 void TXDDefaultBlendContrast::DescribeProperties(TXPropertyList& p) {
     TXPropertyBuilder<TXDDefaultBlendContrast> b(p);
-    b.Integer("BlendContrast", &TXDDefaultBlendContrast::BlendContrast);
+    b.Integer("BlendContrast", &TXDDefaultBlendContrast::BlendContrast).noDefault = true;
 }
 
 void RegisterDesignDefaultClasses() {

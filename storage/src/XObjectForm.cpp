@@ -46,7 +46,7 @@ bool ShouldWrite(const TXObject& obj, const TXPropInfo& p, uint8_t form) {
     if (p.alias) return true;  // its stored predicate decides
     if (p.kind == TXPropKind::ObjectList) return p.getObj(obj) != nullptr;
     if (p.IsObject()) return p.getObj(obj) != nullptr && !props::AtDefault(obj, p);
-    return !props::AtDefault(obj, p);
+    return p.noDefault || !props::AtDefault(obj, p);
 }
 
 std::string ValueText(const TXObject& obj, const TXPropInfo& p) {

@@ -207,16 +207,17 @@ TEST_F(CalendarItemsTest, GridLinesBetweenTheCells) {
 }
 
 TEST_F(CalendarItemsTest, RowAndColumnShapes) {
-    // Row: 31 columns of 20 pixels; the height follows the text.
+    // Row: 31 columns of 25 pixels (the fixed metrics' three digits); the height follows the text.
+    page->ResizePage(800, 400, 0, 0, 0, 0);
     TestGrid* row = Grid(5, 2026, mtHorzLine);
-    row->Width = 620;
+    row->Width = 775;
     row->Height = 60;
     TXBitmap out = RenderPage(*page);
     ASSERT_GT(row->TextHeight(), 0);
     EXPECT_EQ(row->LaidHeight(), static_cast<int>(2.5 * row->TextHeight()));
-    EXPECT_EQ(row->CellWidth(), 20);
-    EXPECT_EQ(row->DayCell(1), TXRect::FromSize(0, 0, 20, row->LaidHeight()));
-    EXPECT_EQ(row->DayCell(2).Left, 20);
+    EXPECT_EQ(row->CellWidth(), 25);
+    EXPECT_EQ(row->DayCell(1), TXRect::FromSize(0, 0, 25, row->LaidHeight()));
+    EXPECT_EQ(row->DayCell(2).Left, 25);
     EXPECT_EQ(At(out, row->DayCell(2).Left + 1, row->LaidHeight() - 1), kSatBg);  // the 2nd is a Saturday
     EXPECT_EQ(At(out, row->DayCell(3).Left + 1, row->LaidHeight() - 1), kSunBg);
     EXPECT_EQ(At(out, row->DayCell(4).Left + 1, row->LaidHeight() - 1), kBg);
@@ -225,7 +226,7 @@ TEST_F(CalendarItemsTest, RowAndColumnShapes) {
     row->SetIntValue(200, 2);
     row->SetIntValue(201, 2024);
     out = RenderPage(*page);
-    EXPECT_EQ(row->CellWidth(), 620 / 29);
+    EXPECT_EQ(row->CellWidth(), 775 / 29);
     EXPECT_FALSE(row->DayCell(29).IsEmpty());
 
     // Column: one row per day, as wide as its texts.

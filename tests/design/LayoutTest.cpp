@@ -251,8 +251,19 @@ TEST_F(LayoutTest, RescaleAndRescaleToPage) {
     EXPECT_EQ(fixed->Width, 200);
     EXPECT_EQ(fixed->Left, 100);
     EXPECT_EQ(page->BackgroundItem()->Width, 2000);
-    a->Rescale(0, 2);  // a zero factor changes nothing
-    EXPECT_EQ(a->Height, 50);
+    // An item that keeps its proportions grows by the smaller factor on both axes.
+    TXFillItem* grid = Add(100, 50, 200, 100);
+    grid->ProportionalScale = true;
+    grid->AlR = 10;
+    page->RescaleToPage(4000, 1200, 0, 0, 0, 0);  // factors 2 and 3
+    EXPECT_EQ(grid->Width, 400);
+    EXPECT_EQ(grid->Height, 200);
+    EXPECT_EQ(grid->Left, 200);
+    EXPECT_EQ(grid->Top, 100);
+    EXPECT_EQ(grid->AlR, 20);
+    EXPECT_EQ(a->Height, 150);  // the others by their own axis
+    a->Rescale(0, 2);           // a zero factor changes nothing
+    EXPECT_EQ(a->Height, 150);
 }
 
 TEST_F(LayoutTest, RescaleTakesDecorationsAndTextSizesAlong) {

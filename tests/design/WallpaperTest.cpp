@@ -72,5 +72,37 @@ TEST_F(WallpaperTest, TheUsersChoicesWin) {
     EXPECT_TRUE(page->BackgroundItem()->Visible);
 }
 
+// A panel behind the calendar stays behind readable text whatever the colours: black behind light day
+// numbers, white behind dark ones; the month caption takes the day colour. Shapes of other names keep theirs.
+TEST_F(WallpaperTest, BackingPanelsFollowTheDayColour) {
+    auto* panel = layout->AddItem<TXDShapeItem>();
+    panel->SetNameText("BackingNotes");
+    panel->BgColor = 0x123456;
+    auto* other = layout->AddItem<TXDShapeItem>();
+    other->SetNameText("Frame");
+    other->BgColor = 0x123456;
+    auto* caption = layout->AddItem<TXDMonthTextItem>();
+    caption->SetNameText("Caption");
+    caption->TextColor = 0x0000FF;
+    struct Case {
+        TXColor day, panel;
+    } cases[] = {{0xE0E0E0, 0x000000}, {0xFFFFFF, 0x000000}, {0x00FFFF, 0x000000},
+                 {0x333333, 0xFFFFFF}, {0x000080, 0xFFFFFF}, {0x202020, 0xFFFFFF}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.day);
+        pack.Display.Colors->DayColor = c.day;
+        auto page = MakeOwned<TXPageObject>();
+        ComposeWallpaperPage(*page, *layout, in, photoDefaults);
+        EXPECT_EQ(dynamic_cast<TXDShapeItem*>(page->FindItem("BackingNotes"))->BgColor, c.panel);
+        EXPECT_EQ(dynamic_cast<TXDShapeItem*>(page->FindItem("Frame"))->BgColor, 0x123456);
+        EXPECT_EQ(dynamic_cast<TXDMonthTextItem*>(page->FindItem("Caption"))->TextColor, c.day);
+    }
+    // Without a calendar item nothing changes.
+    auto bare = MakeOwned<TXPageObject>();
+    bare->AddItem<TXDShapeItem>()->SetNameText("Backing");
+    FitCalendarBackings(*bare);
+    EXPECT_EQ(dynamic_cast<TXDShapeItem*>(bare->FindItem("Backing"))->BgColor, 0);
+}
+
 }  // namespace
 }  // namespace vx

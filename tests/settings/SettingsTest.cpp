@@ -80,6 +80,25 @@ TEST_F(SettingsTest, DefaultsSurviveASaveAndALoad) {
     EXPECT_EQ(back->Desktop->Monitors.Count(), 2);
 }
 
+// The user's choices that equal a class's own initial value but not the one the settings start from: notes
+// shown, an opaque calendar, no contrast, no day shadow.
+TEST_F(SettingsTest, ChoicesEqualToAClassDefaultSurviveASaveAndALoad) {
+    auto ini = Fresh();
+    TXFotoDesignIniObject& d = *ini->Desktop->Monitor(0)->Design;
+    d.ShowNotes->Visible = true;
+    d.MonthAlpha->BgAlpha = 255;
+    d.MonthAlpha->UseBgAlpha = false;
+    d.NotesAlpha->NotesAlpha = 255;
+    d.MonthContrast->BlendContrast = 0;
+    d.MonthStyle->DaySpace = 0;
+    ini->PrintDesign->prnMonthStyle->BorderStyle = bsFlat;
+    ini->PrintDesign->prnMonthStyle->BorderWidth = 0;
+    ASSERT_TRUE(ini->SaveToFile(file, 1));
+    auto back = Fresh();
+    ASSERT_TRUE(back->LoadFromFile(file));
+    EXPECT_EQ(test::Describe(*back), test::Describe(*ini));
+    EXPECT_TRUE(back->Desktop->Monitor(0)->Design->ShowNotes->Visible);
+}
 TEST_F(SettingsTest, PlainXmlByteOrderMarkAndPlainTextFormsAreRead) {
     auto ini = Fresh();
     ini->Desktop->SlideInterval = 9;

@@ -29,7 +29,7 @@ TEST(ToolRenderTest, WritesThePictureAndItsAreas) {
     EXPECT_EQ(picture.Width(), 640);
     EXPECT_EQ(picture.Height(), 360);
     const fs::path bmp = TestDir() / "wall.bmp";
-    ASSERT_EQ(Tool("render --size 100x50 --layout plain_s --out " + bmp.string()).status, 0);
+    ASSERT_EQ(Tool("render --size 100x50 --layout 1_s --out " + bmp.string()).status, 0);
     ASSERT_TRUE(DecodeImage(kBitmapClass, ReadAll(bmp), picture));
     EXPECT_EQ(picture.Width(), 100);
 }
@@ -84,23 +84,48 @@ TEST(ToolRenderTest, CalendarFromADataFolderAtThreeSizes) {
     }
 }
 
-TEST(ToolRenderTest, ContactSheetAndLayoutList) {
+// The contact sheets of the wallpaper layouts and the print templates, the thumbnails, and the list of both.
+TEST(ToolRenderTest, ContactSheetsThumbnailsAndTheListOfDesigns) {
     const fs::path sheet = TestDir() / "sheet.png";
     ToolRun r = Tool("render --sheet " + sheet.string() + " --size 400x300 --date 2026-12-13");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("\"layouts\": [\"plain\", \"plain_s\"]"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"designs\": [\"0\", \"0_s\", \"0_q_j\", \"1\", \"1_s\""), std::string::npos)
+        << r.out;
     TXBitmap picture;
     ASSERT_TRUE(DecodeImage(kPngClass, ReadAll(sheet), picture));
-    EXPECT_EQ(picture.Width(), 2 * (100 + 12) + 12);  // two cells of a quarter of the width
-    EXPECT_EQ(picture.Height(), 75 + 28 + 2 * 12);
+    EXPECT_EQ(picture.Width(), 6 * (100 + 12) + 12);       // six cells of a quarter of the width in a row
+    EXPECT_EQ(picture.Height(), 8 * (75 + 28 + 12) + 12);  // 48 layouts in eight rows
+
+    const fs::path printSheet = TestDir() / "print.png";
+    r = Tool("render --print-sheet " + printSheet.string() + " --date 2026-12-13");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"1 month - lanscape - white\"]"), std::string::npos) << r.out;
+    ASSERT_TRUE(DecodeImage(kPngClass, ReadAll(printSheet), picture));
+    EXPECT_EQ(picture.Width(), 6 * (420 + 12) + 12);
+    EXPECT_EQ(picture.Height(), 2 * (420 + 28 + 12) + 12);
+
+    const fs::path thumbs = TestDir() / "thumbs";
+    r = Tool("render --thumbnails " + thumbs.string() + " --date 2026-12-13");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(DecodeImage(kJpegClass, ReadAll(thumbs / "1_s.jpg"), picture));
+    EXPECT_EQ(picture.Width(), 124);
+    EXPECT_EQ(picture.Height(), 93);
+    ASSERT_TRUE(DecodeImage(kBitmapClass, ReadAll(thumbs / "Image top - 12 months - portrait.bmp"), picture));
+    EXPECT_EQ(picture.Height(), 124);
+
     ToolRun list = Tool("layouts");
     ASSERT_EQ(list.status, 0) << list.err;
-    EXPECT_NE(
-        list.out.find("{\"name\": \"plain\", \"kind\": \"wallpaper\", \"width\": 1024, \"height\": 768, "
-                      "\"dpi\": 0, \"units\": \"muPixels\"}"),
-        std::string::npos)
+    EXPECT_NE(list.out.find("{\"name\": \"1_s\", \"kind\": \"wallpaper\", \"width\": 1024, \"height\": 768, "
+                            "\"dpi\": 0, \"units\": \"muPixels\"}"),
+              std::string::npos)
         << list.out;
-    EXPECT_EQ(Tool("render --sheet x.png --layout plain --size 400x300").status, 2);
+    EXPECT_NE(list.out.find("{\"name\": \"1 month - landscape\", \"kind\": \"print\", \"width\": 29700, "
+                            "\"height\": 21000, \"dpi\": 300, \"units\": \"muMilimeters\"}"),
+              std::string::npos)
+        << list.out;
+    EXPECT_EQ(Tool("render --sheet x.png --layout 1 --size 400x300").status, 2);
+    EXPECT_EQ(Tool("render --sheet x.png").status, 2);
+    EXPECT_EQ(Tool("render --sheet x.png --print-sheet y.png --size 400x300").status, 2);
 }
 
 TEST(ToolRenderTest, RefusesBadInputInOneLine) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -78,10 +79,21 @@ TEST(CalendarRender, MonthGridAndCaptionWithRealFonts) {
     const TXRect today = grid->DayCell(13).Offset(grid->X(), grid->Y());
     EXPECT_EQ(test::At(out, today.Left, today.Top), 0x00FFFFu);
     EXPECT_GT(test::Count(out, 0xE0E0E0), 50);
-    // The holiday's white number stands out from its faint fill.
+    // The holiday's white number stands out from its faint fill, with a bar under it: a run of the holiday
+    // colour at least a digit wide, which no glyph of a number draws.
     const TXRect holiday = grid->DayCell(25).Offset(grid->X(), grid->Y());
-    EXPECT_GT(test::Count(out, 0xFFFFFF), 0);
     EXPECT_NE(test::At(out, holiday.Left + 2, holiday.Top + 2), 0xFFFFFFu);
+    auto longestRun = [&](const TXRect& r) {
+        int best = 0;
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left, run = 0; x < r.Right; ++x) {
+                run = test::At(out, x, y) == 0xFFFFFFu ? run + 1 : 0;
+                best = std::max(best, run);
+            }
+        return best;
+    };
+    EXPECT_GE(longestRun(holiday), grid->DigitWidth());
+    EXPECT_LT(longestRun(grid->DayCell(24).Offset(grid->X(), grid->Y())), grid->DigitWidth() / 2);
     if (const char* path = std::getenv("VEXA_CALENDAR_SAMPLE")) {
         // The fourth byte is no colour channel of the page; the file shows it opaque.
         for (int y = 0; y < out.Height(); ++y)
@@ -89,6 +101,45 @@ TEST(CalendarRender, MonthGridAndCaptionWithRealFonts) {
         std::string png;
         ASSERT_TRUE(EncodeImage(kPngClass, out, png));
         std::ofstream(path, std::ios::binary) << png;
+    }
+    SetCanvasFactory(nullptr);
+}
+
+// A row of days keeps one line while the width gives its figures their room, and wraps into two lines when
+// two lines make them a quarter larger (a narrow row, as on a portrait monitor).
+TEST(CalendarRender, ANarrowRowWrapsIntoTwoLines) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "platform_qtgui_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QGuiApplication(argc, argv);
+    InstallQtCanvas();
+    RegisterDesignClasses();
+    auto format = MakeOwned<TXFormatSettingsObject>();
+    for (int width : {1600, 420}) {
+        SCOPED_TRACE(width);
+        auto page = MakeOwned<TXPageObject>();
+        page->ResizePage(1700, 300, 0, 0, 0, 0);
+        page->DataDefaults().SetFormat(*format);
+        page->DataDefaults().SetDate(13, 12, 2026);
+        auto* row = page->AddItem<TXDMonthItem>();
+        row->Left = 10;
+        row->Top = 10;
+        row->Width = width;
+        row->Height = 60;
+        row->MonthType = mtClearHorzLine;
+        page->Layout(0, 0);
+        const TXRect first = row->DayCell(1), last = row->DayCell(31);
+        if (width == 1600) {
+            EXPECT_EQ(row->DayCell(17).Top, first.Top);
+        } else {
+            EXPECT_EQ(row->DayCell(16).Top, first.Top);
+            EXPECT_GT(row->DayCell(17).Top, first.Top);
+            EXPECT_EQ(row->DayCell(17).Left, first.Left);
+            EXPECT_EQ(last.Bottom, row->LaidHeight());
+        }
+        EXPECT_GE(first.Left, 0);
+        EXPECT_LE(std::max(row->DayCell(16).Right, last.Right), row->LaidWidth());
     }
     SetCanvasFactory(nullptr);
 }

@@ -63,6 +63,9 @@ struct TXPropInfo {
     bool isName = false;  // the object's own name: skipped by AssignContent
     bool alias = false;   // another view of data a property already holds: not copied, reset or compared
     uint8_t forms = 3;    // the serialised forms that carry it: 1 XML object form, 2 textual form
+    // Written even at its default value: an owner starts it from another value, which a missing entry
+    // would bring back on reading.
+    bool noDefault = false;
     const TXEnumInfo* enumInfo = nullptr;
     const TXClassInfo* owner = nullptr;  // the declaring class
 

@@ -71,6 +71,7 @@ public:
     void SetNameText(const std::string& name) { m_name = name; }
     std::string DefaultName, DataName;  // one name per line
     bool Visible = true, Locked = false, UseBgAlpha = false, FullPage = false;
+    // Scaled: RescaleToPage changes the item; ProportionalScale: by one factor on both axes.
     bool Scaled = true, ProportionalScale = false;
     int32_t Width = 0, Height = 0, Left = 0, Top = 0, GroupID = 0;
     int32_t AXIdx = -1, AYIdx = -1;
@@ -514,8 +515,13 @@ private:
     TXColor DayTextColor(int day, bool today) const;
     // Cell sizes from the current pixel size (an anchored item may have been stretched since ScaleTo).
     void UpdateCells();
+    // A row's days per line (all of them, or half when the row wraps into two lines).
+    int DaysPerLine() const;
+    // The quarter of a row line's height left after its pictures, day name and number.
+    int32_t RowGap() const;
     int32_t m_cellW = 0, m_cellH = 0, m_fontH = 0, m_textH = 0, m_digitW = 0, m_iconSize = 0;
     int32_t m_nameW = 0, m_nameH = 0, m_daySpacePx = 0;
+    int m_lineRows = 1;  // lines of a row
 };
 
 class TXDCustomVScheduleItem : public TXDWeekMonthItem {

@@ -73,6 +73,8 @@ public:
     void Clear();
     void Layout(int dpi, int sourceDpi);
     void ResizePage(int32_t width, int32_t height, int32_t left, int32_t top, int32_t right, int32_t bottom);
+    // Rescales every item from the page's size to Width × Height (an item with ProportionalScale by the
+    // smaller of the two factors on both axes), then ResizePage with the margins.
     void RescaleToPage(int32_t width, int32_t height, int32_t left, int32_t top, int32_t right,
                        int32_t bottom);
     void ApplyDefaults(const TXDDefaultList& list);

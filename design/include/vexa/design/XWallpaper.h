@@ -26,8 +26,15 @@ struct TXWallpaperInput {
 // Makes Page the wallpaper of one monitor from Layout: copies it, marks the design transparent, rescales it
 // to the monitor with the work area as margins, sets the data defaults and the resampling kernel, builds the
 // photo defaults into PhotoDefaults and applies the style defaults (visibility, photo, colours, then month
-// style, font, opacity, contrast, notes). The page is then ready for the preview renderer.
+// style, font, opacity, contrast, notes), then fits the backings to the colours (FitCalendarBackings). The
+// page is then ready for the preview renderer.
 void ComposeWallpaperPage(TXPageObject& page, const TXPageObject& layout, const TXWallpaperInput& input,
                           TXDDefaultList& photoDefaults);
+
+// Keeps a layout's calendar readable whatever colours the photo pack or the user chose: the panels behind the
+// calendar (shape items whose name begins with "Backing") turn black behind a light day colour and white
+// behind a dark one, and the month captions take the day colour. The day colour is that of the page's first
+// month grid or schedule; without one nothing changes.
+void FitCalendarBackings(TXPageObject& page);
 
 }  // namespace vx

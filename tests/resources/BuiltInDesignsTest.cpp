@@ -1,0 +1,242 @@
+// The designs built into the program: every wallpaper layout on every shape of monitor with a taskbar on any
+// side, the print templates at their resolution, the slide page, and the template boxes with thumbnails.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <algorithm>
+#include <map>
+
+#include "vexa/design/XDesign.h"
+#include "vexa/design/XDesignItems.h"
+#include "vexa/design/XPage.h"
+#include "vexa/design/XPrintPage.h"
+#include "vexa/design/XRenderers.h"
+#include "vexa/design/XWallpaper.h"
+#include "vexa/media/XBitmap.h"
+#include "vexa/platform/XQtGui.h"
+#include "vexa/resources/XBuiltInLayouts.h"
+#include "vexa/resources/XBuiltInTemplates.h"
+#include "vexa/settings/XFotoDeskIni.h"
+#include "vexa/storage/XStreamObjects.h"
+
+namespace vx {
+namespace {
+
+class BuiltInDesigns : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "resources_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance()) new QGuiApplication(argc, argv);
+        InstallQtCanvas();
+        RegisterDesignClasses();
+        RegisterSettingsClasses();
+        RegisterStreamObjectClasses();
+    }
+    static std::unique_ptr<TXPageObject> Load(const std::string& text) {
+        auto page = MakeOwned<TXPageObject>();
+        int line = 0;
+        EXPECT_TRUE(LoadDesignText(text, *page, nullptr, &line)) << "line " << line;
+        return page;
+    }
+};
+
+bool Inside(const TXRect& r, const TXRect& area) {
+    return r.Left >= area.Left && r.Top >= area.Top && r.Right <= area.Right && r.Bottom <= area.Bottom;
+}
+
+std::string Show(const TXRect& r) {
+    return "(" + std::to_string(r.Left) + "," + std::to_string(r.Top) + "," + std::to_string(r.Right) + "," +
+           std::to_string(r.Bottom) + ")";
+}
+
+TEST_F(BuiltInDesigns, EveryLayoutIsAPixelPageWithTheNamedItemsAndPlaces) {
+    std::vector<std::string> expected;
+    for (const char* base : {"0", "1", "2", "3", "4", "181", "182", "183", "184", "331", "332", "333", "334"})
+        for (const char* variant : {"", "_s", "_q_j"}) expected.push_back(std::string(base) + variant);
+    for (const char* name : {"101", "101_s", "102_s", "103", "103_s", "104_s", "401", "403", "501_q_j"})
+        expected.push_back(name);
+    std::vector<std::string> names;
+    for (const TXEmbeddedFile& f : BuiltInLayouts()) names.push_back(DesignName(f));
+    ASSERT_EQ(names, expected);
+
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        auto page = Load(BuiltInLayout(name));
+        EXPECT_EQ(page->Width, 1024);
+        EXPECT_EQ(page->Height, 768);
+        EXPECT_EQ(page->DPI, 0);
+        auto* bg = dynamic_cast<TXDBgItem*>(page->Item(0));
+        ASSERT_NE(bg, nullptr);
+        EXPECT_EQ(bg->Name(), "Background");
+        EXPECT_TRUE(bg->NamesDefault("DefaultFoto"));
+        EXPECT_TRUE(bg->FullPage);
+        EXPECT_EQ(bg->ImagePosition, ipStretch);
+        const std::map<std::string, std::string> places = {
+            {"Ad1", "DefaultAd1"}, {"Ad2", "DefaultAd2"},          {"Ad3", "DefaultAd3"},
+            {"Ad4", "DefaultAd4"}, {"VideoSpacer", "VideoSpacer"}, {"ControlSpacer", "ControlSpacer"}};
+        for (const auto& [item, def] : places) {
+            auto* place = dynamic_cast<TXDLiveImageItem*>(page->FindItem(item));
+            ASSERT_NE(place, nullptr) << item;
+            EXPECT_TRUE(place->NamesDefault(def)) << item;
+            EXPECT_EQ(place->AlRTo, 0) << item;
+            EXPECT_EQ(place->AlBTo, 0) << item;
+        }
+        int grids = 0;
+        for (int i = 1; i < page->ItemCount(); ++i) {
+            TXDesignItem* item = page->Item(i);
+            if (dynamic_cast<TXDCustomVScheduleItem*>(item)) continue;
+            if (dynamic_cast<TXDMonthItem*>(item)) {
+                ++grids;
+                EXPECT_TRUE(item->NamesDefault("DefaultMonth") && item->NamesDefault("DefaultCalendar"));
+            } else if (dynamic_cast<TXDMonthTextItem*>(item)) {
+                EXPECT_TRUE(item->NamesDefault("DefaultMonthText") && item->NamesDefault("DefaultCalendar"));
+            }
+        }
+        EXPECT_GE(grids, 1);
+        const bool notes = name.ends_with("_s") || name.ends_with("_q_j");
+        auto* schedule = dynamic_cast<TXDVScheduleItem*>(page->FindItem("DefaultSchedule"));
+        ASSERT_EQ(schedule != nullptr, notes);
+        if (!schedule) continue;
+        EXPECT_FALSE(schedule->Visible);
+        for (const char* def : {"DefaultMonth", "DefaultCalendar", "DefaultSchedule"})
+            EXPECT_TRUE(schedule->NamesDefault(def)) << def;
+        EXPECT_TRUE(schedule->VScheduleParts & (1 << vspJournals));
+        EXPECT_EQ((schedule->VScheduleParts & (1 << vspQNote)) != 0, name.ends_with("_q_j"));
+    }
+}
+
+// Every layout at four monitor shapes, each without a taskbar and with a 48-pixel one at the bottom or the
+// left, with the notes shown: the days are clickable inside the work area, every calendar item and panel lies
+// inside it, the panels do not cover each other, and the day numbers keep a readable size.
+TEST_F(BuiltInDesigns, EveryLayoutStaysInsideTheWorkAreaOnEveryMonitor) {
+    struct Monitor {
+        int w, h;
+    };
+    const Monitor monitors[] = {{1920, 1080}, {1080, 1920}, {2560, 1080}, {1280, 1024}};
+    auto settings = MakeOwned<TXFotoDesignIniObject>();
+    settings->ShowNotes->Visible = true;
+    auto format = MakeOwned<TXFormatSettingsObject>();
+    for (const TXEmbeddedFile& f : BuiltInLayouts()) {
+        const std::string name = DesignName(f);
+        auto layout = Load(BuiltInLayout(name));
+        for (const Monitor& m : monitors)
+            for (const TXRect& area :
+                 {TXRect{0, 0, m.w, m.h}, TXRect{0, 0, m.w, m.h - 48}, TXRect{48, 0, m.w, m.h}}) {
+                SCOPED_TRACE(name + " at " + std::to_string(m.w) + "x" + std::to_string(m.h) + " in " +
+                             Show(area));
+                TXWallpaperInput in;
+                in.Width = m.w;
+                in.Height = m.h;
+                in.WorkArea = area;
+                in.Today = EncodeDate(2026, 12, 13);
+                in.Format = format.get();
+                in.Design = settings.get();
+                auto page = MakeOwned<TXPageObject>();
+                TXDDefaultList photo;
+                ComposeWallpaperPage(*page, *layout, in, photo);
+                page->Layout(0, 0);
+                TXAreaCollection hits;
+                page->CollectHits(hits);
+                int days = 0;
+                for (int i = 0; i < hits.Count(); ++i) {
+                    if (hits.Item(i)->Command != "calendar_day") continue;
+                    ++days;
+                    EXPECT_TRUE(Inside(hits.Item(i)->Area, area))
+                        << hits.Item(i)->Args << " " << Show(hits.Item(i)->Area);
+                }
+                EXPECT_GE(days, 31);
+                std::vector<TXRect> panels;
+                for (int i = 1; i < page->ItemCount(); ++i) {
+                    TXDesignItem* item = page->Item(i);
+                    if (!item->Visible || dynamic_cast<TXDLiveImageItem*>(item)) continue;
+                    const TXRect r = item->GetBoundsRect();
+                    EXPECT_TRUE(Inside(r, area)) << item->Name() << " " << Show(r);
+                    if (item->Name().starts_with("Backing")) {
+                        for (const TXRect& other : panels)
+                            EXPECT_TRUE(r.Intersect(other).IsEmpty()) << item->Name();
+                        panels.push_back(r);
+                    }
+                    // Day numbers at least 1.5 % of the shorter side high (a cap height of about 1.1 %).
+                    if (auto* grid = dynamic_cast<TXDMonthItem*>(item); grid && grid->Month == 0) {
+                        EXPECT_GE(grid->TextHeight() * 1000, 15 * std::min(m.w, m.h)) << grid->Name();
+                    }
+                }
+            }
+    }
+}
+
+TEST_F(BuiltInDesigns, PrintTemplatesPrintOnA4AtTheirResolution) {
+    ASSERT_EQ(BuiltInPrintTemplates().size(), 10u);
+    for (const TXEmbeddedFile& f : BuiltInPrintTemplates()) {
+        const std::string name = DesignName(f);
+        SCOPED_TRACE(name);
+        auto templ = Load(BuiltInPrintTemplate(name));
+        EXPECT_EQ(templ->DPI, 300);
+        const bool landscape = name.find("landscape") != std::string::npos ||
+                               name.find("lanscape") != std::string::npos || name == "Desktop";
+        EXPECT_EQ(templ->Width, landscape ? 29700 : 21000);
+        EXPECT_EQ(templ->Height, landscape ? 21000 : 29700);
+        TXPrintInput in;
+        in.Month = 2;
+        in.Year = 2028;
+        auto page = MakeOwned<TXPageObject>();
+        TXDDefaultList photo;
+        ComposePrintPage(*page, *templ, in, photo);
+        TXBitmap paper;
+        ASSERT_TRUE(RenderPrint(*page, paper, templ->DPI, templ->DPI));
+        EXPECT_NEAR(paper.Width(), landscape ? 3508 : 2480, 1);
+        EXPECT_NEAR(paper.Height(), landscape ? 2480 : 3508, 1);
+        // Every item on the paper.
+        for (int i = 1; i < page->ItemCount(); ++i)
+            EXPECT_TRUE(Inside(page->Item(i)->GetBoundsRect(), {0, 0, paper.Width(), paper.Height()}))
+                << page->Item(i)->Name();
+    }
+}
+
+TEST_F(BuiltInDesigns, TheSlidePageHasTheBackgroundAndSixPlaces) {
+    auto page = Load(BuiltInSlideLayout());
+    ASSERT_EQ(page->ItemCount(), 7);
+    EXPECT_EQ(page->Item(0)->Name(), "Background");
+    EXPECT_TRUE(page->Item(0)->NamesDefault("DefaultFoto"));
+    const char* names[] = {"VideoSpacer", "Ad4", "Ad3", "ControlSpacer", "Ad2", "Ad1"};
+    const char* defaults[] = {"VideoSpacer",   "DefaultAd4", "DefaultAd3",
+                              "ControlSpacer", "DefaultAd2", "DefaultAd1"};
+    for (int i = 0; i < 6; ++i) {
+        auto* place = dynamic_cast<TXDLiveImageItem*>(page->Item(i + 1));
+        ASSERT_NE(place, nullptr);
+        EXPECT_EQ(place->Name(), names[i]);
+        EXPECT_TRUE(place->NamesDefault(defaults[i]));
+        EXPECT_EQ(place->AlRTo, 0);
+        EXPECT_EQ(place->AlBTo, 0);
+    }
+}
+
+TEST_F(BuiltInDesigns, TemplateBoxesCarryEachDesignWithItsThumbnail) {
+    TXTemplatesBox layouts, print;
+    LoadBuiltInTemplates(layouts, print);
+    ASSERT_EQ(layouts.Items.Count(), static_cast<int>(BuiltInLayouts().size()));
+    ASSERT_EQ(print.Items.Count(), 10);
+    for (auto [box, cls] : {std::pair{&layouts, kJpegClass}, std::pair{&print, kBitmapClass}})
+        for (int i = 0; i < box->Items.Count(); ++i) {
+            auto* item = static_cast<TXTemplateItem*>(box->Items.Item(i));
+            SCOPED_TRACE(item->GetName());
+            EXPECT_EQ(item->TemplateData().DataClass, ".txt");
+            auto page = Load(item->TemplateData().Bytes());
+            TXBitmap thumb;
+            ASSERT_EQ(item->Data().DataClass, cls);
+            ASSERT_TRUE(DecodeImage(cls, item->Data().Bytes(), thumb));
+            if (box == &layouts) {
+                EXPECT_EQ(thumb.Width(), 124);
+                EXPECT_EQ(thumb.Height(), 93);
+            } else {
+                EXPECT_EQ(std::max(thumb.Width(), thumb.Height()), 124);
+            }
+        }
+    EXPECT_EQ(layouts.Items.Item(4)->GetName(), "1_s");
+}
+
+}  // namespace
+}  // namespace vx
