@@ -13,6 +13,9 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(container foto_pack language settings calendar_item object_xml object_text design_page tag_text bmp png jpeg ico rtf)
 mkdir -p build/fuzz/corpus build/fuzz/findings
 ./build/fuzz/tests/fuzz/fuzz_seeds build/fuzz/seeds
+# The shipped designs of each family seed the stored-page reader too.
+for design in 1_s 182_q_j 334_s 104_s 501_q_j; do cp "resources/layouts/$design.txt" build/fuzz/seeds/design_page/; done
+cp "resources/print/Image top - 12 months - portrait - white.txt" resources/slide/SlideLayout.txt build/fuzz/seeds/design_page/
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 passed=0 failed=0
 for t in "${targets[@]}"; do

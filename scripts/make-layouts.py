@@ -121,19 +121,13 @@ def spacer(page, name, w, h):
     return it
 
 
-def grid(page, w, h, kind="mtBox", month=0, bold=False, date_pos=5, days="dtLetter", name="Month",
-         shadow=0):
+def grid(page, w, h, kind="mtBox", month=0, bold=False, days="dtLetter", name="Month"):
     extra = [("BgColor", "clBlack"), ("Font.Name", q("Tahoma")), ("Font.Size", 10)]
     if bold:
         extra.append(("Font.Style", ("fsBold",)))
     extra += [("DayLength", days), ("MonthType", kind)]
     if month:
         extra.append(("Month", month))
-    if date_pos != 5:
-        extra.append(("DatePos", date_pos))
-    if shadow:
-        extra += [("ShadowStyle", "ssBlur"), ("ShadowColor", "clBlack"), ("ShadowDX", shadow),
-                  ("ShadowDY", shadow)]
     return Item(page, "TXDMonthItem", name, MONTH, w, h, extra)
 
 
@@ -151,7 +145,7 @@ def caption(page, w, h, align="taLeftJustify", month=0, bold=True, name="MonthTe
 def schedule(page, w, h, notes):
     parts = ("vspQNote", "vspJournals") if notes else ("vspJournals",)
     return Item(page, "TXDVScheduleItem", "DefaultSchedule", SCHEDULE, w, h,
-                [("BgColor", "clBlack"), ("Font.Name", q("Tahoma")), ("Font.Size", 9),
+                [("BgColor", "clBlack"), ("Font.Name", q("Tahoma")), ("Font.Size", 10),
                  ("VScheduleType", "vstClearBox"), ("VScheduleParts", parts), ("NotesAlpha", 160)],
                 visible=False)
 
@@ -185,10 +179,6 @@ def corner_grid(page, corner, gw, gh, **style):
     horizontal = "r" if corner[1] == "r" else "l"
     vertical = "b" if corner[0] == "b" else "t"
     p = panel(page, "Backing", pw, ph, style.pop("shape", "stRectangle"), style.pop("alpha", PANEL_ALPHA))
-    shadow = style.pop("shadow", 0)
-    if shadow:
-        p.extra += [("ShadowStyle", "ssBlur"), ("ShadowColor", "clBlack"), ("ShadowDX", shadow),
-                    ("ShadowDY", shadow)]
     p.at(**{horizontal: (0, M), vertical: (0, M)})
     grid(page, gw, gh, **style).at(**{horizontal: (0, M + PAD), vertical: (0, M + PAD)})
     return p
@@ -308,12 +298,13 @@ def poster(name, variant):
         # One large month at the bottom right.
         corner_grid(page, "br", 470, 336, kind="mtClearBox", shape="stRoundRect")
     elif name == "403":
-        # A large month with the next one under it, at the top right, on one panel.
-        gw, gh, nw, nh = 430, 308, 250, 178
+        # A large month with the next two under it, at the top right, on one panel.
+        gw, gh, nw, nh = 430, 308, (430 - PAD) // 2, 152
         panel(page, "Backing", gw + 2 * PAD, gh + nh + 3 * PAD).at(r=(0, M), t=(0, M))
         grid(page, gw, gh, "mtBox", bold=True).at(r=(0, M + PAD), t=(0, M + PAD))
-        grid(page, nw, nh, "mtClearBox", month=101, name="Month+1").at(r=(0, M + PAD),
-                                                                       t=(0, M + 2 * PAD + gh))
+        for k in (1, 2):
+            grid(page, nw, nh, "mtClearBox", month=100 + k, name="Month+%d" % k).at(
+                r=(0, M + PAD + (2 - k) * (nw + PAD)), t=(0, M + 2 * PAD + gh))
     else:  # 501_q_j: a large month with the notes and journals beside it
         card = corner_grid(page, "br", 440, 316, kind="mtBox", days="dtShort")
         notes_block(page, 330, 316 + 2 * PAD, True, r=(card, GAP), b=(0, M))
@@ -326,12 +317,12 @@ def wallpaper_layouts():
     singles = {
         # name: (corner, grid width, grid height, style)
         # 0 small and quiet at the top right; 1 the default card at the bottom right; 2 bold figures at the
-        # bottom left; 3 a large card with weekday abbreviations; 4 a floating card with a soft shadow.
+        # bottom left; 3 a large card with weekday abbreviations; 4 bold figures on a darker card.
         "0": ("tr", 250, 180, dict(kind="mtClearBox", shape="stRoundRect")),
         "1": ("br", 310, 222, dict(kind="mtBox")),
         "2": ("bl", 290, 208, dict(kind="mtClearBox", bold=True)),
         "3": ("br", 380, 272, dict(kind="mtBox", days="dtShort")),
-        "4": ("tr", 290, 208, dict(kind="mtBox", bold=True, shadow=6)),
+        "4": ("tr", 300, 215, dict(kind="mtBox", bold=True, alpha=190)),
     }
     for base, (corner, gw, gh, style) in singles.items():
         for variant in ("", "s", "q_j"):
