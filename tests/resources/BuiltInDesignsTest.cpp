@@ -19,6 +19,11 @@
 #include "vexa/settings/XFotoDeskIni.h"
 #include "vexa/storage/XStreamObjects.h"
 
+// Fontconfig keeps a few allocations made through Qt's font database until the process ends.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace vx {
 namespace {
 
