@@ -1,0 +1,152 @@
+// The desk engine: for every monitor it chooses a photo, lays the monitor's calendar layout over it with the
+// day's data, renders it, assembles the monitors' pictures into one bitmap of the virtual desktop, writes it
+// ("wallpaper.bmp" in the data folder, and each monitor's picture as its index + ".bmp") and hands the
+// pictures to the desktop. It recomposes at the change of day, on the photo schedules, on display changes
+// and on the commands that change what the wallpaper shows.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vexa/core/XComponent.h"
+#include "vexa/design/XDataDefaults.h"
+#include "vexa/design/XDesktop.h"
+#include "vexa/design/XHitItems.h"
+#include "vexa/design/XPage.h"
+
+namespace vx {
+
+class TXFotoDeskIni;
+class TXFotoPackHeaders;
+class TXCustomFotoPackEngine;
+class TXTemplatesBox;
+class TXVActiveCalendarEngine;
+class TXFormatSettingsObject;
+
+// One monitor of the desktop and what the engine keeps for it.
+class TXFotoDeskMonitor {
+public:
+    std::string Name;
+    TXRect Bounds;       // virtual-desktop coordinates
+    TXRect WorkArea;     // virtual-desktop coordinates
+    TXRect WorkAreaRel;  // relative to the monitor's origin
+    bool Primary = false;
+    // The monitor's layout as loaded (its LayoutID, or the first layout), and its name.
+    std::unique_ptr<TXPageObject> Layout = MakeOwned<TXPageObject>();
+    std::string LayoutName;
+    // The page of the last render and the clickable areas it gave (monitor coordinates).
+    std::unique_ptr<TXPageObject> Page;
+    TXDDefaultList PhotoDefaults;
+    TXAreaCollection Hits;
+    // What the page was composed from: a render with the same key only takes the new day's data.
+    std::string ComposedKey;
+};
+
+class TXCustomFotoDeskEngine {
+public:
+    // Settings, pack headers and layouts belong to the owner and outlive the engine.
+    TXCustomFotoDeskEngine(TXFotoDeskIni& settings, TXFotoPackHeaders& headers,
+                           const TXTemplatesBox& layouts);
+    virtual ~TXCustomFotoDeskEngine();
+
+    void SetDesktop(IXDesktop* desktop) { m_desktop = desktop; }
+    void SetCalendar(TXVActiveCalendarEngine* calendar) { m_calendar = calendar; }
+    void SetFormat(const TXFormatSettingsObject* format) { m_format = format; }
+    // The folder "wallpaper.bmp" and the monitors' pictures go to (with its delimiter).
+    void SetDataFolder(const std::string& folder) { m_folder = folder; }
+    // The local time now (the clock's by default; tests give their own).
+    void SetClock(std::function<TXDateTime()> now) { m_now = std::move(now); }
+    // A random number below N (for random photo order).
+    void SetRandom(std::function<int(int)> below) { m_random = std::move(below); }
+
+    int MonitorCount() const { return static_cast<int>(m_monitors.size()); }
+    TXFotoDeskMonitor& Monitor(int index) const { return *m_monitors[static_cast<size_t>(index)]; }
+    const std::string& WallpaperFile() const { return m_wallpaperFile; }
+    // The pictures handed to the desktop by the last refresh.
+    const TXWallpaperPictures& Pictures() const { return m_pictures; }
+    // Why the last refresh failed, in words (empty after a success).
+    const std::string& LastError() const { return m_error; }
+    int RefreshCount() const { return m_refreshes; }
+
+    // Makes one settings item and one monitor object per monitor of the desktop, reads bounds and work
+    // areas, and loads each monitor's layout.
+    void RebuildMonitors();
+    // Reads the layout named by the monitor's LayoutID (the first layout when none has that name).
+    void LoadLayout(int index);
+    // Renders every monitor, writes the pictures and sets the wallpaper. Nothing happens while refreshes are
+    // suspended (false, no error). On a failure the previous pictures stay and LastError says why.
+    bool RefreshWallpaper();
+    // While the display configuration changes.
+    void SuspendRefresh() { m_suspended = true; }
+    void ResumeRefresh() { m_suspended = false; }
+    bool RefreshSuspended() const { return m_suspended; }
+    // A display change: rebuild the monitors, resume, refresh (the resume also when the rebuild fails).
+    bool DisplayChanged();
+    // The settings changed (another program, or a command): every page is composed afresh at the next render.
+    void SettingsChanged() { ++m_generation; }
+
+    // The monitor's current photo ("pack!photo"); empty when it has none.
+    std::string CurrentPhoto(int monitor) const;
+    // Whether a photo may be shown on the monitor: its pack is listed and selected for the monitor, and the
+    // photo is not hidden there.
+    bool Acceptable(int monitor, const std::string& photo) const;
+    // The first acceptable photo from Start going forward (or backward); empty when there is none.
+    std::string WalkToAcceptable(int monitor, const std::string& start, bool forward) const;
+    // Next or previous photo of the monitor; true when it changed.
+    bool StepPhoto(int monitor, bool forward);
+    bool RandomPhoto(int monitor);
+
+    // The clock's handlers: every minute the photo schedules are checked; at the change of day also the
+    // pending packs are released and every monitor recomposed for the new date. Refreshes when anything
+    // changed.
+    void MinuteTick();
+    void DayTick();
+    // Renames the ".wft" packs of "<data>Pictures/" whose PackDate has come to ".wfp" and lists them;
+    // returns how many were released.
+    int ReleasePendingPacks();
+
+    // A command of the wallpaper ("next", "prev", "random", "refresh", "toggle_calendar", "toggle_notes",
+    // "image"); the others are passed on to the owner only. Commands arrive for a monitor with a hit type.
+    void Command(int monitor, TXHitType hit, const std::string& args, const std::string& command,
+                 const std::string& name);
+    std::function<void(int monitor, TXHitType hit, const std::string& args, const std::string& command,
+                       const std::string& name)>
+        OnCommand;
+    std::function<void(int monitor, TXHitType hit, const std::string& args, int command,
+                       const std::string& name)>
+        OnIntCommand;
+    // Reports of the engine in words (a refresh that failed, a pack released); the owner logs them.
+    std::function<void(const std::string& line)> OnReport;
+
+protected:
+    // Renders one monitor into Bitmap (the monitor's size); false when it gives no picture.
+    virtual bool RenderMonitor(int index, TXBitmap& bitmap);
+
+private:
+    bool SelectedPack(int monitor, const std::string& photo) const;
+    bool LoadPhoto(int monitor, std::string& photo);
+    bool CheckPhotoChange(bool dayChanged);
+    void Report(const std::string& line);
+    bool WritePictures(const std::vector<TXBitmap>& monitors, TXWallpaperPictures& out);
+
+    TXFotoDeskIni& m_settings;
+    TXFotoPackHeaders& m_headers;
+    const TXTemplatesBox& m_layouts;
+    XComponentPtr<TXCustomFotoPackEngine> m_packs;
+    IXDesktop* m_desktop = nullptr;
+    TXVActiveCalendarEngine* m_calendar = nullptr;
+    const TXFormatSettingsObject* m_format = nullptr;
+    std::string m_folder, m_wallpaperFile, m_error;
+    std::function<TXDateTime()> m_now;
+    std::function<int(int)> m_random;
+    std::vector<std::unique_ptr<TXFotoDeskMonitor>> m_monitors;
+    TXWallpaperMapping m_mapping = TXWallpaperMapping::SpannedFromVirtual;
+    TXWallpaperPictures m_pictures;
+    std::vector<int> m_checkedDay;  // per monitor: the day of month of the last photo check
+    bool m_suspended = false;
+    int m_generation = 0, m_refreshes = 0, m_serial = 0;
+};
+
+}  // namespace vx

@@ -1,0 +1,473 @@
+#include "vexa/design/XFotoDeskEngine.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <random>
+
+#include "vexa/core/XErrors.h"
+#include "vexa/core/XStrings.h"
+#include "vexa/core/XSystem.h"
+#include "vexa/core/XTime.h"
+#include "vexa/design/XRenderers.h"
+#include "vexa/design/XWallpaper.h"
+#include "vexa/media/XBlend.h"
+#include "vexa/media/XGradient.h"
+#include "vexa/packs/XFotoPackEngine.h"
+#include "vexa/packs/XFotoPackFiler.h"
+#include "vexa/packs/XFotoPackHeaders.h"
+#include "vexa/settings/XFotoDeskIni.h"
+#include "vexa/storage/XFiler.h"
+#include "vexa/storage/XStreamFiler.h"
+#include "vexa/storage/XStreamObjects.h"
+
+namespace fs = std::filesystem;
+
+namespace vx {
+
+namespace {
+
+// A pack's identity in the monitor's pack choice: its identifier, or its name when it has none.
+std::string PackIdentity(const TXFotoPackHeader& h) {
+    if (!h.ID.empty()) return h.ID;
+    return !h.GroupName.empty() ? h.GroupName : h.RelativeName;
+}
+
+std::string RectKey(const TXRect& r) {
+    return std::to_string(r.Left) + "," + std::to_string(r.Top) + "," + std::to_string(r.Right) + "," +
+           std::to_string(r.Bottom);
+}
+
+// Copies Source into Target at (X, Y), wrapping what lies outside around by the target's size (a desktop
+// tiled from the primary monitor's corner reaches a monitor left of or above it through the wrap).
+void BlitWrapped(TXBitmap& target, const TXBitmap& source, int x, int y) {
+    const int W = target.Width(), H = target.Height();
+    if (W <= 0 || H <= 0) return;
+    x = ((x % W) + W) % W;
+    y = ((y % H) + H) % H;
+    for (int dy : {0, -H})
+        for (int dx : {0, -W}) Blend(target, source, x + dx, y + dy, 255);
+}
+
+}  // namespace
+
+TXCustomFotoDeskEngine::TXCustomFotoDeskEngine(TXFotoDeskIni& settings, TXFotoPackHeaders& headers,
+                                               const TXTemplatesBox& layouts)
+    : m_settings(settings),
+      m_headers(headers),
+      m_layouts(layouts),
+      m_packs(MakeComponent<TXCustomFotoPackEngine>()) {
+    m_packs->SetHeaders(&m_headers);
+    m_now = [] { return TXSystemTimeSource::Instance().LocalNow(); };
+    m_random = [](int below) {
+        static std::mt19937 engine{std::random_device{}()};
+        return below > 0 ? static_cast<int>(engine() % static_cast<unsigned>(below)) : 0;
+    };
+}
+
+TXCustomFotoDeskEngine::~TXCustomFotoDeskEngine() = default;
+
+void TXCustomFotoDeskEngine::Report(const std::string& line) {
+    if (OnReport) OnReport(line);
+}
+
+// ---- monitors and layouts ----
+
+void TXCustomFotoDeskEngine::RebuildMonitors() {
+    std::vector<TXMonitorInfo> infos = m_desktop ? m_desktop->Monitors() : std::vector<TXMonitorInfo>{};
+    if (m_desktop) m_mapping = m_desktop->Mapping();
+    const size_t n = infos.size();
+    for (size_t i = 0; i < n; ++i) m_settings.Desktop->Monitor(static_cast<int>(i));
+    m_monitors.resize(std::min(m_monitors.size(), n));
+    while (m_monitors.size() < n) m_monitors.push_back(std::make_unique<TXFotoDeskMonitor>());
+    m_checkedDay.assign(n, 0);
+    bool anyPrimary =
+        std::any_of(infos.begin(), infos.end(), [](const TXMonitorInfo& m) { return m.Primary; });
+    for (size_t i = 0; i < n; ++i) {
+        TXFotoDeskMonitor& m = *m_monitors[i];
+        const TXMonitorInfo& info = infos[i];
+        m.Name = info.Name.empty() ? std::to_string(i + 1) : info.Name;
+        m.Bounds = info.Bounds;
+        m.WorkArea = info.WorkArea.IsEmpty() ? info.Bounds : info.WorkArea.Intersect(info.Bounds);
+        m.WorkAreaRel = m.WorkArea.Offset(-m.Bounds.Left, -m.Bounds.Top);
+        m.Primary = anyPrimary ? info.Primary : i == 0;
+        m.ComposedKey.clear();
+        LoadLayout(static_cast<int>(i));
+    }
+}
+
+void TXCustomFotoDeskEngine::LoadLayout(int index) {
+    TXFotoDeskMonitor& m = Monitor(index);
+    const std::string& wanted = m_settings.Desktop->Monitor(index)->Design->LayoutID;
+    const TXTemplateItem* found = nullptr;
+    for (int i = 0; i < m_layouts.Items.Count() && !found; ++i) {
+        auto* item = static_cast<const TXTemplateItem*>(m_layouts.Items.Item(i));
+        if (item->GetName() == wanted) found = item;
+    }
+    if (!found && m_layouts.Items.Count() > 0)
+        found = static_cast<const TXTemplateItem*>(m_layouts.Items.Item(0));
+    m.Layout = MakeOwned<TXPageObject>();
+    m.LayoutName.clear();
+    m.ComposedKey.clear();
+    if (!found) return;
+    int line = 0;
+    if (!LoadDesignText(found->TemplateData().Bytes(), *m.Layout, nullptr, &line)) {
+        Report("the layout \"" + found->GetName() + "\" cannot be read (line " + std::to_string(line) + ")");
+        m.Layout = MakeOwned<TXPageObject>();
+        return;
+    }
+    m.LayoutName = found->GetName();
+}
+
+bool TXCustomFotoDeskEngine::DisplayChanged() {
+    SuspendRefresh();
+    RebuildMonitors();
+    ResumeRefresh();
+    return RefreshWallpaper();
+}
+
+// ---- photos ----
+
+std::string TXCustomFotoDeskEngine::CurrentPhoto(int monitor) const {
+    return m_settings.Desktop->Monitor(monitor)->FotoPack->ActiveImage;
+}
+
+bool TXCustomFotoDeskEngine::SelectedPack(int monitor, const std::string& photo) const {
+    const TXFotoPackHeader* h = m_headers.HeaderOfFoto(photo);
+    if (!h) return false;
+    const TXStrings& off = m_settings.Desktop->Monitor(monitor)->FotoPack->UnCheckedGroups;
+    return !std::binary_search(off.begin(), off.end(), PackIdentity(*h));
+}
+
+bool TXCustomFotoDeskEngine::Acceptable(int monitor, const std::string& photo) const {
+    const TXFotoPackHeader* h = m_headers.HeaderOfFoto(photo);
+    std::error_code ec;
+    if (!h || !fs::exists(PathFromUtf8(h->FileName), ec) || !SelectedPack(monitor, photo)) return false;
+    if (const TXFotoDeskIniItem* entry = m_settings.Desktop->Fotos.FindByName(photo))
+        if (monitor < 8 && (entry->Hidden & (1u << monitor))) return false;
+    return true;
+}
+
+std::string TXCustomFotoDeskEngine::WalkToAcceptable(int monitor, const std::string& start,
+                                                     bool forward) const {
+    if (m_headers.Count() == 0) return {};
+    const std::string first = m_headers.NameOf(m_headers.PositionOf(start));
+    if (first.empty()) return {};
+    size_t photos = 0;
+    for (int i = 0; i < m_headers.Count(); ++i) photos += m_headers.Header(i).FotoNames.size();
+    std::string name = first;
+    for (size_t step = 0; step <= photos; ++step) {
+        if (Acceptable(monitor, name)) return name;
+        name = forward ? m_headers.NextFotoName(name) : m_headers.PriorFotoName(name);
+        if (name.empty() || name == first) break;
+    }
+    return {};
+}
+
+bool TXCustomFotoDeskEngine::StepPhoto(int monitor, bool forward) {
+    const std::string current = CurrentPhoto(monitor);
+    const std::string start = current.empty() ? current
+                              : forward       ? m_headers.NextFotoName(current)
+                                              : m_headers.PriorFotoName(current);
+    const std::string photo = WalkToAcceptable(monitor, start, forward);
+    if (photo.empty() || photo == current) return false;
+    m_settings.Desktop->Monitor(monitor)->FotoPack->ActiveImage = photo;
+    return true;
+}
+
+bool TXCustomFotoDeskEngine::RandomPhoto(int monitor) {
+    const std::string current = CurrentPhoto(monitor);
+    std::string photo;
+    for (int attempt = 0; attempt < 2 && (photo.empty() || photo == current); ++attempt)
+        photo = WalkToAcceptable(monitor, m_headers.NameOf(m_headers.RandomPosition(m_random)), true);
+    if (photo.empty() || photo == current) return false;
+    m_settings.Desktop->Monitor(monitor)->FotoPack->ActiveImage = photo;
+    return true;
+}
+
+bool TXCustomFotoDeskEngine::LoadPhoto(int monitor, std::string& photo) {
+    // A photo whose picture cannot be read (a folder pack's missing file) is passed over.
+    for (int attempt = 0; attempt < 16 && !photo.empty(); ++attempt) {
+        if (m_packs->LoadFotoByName(photo, 0)) return true;
+        const std::string next = WalkToAcceptable(monitor, m_headers.NextFotoName(photo), true);
+        Report("the photo \"" + photo + "\" cannot be read; " +
+               (next.empty() || next == photo ? "none is shown" : "\"" + next + "\" is shown instead"));
+        if (next == photo) break;
+        photo = next;
+        m_settings.Desktop->Monitor(monitor)->FotoPack->ActiveImage = photo;
+    }
+    return false;
+}
+
+bool TXCustomFotoDeskEngine::CheckPhotoChange(bool dayChanged) {
+    const TXDateParts now = DecodeDateTime(m_now());
+    bool changed = false;
+    for (int i = 0; i < MonitorCount(); ++i) {
+        TXFotoPackIniObject& fp = *m_settings.Desktop->Monitor(i)->FotoPack;
+        uint64_t store = 0;
+        const bool due = fp.ChangeDue(now, 1, store);
+        if (!due && !dayChanged && now.day == m_checkedDay[static_cast<size_t>(i)]) continue;
+        const std::string old = CurrentPhoto(i);
+        bool moved = false;
+        if (!due)
+            fp.ActiveImage = WalkToAcceptable(i, old, true);
+        else if (fp.RandomImages)
+            moved = RandomPhoto(i);
+        else
+            moved = StepPhoto(i, true);
+        if (due) fp.LastChange = store;
+        m_checkedDay[static_cast<size_t>(i)] = now.day;
+        changed = changed || moved || fp.ActiveImage != old;
+    }
+    return changed;
+}
+
+void TXCustomFotoDeskEngine::MinuteTick() {
+    if (CheckPhotoChange(false)) RefreshWallpaper();
+}
+
+void TXCustomFotoDeskEngine::DayTick() {
+    CheckPhotoChange(true);
+    ReleasePendingPacks();
+    RefreshWallpaper();  // the new day's calendar
+}
+
+int TXCustomFotoDeskEngine::ReleasePendingPacks() {
+    const std::string folder = m_folder + "Pictures" + PathDelimiter();
+    const int64_t today = static_cast<int64_t>(std::floor(m_now()));
+    std::error_code ec;
+    std::vector<fs::path> pending;
+    for (fs::directory_iterator it(PathFromUtf8(folder), ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec) && SameTextAscii(Utf8FromPath(it->path().extension()), ".wft"))
+            pending.push_back(it->path());
+    std::sort(pending.begin(), pending.end());
+    int released = 0;
+    for (const fs::path& file : pending) {
+        TXFotoPack pack;
+        ClearError();
+        if (!LoadObjectFromFile(pack, FilerOf<TXFotoPackFiler>(), 1, Utf8FromPath(file)) ||
+            GetErrorCode() != 0) {
+            Report("the pending pack " + Utf8FromPath(file) + " cannot be read; it stays pending");
+            continue;
+        }
+        if (static_cast<int64_t>(std::floor(pack.Header.PackDate)) > today) continue;
+        fs::path target = file;
+        target.replace_extension(".wfp");
+        if (fs::exists(target, ec)) {
+            Report("the pack " + Utf8FromPath(file) + " is due, but " + Utf8FromPath(target) + " exists");
+            continue;
+        }
+        fs::rename(file, target, ec);
+        if (ec) {
+            Report("the pack " + Utf8FromPath(file) + " cannot be renamed: " + ec.message());
+            continue;
+        }
+        Report("the pack " + Utf8FromPath(target) + " is released");
+        ++released;
+    }
+    ClearError();
+    if (released > 0) {
+        m_headers.Refresh();
+        SettingsChanged();
+    }
+    return released;
+}
+
+// ---- rendering ----
+
+bool TXCustomFotoDeskEngine::RenderMonitor(int index, TXBitmap& bitmap) {
+    TXFotoDeskMonitor& m = Monitor(index);
+    TXFotoDeskMonitorIniItem& settings = *m_settings.Desktop->Monitor(index);
+    std::string photo = WalkToAcceptable(index, CurrentPhoto(index), true);
+    if (photo != settings.FotoPack->ActiveImage) settings.FotoPack->ActiveImage = photo;
+    const TXDateTime now = m_now();
+    auto keyOf = [&](const std::string& shown) {
+        return m.LayoutName + "|" + shown + "|" + RectKey(m.Bounds) + "|" + RectKey(m.WorkAreaRel) + "|" +
+               std::to_string(m_generation);
+    };
+    if (!m.Page || keyOf(photo) != m.ComposedKey) {
+        const bool loaded = LoadPhoto(index, photo);
+        TXWallpaperInput in;
+        in.Width = m.Bounds.Width();
+        in.Height = m.Bounds.Height();
+        in.WorkArea = m.WorkAreaRel;
+        in.Today = now;
+        in.Format = m_format;
+        in.Calendar = m_calendar;
+        in.Pack = loaded ? m_packs->Pack() : nullptr;
+        in.Design = settings.Design.get();
+        in.LgID = m_headers.LgID;
+        m.Page = MakeOwned<TXPageObject>();
+        m.PhotoDefaults.Clear();
+        ComposeWallpaperPage(*m.Page, *m.Layout, in, m.PhotoDefaults);
+        // A photo that could not be read is tried again at the next render.
+        m.ComposedKey = loaded || photo.empty() ? keyOf(photo) : std::string();
+    } else {
+        // The same page on another day or with other calendar data: only the data changes, and the photo's
+        // scaled picture is kept.
+        const TXDateParts today = DecodeDateTime(now);
+        TXDDefaultList& data = m.Page->DataDefaults();
+        data.SetDate(today.day, today.month, today.year);
+        if (m_format) data.SetFormat(*m_format);
+        data.SetCalendar(m_calendar);
+        m.Page->MarkAllDirty();
+    }
+    if (!RenderPreview(*m.Page, bitmap)) return false;
+    m.Page->CollectHits(m.Hits);
+    return true;
+}
+
+bool TXCustomFotoDeskEngine::WritePictures(const std::vector<TXBitmap>& pictures, TXWallpaperPictures& out) {
+    TXRect virt = m_monitors[0]->Bounds;
+    const TXFotoDeskMonitor* primary = m_monitors[0].get();
+    for (const auto& m : m_monitors) {
+        virt = {std::min(virt.Left, m->Bounds.Left), std::min(virt.Top, m->Bounds.Top),
+                std::max(virt.Right, m->Bounds.Right), std::max(virt.Bottom, m->Bounds.Bottom)};
+        if (m->Primary) primary = m.get();
+    }
+    TXBitmap desktop;
+    if (!desktop.SetSize(virt.Width(), virt.Height(), 24)) {
+        m_error = "the desktop of " + std::to_string(virt.Width()) + " × " + std::to_string(virt.Height()) +
+                  " pixels is too large for one picture";
+        return false;
+    }
+    FillRect(desktop, {0, 0, desktop.Width(), desktop.Height()}, 0);
+    for (size_t i = 0; i < m_monitors.size(); ++i) {
+        const TXRect& b = m_monitors[i]->Bounds;
+        if (m_mapping == TXWallpaperMapping::TiledFromPrimary)
+            BlitWrapped(desktop, pictures[i], b.Left - primary->Bounds.Left, b.Top - primary->Bounds.Top);
+        else
+            Blend(desktop, pictures[i], b.Left - virt.Left, b.Top - virt.Top, 255);
+    }
+    // Each file is written under a temporary name and renamed, so a desktop never reads half a picture.
+    auto write = [&](const TXBitmap& bitmap, const std::string& file) {
+        std::string bytes;
+        if (bitmap.BitsPerPixel() == 24) {
+            if (!EncodeImage(kBitmapClass, bitmap, bytes)) return false;
+        } else {
+            TXBitmap rgb(bitmap.Width(), bitmap.Height(), 24);
+            Blend(rgb, bitmap, 0, 0, 255);
+            if (!EncodeImage(kBitmapClass, rgb, bytes)) return false;
+        }
+        return SafeWriteFile(file, bytes);
+    };
+    TXWallpaperPictures files;
+    files.Desktop = m_folder + "wallpaper.bmp";
+    if (!write(desktop, files.Desktop)) {
+        m_error = files.Desktop + " cannot be written (" + GetErrorMessage() + ")";
+        return false;
+    }
+    for (size_t i = 0; i < m_monitors.size(); ++i) {
+        files.Monitors.push_back(m_folder + std::to_string(i) + ".bmp");
+        if (!write(pictures[i], files.Monitors.back())) {
+            m_error = files.Monitors.back() + " cannot be written (" + GetErrorMessage() + ")";
+            return false;
+        }
+    }
+    m_wallpaperFile = files.Desktop;
+    if (m_desktop && m_desktop->CachesByFileName()) {
+        // A desktop that keeps pictures by name gets each new picture under a new name; the older names go.
+        const std::string stamp = std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                     std::chrono::system_clock::now().time_since_epoch())
+                                                     .count()) +
+                                  "-" + std::to_string(++m_serial);
+        auto named = [&](const std::string& file, const std::string& base) {
+            const std::string fresh = m_folder + base + "-" + stamp + ".bmp";
+            std::error_code ec;
+            fs::create_hard_link(PathFromUtf8(file), PathFromUtf8(fresh), ec);
+            if (ec) fs::copy_file(PathFromUtf8(file), PathFromUtf8(fresh), ec);
+            return ec ? file : fresh;
+        };
+        out.Desktop = named(files.Desktop, "wallpaper");
+        for (size_t i = 0; i < files.Monitors.size(); ++i)
+            out.Monitors.push_back(named(files.Monitors[i], std::to_string(i)));
+        std::error_code ec;
+        for (fs::directory_iterator it(PathFromUtf8(m_folder), ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = Utf8FromPath(it->path().filename());
+            const std::string full = Utf8FromPath(it->path());
+            const bool ours =
+                name.ends_with(".bmp") && name.find('-') != std::string::npos &&
+                (name.starts_with("wallpaper-") || std::isdigit(static_cast<unsigned char>(name[0])));
+            if (ours && full != out.Desktop &&
+                std::find(out.Monitors.begin(), out.Monitors.end(), full) == out.Monitors.end()) {
+                std::error_code rec;
+                fs::remove(it->path(), rec);
+            }
+        }
+    } else {
+        out = files;
+    }
+    return true;
+}
+
+bool TXCustomFotoDeskEngine::RefreshWallpaper() {
+    if (m_suspended) return false;
+    m_error.clear();
+    if (m_monitors.empty()) {
+        m_error = "the desktop reports no monitor";
+        Report("the wallpaper was not refreshed: " + m_error);
+        return false;
+    }
+    std::vector<TXBitmap> pictures(m_monitors.size());
+    for (size_t i = 0; i < m_monitors.size(); ++i) {
+        const TXFotoDeskMonitor& m = *m_monitors[i];
+        if (!pictures[i].SetSize(m.Bounds.Width(), m.Bounds.Height(), 32) ||
+            !RenderMonitor(static_cast<int>(i), pictures[i])) {
+            m_error = "monitor " + m.Name + " (" + std::to_string(m.Bounds.Width()) + " × " +
+                      std::to_string(m.Bounds.Height()) + ") gives no picture";
+            Report("the wallpaper was not refreshed, the previous one stays: " + m_error);
+            return false;
+        }
+    }
+    TXWallpaperPictures out;
+    if (!WritePictures(pictures, out)) {
+        Report("the wallpaper was not refreshed, the previous one stays: " + m_error);
+        return false;
+    }
+    m_pictures = out;
+    ++m_refreshes;
+    std::string why;
+    if (m_desktop && !m_desktop->SetWallpaper(out, why)) {
+        m_error = "the " + m_desktop->Name() + " desktop did not take the picture: " + why;
+        Report(m_error + " (the picture is " + out.Desktop + ")");
+        return false;
+    }
+    return true;
+}
+
+// ---- commands ----
+
+void TXCustomFotoDeskEngine::Command(int monitor, TXHitType hit, const std::string& args,
+                                     const std::string& command, const std::string& name) {
+    if (hit == xhtCustom && monitor >= 0 && monitor < MonitorCount()) {
+        TXFotoDesignIniObject& design = *m_settings.Desktop->Monitor(monitor)->Design;
+        if (command == "next" || command == "prev") {
+            if (StepPhoto(monitor, command == "next")) RefreshWallpaper();
+        } else if (command == "random") {
+            if (RandomPhoto(monitor)) RefreshWallpaper();
+        } else if (command == "refresh") {
+            m_headers.Refresh();
+            SettingsChanged();
+            RefreshWallpaper();
+        } else if (command == "toggle_calendar" || command == "toggle_notes") {
+            TXDDefaultVisible& v = command == "toggle_calendar" ? *design.ShowCalendar : *design.ShowNotes;
+            v.Visible = !v.Visible;
+            SettingsChanged();
+            RefreshWallpaper();
+        } else if (command == "image") {
+            if (!args.empty() && m_headers.HeaderOfFoto(args)) {
+                // The photo's pack is switched on for the monitor first.
+                TXStrings& off = m_settings.Desktop->Monitor(monitor)->FotoPack->UnCheckedGroups;
+                std::erase(off, PackIdentity(*m_headers.HeaderOfFoto(args)));
+                if (Acceptable(monitor, args))
+                    m_settings.Desktop->Monitor(monitor)->FotoPack->ActiveImage = args;
+            }
+            RefreshWallpaper();
+        }
+    }
+    if (OnCommand) OnCommand(monitor, hit, args, command, name);
+}
+
+}  // namespace vx

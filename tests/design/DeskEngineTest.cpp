@@ -1,0 +1,317 @@
+// The desk engine over real photo packs in a temporary data folder and a desktop whose monitors the test
+// sets: where each monitor's picture lands, the work areas, layouts, photo choice and schedules, pending
+// packs and failures.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "DesignTestUtil.h"
+#include "mock/PixelProbe.h"
+#include "vexa/core/XSystem.h"
+#include "vexa/core/XTime.h"
+#include "vexa/design/XFixedMetricsCanvas.h"
+#include "vexa/design/XFotoDeskEngine.h"
+#include "vexa/media/XBitmap.h"
+#include "vexa/packs/XFotoPackFiler.h"
+#include "vexa/packs/XFotoPackHeaders.h"
+#include "vexa/settings/XFotoDeskIni.h"
+#include "vexa/storage/XFiler.h"
+#include "vexa/storage/XStreamObjects.h"
+
+namespace fs = std::filesystem;
+
+namespace vx {
+namespace {
+
+class TestDesktop : public IXDesktop {
+public:
+    std::string Name() const override { return "test"; }
+    std::vector<TXMonitorInfo> Monitors() override { return monitors; }
+    TXWallpaperMapping Mapping() const override { return mapping; }
+    bool SetWallpaper(const TXWallpaperPictures& pictures, std::string& error) override {
+        ++calls;
+        last = pictures;
+        if (!refuse.empty()) error = refuse;
+        return refuse.empty();
+    }
+    std::vector<TXMonitorInfo> monitors;
+    TXWallpaperMapping mapping = TXWallpaperMapping::SpannedFromVirtual;
+    TXWallpaperPictures last;
+    std::string refuse;
+    int calls = 0;
+};
+
+// A layout: the photo over the page and a marker of that colour (red in the low byte) anchored to the work area's top-left corner.
+std::string Layout(const std::string& marker) {
+    return "object TXStoredPage\n"
+           "  Page.Units = muPixels\n  Page.Width = 1024\n  Page.Height = 768\n"
+           "  Page.Items = <\n"
+           "    item\n      ObjClassName = 'TXDBgItem'\n      Obj.Name = 'Background'\n"
+           "      Obj.DefaultName = 'DefaultFoto'#13#10\n      Obj.FullPage = True\n"
+           "      Obj.Width = 1024\n      Obj.Height = 768\n      Obj.ImagePosition = ipStretch\n    end\n"
+           "    item\n      ObjClassName = 'TXDShapeItem'\n      Obj.Name = 'Marker'\n"
+           "      Obj.Scaled = False\n      Obj.Width = 10\n      Obj.Height = 10\n"
+           "      Obj.AXIdx = 1\n      Obj.AYIdx = 1\n      Obj.AlLTo = 0\n      Obj.AlTTo = 0\n"
+           "      Obj.BgColor = " +
+           marker + "\n    end>\nend\n";
+}
+
+class DeskEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterDesignClasses();
+        RegisterSettingsClasses();
+        RegisterFotoPackClasses();
+        RegisterStreamObjectClasses();
+        SetCanvasFactory([](TXBitmap& b) { return std::make_unique<TXFixedMetricsCanvas>(b, 8, 0); });
+        dir = fs::temp_directory_path() /
+              ("vexa-desk-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "Pictures");
+        data = dir.string() + std::string(1, PathDelimiter());
+        headers->SearchFolders = {data + "Pictures" + std::string(1, PathDelimiter())};
+        settings.reset(MakeComponent<TXFotoDeskIni>().release());
+        for (const auto& [name, marker] :
+             {std::pair{"first", "$000000FF"}, std::pair{"second", "$0000FF00"}}) {
+            auto* item = static_cast<TXTemplateItem*>(layouts.Items.Add());
+            item->SetName(name);
+            item->TemplateData().SetBytes(Layout(marker));
+        }
+    }
+    void TearDown() override {
+        engine.reset();
+        SetCanvasFactory(nullptr);
+        fs::remove_all(dir);
+    }
+    // A pack of single-colour photos "<pack>!p0", "<pack>!p1", … (colours 0x101010 × (i + 1) + Tint).
+    void WritePack(const std::string& file, const std::string& id, int photos, TXColor tint,
+                   TXDateTime date = EncodeDate(2026, 1, 1)) {
+        TXFotoPack pack;
+        pack.Clear();
+        pack.Header.ID = id;
+        pack.Header.PackDate = date;
+        for (int i = 0; i < photos; ++i) {
+            TXBitmap picture(64, 48, 24);
+            FillRect(picture, {0, 0, 64, 48}, PhotoColor(tint, i));
+            std::string png, why;
+            ASSERT_TRUE(EncodeImage(kPngClass, picture, png));
+            TXFotoItem* f = pack.Fotos.AddFoto();
+            TXBitmap thumb;
+            ASSERT_TRUE(LoadFotoFromPicture(png, *f, thumb, why)) << why;
+            f->SetName("p" + std::to_string(i));
+            pack.Header.FotoNames.push_back(f->GetName());
+        }
+        pack.Header.FotoCount = photos;
+        ASSERT_TRUE(SaveObjectToFile(pack, FilerOf<TXFotoPackFiler>(), 0, data + "Pictures/" + file));
+    }
+    static TXColor PhotoColor(TXColor tint, int i) { return 0x101010 * static_cast<TXColor>(i + 1) + tint; }
+    void Start(std::vector<TXMonitorInfo> monitors,
+               TXWallpaperMapping mapping = TXWallpaperMapping::SpannedFromVirtual) {
+        desktop.monitors = std::move(monitors);
+        desktop.mapping = mapping;
+        headers->Refresh();
+        engine = std::make_unique<TXCustomFotoDeskEngine>(*settings, *headers, layouts);
+        engine->SetDesktop(&desktop);
+        engine->SetDataFolder(data);
+        engine->SetClock([this] { return now; });
+        engine->OnReport = [this](const std::string& line) { reports.push_back(line); };
+        engine->RebuildMonitors();
+    }
+    TXBitmap Picture(const std::string& file) {
+        std::string bytes;
+        TXBitmap b;
+        EXPECT_TRUE(ReadFileBytes(file, bytes)) << file;
+        EXPECT_TRUE(DecodeImage(kBitmapClass, bytes, b)) << file;
+        return b;
+    }
+    static TXMonitorInfo Mon(const std::string& name, TXRect bounds, TXRect work = {}, bool primary = false) {
+        return {name, bounds, work.IsEmpty() ? bounds : work, primary};
+    }
+
+    fs::path dir;
+    std::string data;
+    XComponentPtr<TXFotoPackHeaders> headers = MakeComponent<TXFotoPackHeaders>();
+    std::unique_ptr<TXFotoDeskIni> settings;
+    TXTemplatesBox layouts;
+    TestDesktop desktop;
+    std::unique_ptr<TXCustomFotoDeskEngine> engine;
+    TXDateTime now = EncodeDate(2026, 12, 13) + 10.0 / 24;
+    std::vector<std::string> reports;
+};
+
+// A secondary monitor left of the primary one: tiled from the primary's corner it lands at the right end of
+// the picture (the tiling wraps it onto its place); spanned it lies left of the primary.
+TEST_F(DeskEngineTest, MonitorsLandWhereTheDesktopMapsThePicture) {
+    WritePack("a.wfp", "A", 2, 0x000000);
+    const std::vector<TXMonitorInfo> monitors = {Mon("main", {0, 0, 200, 100}, {}, true),
+                                                 Mon("left", {-120, 20, 0, 80})};
+    for (auto mapping : {TXWallpaperMapping::TiledFromPrimary, TXWallpaperMapping::SpannedFromVirtual}) {
+        SCOPED_TRACE(static_cast<int>(mapping));
+        settings.reset(MakeComponent<TXFotoDeskIni>().release());
+        Start(monitors, mapping);
+        ASSERT_TRUE(engine->RefreshWallpaper()) << engine->LastError();
+        engine->Command(1, xhtCustom, "", "next", "next");  // monitor 2 shows the second photo
+        TXBitmap all = Picture(data + "wallpaper.bmp");
+        ASSERT_EQ(all.Width(), 320);
+        ASSERT_EQ(all.Height(), 100);
+        const TXColor first = PhotoColor(0, 0), second = PhotoColor(0, 1);
+        // The markers sit at each monitor's work-area corner; the photos fill the rest.
+        if (mapping == TXWallpaperMapping::TiledFromPrimary) {
+            EXPECT_EQ(test::At(all, 0, 0), 0x0000FFu);  // the primary's marker at the picture's corner
+            EXPECT_EQ(test::At(all, 100, 50), first);
+            EXPECT_EQ(test::At(all, 200, 20), 0x0000FFu);  // the left monitor wrapped to x 200 .. 320
+            EXPECT_EQ(test::At(all, 260, 50), second);
+        } else {
+            EXPECT_EQ(test::At(all, 0, 20), 0x0000FFu);  // the left monitor first
+            EXPECT_EQ(test::At(all, 60, 50), second);
+            EXPECT_EQ(test::At(all, 120, 0), 0x0000FFu);
+            EXPECT_EQ(test::At(all, 220, 50), first);
+            EXPECT_EQ(test::At(all, 60, 90), 0u);  // below the shorter monitor: no picture
+        }
+        EXPECT_EQ(Picture(data + "1.bmp").Width(), 120);
+        EXPECT_EQ(desktop.last.Monitors.size(), 2u);
+        EXPECT_EQ(desktop.last.Desktop, data + "wallpaper.bmp");
+    }
+}
+
+TEST_F(DeskEngineTest, WorkAreasLayoutsAndMonitorChanges) {
+    WritePack("a.wfp", "A", 1, 0x000000);
+    // A taskbar at the top: the marker anchored to the top starts below it.
+    Start({Mon("1", {0, 0, 200, 100}, {0, 30, 200, 100}, true)});
+    ASSERT_TRUE(engine->RefreshWallpaper());
+    TXBitmap all = Picture(data + "wallpaper.bmp");
+    EXPECT_EQ(test::At(all, 0, 29), PhotoColor(0, 0));
+    EXPECT_EQ(test::At(all, 0, 30), 0x0000FFu);
+    EXPECT_EQ(engine->Monitor(0).WorkAreaRel, (TXRect{0, 30, 200, 100}));
+    // A layout name no layout carries falls back to the first; a known one is used.
+    settings->Desktop->Monitor(0)->Design->LayoutID = "no such layout";
+    engine->LoadLayout(0);
+    EXPECT_EQ(engine->Monitor(0).LayoutName, "first");
+    settings->Desktop->Monitor(0)->Design->LayoutID = "second";
+    engine->LoadLayout(0);
+    ASSERT_TRUE(engine->RefreshWallpaper());
+    EXPECT_EQ(test::At(Picture(data + "wallpaper.bmp"), 0, 30), 0x00FF00u);
+    // A second monitor comes and goes: its objects are dropped before the next picture.
+    desktop.monitors.push_back(Mon("2", {200, 0, 300, 100}));
+    ASSERT_TRUE(engine->DisplayChanged());
+    EXPECT_EQ(engine->MonitorCount(), 2);
+    EXPECT_EQ(Picture(data + "wallpaper.bmp").Width(), 300);
+    desktop.monitors.pop_back();
+    ASSERT_TRUE(engine->DisplayChanged());
+    EXPECT_EQ(engine->MonitorCount(), 1);
+    EXPECT_EQ(Picture(data + "wallpaper.bmp").Width(), 200);
+    EXPECT_EQ(desktop.last.Monitors.size(), 1u);
+}
+
+// A photo hidden on monitor 2 is passed over there and still shown on monitor 1; a pack switched off for a
+// monitor is passed over there; next and prev walk over what is acceptable.
+TEST_F(DeskEngineTest, PhotoChoicePerMonitor) {
+    WritePack("a.wfp", "A", 3, 0x000000);
+    WritePack("b.wfp", "B", 1, 0x000008);
+    Start({Mon("1", {0, 0, 100, 50}, {}, true), Mon("2", {100, 0, 200, 50})});
+    const std::string first = headers->NameOf({0, 0});
+    TXFotoDeskIniItem* hidden = settings->Desktop->Fotos.Add();
+    hidden->SetName(first);
+    hidden->Hidden = 1u << 1;
+    ASSERT_TRUE(engine->RefreshWallpaper());
+    EXPECT_EQ(engine->CurrentPhoto(0), first);
+    EXPECT_NE(engine->CurrentPhoto(1), first);
+    EXPECT_FALSE(engine->Acceptable(1, first));
+    EXPECT_TRUE(engine->Acceptable(0, first));
+    // Pack B switched off for monitor 1: stepping from the last photo of A passes over it.
+    settings->Desktop->Monitor(0)->FotoPack->UnCheckedGroups = {"B"};
+    std::vector<std::string> seen;
+    for (int i = 0; i < 4; ++i) {
+        engine->Command(0, xhtCustom, "", "next", "next");
+        seen.push_back(engine->CurrentPhoto(0));
+    }
+    for (const std::string& photo : seen) EXPECT_EQ(headers->HeaderOfFoto(photo)->ID, "A") << photo;
+    EXPECT_EQ(seen[3], seen[0]);  // three photos of A, round and round
+    engine->Command(0, xhtCustom, "", "prev", "prev");
+    EXPECT_EQ(engine->CurrentPhoto(0), seen[2]);
+}
+
+// The photo changes when the clock passes the schedule and not before; the day's change recomposes.
+TEST_F(DeskEngineTest, ThePhotoScheduleAndTheChangeOfDay) {
+    WritePack("a.wfp", "A", 3, 0x000000);
+    Start({Mon("1", {0, 0, 100, 50}, {}, true)});
+    TXFotoPackIniObject& fp = *settings->Desktop->Monitor(0)->FotoPack;
+    fp.Frequency = wfHourly;
+    engine->MinuteTick();  // the first check stores the hour
+    const std::string first = engine->CurrentPhoto(0);
+    const int refreshes = engine->RefreshCount();
+    for (int minute = 1; minute < 50; ++minute) {
+        now = EncodeDate(2026, 12, 13) + 10.0 / 24 + minute / 1440.0;
+        engine->MinuteTick();
+    }
+    EXPECT_EQ(engine->CurrentPhoto(0), first);
+    EXPECT_EQ(engine->RefreshCount(), refreshes);
+    now = EncodeDate(2026, 12, 13) + 11.0 / 24 + 1 / 1440.0;
+    engine->MinuteTick();
+    EXPECT_NE(engine->CurrentPhoto(0), first);
+    EXPECT_EQ(engine->RefreshCount(), refreshes + 1);
+    // The change of day recomposes with the new date even when the photo stays.
+    fp.Frequency = wfMonthly;
+    now = EncodeDate(2026, 12, 14) + 1 / 1440.0;
+    const int before = engine->RefreshCount();
+    engine->DayTick();
+    EXPECT_EQ(engine->RefreshCount(), before + 1);
+}
+
+TEST_F(DeskEngineTest, PendingPacksAreReleasedOnTheirDay) {
+    WritePack("a.wfp", "A", 1, 0x000000);
+    WritePack("today.wft", "T", 1, 0x000000, EncodeDate(2026, 12, 14) + 0.9);
+    WritePack("tomorrow.wft", "M", 1, 0x000000, EncodeDate(2026, 12, 15));
+    Start({Mon("1", {0, 0, 100, 50}, {}, true)});
+    EXPECT_EQ(headers->Count(), 1);
+    now = EncodeDate(2026, 12, 14) + 1 / 1440.0;
+    engine->DayTick();
+    EXPECT_TRUE(fs::exists(dir / "Pictures" / "today.wfp"));
+    EXPECT_FALSE(fs::exists(dir / "Pictures" / "today.wft"));
+    EXPECT_TRUE(fs::exists(dir / "Pictures" / "tomorrow.wft"));
+    EXPECT_EQ(headers->Count(), 2);
+}
+
+// A refresh that fails keeps the previous picture and says why; so does a desktop that refuses it.
+TEST_F(DeskEngineTest, AFailingRefreshKeepsThePreviousWallpaper) {
+    WritePack("a.wfp", "A", 1, 0x000000);
+    Start({Mon("1", {0, 0, 100, 50}, {}, true)});
+    ASSERT_TRUE(engine->RefreshWallpaper());
+    std::string before;
+    ASSERT_TRUE(ReadFileBytes(data + "wallpaper.bmp", before));
+    // A monitor too large for any picture.
+    desktop.monitors = {Mon("huge", {0, 0, 200000, 200000}, {}, true)};
+    engine->RebuildMonitors();
+    EXPECT_FALSE(engine->RefreshWallpaper());
+    EXPECT_NE(engine->LastError().find("gives no picture"), std::string::npos) << engine->LastError();
+    ASSERT_FALSE(reports.empty());
+    EXPECT_NE(reports.back().find("the previous one stays"), std::string::npos);
+    std::string after;
+    ASSERT_TRUE(ReadFileBytes(data + "wallpaper.bmp", after));
+    EXPECT_EQ(after, before);
+    // The desktop refuses: the files are written, the failure is reported in words.
+    desktop.monitors = {Mon("1", {0, 0, 100, 50}, {}, true)};
+    engine->RebuildMonitors();
+    desktop.refuse = "no such schema";
+    EXPECT_FALSE(engine->RefreshWallpaper());
+    EXPECT_NE(engine->LastError().find("no such schema"), std::string::npos);
+}
+
+TEST_F(DeskEngineTest, TogglesChangeTheSettingsAndEveryCommandReachesTheOwner) {
+    WritePack("a.wfp", "A", 1, 0x000000);
+    Start({Mon("1", {0, 0, 100, 50}, {}, true)});
+    std::vector<std::string> seen;
+    engine->OnCommand = [&](int, TXHitType, const std::string&, const std::string& command,
+                            const std::string&) { seen.push_back(command); };
+    TXFotoDesignIniObject& design = *settings->Desktop->Monitor(0)->Design;
+    engine->Command(0, xhtCustom, "", "toggle_calendar", "toggle_calendar");
+    EXPECT_FALSE(design.ShowCalendar->Visible);
+    engine->Command(0, xhtCustom, "", "toggle_notes", "toggle_notes");
+    EXPECT_TRUE(design.ShowNotes->Visible);
+    engine->Command(0, xhtCustom, "20261213", "calendar_day", "");
+    EXPECT_EQ(seen, (std::vector<std::string>{"toggle_calendar", "toggle_notes", "calendar_day"}));
+    EXPECT_EQ(engine->RefreshCount(), 2);
+}
+
+}  // namespace
+}  // namespace vx
