@@ -1,0 +1,28 @@
+// The desktop tests run with a QGuiApplication on Qt's offscreen platform with two screens: the primary
+// "DP-1" (1920 × 1080 at 0, 0) and "HDMI-2" left of it and lower, 1280 × 720 logical pixels at a pixel
+// ratio of 2 (2560 × 1440 device pixels).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <filesystem>
+#include <fstream>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    const std::filesystem::path config = std::filesystem::temp_directory_path() /
+                                         ("vexa-desk-screens-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(config) << R"({"screens": [
+        {"name": "DP-1", "x": 0, "y": 0, "width": 1920, "height": 1080,
+         "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
+        {"name": "HDMI-2", "x": -1280, "y": 180, "width": 1280, "height": 720,
+         "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 2}]})";
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + config.string().c_str());
+    int code = 0;
+    {
+        QGuiApplication app(argc, argv);
+        std::filesystem::remove(config);
+        code = RUN_ALL_TESTS();
+    }
+    return code;
+}
