@@ -1,14 +1,19 @@
 // vexa: the entry point. Brings up the core services, refuses a second instance, chooses the data folder,
 // loads the settings and runs the main message loop until it is asked to end.
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "XDeskJob.h"
+#include "vexa/calendar/XVDataClasses.h"
 #include "vexa/core/XAppWizard.h"
 #include "vexa/core/XClock.h"
 #include "vexa/core/XStrings.h"
+#include "vexa/design/XDesign.h"
 #include "vexa/lang/XLanguageList.h"
+#include "vexa/packs/XFotoPack.h"
+#include "vexa/platform/XDesktops.h"
 #include "vexa/platform/XLocaleFormats.h"
 #include "vexa/platform/XPlatform.h"
 #include "vexa/platform/XPlatformServices.h"
@@ -26,7 +31,13 @@ void PrintHelp() {
         "Usage: vexa [OPTION]...\n"
         "Puts a calendar onto the desktop wallpaper and keeps it current.\n\n"
         "  --demo, /demo  use a separate demo data folder, removed again at exit\n"
-        "  --once         start, run the message loop briefly and exit\n"
+        "  --once         compose the wallpaper once, set it and exit\n"
+        "  --desktop NAME set the wallpaper on this desktop: gnome, kde, xfce, x11, windows or headless\n"
+        "                 (found from the session by default)\n"
+        "  --headless     only write the pictures (the same as --desktop headless)\n"
+        "  --monitors SPEC  the monitors without a display: WxH+X+Y[,work=L,T,R,B];... (default "
+        "1920x1080+0+0)\n"
+        "  --refresh, --next, --prev  ask the running instance to compose again or show another photo\n"
         "  --quit         ask the running instance to end, then exit\n"
         "  --help         show this help and exit\n"
         "  --version      show the version and exit\n");
@@ -34,16 +45,57 @@ void PrintHelp() {
 
 struct Handlers {
     void Terminate(vx::TXObject*) { vx::TXApplication::Instance().Terminate(0); }
+    // The data module's wiring, 100 ms after the settings are loaded: the desk engine composes the wallpaper.
+    void LoadData(vx::TXObject*) {
+        job = std::make_unique<vx::TXDeskJob>(*settings, *wizard, *desktop);
+        started = job->Start();
+        if (once) vx::TXApplication::Instance().Terminate(started ? 0 : 1);
+    }
+    void CopyData(vx::TXObject*, intptr_t, const std::string& text, uintptr_t) {
+        if (job && (text == "refresh" || text == "next" || text == "prev" || text == "random"))
+            job->Command(text);
+    }
+    vx::TXFotoDeskIni* settings = nullptr;
+    vx::TXAppWizard* wizard = nullptr;
+    vx::IXDesktop* desktop = nullptr;
+    std::unique_ptr<vx::TXDeskJob> job;
+    bool once = false, started = false;
 };
+
+// Sends a command to the running instance.
+int SendCommand(int argc, char** argv, const std::string& command) {
+    QCoreApplication qapp(argc, argv);
+    vx::TXInstanceRequest request{vx::TXInstanceRequest::CopyData, 0, 0, command};
+    if (!vx::SendInstanceRequest(kTitle, request)) {
+        std::fprintf(stderr, "vexa: no running instance to %s\n", command.c_str());
+        return 1;
+    }
+    return 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     bool once = false;
+    vx::TXDesktopOptions desktopOptions;
     std::vector<std::string> params{argv[0]};
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         params.push_back(a);
+        if (a == "--desktop" || a == "--monitors") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "vexa: %s needs a value (try --help)\n", a.c_str());
+                return 2;
+            }
+            (a == "--desktop" ? desktopOptions.Forced : desktopOptions.MonitorSpec) = argv[++i];
+            params.push_back(argv[i]);
+            continue;
+        }
+        if (a == "--headless") {
+            desktopOptions.Forced = "headless";
+            continue;
+        }
+        if (a == "--refresh" || a == "--next" || a == "--prev") return SendCommand(argc, argv, a.substr(2));
         if (a == "--help" || a == "-h") {
             PrintHelp();
             return 0;
@@ -68,7 +120,20 @@ int main(int argc, char** argv) {
         }
     }
 
-    QCoreApplication qapp(argc, argv);
+    // Pictures are painted with Qt's fonts, which need a GUI application; without a display (or when only the
+    // files are wanted) it runs off screen.
+    const bool noDisplay =
+        qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && (noDisplay || desktopOptions.Forced == "headless"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication qapp(argc, argv);
+    std::string desktopNote;
+    std::unique_ptr<vx::IXDesktop> desktop = vx::CreateDesktop(desktopOptions, desktopNote);
+    if (!desktop) {
+        std::fprintf(stderr, "vexa: %s\n", desktopNote.c_str());
+        return 2;
+    }
+    if (!desktopNote.empty()) std::fprintf(stderr, "vexa: %s\n", desktopNote.c_str());
     std::unique_ptr<vx::IXLoopDriver> driver = vx::CreateLoopDriver();
     vx::TXMessageLoop& loop = vx::TXMessageLoop::Main();
     loop.SetDriver(driver.get());
@@ -86,6 +151,10 @@ int main(int argc, char** argv) {
     vx::RegisterStreamFilerClasses();
     vx::RegisterSettingsClasses();
     vx::RegisterLanguageClasses();
+    vx::RegisterDesignClasses();
+    vx::RegisterFotoPackClasses();
+    vx::RegisterCalendarClasses();
+    vx::RegisterStreamObjectClasses();
     vx::TXSettingsEnvironment& env = vx::TXSettingsEnvironment::Instance();
     env.LocaleFormats = vx::FillFormatsFromLocale;
     env.MeasuresInInches = vx::LocaleMeasuresInInches();
@@ -113,7 +182,13 @@ int main(int argc, char** argv) {
     auto* settings = vx::New<vx::TXFotoDeskIni>(&app);
     auto* wizard = vx::New<vx::TXAppWizard>(&app, app);
     Handlers handlers;
+    handlers.settings = settings;
+    handlers.wizard = wizard;
+    handlers.desktop = desktop.get();
+    handlers.once = once;
     wizard->OnTerminate = vx::TXNotifyEvent::Of<&Handlers::Terminate>(&handlers);
+    wizard->OnLoadData = vx::TXNotifyEvent::Of<&Handlers::LoadData>(&handlers);
+    wizard->OnWMCopyData = vx::TXMsgWindow::CopyDataEvent::Of<&Handlers::CopyData>(&handlers);
     wizard->AppID = "vexa";
     wizard->AppRelease = "VX";
     wizard->RegKey = "Tarvel\\Vexa";
@@ -150,11 +225,8 @@ int main(int argc, char** argv) {
     std::printf("vexa: data folder %s, settings %s, language %s\n", wizard->DataFolder().c_str(),
                 settingsState, language.c_str());
     std::fflush(stdout);
-    if (once) {
-        vx::TXGear::RunLater(200, vx::TXNotifyEvent::Of<&Handlers::Terminate>(&handlers), nullptr);
-    }
-
     int code = app.Run();
+    handlers.job.reset();
     vx::TXAPCoreApp::Instance().Terminate();
     const bool demo = vx::ModeFlags().demo;
     const std::string dataFolder = wizard->DataFolder();
@@ -164,6 +236,7 @@ int main(int argc, char** argv) {
         std::error_code ec;
         std::filesystem::remove_all(dataFolder, ec);  // the demo leaves nothing behind
     }
-    if (once) std::printf("vexa: core services started, message loop ran and ended cleanly\n");
+    if (once && handlers.started)
+        std::printf("vexa: core services started, message loop ran and ended cleanly\n");
     return code;
 }

@@ -342,16 +342,9 @@ bool TXCustomFotoDeskEngine::WritePictures(const std::vector<TXBitmap>& pictures
             Blend(desktop, pictures[i], b.Left - virt.Left, b.Top - virt.Top, 255);
     }
     // Each file is written under a temporary name and renamed, so a desktop never reads half a picture.
+    std::string bytes;
     auto write = [&](const TXBitmap& bitmap, const std::string& file) {
-        std::string bytes;
-        if (bitmap.BitsPerPixel() == 24) {
-            if (!EncodeImage(kBitmapClass, bitmap, bytes)) return false;
-        } else {
-            TXBitmap rgb(bitmap.Width(), bitmap.Height(), 24);
-            Blend(rgb, bitmap, 0, 0, 255);
-            if (!EncodeImage(kBitmapClass, rgb, bytes)) return false;
-        }
-        return SafeWriteFile(file, bytes);
+        return EncodeBmp(bitmap, bytes, 24) && SafeWriteFile(file, bytes);
     };
     TXWallpaperPictures files;
     files.Desktop = m_folder + "wallpaper.bmp";
@@ -422,6 +415,7 @@ bool TXCustomFotoDeskEngine::RefreshWallpaper() {
         }
     }
     TXWallpaperPictures out;
+    // The pictures are local: between refreshes their memory goes back to the system.
     if (!WritePictures(pictures, out)) {
         Report("the wallpaper was not refreshed, the previous one stays: " + m_error);
         return false;

@@ -127,11 +127,12 @@ bool DecodeBmp(const std::string& bytes, TXBitmap& out, int64_t maxPixels) {
                            out);
 }
 
-bool EncodeBmp(const TXBitmap& bitmap, std::string& out) {
+bool EncodeBmp(const TXBitmap& bitmap, std::string& out, int bitsPerPixel) {
     out.clear();
     if (bitmap.Empty()) return false;
-    const int bpp = bitmap.BitsPerPixel();
-    const uint32_t rowBytes = static_cast<uint32_t>(bitmap.Stride());
+    const int bpp = bitsPerPixel == 24 ? 24 : bitmap.BitsPerPixel();
+    const uint32_t rowBytes =
+        (static_cast<uint32_t>(bitmap.Width()) * static_cast<uint32_t>(bpp / 8) + 3) & ~3u;
     const uint32_t imageSize = rowBytes * static_cast<uint32_t>(bitmap.Height());
     out.reserve(54 + imageSize);
     out += "BM";
@@ -149,8 +150,20 @@ bool EncodeBmp(const TXBitmap& bitmap, std::string& out) {
     AppendLE<uint32_t>(out, 2835);
     AppendLE<uint32_t>(out, 0);
     AppendLE<uint32_t>(out, 0);
-    for (int y = bitmap.Height() - 1; y >= 0; --y)
-        out.append(reinterpret_cast<const char*>(bitmap.ScanLine(y)), rowBytes);
+    if (bpp == bitmap.BitsPerPixel()) {
+        for (int y = bitmap.Height() - 1; y >= 0; --y)
+            out.append(reinterpret_cast<const char*>(bitmap.ScanLine(y)), rowBytes);
+        return true;
+    }
+    // 32-bit pixels written as 24-bit rows (padded to four bytes).
+    const size_t start = out.size();
+    out.resize(start + imageSize, '\0');
+    char* row = out.data() + start;
+    for (int y = bitmap.Height() - 1; y >= 0; --y, row += rowBytes) {
+        const uint8_t* s = bitmap.ScanLine(y);
+        char* t = row;
+        for (int x = 0; x < bitmap.Width(); ++x, s += 4, t += 3) std::memcpy(t, s, 3);
+    }
     return true;
 }
 

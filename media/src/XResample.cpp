@@ -649,6 +649,14 @@ void DrawScaled(TXBitmap& target, const TXRect& rect, const TXBitmap& image, con
     for (int64_t x = x0; x < x1; ++x)
         xs[static_cast<size_t>(x - x0)] = static_cast<int32_t>((x - rect.Left) * fw / rw) * sb;
     const int copy = sb == 4 && tb == 4 ? 4 : 3;
+    if (!alpha && sb == tb && fw == rw && fh == rh) {
+        // At its own size the picture's rows are copied as they are.
+        for (int64_t y = y0; y < y1; ++y)
+            std::memcpy(target.ScanLine(static_cast<int>(y)) + x0 * tb,
+                        from->ScanLine(static_cast<int>(y - rect.Top)) + (x0 - rect.Left) * sb,
+                        static_cast<size_t>((x1 - x0) * tb));
+        return;
+    }
     for (int64_t y = y0; y < y1; ++y) {
         const uint8_t* s = from->ScanLine(static_cast<int>((y - rect.Top) * fh / rh));
         uint8_t* t = target.ScanLine(static_cast<int>(y)) + x0 * tb;

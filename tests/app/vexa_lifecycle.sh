@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# vexa as a user starts it: --once ends cleanly, a running instance ends on the terminate request, a second
-# start exits at once, demo mode leaves nothing behind, an unusable data folder is reported.
+# vexa as a user starts it: --once composes the wallpaper and ends cleanly, a running instance takes
+# commands and ends on the terminate request, a second start exits at once, demo mode leaves nothing behind,
+# an unusable data folder is reported. Without a display the desktop is headless: only the files are written.
 set -u
 vexa=$1
 fail() { echo "FAIL: $*"; exit 1; }
@@ -14,6 +15,16 @@ pid=
 
 out=$("$vexa" --once) || fail "--once exited with $?"
 [[ $out == *"ended cleanly"* ]] || fail "--once printed: $out"
+data=$XDG_DATA_HOME/Tarvel/Desktop
+[[ $out == *"wallpaper written to $data/wallpaper.bmp (1 monitor, headless desktop)"* ]] || fail "no picture said: $out"
+[ "$(head -c 2 "$data/wallpaper.bmp")" = BM ] && [ -s "$data/0.bmp" ] || fail "the pictures were not written"
+# Two monitors, the second left of the first: one picture of both, one of each.
+out=$("$vexa" --once --headless --monitors '640x360+0+0,work=0,0,640,330;320x240-320+0') || fail "--monitors: $?"
+[[ $out == *"(2 monitors, headless desktop)"* ]] || fail "two monitors: $out"
+[ "$(od -An -t u4 -j 18 -N 4 "$data/wallpaper.bmp" | tr -d ' ')" = 960 ] || fail "the desktop picture is not 960 wide"
+[ -s "$data/1.bmp" ] || fail "no picture of the second monitor"
+"$vexa" --once --desktop nosuch 2>/dev/null; [ $? -eq 2 ] || fail "an unknown desktop must exit with 2"
+"$vexa" --once --monitors 'x' 2>/dev/null; [ $? -eq 2 ] || fail "a bad monitor list must exit with 2"
 [[ $out == *"$XDG_DATA_HOME/Tarvel/Desktop/"* ]] || fail "the default data folder was not used: $out"
 grep -q "^DataFolder=$XDG_DATA_HOME/Tarvel/Desktop/$" "$XDG_CONFIG_HOME/Tarvel/Vexa.conf" || fail "DataFolder not remembered"
 "$vexa" --version | grep -q '^vexa ' || fail "--version"
@@ -21,7 +32,6 @@ grep -q "^DataFolder=$XDG_DATA_HOME/Tarvel/Desktop/$" "$XDG_CONFIG_HOME/Tarvel/V
 "$vexa" --quit 2>/dev/null && fail "--quit without a running instance must fail"
 
 # A settings file that cannot be read is said so, kept aside under a new name, and the defaults are used.
-data=$XDG_DATA_HOME/Tarvel/Desktop
 printf 'not a settings file' > "$data/vexa.ini"
 out=$("$vexa" --once 2>"$sandbox/err") || fail "a damaged settings file made vexa exit with $?"
 [[ $out == *"settings at their defaults (the file could not be read)"* ]] || fail "damaged settings: $out"
@@ -42,6 +52,12 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 [[ $second == *"another instance"* ]] || fail "second instance did not see the first: $second"
+# The running instance composes again on request.
+before=$(stat -c %Y.%s "$data/wallpaper.bmp"); stamp=$(stat -c %Y "$data/wallpaper.bmp")
+sleep 1.1
+"$vexa" --refresh || fail "--refresh did not reach the instance"
+for _ in $(seq 50); do [ "$(stat -c %Y "$data/wallpaper.bmp")" != "$stamp" ] && break; sleep 0.1; done
+[ "$(stat -c %Y "$data/wallpaper.bmp")" != "$stamp" ] || fail "the instance did not compose again ($before)"
 for _ in $(seq 50); do "$vexa" --quit 2>/dev/null && break; sleep 0.1; done
 for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && fail "the instance did not end on the terminate request"

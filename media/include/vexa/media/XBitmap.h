@@ -82,7 +82,8 @@ bool EncodeImage(const std::string& dataClass, const TXBitmap& bitmap, std::stri
 
 // Codec entry points (one file per library).
 bool DecodeBmp(const std::string& bytes, TXBitmap& out, int64_t maxPixels = kMaxPicturePixels);
-bool EncodeBmp(const TXBitmap& bitmap, std::string& out);
+// BitsPerPixel 24 writes a 32-bit bitmap's colours as a 24-bit file; 0 keeps the bitmap's depth.
+bool EncodeBmp(const TXBitmap& bitmap, std::string& out, int bitsPerPixel = 0);
 bool BmpSize(const std::string& bytes, int& width, int& height);
 bool DecodeIco(const std::string& bytes, TXBitmap& out, int64_t maxPixels = kMaxPicturePixels);
 bool IcoSize(const std::string& bytes, int& width, int& height);
