@@ -26,6 +26,7 @@ namespace {
 class TestDesktop : public IXDesktop {
 public:
     std::string Name() const override { return "test"; }
+    bool CachesByFileName() const override { return caches; }
     std::vector<TXMonitorInfo> Monitors() override { return monitors; }
     TXWallpaperMapping Mapping() const override { return mapping; }
     bool SetWallpaper(const TXWallpaperPictures& pictures, std::string& error) override {
@@ -39,9 +40,11 @@ public:
     TXWallpaperPictures last;
     std::string refuse;
     int calls = 0;
+    bool caches = false;
 };
 
-// A layout: the photo over the page and a marker of that colour (red in the low byte) anchored to the work area's top-left corner.
+// A layout: the photo over the page and a marker of that colour (red in the low byte) anchored to the work
+// area's top-left corner.
 std::string Layout(const std::string& marker) {
     return "object TXStoredPage\n"
            "  Page.Units = muPixels\n  Page.Width = 1024\n  Page.Height = 768\n"
@@ -295,6 +298,27 @@ TEST_F(DeskEngineTest, AFailingRefreshKeepsThePreviousWallpaper) {
     desktop.refuse = "no such schema";
     EXPECT_FALSE(engine->RefreshWallpaper());
     EXPECT_NE(engine->LastError().find("no such schema"), std::string::npos);
+}
+
+// A desktop that keeps pictures by their file name gets every picture under a new name, and the older names
+// are gone; "wallpaper.bmp" and the monitors' pictures stay where they are.
+TEST_F(DeskEngineTest, ADesktopThatCachesByNameGetsNewNames) {
+    WritePack("a.wfp", "A", 2, 0x000000);
+    desktop.caches = true;
+    Start({Mon("1", {0, 0, 100, 50}, {}, true)});
+    ASSERT_TRUE(engine->RefreshWallpaper());
+    const TXWallpaperPictures first = desktop.last;
+    engine->Command(0, xhtCustom, "", "next", "next");
+    const TXWallpaperPictures second = desktop.last;
+    EXPECT_NE(first.Desktop, second.Desktop);
+    EXPECT_NE(first.Monitors[0], second.Monitors[0]);
+    EXPECT_FALSE(fs::exists(first.Desktop));
+    EXPECT_FALSE(fs::exists(first.Monitors[0]));
+    EXPECT_EQ(Picture(second.Desktop), Picture(data + "wallpaper.bmp"));
+    EXPECT_EQ(test::At(Picture(second.Monitors[0]), 50, 25), PhotoColor(0, 1));
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) files += entry.path().extension() == ".bmp";
+    EXPECT_EQ(files, 4);  // wallpaper.bmp, 0.bmp and their two new names
 }
 
 TEST_F(DeskEngineTest, TogglesChangeTheSettingsAndEveryCommandReachesTheOwner) {
