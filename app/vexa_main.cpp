@@ -30,7 +30,8 @@ void PrintHelp() {
     std::printf(
         "Usage: vexa [OPTION]...\n"
         "Puts a calendar onto the desktop wallpaper and keeps it current.\n\n"
-        "  --demo, /demo  use a separate demo data folder, removed again at exit\n"
+        "  --demo, /demo  use a separate demo data folder, removed again at exit (the pictures are only\n"
+        "                 written there, the desktop keeps its wallpaper)\n"
         "  --once         compose the wallpaper once, set it and exit\n"
         "  --desktop NAME set the wallpaper on this desktop: gnome, kde, xfce, x11, windows or headless\n"
         "                 (found from the session by default)\n"
@@ -76,7 +77,7 @@ int SendCommand(int argc, char** argv, const std::string& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool once = false;
+    bool once = false, demoRun = false;
     vx::TXDesktopOptions desktopOptions;
     std::vector<std::string> params{argv[0]};
     for (int i = 1; i < argc; ++i) {
@@ -114,12 +115,16 @@ int main(int argc, char** argv) {
                 return 1;
             }
             return 0;
-        } else if (!vx::SameTextAscii(a, "/demo") && a != "--demo" && a != "/a") {
+        } else if (vx::SameTextAscii(a, "/demo") || a == "--demo") {
+            demoRun = true;
+        } else if (a != "/a") {
             std::fprintf(stderr, "vexa: unknown option '%s' (try --help)\n", a.c_str());
             return 2;
         }
     }
 
+    // A demo's folder goes at exit: a desktop must not be left pointing at its pictures.
+    if (demoRun && desktopOptions.Forced.empty()) desktopOptions.Forced = "headless";
     // Pictures are painted with Qt's fonts, which need a GUI application; without a display (or when only the
     // files are wanted) it runs off screen.
     const bool noDisplay =

@@ -58,6 +58,12 @@ sleep 1.1
 "$vexa" --refresh || fail "--refresh did not reach the instance"
 for _ in $(seq 50); do [ "$(stat -c %Y "$data/wallpaper.bmp")" != "$stamp" ] && break; sleep 0.1; done
 [ "$(stat -c %Y "$data/wallpaper.bmp")" != "$stamp" ] || fail "the instance did not compose again ($before)"
+# The settings file changed by someone else: read again and composed again.
+stamp=$(stat -c %Y "$data/wallpaper.bmp")
+sleep 1.1
+touch "$data/vexa.ini"
+for _ in $(seq 50); do [ "$(stat -c %Y "$data/wallpaper.bmp")" != "$stamp" ] && break; sleep 0.1; done
+[ "$(stat -c %Y "$data/wallpaper.bmp")" != "$stamp" ] || fail "a changed settings file was not read again"
 for _ in $(seq 50); do "$vexa" --quit 2>/dev/null && break; sleep 0.1; done
 for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && fail "the instance did not end on the terminate request"
