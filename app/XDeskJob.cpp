@@ -1,6 +1,9 @@
 #include "XDeskJob.h"
 
 #include <QFileInfo>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -114,8 +117,12 @@ void TXDeskJob::Command(const std::string& command) {
     Refreshed();
 }
 
-// After a refresh: the settings keep the photos shown, and the new picture is said once.
+// After a refresh: the settings keep the photos shown, the new picture is said once, and the memory of the
+// pictures (tens of megabytes on large monitors) goes back to the system until the next refresh.
 void TXDeskJob::Refreshed() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
     m_wizard.SaveSettings();
     m_savedStamp = FileStamp(m_settingsFile);
     if (!m_watcher.files().contains(QString::fromStdString(m_settingsFile)))

@@ -3,6 +3,7 @@
 // at each change of day and each scheduled photo change. Reports the process's resident memory after day 1
 // and after day 365 and fails (exit 1) when it grew by more than 5 %. Usage: desk_soak [DAYS]; with
 // VEXA_SOAK_TRACE set it also prints the resident memory every 30 days.
+#include <malloc.h>
 #include <unistd.h>
 #include <QGuiApplication>
 #include <cstdio>
@@ -52,11 +53,14 @@ int main(int argc, char** argv) {
     for (int minute = 0; minute < days * 1440; ++minute) {
         s.now = start + minute / 1440.0 + 1e-7;
         const int day = minute / 1440;
+        const int refreshes = s.engine->RefreshCount();
         if (day != lastDay) {
             s.engine->DayTick();
             lastDay = day;
         }
         s.engine->MinuteTick();
+        // As the program does after every refresh: the freed pictures go back to the system.
+        if (s.engine->RefreshCount() != refreshes) malloc_trim(0);
         if (!s.engine->LastError().empty()) {
             std::fprintf(stderr, "desk_soak: %s\n", s.engine->LastError().c_str());
             return 1;
