@@ -39,7 +39,7 @@ TXVActiveMonth& TXVActiveCalendarEngine::EnsureMonth(int year, int month) {
     TXVActiveMonth& m = Year(FindOrAddYear(year)).months[static_cast<size_t>(month - 1)];
     if (!m.computed) {
         LinkJournals(m);
-        ComputeHolidays(m);
+        ComputeEntries(m);
         m.computed = true;
     }
     return m;
@@ -80,13 +80,17 @@ TXVMonthMask TXVActiveCalendarEngine::AddEntries(TXVActiveMonth& m, TXCustomVEve
     return mask;
 }
 
-void TXVActiveCalendarEngine::ComputeHolidays(TXVActiveMonth& m) {
+void TXVActiveCalendarEngine::ComputeEntries(TXVActiveMonth& m) {
     for (int d = 1; d <= m.Length(); ++d) m.days[static_cast<size_t>(d - 1)].entries.clear();
-    if (m_calendars && m_calendars->Holidays) {
-        const TXVDataList& items = m_calendars->Holidays->Items;
-        for (int i = 0; i < items.Count(); ++i)
-            AddEntries(m, static_cast<TXCustomVEventObject*>(items.Item(i)));
-    }
+    // Holidays first, then the stored events: the day summary puts holidays before events either way.
+    if (m_calendars)
+        for (TXVTabObject* tab : {static_cast<TXVTabObject*>(m_calendars->Holidays),
+                                  static_cast<TXVTabObject*>(m_calendars->Events)}) {
+            if (!tab) continue;
+            for (int i = 0; i < tab->Items.Count(); ++i)
+                if (auto* event = dynamic_cast<TXCustomVEventObject*>(tab->Items.Item(i)))
+                    AddEntries(m, event);
+        }
     for (int d = 1; d <= m.Length(); ++d) Summarize(m.days[static_cast<size_t>(d - 1)]);
 }
 
@@ -120,7 +124,16 @@ void TXVActiveCalendarEngine::Summarize(TXVActiveDay& d) {
 void TXVActiveCalendarEngine::EventAdded(TXCustomVEventObject* event) {
     for (auto& y : m_years)
         for (TXVActiveMonth& m : y->months) {
-            if (!m.computed || !AddEntries(m, event).touched) continue;
+            if (!m.computed) continue;
+            // A month computed after the item joined its tab holds it already.
+            bool had = false;
+            for (TXVActiveDay& d : m.days)
+                for (size_t i = d.entries.size(); i-- > 0;)
+                    if (d.entries[i].event == event) {
+                        d.entries.erase(d.entries.begin() + static_cast<long>(i));
+                        had = true;
+                    }
+            if (!AddEntries(m, event).touched && !had) continue;
             for (int d = 1; d <= m.Length(); ++d) Summarize(m.days[static_cast<size_t>(d - 1)]);
         }
 }

@@ -372,10 +372,12 @@ bool TXVCalendars::OpenStore(const std::string& root) {
         if (const TXClassInfo* cls = DiscoverTabKind(Utf8FromPath(it->path())))
             AddTab(*DefaultNotebook, *cls, name);
     }
-    // Items of quick notes, journals and holidays; events are read when needed.
+    // Items of every tab (headers: the descriptions are read when needed); the wallpaper shows the events
+    // as well as the holidays.
     LoadItems(*QuickNotes);
     LoadItems(*Journals);
     LoadItems(*Holidays);
+    LoadItems(*Events);
     QuickNotes->DefaultQuickNote()->LoadFully();
     TXLgListeners& listeners = TXLgListeners::Instance();
     listeners.Unregister(this);

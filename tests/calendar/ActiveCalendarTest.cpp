@@ -82,6 +82,30 @@ TEST_F(ActiveCalendarTest, EntryTimesFollowTheMaskBits) {
     EXPECT_TRUE(june.days[0].entries.empty());
 }
 
+// Events saved in an earlier run enter every month they touch, after the holidays of the day.
+TEST_F(ActiveCalendarTest, StoredEventsShowAfterTheStoreIsOpenedAgain) {
+    auto* e = static_cast<TXVEventObject*>(calendars->Events->AddNewItem());
+    e->Summary = "Dentist";
+    e->DTStart->DDate = EncodeDateTime({2026, 5, 1, 8, 0});
+    e->DTEnd->DDate = EncodeDateTime({2026, 5, 1, 9, 0});
+    e->DTStart->DateOnly = e->DTEnd->DateOnly = false;
+    ASSERT_TRUE(e->Commit());
+    ASSERT_TRUE(Holiday(2020, 5, 1, vdcHoliday)->Commit());
+    engine.reset();
+    calendars.reset(New<TXVCalendars>());
+    calendars->OpenStore(root.string());
+    engine = MakeComponent<TXVActiveCalendarEngine>();
+    engine->SetCalendars(calendars.get());
+    const TXVActiveDay& first = engine->EnsureMonth(2026, 5).days[0];
+    ASSERT_EQ(first.entries.size(), 2u);
+    EXPECT_TRUE(first.holiday);
+    EXPECT_NE(dynamic_cast<TXVHolidayObject*>(first.entries[0].event), nullptr);
+    EXPECT_EQ(first.entries[1].event->Summary, "Dentist");
+    EXPECT_EQ(first.entries[1].startMinute, 480);
+    EXPECT_EQ(first.entries[1].endMinute, 540);
+    EXPECT_TRUE(engine->EnsureMonth(2026, 6).days[0].entries.empty());
+}
+
 TEST_F(ActiveCalendarTest, EditingMovesEntriesOnlyInComputedMonths) {
     TXVHolidayObject* h = Holiday(2020, 5, 1, vdcHoliday);
     TXVActiveMonth& may = engine->EnsureMonth(2026, 5);

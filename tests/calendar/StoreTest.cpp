@@ -178,14 +178,19 @@ TEST_F(StoreTest, JournalsLiveInYearFoldersAndOnePerDay) {
     EXPECT_EQ(c->Journals->FindOrCreateJournal("nonsense"), nullptr);
 }
 
-TEST_F(StoreTest, EventsAreNotReadAtStartUp) {
+// The wallpaper shows stored events: their headers are read at start-up like the holidays'.
+TEST_F(StoreTest, EventsAreReadAtStartUp) {
+    std::string uid;
     {
         auto c = Open();
         auto* e = c->Events->AddNewItem();
+        uid = e->UID;
         ASSERT_TRUE(e->Commit());
     }
     auto c = Open();
-    EXPECT_EQ(c->Events->Items.Count(), 0);
+    ASSERT_EQ(c->Events->Items.Count(), 1);
+    EXPECT_EQ(c->Events->Items.Node(0)->UID, uid);
+    EXPECT_TRUE(c->Events->Items.Node(0)->Has(dsHeaderLoaded));
 }
 
 // Where the damage sits in a holiday's file: the byte offset and the new length (the file is cut there when

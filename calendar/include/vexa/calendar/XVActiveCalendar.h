@@ -1,5 +1,5 @@
 // The active calendar engine: for each requested month, per day the holiday flag and colours, the entries
-// of holidays (and edited events) with their times, and the day's journal; filled month by month on demand
+// of holidays and events with their times, and the day's journal; filled month by month on demand
 // and patched in place when calendar data are edited.
 #pragma once
 
@@ -65,19 +65,19 @@ public:
     int FindOrAddYear(int year);
     TXVActiveYear& Year(int index) { return *m_years[static_cast<size_t>(index)]; }
     int YearCount() const { return static_cast<int>(m_years.size()); }
-    // The month, computed once: journals linked, holidays evaluated.
+    // The month, computed once: journals linked, holidays and events evaluated.
     TXVActiveMonth& EnsureMonth(int year, int month);
 
     void EventAdded(TXCustomVEventObject* event);
     void EventRemoved(TXCustomVEventObject* event);
     void JournalAttached(TXVJournalObject* journal);
     void JournalDetached(TXVJournalObject* journal);
-    // Holiday evaluations so far (a month is computed once).
+    // Holiday and event evaluations so far (a month is computed once).
     int Evaluations() const { return m_evaluations; }
 
 private:
     void LinkJournals(TXVActiveMonth& m);
-    void ComputeHolidays(TXVActiveMonth& m);
+    void ComputeEntries(TXVActiveMonth& m);
     // Evaluates the event for the month and adds its entries.
     TXVMonthMask AddEntries(TXVActiveMonth& m, TXCustomVEventObject* event);
     void Summarize(TXVActiveDay& d);

@@ -1,0 +1,374 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "mock/ManualLoop.h"
+#include "vexa/calendar/XVICalendar.h"
+#include "vexa/calendar/XVRecurrence.h"
+#include "vexa/storage/XFiler.h"
+
+namespace fs = std::filesystem;
+
+namespace vx {
+namespace {
+
+// Every test reads and writes in the same local zone, whatever the machine's is.
+const char* const kZone = "Europe/Berlin";
+
+std::string Calendar(const std::string& body) {
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\n" + body + "END:VCALENDAR\r\n";
+}
+std::string Event(const std::string& lines) {
+    return "BEGIN:VEVENT\r\nUID:case@example.com\r\nSUMMARY:Case\r\n" + lines + "END:VEVENT\r\n";
+}
+
+// The days of the month any of the items touches.
+std::vector<int> Days(const std::vector<std::unique_ptr<TXCustomVEventObject>>& items, int year, int month) {
+    std::vector<int> days;
+    for (int d = 1; d <= DaysInMonth(year, month); ++d)
+        for (const auto& item : items)
+            if (EvaluateMonth(*item, year, month).days[static_cast<size_t>(d - 1)]) {
+                days.push_back(d);
+                break;
+            }
+    return days;
+}
+
+struct MonthCheck {
+    int year, month;
+    std::vector<int> days;
+};
+
+struct ImportCase {
+    const char* name;
+    std::string ics;
+    std::vector<MonthCheck> months;
+    bool expanded = false;
+    TXDateTime firstStart = 0, firstEnd = 0;  // local; 0 when not checked
+};
+
+// The zone of the United States' east coast as a file carries it, daylight saving from March 2007 on.
+const std::string kEastern =
+    "BEGIN:VTIMEZONE\r\nTZID:Custom/Eastern\r\n"
+    "BEGIN:STANDARD\r\nDTSTART:20071104T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU\r\n"
+    "TZOFFSETFROM:-0400\r\nTZOFFSETTO:-0500\r\nEND:STANDARD\r\n"
+    "BEGIN:DAYLIGHT\r\nDTSTART:20070311T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU\r\n"
+    "TZOFFSETFROM:-0500\r\nTZOFFSETTO:-0400\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+
+const std::string kNewYork = "DTSTART;TZID=America/New_York:";
+
+std::vector<ImportCase> Cases() {
+    return {
+        {"DailyForTenOccurrences",
+         Calendar(Event(kNewYork + "19970902T090000\r\nRRULE:FREQ=DAILY;COUNT=10\r\n")),
+         {{1997, 9, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}, {1997, 10, {}}}},
+        {"EveryOtherDayForever",
+         Calendar(Event(kNewYork + "19970902T090000\r\nRRULE:FREQ=DAILY;INTERVAL=2\r\n")),
+         {{1997, 10, {2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30}}}},
+        {"WeeklyForTenOccurrences",
+         Calendar(Event(kNewYork + "19970902T090000\r\nRRULE:FREQ=WEEKLY;COUNT=10\r\n")),
+         {{1997, 10, {7, 14, 21, 28}}, {1997, 11, {4}}, {1997, 12, {}}}},
+        {"TuesdayAndThursdayForFiveWeeks",
+         Calendar(Event(kNewYork + "19970902T090000\r\n"
+                                   "RRULE:FREQ=WEEKLY;UNTIL=19971007T000000Z;WKST=SU;BYDAY=TU,TH\r\n")),
+         {{1997, 9, {2, 4, 9, 11, 16, 18, 23, 25, 30}}, {1997, 10, {2}}}},
+        {"EveryOtherWeekMondayWednesdayFriday",
+         Calendar(Event(kNewYork +
+                        "19970901T090000\r\n"
+                        "RRULE:FREQ=WEEKLY;INTERVAL=2;UNTIL=19971224T000000Z;WKST=SU;BYDAY=MO,WE,FR\r\n")),
+         {{1997, 9, {1, 3, 5, 15, 17, 19, 29}}, {1997, 12, {8, 10, 12, 22}}}},
+        {"FirstFridayForTenOccurrences",
+         Calendar(Event(kNewYork + "19970905T090000\r\nRRULE:FREQ=MONTHLY;COUNT=10;BYDAY=1FR\r\n")),
+         {{1997, 10, {3}}, {1998, 6, {5}}, {1998, 7, {}}}},
+        {"ThirdToLastDayOfTheMonth",
+         Calendar(Event(kNewYork + "19970928T090000\r\nRRULE:FREQ=MONTHLY;BYMONTHDAY=-3\r\n")),
+         {{1997, 10, {29}}, {1998, 2, {26}}}},
+        {"SecondAndFifteenthForTenOccurrences",
+         Calendar(Event(kNewYork + "19970902T090000\r\nRRULE:FREQ=MONTHLY;COUNT=10;BYMONTHDAY=2,15\r\n")),
+         {{1998, 1, {2, 15}}, {1998, 2, {}}}},
+        {"EveryTuesdayEveryOtherMonth",
+         Calendar(Event(kNewYork + "19970902T090000\r\nRRULE:FREQ=MONTHLY;INTERVAL=2;BYDAY=TU\r\n")),
+         {{1997, 10, {}}, {1997, 11, {4, 11, 18, 25}}}},
+        {"LastFridayOfOctober",
+         Calendar(Event("DTSTART;VALUE=DATE:20241025\r\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1FR\r\n")),
+         {{2025, 10, {31}}, {2026, 10, {30}}, {2026, 9, {}}}},
+        {"FourthThursdayOfNovember",
+         Calendar(Event("DTSTART;VALUE=DATE:20241128\r\nRRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=4TH\r\n")),
+         {{2025, 11, {27}}, {2026, 11, {26}}}},
+        {"EveryFourYearsOnTheDay",
+         Calendar(Event("DTSTART;VALUE=DATE:19961105\r\nRRULE:FREQ=YEARLY;INTERVAL=4;BYMONTH=11\r\n")),
+         {{2000, 11, {5}}, {2001, 11, {}}, {2004, 11, {5}}}},
+        // Several BYMONTH values and a second-to-last weekday have no rule here: single occurrences.
+        {"YearlyInJuneAndJuly",
+         Calendar(Event(kNewYork + "19970610T090000\r\nRRULE:FREQ=YEARLY;COUNT=10;BYMONTH=6,7\r\n")),
+         {{1998, 7, {10}}, {1999, 6, {10}}, {1999, 8, {}}},
+         true},
+        {"SecondToLastMonday",
+         Calendar(Event(kNewYork + "19970922T090000\r\nRRULE:FREQ=MONTHLY;COUNT=6;BYDAY=-2MO\r\n")),
+         {{1997, 12, {22}}, {1998, 2, {16}}, {1998, 3, {}}},
+         true},
+        {"DailyWithExceptions",
+         Calendar(Event("DTSTART;VALUE=DATE:19980101\r\nRRULE:FREQ=DAILY;COUNT=5\r\n"
+                        "EXDATE;VALUE=DATE:19980103\r\n")),
+         {{1998, 1, {1, 2, 4, 5}}},
+         true},
+        {"AllDayOverSeveralDays",
+         Calendar(Event("DTSTART;VALUE=DATE:19980728\r\nDTEND;VALUE=DATE:19980802\r\n")),
+         {{1998, 7, {28, 29, 30, 31}}, {1998, 8, {1}}}},
+        {"UtcTimeMovesToTheNextLocalDay",
+         Calendar(Event("DTSTART:19980310T233000Z\r\nDTEND:19980311T003000Z\r\n")),
+         {{1998, 3, {11}}},
+         false,
+         EncodeDateTime({1998, 3, 11, 0, 30}),
+         EncodeDateTime({1998, 3, 11, 1, 30})},
+        {"FloatingTimeStaysLocal",
+         Calendar(Event("DTSTART:19980310T233000\r\nDTEND:19980311T003000\r\n")),
+         {{1998, 3, {10, 11}}},
+         false,
+         EncodeDateTime({1998, 3, 10, 23, 30}),
+         EncodeDateTime({1998, 3, 11, 0, 30})},
+        {"DurationInsteadOfAnEnd",
+         Calendar(Event("DTSTART:19980601T220000Z\r\nDURATION:PT4H\r\n")),
+         {{1998, 6, {2}}},
+         false,
+         EncodeDateTime({1998, 6, 2, 0, 0}),
+         EncodeDateTime({1998, 6, 2, 4, 0})},
+        // 8 March 20:00 standard time to 9 March 19:30 daylight time in the file's own zone.
+        {"ZoneOfTheFileAcrossDaylightSaving",
+         Calendar(kEastern + Event("DTSTART;TZID=Custom/Eastern:20250308T200000\r\n"
+                                   "DTEND;TZID=Custom/Eastern:20250309T193000\r\n")),
+         {{2025, 3, {9, 10}}},
+         false,
+         EncodeDateTime({2025, 3, 9, 2, 0}),
+         EncodeDateTime({2025, 3, 10, 0, 30})},
+    };
+}
+
+TXVICalendarImportOptions Options(int from = 1997, int to = 1999) {
+    TXVICalendarImportOptions o;
+    o.localZone = kZone;
+    o.windowFrom = from;
+    o.windowTo = to;
+    return o;
+}
+
+TEST(ICalendarImport, HandWrittenFilesGiveTheirDays) {
+    for (const ImportCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::unique_ptr<TXCustomVEventObject>> items;
+        TXVICalendarImportReport r = ReadICalendar(c.ics, Options(), items);
+        ASSERT_FALSE(r.refused) << r.line << ": " << r.error;
+        ASSERT_FALSE(items.empty());
+        EXPECT_EQ(r.expanded, c.expanded ? 1 : 0);
+        EXPECT_EQ(r.skipped, 0);
+        for (const MonthCheck& m : c.months)
+            EXPECT_EQ(Days(items, m.year, m.month), m.days) << m.year << "-" << m.month;
+        if (c.firstStart) {
+            EXPECT_NEAR(items[0]->DTStart->DDate, c.firstStart, 1e-6);
+            EXPECT_NEAR(items[0]->DTEnd->DDate, c.firstEnd, 1e-6);
+        }
+        if (!c.expanded) {
+            ASSERT_EQ(items.size(), 1u);
+            EXPECT_EQ(items[0]->UID, "case@example.com");
+        }
+    }
+}
+
+TEST(ICalendarImport, TextIsUnfoldedAndUnescaped) {
+    const std::string ics = Calendar(
+        "BEGIN:VEVENT\r\nUID:text@example.com\r\nDTSTART;VALUE=DATE:20251003\r\n"
+        "SUMMARY:Tag der Deutschen Einheit – ein Feiertag\\, an dem fast alles geschlossen ist; Grüße aus "
+        "Kö\r\n"
+        " ln und München\r\n"
+        "DESCRIPTION:Erste Zeile\\nZweite Zeile mit \\\\ und \\; Zeichen\r\n"
+        "CATEGORIES:public holiday,Feier\r\nEND:VEVENT\r\n");
+    std::vector<std::unique_ptr<TXCustomVEventObject>> items;
+    TXStrings holidayCategories{"Public holiday", "School holiday"};
+    ASSERT_FALSE(ReadICalendar(ics, Options(), items, &holidayCategories).refused);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(
+        items[0]->Summary,
+        "Tag der Deutschen Einheit – ein Feiertag, an dem fast alles geschlossen ist; Grüße aus Köln und "
+        "München");
+    EXPECT_EQ(items[0]->Description->Bytes(), "Erste Zeile\nZweite Zeile mit \\ und ; Zeichen");
+    EXPECT_EQ(items[0]->Category, "Public holiday");
+    EXPECT_NE(dynamic_cast<TXVHolidayObject*>(items[0].get()), nullptr);
+}
+
+TEST(ICalendarImport, TargetDecidesHolidaysAndEvents) {
+    const std::string ics = Calendar(
+        "BEGIN:VEVENT\r\nUID:a\r\nDTSTART;VALUE=DATE:20250101\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:b\r\nDTSTART:20250101T100000\r\nEND:VEVENT\r\n");
+    struct {
+        TXVICalendarTarget target;
+        bool allDayHoliday;
+        TXVDayColorType colour;
+    } table[] = {{vitAuto, true, vdcDay}, {vitHolidays, true, vdcHoliday}, {vitEvents, false, vdcDay}};
+    for (const auto& t : table) {
+        TXVICalendarImportOptions o = Options();
+        o.target = t.target;
+        std::vector<std::unique_ptr<TXCustomVEventObject>> items;
+        ASSERT_FALSE(ReadICalendar(ics, o, items).refused);
+        ASSERT_EQ(items.size(), 2u);
+        EXPECT_EQ(dynamic_cast<TXVHolidayObject*>(items[0].get()) != nullptr, t.allDayHoliday);
+        EXPECT_EQ(items[0]->ColorType, t.colour);
+        EXPECT_EQ(dynamic_cast<TXVHolidayObject*>(items[1].get()), nullptr);  // timed: always an event
+    }
+}
+
+TEST(ICalendarImport, DamagedFilesAreRefusedWithTheirLine) {
+    struct {
+        const char* name;
+        std::string bytes;
+        int line;
+    } table[] = {
+        {"NotICalendar", "Subject: hello\r\n\r\nJust a mail.\r\n", 1},
+        {"Binary", std::string("BEGIN:VCALENDAR\r\n\0\x01\x02", 20), 1},
+        {"BadStartValue", Calendar(Event("DTSTART:2025-13-45\r\n")), 7},
+        {"BadRule", Calendar(Event("DTSTART:20250101T100000Z\r\nRRULE:FREQ=SOMETIMES\r\n")), 8},
+        {"LineWithoutValue", Calendar(Event("DTSTART:20250101T100000Z\r\nthis is not a property\r\n")), 8},
+        {"WrongEnd", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nEND:VTODO\r\nEND:VCALENDAR\r\n", 3},
+        {"NeverClosed", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nDTSTART:20250101T100000Z\r\n", 3},
+    };
+    for (const auto& t : table) {
+        SCOPED_TRACE(t.name);
+        std::vector<std::unique_ptr<TXCustomVEventObject>> items;
+        TXVICalendarImportReport r = ReadICalendar(t.bytes, Options(), items);
+        EXPECT_TRUE(r.refused);
+        EXPECT_EQ(r.line, t.line) << r.error;
+        EXPECT_FALSE(r.error.empty());
+        EXPECT_TRUE(items.empty());
+    }
+}
+
+class ICalendarStoreTest : public test::ManualLoopTest {
+protected:
+    void SetUp() override {
+        ManualLoopTest::SetUp();
+        root = fs::temp_directory_path() /
+               (std::string("vexa-ics-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        calendars.reset(New<TXVCalendars>());
+        calendars->OpenStore((root / "a").string());
+    }
+    void TearDown() override {
+        calendars.reset();
+        fs::remove_all(root);
+        ManualLoopTest::TearDown();
+    }
+    TXCustomVEventObject* Add(bool holiday, TXDateTime start, TXDateTime end, bool dateOnly, TXVFrequency f,
+                              uint32_t interval = 1) {
+        TXVTabObject* tab = holiday ? static_cast<TXVTabObject*>(calendars->Holidays)
+                                    : static_cast<TXVTabObject*>(calendars->Events);
+        auto* e = static_cast<TXCustomVEventObject*>(tab->AddNewItem());
+        e->Summary = "Item " + std::to_string(tab->Items.Count());
+        e->DTStart->DDate = start;
+        e->DTEnd->DDate = end;
+        e->DTStart->DateOnly = e->DTEnd->DateOnly = dateOnly;
+        TXVRecurrenceItem* r = e->RRule.Add();
+        r->Frequency = f;
+        r->Interval = interval;
+        return e;
+    }
+    static std::map<std::string, TXCustomVEventObject*> ByUid(TXVCalendars& c) {
+        std::map<std::string, TXCustomVEventObject*> out;
+        for (TXVTabObject* tab :
+             {static_cast<TXVTabObject*>(c.Holidays), static_cast<TXVTabObject*>(c.Events)})
+            for (int i = 0; i < tab->Items.Count(); ++i) {
+                auto* e = static_cast<TXCustomVEventObject*>(tab->Items.Item(i));
+                out[e->UID] = e;
+            }
+        return out;
+    }
+    fs::path root;
+    std::unique_ptr<TXVCalendars> calendars;
+};
+
+TEST_F(ICalendarStoreTest, ExportThenImportGivesTheSameDaysAndAgainAddsNothing) {
+    Add(true, EncodeDate(2020, 12, 25), EncodeDate(2020, 12, 26), true, vfqYearly);
+    Add(true, EncodeDate(2024, 2, 29), EncodeDate(2024, 2, 29), true, vfqYearly);
+    Add(true, EncodeDate(2025, 1, 1), EncodeDate(2025, 1, 1), true, vfqNone);
+    TXCustomVEventObject* e = Add(true, EncodeDate(2025, 5, 1), EncodeDate(2025, 5, 1), true, vfqMonthly, 12);
+    e->RRule.Item(0)->ByWeekDay.AddDay(-1, 1);  // last Monday of May
+    e = Add(false, EncodeDateTime({2025, 1, 31, 18, 0}), EncodeDateTime({2025, 1, 31, 19, 0}), false,
+            vfqMonthly);
+    e->RRule.Item(0)->ByMonthDay.AddValue(-1);
+    e->RRule.Item(0)->ByMonthDay.AddValue(15);
+    e = Add(false, EncodeDateTime({2025, 1, 3, 9, 0}), EncodeDateTime({2025, 1, 3, 10, 0}), false, vfqMonthly,
+            2);
+    e->RRule.Item(0)->ByWeekDay.AddDay(1, 5);
+    e->RRule.Item(0)->ByWeekDay.AddDay(3, 2);
+    // Wednesday start, Monday in the list: the Monday of the first week counts here.
+    e = Add(false, EncodeDateTime({2025, 3, 5, 22, 0}), EncodeDateTime({2025, 3, 6, 2, 0}), false, vfqWeekly,
+            2);
+    for (uint16_t d : {1, 3, 5}) e->RRule.Item(0)->ByWeekDay.AddDay(0, d);
+    e = Add(false, EncodeDateTime({2025, 4, 1, 7, 30}), EncodeDateTime({2025, 4, 1, 8, 0}), false, vfqDaily,
+            3);
+    e->RRule.Item(0)->EndType = vreEndDate;
+    e->RRule.Item(0)->EndDate = EncodeDate(2026, 8, 20);
+    e = Add(false, EncodeDate(2025, 6, 2), EncodeDate(2025, 6, 4), true, vfqWeekly);
+    e->RRule.Item(0)->EndType = vreEndDate;
+    e->RRule.Item(0)->EndDate = EncodeDate(2026, 1, 10);
+    Add(false, EncodeDateTime({2025, 10, 25, 23, 0}), EncodeDateTime({2025, 10, 26, 4, 0}), false, vfqNone);
+    Add(false, EncodeDateTime({2026, 2, 1, 10, 0}), EncodeDateTime({2026, 2, 1, 11, 0}), false, vfqHourly, 5);
+    Add(false, EncodeDate(2025, 9, 9), EncodeDate(2025, 9, 9), true, vfqYearly)->Summary =
+        "Geburtstag Jürgen";
+    for (TXVTabObject* tab :
+         {static_cast<TXVTabObject*>(calendars->Holidays), static_cast<TXVTabObject*>(calendars->Events)})
+        for (int i = 0; i < tab->Items.Count(); ++i)
+            ASSERT_TRUE(static_cast<TXCustomVDataObject*>(tab->Items.Item(i))->Commit());
+
+    TXVICalendarExportOptions out;
+    out.localZone = kZone;
+    const std::string file = (root / "out.ics").string();
+    ASSERT_TRUE(ExportICalendarFile(*calendars, file, out));
+    std::string text;
+    ASSERT_TRUE(ReadFileBytes(file, text));
+    EXPECT_NE(text.find("PRODID:"), std::string::npos);
+    EXPECT_NE(text.find("VERSION:2.0"), std::string::npos);
+    EXPECT_NE(text.find("BEGIN:VTIMEZONE"), std::string::npos);
+
+    auto other = std::unique_ptr<TXVCalendars>(New<TXVCalendars>());
+    other->OpenStore((root / "b").string());
+    TXVICalendarImportReport r = ImportICalendar(*other, text, Options(2025, 2027));
+    ASSERT_FALSE(r.refused) << r.line << ": " << r.error;
+    EXPECT_EQ(r.expanded, 0);
+    for (const TXVICalendarItemNote& n : r.expandedItems) ADD_FAILURE() << n.summary << ": " << n.reason;
+    EXPECT_EQ(r.skipped, 0);
+    const auto before = ByUid(*calendars), after = ByUid(*other);
+    EXPECT_EQ(r.added, static_cast<int>(before.size()));
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [uid, original] : before) {
+        SCOPED_TRACE(original->Summary);
+        ASSERT_TRUE(after.count(uid));
+        EXPECT_EQ(after.at(uid)->Summary, original->Summary);
+        // Timed items stay events.
+        if (!original->DTStart->DateOnly) EXPECT_EQ(dynamic_cast<TXVHolidayObject*>(after.at(uid)), nullptr);
+        for (int y = 2025; y <= 2027; ++y)
+            for (int m = 1; m <= 12; ++m)
+                EXPECT_EQ(EvaluateMonth(*after.at(uid), y, m).days, EvaluateMonth(*original, y, m).days)
+                    << y << "-" << m;
+    }
+
+    // The same file again, into a store opened afresh: every item updated, nothing added.
+    other.reset(New<TXVCalendars>());
+    other->OpenStore((root / "b").string());
+    r = ImportICalendar(*other, text, Options(2025, 2027));
+    EXPECT_EQ(r.added, 0);
+    EXPECT_EQ(r.updated, static_cast<int>(before.size()));
+    EXPECT_EQ(ByUid(*other).size(), before.size());
+}
+
+TEST_F(ICalendarStoreTest, ExpandedOccurrencesAreUpdatedOnASecondImport) {
+    const std::string ics =
+        Calendar(Event("DTSTART;VALUE=DATE:20250601\r\nRRULE:FREQ=YEARLY;BYMONTH=6,12;BYMONTHDAY=1\r\n"));
+    TXVICalendarImportReport r = ImportICalendar(*calendars, ics, Options(2025, 2026));
+    EXPECT_EQ(r.expanded, 1);
+    EXPECT_EQ(r.added, 4);  // June and December of both years
+    r = ImportICalendar(*calendars, ics, Options(2025, 2026));
+    EXPECT_EQ(r.added, 0);
+}
+
+}  // namespace
+}  // namespace vx
