@@ -149,10 +149,13 @@ int RecurCommand(const Args& args) {
 
 }  // namespace vx::tool
 
-// ---- vexa-tool calendar --data DIR add | month | journal ----
+// ---- vexa-tool calendar --data DIR add | month | journal | import | export ----
 
 #include "vexa/calendar/XVActiveCalendar.h"
 #include "vexa/core/XSystem.h"
+#ifdef VEXA_HAVE_ICS
+#include "vexa/calendar/XVICalendar.h"
+#endif
 
 namespace vx::tool {
 
@@ -252,21 +255,89 @@ int Journal(const std::string& data, const std::string& dayText, const std::stri
     return WithDamagedFiles(*calendars, kExitOk);
 }
 
+#ifdef VEXA_HAVE_ICS
+int Import(const std::string& data, const Args& args) {
+    // import FILE.ics [--as holidays|events] [--window YYYY..YYYY]
+    TXVICalendarImportOptions options;
+    for (size_t i = 4; i < args.size(); i += 2) {
+        if (i + 1 >= args.size()) return Usage("\"" + args[i] + "\" needs a value");
+        const std::string& value = args[i + 1];
+        if (args[i] == "--as" && value == "holidays") {
+            options.target = vitHolidays;
+        } else if (args[i] == "--as" && value == "events") {
+            options.target = vitEvents;
+        } else if (args[i] == "--window") {
+            char extra = 0;
+            if (std::sscanf(value.c_str(), "%4d..%4d%c", &options.windowFrom, &options.windowTo, &extra) !=
+                    2 ||
+                options.windowFrom < 1 || options.windowTo < options.windowFrom)
+                return Usage("the window must be written YYYY..YYYY");
+        } else {
+            return Usage("import takes --as holidays|events and --window YYYY..YYYY");
+        }
+    }
+    const std::string& file = args[3];
+    std::string bytes;
+    if (!ReadFileBytes(file, bytes)) return FailWithRecord(file, "cannot read the iCalendar file");
+    auto calendars = OpenCalendars(data);
+    TXVICalendarImportReport r = ImportICalendar(*calendars, bytes, options);
+    if (r.refused)
+        return Fail(file, "line " + std::to_string(r.line) + ": " + r.error + "; nothing was imported", 44);
+    for (const TXVICalendarItemNote& n : r.expandedItems)
+        std::fprintf(stderr, "vexa-tool: %s: %s \"%s\": expanded (%s)\n", file.c_str(), n.uid.c_str(),
+                     n.summary.c_str(), n.reason.c_str());
+    for (const TXVICalendarItemNote& n : r.skippedItems)
+        std::fprintf(stderr, "vexa-tool: %s: %s \"%s\": skipped (%s)\n", file.c_str(), n.uid.c_str(),
+                     n.summary.c_str(), n.reason.c_str());
+    WriteStdout("added " + std::to_string(r.added) + ", updated " + std::to_string(r.updated) +
+                ", expanded " + std::to_string(r.expanded) + ", skipped " + std::to_string(r.skipped) + "\n");
+    return WithDamagedFiles(*calendars, r.failedSave ? kExitFailure : kExitOk);
+}
+
+int Export(const std::string& data, const Args& args) {
+    // export OUT.ics [--holidays] [--events]: neither flag for both
+    TXVICalendarExportOptions options;
+    bool holidays = false, events = false;
+    for (size_t i = 4; i < args.size(); ++i) {
+        if (args[i] == "--holidays")
+            holidays = true;
+        else if (args[i] == "--events")
+            events = true;
+        else
+            return Usage("export takes --holidays and --events");
+    }
+    options.holidays = holidays || !events;
+    options.events = events || !holidays;
+    auto calendars = OpenCalendars(data);
+    if (!ExportICalendarFile(*calendars, args[3], options))
+        return FailWithRecord(args[3], "cannot write the iCalendar file");
+    WriteStdout(args[3] + "\n");
+    return WithDamagedFiles(*calendars, kExitOk);
+}
+#endif
+
 }  // namespace
 
 int CalendarCommand(const Args& args) {
     if (args.size() < 3 || args[0] != "--data")
         return Usage(
             "usage: vexa-tool calendar --data DIR add EVENT.json | month YYYY-MM | journal YYYY-MM-DD --text "
-            "TEXT");
+            "TEXT | import FILE.ics [--as holidays|events] [--window YYYY..YYYY] | export OUT.ics "
+            "[--holidays] "
+            "[--events]");
     const std::string& data = args[1];
     const std::string& sub = args[2];
     if (sub == "add" && args.size() == 4) return Add(data, args[3]);
     if (sub == "month" && args.size() == 4) return Month(data, args[3]);
     if (sub == "journal" && args.size() == 6 && args[4] == "--text") return Journal(data, args[3], args[5]);
+#ifdef VEXA_HAVE_ICS
+    if (sub == "import" && args.size() >= 4) return Import(data, args);
+    if (sub == "export" && args.size() >= 4) return Export(data, args);
+#endif
     return Usage(
         "usage: vexa-tool calendar --data DIR add EVENT.json | month YYYY-MM | journal YYYY-MM-DD --text "
-        "TEXT");
+        "TEXT | import FILE.ics [--as holidays|events] [--window YYYY..YYYY] | export OUT.ics [--holidays] "
+        "[--events]");
 }
 
 }  // namespace vx::tool

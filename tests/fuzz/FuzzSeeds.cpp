@@ -134,6 +134,24 @@ int main(int argc, char** argv) {
     vx::SaveObjectToStream(*journal, vx::FilerOf<vx::TXVDataObjectFiler>(), vx::vlkFull, journalBytes);
     Put(dir, "calendar_item", 1, journalBytes.Bytes());
 
+    // iCalendar files: a zone of their own, rules we keep and one we spread out, folded non-ASCII text.
+    Put(dir, "ics", 0,
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Seed//EN\r\n"
+        "BEGIN:VTIMEZONE\r\nTZID:Seed/Zone\r\nBEGIN:STANDARD\r\nDTSTART:20071104T020000\r\n"
+        "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU\r\nTZOFFSETFROM:-0400\r\nTZOFFSETTO:-0500\r\nEND:STANDARD\r\n"
+        "BEGIN:DAYLIGHT\r\nDTSTART:20070311T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU\r\n"
+        "TZOFFSETFROM:-0500\r\nTZOFFSETTO:-0400\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n"
+        "BEGIN:VEVENT\r\nUID:a@seed\r\nSUMMARY:Grüße aus Köln und eine lange Zeile\\, die gefaltet wi\r\n "
+        "rd\r\n"
+        "DTSTART;TZID=Seed/Zone:20250308T200000\r\nDTEND;TZID=Seed/Zone:20250309T193000\r\n"
+        "RRULE:FREQ=MONTHLY;COUNT=10;BYDAY=-1FR\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:b@seed\r\nDTSTART;VALUE=DATE:20250101\r\nDURATION:P2D\r\n"
+        "RRULE:FREQ=YEARLY;BYMONTH=1,7;BYMONTHDAY=-1\r\nEXDATE;VALUE=DATE:20250731\r\nCATEGORIES:Public\r\n"
+        "END:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:c@seed\r\nDTSTART:20250310T233000Z\r\nDTEND:20250311T003000Z\r\n"
+        "RRULE:FREQ=WEEKLY;INTERVAL=2;WKST=SU;BYDAY=MO,WE;UNTIL=20260101T000000Z\r\nEND:VEVENT\r\n"
+        "END:VCALENDAR\r\n");
+
     Put(dir, "tag_text", 0,
         "<toc>\r\n<items>\r\n<info>\r\nx\r\n</info>\r\n<item name=\"a &amp; "
         "b\">\r\n<title>\r\nT\r\n</title>\r\n</item>\r\n"

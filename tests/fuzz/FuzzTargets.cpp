@@ -7,6 +7,9 @@
 #include "vexa/calendar/XVDataFiler.h"
 #include "vexa/calendar/XVRecurrence.h"
 #include "vexa/calendar/XVTree.h"
+#if defined(FUZZ_ICS)
+#include "vexa/calendar/XVICalendar.h"
+#endif
 #include "vexa/design/XDesign.h"
 #include "vexa/design/XPage.h"
 #include "vexa/lang/XLanguageList.h"
@@ -231,6 +234,22 @@ bool ValidUtf8(const std::string& s) {
     if (!ValidUtf8(doc.PlainText())) __builtin_trap();
 }
 
+#if defined(FUZZ_ICS)
+// An .ics file someone imports: read into holidays and events, each evaluated for a few months.
+void ICalendar(const std::string& bytes) {
+    vx::TXVICalendarImportOptions options;
+    options.localZone = "Europe/Berlin";
+    options.windowFrom = 2025;
+    options.windowTo = 2026;
+    options.maxOccurrences = 200;
+    std::vector<std::unique_ptr<vx::TXCustomVEventObject>> items;
+    vx::TXVICalendarImportReport r = vx::ReadICalendar(bytes, options, items);
+    if (r.refused && (!items.empty() || r.line < 1)) __builtin_trap();
+    for (const auto& item : items)
+        for (int month : {1, 6, 12}) vx::EvaluateMonth(*item, 2025, month);
+}
+#endif
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -264,6 +283,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Image(vx::kIconClass, bytes);
 #elif defined(FUZZ_RTF)
     RichText(bytes);
+#elif defined(FUZZ_ICS)
+    ICalendar(bytes);
 #endif
     return 0;
 }
