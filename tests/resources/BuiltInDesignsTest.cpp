@@ -2,6 +2,8 @@
 // side, the print templates at their resolution, the slide page, and the template boxes with thumbnails.
 #include <gtest/gtest.h>
 
+#include "mock/QtCanvasApp.h"
+
 #include <QGuiApplication>
 #include <algorithm>
 #include <map>
@@ -30,12 +32,7 @@ namespace {
 class BuiltInDesigns : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "resources_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) new QGuiApplication(argc, argv);
-        InstallQtCanvas();
+        test::UseQtCanvas();
         RegisterDesignClasses();
         RegisterSettingsClasses();
         RegisterStreamObjectClasses();

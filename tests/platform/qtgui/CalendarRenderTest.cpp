@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "mock/PixelProbe.h"
+#include "mock/QtCanvasApp.h"
 #include "vexa/design/XDataDefaults.h"
 #include "vexa/design/XDesign.h"
 #include "vexa/design/XLiveObjects.h"
@@ -20,12 +21,7 @@ namespace vx {
 namespace {
 
 TEST(CalendarRender, MonthGridAndCaptionWithRealFonts) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "platform_qtgui_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QGuiApplication(argc, argv);
-    InstallQtCanvas();
+    test::UseQtCanvas();
     RegisterDesignClasses();
 
     auto page = MakeOwned<TXPageObject>();
@@ -108,12 +104,7 @@ TEST(CalendarRender, MonthGridAndCaptionWithRealFonts) {
 // A row of days keeps one line while the width gives its figures their room, and wraps into two lines when
 // two lines make them a quarter larger (a narrow row, as on a portrait monitor).
 TEST(CalendarRender, ANarrowRowWrapsIntoTwoLines) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "platform_qtgui_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QGuiApplication(argc, argv);
-    InstallQtCanvas();
+    test::UseQtCanvas();
     RegisterDesignClasses();
     auto format = MakeOwned<TXFormatSettingsObject>();
     for (int width : {1600, 420}) {

@@ -2,6 +2,8 @@
 // written to a PNG for looking at (VEXA_ITEMS_PNG names the file; a temporary file otherwise).
 #include <gtest/gtest.h>
 
+#include "mock/QtCanvasApp.h"
+
 #include <QGuiApplication>
 #include <filesystem>
 #include <fstream>
@@ -33,12 +35,7 @@ TXBitmap Render(TXPageObject& page) {
 class ItemPaintQtTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "platform_qtgui_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) new QGuiApplication(argc, argv);
-        InstallQtCanvas();
+        test::UseQtCanvas();
         RegisterDesignClasses();
     }
     std::unique_ptr<TXPageObject> page = [] {

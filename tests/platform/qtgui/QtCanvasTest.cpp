@@ -7,6 +7,7 @@
 #include <set>
 
 #include "mock/PixelProbe.h"
+#include "mock/QtCanvasApp.h"
 #include "vexa/design/XCanvas.h"
 #include "vexa/media/XBitmap.h"
 #include "vexa/platform/XQtGui.h"
@@ -40,14 +41,7 @@ TEST(QtCanvasWithoutGui, FactoryReturnsNullAndFontNamesStayAsTheyAre) {
 
 class QtCanvasTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "platform_qtgui_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) new QGuiApplication(argc, argv);
-        InstallQtCanvas();
-    }
+    static void SetUpTestSuite() { test::UseQtCanvas(); }
     // A canvas on Bitmap, which is first filled with Fill.
     static std::unique_ptr<TXCanvas> On(TXBitmap& bitmap, TXColor fill = kWhite) {
         std::unique_ptr<TXCanvas> c = CreateCanvas(bitmap);

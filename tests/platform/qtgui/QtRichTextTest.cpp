@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "mock/PixelProbe.h"
+#include "mock/QtCanvasApp.h"
 #include "vexa/core/XStrings.h"
 #include "vexa/design/XCanvas.h"
 #include "vexa/media/XBitmap.h"
@@ -30,14 +31,7 @@ const std::string kColors = R"({\colortbl;\red255\green0\blue0;\red0\green0\blue
 
 class QtRichTextTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "platform_qtgui_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) new QGuiApplication(argc, argv);
-        InstallQtCanvas();
-    }
+    static void SetUpTestSuite() { test::UseQtCanvas(); }
     void SetUp() override {
         m_canvas = CreateCanvas(m_target);
         ASSERT_NE(m_canvas, nullptr);
