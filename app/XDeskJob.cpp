@@ -64,7 +64,7 @@ bool TXDeskJob::Start() {
     FillFormatsFromLocale(*m_format);
     LoadBuiltInTemplates(m_layouts, m_printTemplates);
 
-    m_engine = std::make_unique<TXCustomFotoDeskEngine>(m_settings, *m_headers, m_layouts);
+    m_engine = std::make_unique<TXFotoDeskEngine>(m_settings, *m_headers, m_layouts);
     m_engine->SetDesktop(&m_desktop);
     m_engine->SetCalendar(m_calendar.get());
     m_engine->SetFormat(m_format.get());

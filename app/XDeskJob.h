@@ -29,7 +29,7 @@ public:
     bool Start();
     // The commands another instance sends ("refresh", "next", "prev", "random").
     void Command(const std::string& command);
-    TXCustomFotoDeskEngine& Engine() { return *m_engine; }
+    TXFotoDeskEngine& Engine() { return *m_engine; }
 
 private:
     void Minute(TXObject*);
@@ -45,7 +45,7 @@ private:
     XComponentPtr<TXVActiveCalendarEngine> m_calendar;
     std::unique_ptr<TXFormatSettingsObject> m_format = MakeOwned<TXFormatSettingsObject>();
     TXTemplatesBox m_layouts, m_printTemplates;
-    std::unique_ptr<TXCustomFotoDeskEngine> m_engine;
+    std::unique_ptr<TXFotoDeskEngine> m_engine;
     XComponentPtr<TXClockGear> m_clock;
     QTimer m_displayTimer;
     QFileSystemWatcher m_watcher;

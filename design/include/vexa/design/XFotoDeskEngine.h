@@ -149,4 +149,11 @@ private:
     int m_generation = 0, m_refreshes = 0, m_serial = 0;
 };
 
+// The engine the program runs; the dialogs it opens (design mode, photo information, print) join it with the
+// windows that show them.
+class TXFotoDeskEngine : public TXCustomFotoDeskEngine {
+public:
+    using TXCustomFotoDeskEngine::TXCustomFotoDeskEngine;
+};
+
 }  // namespace vx
