@@ -40,6 +40,30 @@ std::string RectKey(const TXRect& r) {
            std::to_string(r.Bottom);
 }
 
+// Whether a file name is one the engine gives a picture for a desktop that caches by name:
+// "wallpaper-" or a monitor index and "-", then the time stamp digits, "-", a serial number and ".bmp".
+bool NumberedPicture(const std::string& name) {
+    if (!name.ends_with(".bmp")) return false;
+    size_t at = name.starts_with("wallpaper-") ? 10 : 0;
+    if (at == 0) {
+        while (at < name.size() && std::isdigit(static_cast<unsigned char>(name[at]))) ++at;
+        if (at == 0 || at >= name.size() || name[at] != '-') return false;
+        ++at;
+    }
+    int dashes = 0, digits = 0;
+    for (; at < name.size() - 4; ++at) {
+        if (name[at] == '-' && digits > 0) {
+            ++dashes;
+            digits = 0;
+        } else if (std::isdigit(static_cast<unsigned char>(name[at]))) {
+            ++digits;
+        } else {
+            return false;
+        }
+    }
+    return dashes == 1 && digits > 0;
+}
+
 // Copies Source into Target at (X, Y), wrapping what lies outside around by the target's size (a desktop
 // tiled from the primary monitor's corner reaches a monitor left of or above it through the wrap).
 void BlitWrapped(TXBitmap& target, const TXBitmap& source, int x, int y) {
@@ -380,10 +404,7 @@ bool TXCustomFotoDeskEngine::WritePictures(const std::vector<TXBitmap>& pictures
         for (fs::directory_iterator it(PathFromUtf8(m_folder), ec), end; !ec && it != end; it.increment(ec)) {
             const std::string name = Utf8FromPath(it->path().filename());
             const std::string full = Utf8FromPath(it->path());
-            const bool ours =
-                name.ends_with(".bmp") && name.find('-') != std::string::npos &&
-                (name.starts_with("wallpaper-") || std::isdigit(static_cast<unsigned char>(name[0])));
-            if (ours && full != out.Desktop &&
+            if (NumberedPicture(name) && full != out.Desktop &&
                 std::find(out.Monitors.begin(), out.Monitors.end(), full) == out.Monitors.end()) {
                 std::error_code rec;
                 fs::remove(it->path(), rec);

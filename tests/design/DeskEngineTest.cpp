@@ -306,6 +306,9 @@ TEST_F(DeskEngineTest, ADesktopThatCachesByNameGetsNewNames) {
     WritePack("a.wfp", "A", 2, 0x000000);
     desktop.caches = true;
     Start({Mon("1", {0, 0, 100, 50}, {}, true)});
+    // Files of the user's that look a little like ours are left alone.
+    for (const char* other : {"1-holiday.bmp", "wallpaper-old.bmp", "0-1-2-3.bmp"})
+        ASSERT_TRUE(SafeWriteFile(data + other, "mine"));
     ASSERT_TRUE(engine->RefreshWallpaper());
     const TXWallpaperPictures first = desktop.last;
     engine->Command(0, xhtCustom, "", "next", "next");
@@ -318,7 +321,7 @@ TEST_F(DeskEngineTest, ADesktopThatCachesByNameGetsNewNames) {
     EXPECT_EQ(test::At(Picture(second.Monitors[0]), 50, 25), PhotoColor(0, 1));
     int files = 0;
     for (const auto& entry : fs::directory_iterator(dir)) files += entry.path().extension() == ".bmp";
-    EXPECT_EQ(files, 4);  // wallpaper.bmp, 0.bmp and their two new names
+    EXPECT_EQ(files, 7);  // wallpaper.bmp, 0.bmp, their two new names and the user's three
 }
 
 TEST_F(DeskEngineTest, TogglesChangeTheSettingsAndEveryCommandReachesTheOwner) {
