@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "importer/OldFiles.h"
 #include "mock/AllKinds.h"
 #include "vexa/calendar/XVDataClasses.h"
 #include "vexa/calendar/XVDataFiler.h"
@@ -57,6 +58,23 @@ void DesignSeeds(const fs::path& dir) {
 }
 }  // namespace
 
+// The previous generation's files in both forms; the first byte picks the reader.
+void OldFormatSeeds(const fs::path& dir) {
+    using vx::test::OldItem;
+    const std::vector<OldItem> pages{{"2013/05/12", "caf\xE9 'x'\r\nline two", "Title"},
+                                     {"2013/05/13", "", ""}};
+    std::vector<OldItem> holidays;
+    for (int s = 0; s < 8; ++s) holidays.push_back({"2020/12/2" + std::to_string(s), "", "H", s});
+    int n = 0;
+    for (const std::string& text :
+         {std::string(1, '\0') + vx::test::DiaryText(pages), std::string(1, '\0') + vx::test::DiaryXml(pages),
+          std::string(1, '\1') + vx::test::HolidayText(holidays),
+          std::string(1, '\1') + vx::test::HolidayXml(holidays),
+          std::string(1, '\2') + vx::test::NotesText({"one", "two", "three"}),
+          std::string(1, '\2') + vx::test::NotesXml({"one", "two"})})
+        Put(dir, "old_formats", n++, text);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
     fs::path dir = argv[1];
@@ -68,6 +86,7 @@ int main(int argc, char** argv) {
     Put(dir, "object_xml", 1, vx::WriteObjectXml(*all, true));
     Put(dir, "object_text", 0, vx::WriteObjectText(*all));
     DesignSeeds(dir);
+    OldFormatSeeds(dir);
 
     auto stored = vx::MakeOwned<vx::TXStreamObject>();
     stored->SetBytes("some stored bytes");

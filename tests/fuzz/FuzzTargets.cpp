@@ -12,6 +12,8 @@
 #endif
 #include "vexa/design/XDesign.h"
 #include "vexa/design/XPage.h"
+#include "vexa/importer/XImport.h"
+#include "vexa/importer/XOldFormats.h"
 #include "vexa/lang/XLanguageList.h"
 #include "vexa/media/XBitmap.h"
 #include "vexa/packs/XFotoPackFiler.h"
@@ -250,6 +252,37 @@ void ICalendar(const std::string& bytes) {
 }
 #endif
 
+// The previous generation's diary, holiday and quick-note files: the first byte picks the reader. A refused
+// file leaves its reader empty; every record's key is read as the import reads it.
+[[maybe_unused]] void OldFormats(const std::string& bytes) {
+    if (bytes.empty()) return;
+    const std::string file = bytes.substr(1);
+    const auto dates = [](const std::string& idx) {
+        vx::TXDateTime day = 0;
+        vx::OldDiaryDay(idx, day);
+        vx::OldHolidayDate(idx, 45361, day);
+    };
+    switch (static_cast<unsigned char>(bytes[0]) % 3) {
+        case 0: {
+            auto r = vx::MakeOwned<vx::TAPXSkinDiaryBase>();
+            if (!r->LoadBytes(file) && r->Data.Count() != 0) __builtin_trap();
+            for (int i = 0; i < r->Data.Count(); ++i) dates(r->Data.Item(i)->idx);
+            break;
+        }
+        case 1: {
+            auto r = vx::MakeOwned<vx::TAPXSkinHolidayBase>();
+            if (!r->LoadBytes(file) && r->Data.Count() != 0) __builtin_trap();
+            for (int i = 0; i < r->Data.Count(); ++i) dates(r->Data.Item(i)->idx);
+            break;
+        }
+        default: {
+            auto r = vx::MakeOwned<vx::TWNotesBase>();
+            if (!r->LoadBytes(file) && !r->QuickNote.empty()) __builtin_trap();
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -283,6 +316,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Image(vx::kIconClass, bytes);
 #elif defined(FUZZ_RTF)
     RichText(bytes);
+#elif defined(FUZZ_OLD_FORMATS)
+    OldFormats(bytes);
 #elif defined(FUZZ_ICS)
     ICalendar(bytes);
 #endif
