@@ -24,12 +24,12 @@ printf "object WNotes1: TWNotes\r\n  QuickNote.Strings = (\r\n    'one'\r\n    '
 out=$("$imp" --from "$old" --data "$sandbox/d1" --yes) || fail "the import exited with $?: $out"
 [[ $out == *"diary pages: 2 imported, 0 skipped, 0 failed; holidays: 2 imported, 0 skipped, 0 failed; quick notes: 1 imported"* ]] || fail "counts: $out"
 month=$("$tool" calendar --data "$sandbox/d1" month 2024-05) || fail "vexa-tool month exited with $?"
-[[ $month == *'"summary":"Garden day"'* ]] || fail "the yearly holiday is not in May 2024: $month"
-[[ $month == *'"summary":"Fair"'* ]] || fail "the one-time holiday is missing: $month"
+[[ $month == *'"summary": "Garden day"'* ]] || fail "the yearly holiday is not in May 2024: $month"
+[[ $month == *'"summary": "Fair"'* ]] || fail "the one-time holiday is missing: $month"
 [[ $month == *' - Sunday"'* && $month == *' - Monday"'* ]] || fail "the journals are missing: $month"
 june=$("$tool" calendar --data "$sandbox/d1" month 2024-06)
-[[ $june == *'"summary":"Fair"'* ]] && fail "a monthly schedule must give a one-time holiday"
-[[ $("$tool" calendar --data "$sandbox/d1" month 2031-05) == *'"summary":"Garden day"'* ]] || fail "the yearly holiday does not repeat"
+[[ $june == *'"summary": "Fair"'* ]] && fail "a monthly schedule must give a one-time holiday"
+[[ $("$tool" calendar --data "$sandbox/d1" month 2031-05) == *'"summary": "Garden day"'* ]] || fail "the yearly holiday does not repeat"
 
 # A second run adds nothing.
 out=$("$imp" --from "$old" --data "$sandbox/d1" --yes) || fail "the second import exited with $?"
@@ -51,7 +51,7 @@ grep -q "wholiday.dat: damaged (a character code above 255" "$sandbox/err" || fa
 out=$("$imp" --from "$old" --yes) || fail "the import into the default folder exited with $?"
 data=$XDG_DATA_HOME/Tarvel/Desktop
 [[ $out == *"into $data/Calendars"* ]] || fail "not the main program's data folder: $out"
-[[ $("$tool" calendar --data "$data" month 2024-05) == *'"summary":"Fair"'* ]] || fail "vexa's store lacks the import"
+[[ $("$tool" calendar --data "$data" month 2024-05) == *'"summary": "Fair"'* ]] || fail "vexa's store lacks the import"
 
 # Never beside a running vexa.
 "$vexa" >"$sandbox/vexa.out" 2>&1 & pid=$!
