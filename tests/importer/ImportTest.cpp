@@ -220,7 +220,7 @@ TEST_F(ImportTest, DamagedFilesAreNeverWrittenOverAndAreCountedAndReported) {
                                        {"", "no key", "t"},
                                        {"2013/05/15", "fine", "t"}}));
     Put("wholiday.dat", test::HolidayText({{"2021/02/30", "", "No such day", schOnce},
-                                           {"????/12/25", "", "Every year", schYearly},
+                                           {"xxxx/12/25", "", "Every year", schYearly},
                                            {"1", "", "Short key", schOnce}}));
     Put("wnotes.dat", "object N: TWNotes\r\n  QuickNote.Strings = (\r\n    'unterminated\r\n  )\r\nend\r\n");
     TXImportReport report = Run();
@@ -271,7 +271,9 @@ TEST_F(ImportTest, DayKeysAndHolidayDatesAreBoundsChecked) {
     for (const Key& k : keys) {
         TXDateTime day = 0;
         EXPECT_EQ(OldDiaryDay(k.idx, day), k.day) << k.idx;
-        if (k.day) EXPECT_DOUBLE_EQ(day, EncodeDate(k.y, k.m, k.d)) << k.idx;
+        if (k.day) {
+            EXPECT_DOUBLE_EQ(day, EncodeDate(k.y, k.m, k.d)) << k.idx;
+        }
     }
     const TXDateTime today = EncodeDate(2024, 3, 10);
     TXDateTime date = 0;
