@@ -45,6 +45,10 @@ namespace vx {
     X(AboutCaption, 120)                           \
     X(AboutVersion, 121)                           \
     X(AgreementCaption, 122)                       \
+    X(AboutPhotographs, 123)                       \
+    X(AboutLibraries, 124)                         \
+    X(HelpCaption, 125)                            \
+    X(NoTrayNote, 126)                             \
     /* Tray questions and messages */              \
     X(UpdatesQuestion, 130)                        \
     X(CheckNow, 131)                               \

@@ -1,0 +1,580 @@
+// The tray controller on Qt's offscreen platform against a fake desk engine: the menu, the pairs of entries,
+// the captions in two languages, what every action does, start at login, the minute check and the engine's
+// commands.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QTextBrowser>
+#include <QThread>
+#include <filesystem>
+#include <fstream>
+
+#include "mock/ManualLoop.h"
+#include "vexa/core/XAppWizard.h"
+#include "vexa/core/XClock.h"
+#include "vexa/lang/XLanguageList.h"
+#include "vexa/lang/XLg.h"
+#include "vexa/packs/XFotoPackHeaders.h"
+#include "vexa/platform/XAutostart.h"
+#include "vexa/platform/XTrayIcon.h"
+#include "vexa/resources/XBuiltInLanguages.h"
+#include "vexa/settings/XFotoDeskIni.h"
+#include "vexa/ui/XAboutDialog.h"
+#include "vexa/ui/XMessages.h"
+#include "vexa/ui/XTrayForm.h"
+
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
+namespace vx {
+namespace {
+
+namespace fs = std::filesystem;
+
+void UseWidgets() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "vexa-tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QApplication(argc, argv);
+}
+
+struct FakeDesk : IXTrayDesk {
+    explicit FakeDesk(std::vector<std::string>& log, bool features = true) : log(log), features(features) {}
+    bool Start() override { return Log("start"), true; }
+    bool Has(TXTrayFeature) const override { return features; }
+    bool MainWindowOpen() const override { return mainOpen; }
+    void OpenMainWindow(int page) override { Log("main " + std::to_string(page)); }
+    void OpenJournal(const std::string& date) override { Log("journal " + date); }
+    void OpenQuickNote() override { Log("quick note"); }
+    int SlideShowOptions(int32_t& interval) override {
+        Log("slide options " + std::to_string(interval));
+        interval = 9;
+        return optionsResult;
+    }
+    bool SlideShowRunning() const override { return running; }
+    void StartSlideShow() override { running = true, Log("slide start"); }
+    void StopSlideShow() override { running = false, Log("slide stop"); }
+    void CoverDesktopIcons(bool cover) override { Log(cover ? "cover" : "uncover"); }
+    void CheckCatalogue(bool report) override { Log(report ? "catalogue, reporting" : "catalogue"); }
+    void CheckEditions() override { Log("editions"); }
+    void ApplyLanguage() override { Log("language"); }
+    int PrimaryMonitor() const override { return 1; }
+    void Command(int monitor, TXHitType, const std::string&, const std::string& command,
+                 const std::string&) override {
+        Log("command " + std::to_string(monitor) + " " + command);
+    }
+    void Log(const std::string& s) const { log.push_back(s); }
+    std::vector<std::string>& log;
+    bool features;
+    bool mainOpen = false, running = false;
+    int optionsResult = 0;
+};
+
+struct FakeMessages : IXMessages {
+    int Show(TXMessageKind, const std::string& text, const std::vector<std::string>& buttons) override {
+        shown.push_back(text);
+        lastButtons = buttons;
+        return answer;
+    }
+    std::vector<std::string> shown;
+    std::vector<std::string> lastButtons;
+    int answer = 0;
+};
+
+struct FakeConnection : IXConnectionTest {
+    void Test(std::function<void(bool)> done) override { pending.push_back(std::move(done)); }
+    void Answer(bool online) {
+        auto calls = std::move(pending);
+        pending.clear();
+        for (auto& c : calls) c(online);
+    }
+    std::vector<std::function<void(bool)>> pending;
+};
+
+class TrayFormTest : public test::ManualLoopTest {
+protected:
+    void SetUp() override {
+        ManualLoopTest::SetUp();
+        UseWidgets();
+        SetMessages(&messages);
+        // The texts in English.
+        for (const TXEmbeddedFile& f : BuiltInLanguages()) languages.AddLanguageStream(f.Data, f.Size);
+        for (int i = 0; i < languages.LanguageCount(); ++i)
+            if (languages.LanguageIDAt(i) == 9) languages.MakeCurrent(i);
+        time.Local = time.Utc = EncodeDateTime({2026, 12, 13, 10, 0, 30});
+        TXAPCoreApp::Instance().SetTimeSource(&time);
+        clock.reset(New<TXAPClock>(time, Loop(), &TXAPCoreApp::Instance().Engine()));
+        clock->ReadTime();
+        settings = New<TXFotoDeskIni>(nullptr);
+        settings->Editions->LastUpdatesDate = EncodeDate(2026, 12, 1);
+        settings->Editions->LastUpdateEditionsDate = EncodeDate(2026, 12, 1);
+        config = fs::temp_directory_path() / ("vexa-tray-" + std::to_string(::getpid()));
+        fs::remove_all(config);
+        fs::create_directories(config / "autostart");
+    }
+    void TearDown() override {
+        form.reset();
+        QApplication::closeAllWindows();
+        for (QWidget* w : QApplication::topLevelWidgets()) delete w;
+        SetMessages(nullptr);
+        autostart.reset();
+        delete settings;
+        clock.reset();
+        fs::remove_all(config);
+        ManualLoopTest::TearDown();
+    }
+    // The form with a fake engine; LoadData runs the wizard's data step.
+    void Make(bool features = true, bool demo = false, bool loadData = true) {
+        autostart = CreateXdgAutostart(config.string(), "/opt/vexa/bin/vexa");
+        TXTrayServices s;
+        s.Settings = settings;
+        s.CreateDesk = [this, features] {
+            auto d = std::make_unique<FakeDesk>(log, features);
+            desk = d.get();
+            return d;
+        };
+        s.Autostart = autostart.get();
+        s.Connection = &connection;
+        s.Clock = clock.get();
+        s.ExeFolder = (config / "bin").string() + "/";
+        s.Version = "1.2.3";
+        s.Demo = demo;
+        form = std::make_unique<TTrayForm>(s);
+        if (loadData) form->AppWizLoadData(nullptr);
+        log.clear();
+    }
+    // The next change of minute.
+    void NextMinute() {
+        time.Local += 1.0 / 1440;
+        time.Utc = time.Local;
+        time.Ticks += 60000;
+        clock->Tick();
+    }
+    QWidget* TopLevel(const QString& name) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == name && w->isVisible()) return w;
+        return nullptr;
+    }
+    std::vector<std::string> AutostartFiles() {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(config / "autostart"))
+            names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TXLanguageList languages;
+    TXManualTimeSource time;
+    std::unique_ptr<TXAPClock> clock;
+    TXFotoDeskIni* settings = nullptr;
+    fs::path config;
+    std::unique_ptr<IXAutostart> autostart;
+    FakeMessages messages;
+    FakeConnection connection;
+    std::vector<std::string> log;
+    FakeDesk* desk = nullptr;
+    std::unique_ptr<TTrayForm> form;
+};
+
+// The entries as names: separators "-", submenus with their entries in brackets.
+std::string Describe(QMenu* menu) {
+    std::string out;
+    for (QAction* a : menu->actions()) {
+        if (!out.empty()) out += " ";
+        if (a->isSeparator())
+            out += "-";
+        else if (a->menu())
+            out += a->menu()->objectName().toStdString() + "[" + Describe(a->menu()) + "]";
+        else
+            out += a->objectName().isEmpty() ? a->text().toStdString() : a->objectName().toStdString();
+    }
+    return out;
+}
+
+TEST_F(TrayFormTest, MenuHasEveryEntryInOrderWithTheRightOnesVisible) {
+    Make();
+    EXPECT_EQ(Describe(form->TrayMenu()),
+              "actOpen actJournals actQuickNote actMyImages - actDPR actPrint - actSlideShowOptions "
+              "actStartSlideShow actStopSlideShow - actHideDesktopIcons actRestoreDesktopIcons N1 - "
+              "RunAtStartupOptions[actRunEnable] Languages[] - actSubscribeEditions actCheckUpdates "
+              "actPluginsPage - "
+              "actHelp actAbout - actExit");
+    int actions = 0;
+    for (const char* name :
+         {"actOpen", "actJournals", "actQuickNote", "actMyImages", "actDPR", "actPrint",
+          "actSlideShowOptions", "actStartSlideShow", "actStopSlideShow", "actHideDesktopIcons",
+          "actRestoreDesktopIcons", "actRunEnable", "actSubscribeEditions", "actCheckUpdates",
+          "actPluginsPage", "actHelp", "actAbout", "actExit", "actStartScreenSaver"})
+        actions += form->Action(name) != nullptr;
+    EXPECT_EQ(actions, 19);
+    EXPECT_FALSE(form->TrayMenu()->actions()[14]->isVisible());  // the entry without an action
+    EXPECT_TRUE(form->Action("actStartSlideShow")->isVisible());
+    EXPECT_FALSE(form->Action("actStopSlideShow")->isVisible());
+    EXPECT_TRUE(form->Action("actHideDesktopIcons")->isVisible());
+    EXPECT_FALSE(form->Action("actRestoreDesktopIcons")->isVisible());
+    EXPECT_TRUE(form->Action("actRunEnable")->isChecked());
+    EXPECT_FALSE(qobject_cast<QApplication*>(QCoreApplication::instance())->quitOnLastWindowClosed());
+}
+
+TEST_F(TrayFormTest, EntriesWhoseWindowsAreMissingStayDisabled) {
+    Make(/*features=*/false);
+    for (const char* name :
+         {"actOpen", "actJournals", "actQuickNote", "actPrint", "actSlideShowOptions", "actStartSlideShow",
+          "actHideDesktopIcons", "actSubscribeEditions", "actCheckUpdates"})
+        EXPECT_FALSE(form->Action(name)->isEnabled()) << name;
+    for (const char* name :
+         {"actMyImages", "actDPR", "actRunEnable", "actPluginsPage", "actHelp", "actAbout", "actExit"})
+        EXPECT_TRUE(form->Action(name)->isEnabled()) << name;
+    form->Execute("actOpen");
+    EXPECT_EQ(log, std::vector<std::string>{});
+}
+
+TEST_F(TrayFormTest, PairsFollowTheEngineWhenTheMenuOpens) {
+    Make();
+    settings->Desktop->HideIcons = true;
+    desk->running = true;  // started (or stopped) elsewhere
+    form->TrayMenu()->popup(QPoint(10, 10));
+    EXPECT_FALSE(form->Action("actStartSlideShow")->isVisible());
+    EXPECT_TRUE(form->Action("actStopSlideShow")->isVisible());
+    EXPECT_FALSE(form->Action("actHideDesktopIcons")->isVisible());
+    EXPECT_TRUE(form->Action("actRestoreDesktopIcons")->isVisible());
+    form->TrayMenu()->hide();
+    desk->running = false;  // Escape in the slide show
+    settings->RunAtStartup = false;
+    form->TrayMenu()->popup(QPoint(10, 10));
+    EXPECT_TRUE(form->Action("actStartSlideShow")->isVisible());
+    EXPECT_FALSE(form->Action("actStopSlideShow")->isVisible());
+    EXPECT_FALSE(form->Action("actRunEnable")->isChecked());
+    form->TrayMenu()->hide();
+}
+
+TEST_F(TrayFormTest, CaptionsFollowTheLanguage) {
+    TXApplication& app = TXApplication::Instance();
+    auto* wizard = New<TXAppWizard>(nullptr, app);
+    TXLanguageList languages;
+    wizard->Languages = &languages;
+    for (const TXEmbeddedFile& f : BuiltInLanguages()) wizard->AddLanguageStream(f.Data, f.Size);
+    Make(true, false, /*loadData=*/false);
+    form->BindWizard(*wizard);
+    form->AppWizLoadData(nullptr);
+    int english = -1, german = -1;
+    for (int i = 0; i < languages.LanguageCount(); ++i) {
+        if (languages.LanguageIDAt(i) == 9) english = i;
+        if (languages.LanguageIDAt(i) == 7) german = i;
+    }
+    ASSERT_GE(english, 0);
+    ASSERT_GE(german, 0);
+    ASSERT_TRUE(wizard->SwitchLanguage(english));
+    EXPECT_EQ(form->Action("actExit")->text(), "E&xit");
+    EXPECT_EQ(form->Action("actRunEnable")->text(), "&Run at Startup");
+    EXPECT_EQ(form->TrayMenu()->actions()[16]->text(), "Run at Startup Options");
+    EXPECT_EQ(form->TrayMenu()->actions()[17]->text(), "&Languages");
+    ASSERT_TRUE(wizard->SwitchLanguage(german));
+    EXPECT_EQ(form->Action("actExit")->text(), "&Beenden");
+    EXPECT_EQ(form->Action("actRunEnable")->text(), "Beim &Anmelden starten");
+    EXPECT_EQ(form->TrayMenu()->actions()[16]->text(), "Autostart-Optionen");
+    EXPECT_EQ(form->TrayMenu()->actions()[17]->text(), "&Sprachen");
+    // The languages submenu offers both, the current one checked.
+    QMenu* submenu = form->TrayMenu()->actions()[17]->menu();
+    ASSERT_EQ(submenu->actions().size(), languages.LanguageCount());
+    EXPECT_TRUE(submenu->actions()[german]->isChecked());
+    submenu->actions()[english]->trigger();
+    EXPECT_EQ(form->Action("actExit")->text(), "E&xit");
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "language");  // the engine re-applies the language too
+    form.reset();
+    delete wizard;
+}
+
+struct ActionCase {
+    const char* action;
+    bool mainOpen, running;
+    int optionsResult;
+    bool iconsHidden;
+    std::vector<std::string> expected;
+};
+
+TEST_F(TrayFormTest, EachActionHasItsEffect) {
+    const ActionCase cases[] = {
+        {"actOpen", false, false, 0, false, {"main 1"}},
+        {"actOpen", true, true, 0, false, {"slide stop"}},  // the main window is already open
+        {"actJournals", false, false, 0, false, {"journal 20261213"}},
+        {"actQuickNote", false, false, 0, false, {"quick note"}},
+        {"actPrint", false, false, 0, false, {"command 1 active_print"}},
+        {"actSlideShowOptions", false, false, 0, false, {"slide options 5"}},
+        {"actSlideShowOptions", false, false, 6, false, {"slide options 5", "slide start"}},
+        {"actStartSlideShow", false, false, 0, false, {"slide start"}},
+        {"actStopSlideShow", false, true, 0, false, {"slide stop"}},
+        {"actHideDesktopIcons", false, true, 0, false, {"slide stop", "cover"}},
+        {"actRestoreDesktopIcons", false, false, 0, true, {"uncover"}},
+        {"actSubscribeEditions", false, false, 0, false, {"main 0"}},
+        {"actCheckUpdates", false, false, 0, false, {"catalogue, reporting"}},
+        {"actStartScreenSaver", false, false, 0, false, {}},
+    };
+    for (const ActionCase& c : cases) {
+        Make();
+        desk->mainOpen = c.mainOpen;
+        desk->running = c.running;
+        desk->optionsResult = c.optionsResult;
+        settings->Desktop->HideIcons = c.iconsHidden;
+        form->Execute(c.action);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(log, c.expected) << c.action << (c.mainOpen ? ", main window open" : "");
+    }
+    // What the actions leave behind.
+    Make();
+    form->Execute("actHideDesktopIcons");
+    EXPECT_TRUE(settings->Desktop->HideIcons);
+    EXPECT_TRUE(form->Action("actRestoreDesktopIcons")->isVisible());
+    EXPECT_FALSE(form->Action("actHideDesktopIcons")->isVisible());
+    form->Execute("actRestoreDesktopIcons");
+    EXPECT_FALSE(settings->Desktop->HideIcons);
+    desk->optionsResult = 1;
+    form->Execute("actSlideShowOptions");
+    EXPECT_EQ(settings->Desktop->SlideInterval, 9);
+    form->Execute("actCheckUpdates");
+    EXPECT_FALSE(form->CheckPending());
+}
+
+TEST_F(TrayFormTest, AboutHelpAndExit) {
+    Make();
+    form->Execute("actAbout");
+    EXPECT_EQ(TopLevel("About"), nullptr);  // it comes through the application engine
+    TXAPCoreApp::Instance().Engine().Drain();
+    QWidget* about = TopLevel("About");
+    ASSERT_NE(about, nullptr);
+    const QString text = about->findChild<QTextBrowser*>("Text")->toPlainText();
+    EXPECT_TRUE(text.contains("1.2.3"));
+    EXPECT_TRUE(text.contains("Qt " + QString(qVersion())));
+    EXPECT_TRUE(text.contains("libpng"));
+    about->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->Exiting());  // closing a window does not end the program
+
+    for (const char* action : {"actHelp", "actPluginsPage"}) {
+        form->Execute(action);
+        QWidget* help = TopLevel("help");
+        ASSERT_NE(help, nullptr) << action;
+        EXPECT_TRUE(help->findChild<QTextBrowser*>("Text")->toPlainText().contains("notification area"))
+            << action;
+        help->close();
+        QCoreApplication::processEvents();
+    }
+
+    form->Execute("actExit");
+    EXPECT_TRUE(form->Exiting());
+    EXPECT_EQ(AutostartFiles(), std::vector<std::string>{"vexa.desktop"});  // reconciled with the setting
+}
+
+TEST(AboutBox, CreditsEveryPackOnceAndNamesTheLibraries) {
+    UseWidgets();
+    TXFotoPackHeaders packs;
+    TXFotoPackHeader h;
+    h.Title.SetText(9, "Nature");
+    h.Publisher = "MATE";
+    h.Description.SetText(9, "Photos under CC BY-SA");
+    packs.AddHeader(h);
+    packs.AddHeader(h);
+    const std::vector<TXPhotoCredit> credits = PhotoCredits(packs);
+    ASSERT_EQ(credits.size(), 1u);
+    const QString html = AboutHtml("1.0", credits, LibraryNotices());
+    for (const char* part : {"Nature", "MATE", "CC BY-SA", "zlib", "pugixml", "LGPL"})
+        EXPECT_TRUE(html.contains(part)) << part;
+}
+
+TEST_F(TrayFormTest, StartAtLoginFollowsTheCheckItem) {
+    Make();
+    auto entry = [&] { return config / "autostart" / "vexa.desktop"; };
+    // Off and on twice: exactly one entry of ours.
+    for (int i = 0; i < 2; ++i) {
+        form->Execute("actRunEnable");
+        EXPECT_FALSE(settings->RunAtStartup);
+        EXPECT_FALSE(fs::exists(entry()));
+        EXPECT_FALSE(form->Action("actRunEnable")->isChecked());
+        form->Execute("actRunEnable");
+        EXPECT_TRUE(settings->RunAtStartup);
+        EXPECT_TRUE(form->Action("actRunEnable")->isChecked());
+    }
+    EXPECT_EQ(AutostartFiles(), std::vector<std::string>{"vexa.desktop"});
+    // An entry written by hand with this executable goes when switched off; another program's stays.
+    std::ofstream(entry()) << "[Desktop Entry]\nType=Application\nName=Vexa\nExec=/opt/vexa/bin/vexa\n";
+    std::ofstream(config / "autostart" / "other.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Other\nExec=/usr/bin/other --with /opt/vexa/bin/vexa\n";
+    form->Execute("actRunEnable");
+    EXPECT_EQ(AutostartFiles(), std::vector<std::string>{"other.desktop"});
+    // Closing brings a missing entry back when the setting wants it.
+    settings->RunAtStartup = true;
+    EXPECT_TRUE(form->FormCloseQuery());
+    EXPECT_EQ(AutostartFiles(), (std::vector<std::string>{"other.desktop", "vexa.desktop"}));
+}
+
+TEST_F(TrayFormTest, DemoModeWritesNoEntryAndNeverChecks) {
+    Make(true, /*demo=*/true);
+    form->Execute("actRunEnable");
+    form->Execute("actRunEnable");
+    EXPECT_TRUE(form->FormCloseQuery());
+    EXPECT_TRUE(AutostartFiles().empty());
+    settings->Editions->LastUpdatesDate = 0;
+    for (int i = 0; i < 20; ++i) NextMinute();
+    EXPECT_TRUE(connection.pending.empty());
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(TrayFormTest, MinuteCheckAsksAtTheThirdMinuteAndRetriesEverySeventh) {
+    settings->Editions->LastUpdatesDate = EncodeDate(2026, 10, 1);  // more than 30 days ago
+    Make();  // loading the data started the clock: the first call
+    EXPECT_EQ(form->Countdown(), 2);
+    NextMinute();
+    NextMinute();
+    EXPECT_TRUE(connection.pending.empty());
+    NextMinute();  // the third change of minute
+    ASSERT_EQ(connection.pending.size(), 1u);
+    NextMinute();  // no second test while one is under way
+    EXPECT_EQ(connection.pending.size(), 1u);
+    connection.Answer(false);  // offline: silent
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(form->CheckPending());
+    int minutes = 1;  // one change of minute has passed since the test
+    while (connection.pending.empty() && minutes < 20) NextMinute(), ++minutes;
+    EXPECT_EQ(minutes, 7);
+    messages.answer = 1;  // no, thanks
+    connection.Answer(true);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].find("check now"), std::string::npos);
+    EXPECT_FALSE(form->CheckPending());
+    EXPECT_DOUBLE_EQ(settings->Editions->LastUpdatesDate, EncodeDate(2026, 12, 13) - 20);
+    for (int i = 0; i < 20; ++i) NextMinute();
+    EXPECT_TRUE(connection.pending.empty());  // once cleared, no more checks until the next start
+}
+
+TEST_F(TrayFormTest, MinuteCheckPathsByTheStoredDates) {
+    struct Case {
+        const char* what;
+        TXDateTime updates, editions;
+        bool windowOpen;
+        int answer;
+        bool tested;
+        std::vector<std::string> expected;
+        bool pendingAfter;
+    };
+    const Case cases[] = {
+        {"recent updates and editions: nothing to do",
+         EncodeDate(2026, 12, 1),
+         EncodeDate(2026, 12, 10),
+         false,
+         0,
+         false,
+         {},
+         false},
+        {"editions a week old: the silent editions check",
+         EncodeDate(2026, 12, 1),
+         EncodeDate(2026, 12, 6),
+         false,
+         0,
+         true,
+         {"editions"},
+         false},
+        {"updates 30 days old: check now",
+         EncodeDate(2026, 11, 13),
+         0,
+         false,
+         0,
+         true,
+         {"catalogue, reporting"},
+         false},
+        {"main window open: waits", EncodeDate(2026, 11, 1), 0, true, 0, false, {}, true},
+    };
+    for (const Case& c : cases) {
+        settings->Editions->LastUpdatesDate = c.updates;
+        settings->Editions->LastUpdateEditionsDate = c.editions;
+        Make();
+        desk->mainOpen = c.windowOpen;
+        for (int i = 0; i < 3; ++i) NextMinute();
+        EXPECT_EQ(!connection.pending.empty(), c.tested) << c.what;
+        messages.answer = c.answer;
+        connection.Answer(true);
+        EXPECT_EQ(log, c.expected) << c.what;
+        EXPECT_EQ(form->CheckPending(), c.pendingAfter) << c.what;
+    }
+}
+
+TEST_F(TrayFormTest, EngineCommands) {
+    Make();
+    form->WEngineCommand(0, xhtCustom, "", "toggle_icons", "");
+    EXPECT_TRUE(settings->Desktop->HideIcons);
+    form->WEngineCommand(0, xhtCustom, "", "toggle_icons", "");
+    EXPECT_FALSE(settings->Desktop->HideIcons);
+    form->WEngineCommand(0, xhtCustom, "", "toggle_icons", "");
+    EXPECT_EQ(log, (std::vector<std::string>{"cover", "uncover", "cover"}));
+
+    form->WEngineCommand(0, xhtCustom, "", "toc", "");
+    EXPECT_FALSE(form->CheckPending());
+    EXPECT_DOUBLE_EQ(settings->Editions->LastUpdatesDate, EncodeDate(2026, 12, 13));
+
+    messages.answer = 0;
+    form->WEngineCommand(0, xhtCustom, "", "dpr", "");
+    ASSERT_EQ(messages.shown.size(), 1u);  // no photo-recovery program here
+
+    log.clear();
+    form->WEngineCommand(0, xhtWeb, "", "toggle_icons", "");  // only custom commands count
+    form->WEngineIntCommand(0, xhtCustom, "", 3, "hot key");
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(settings->Desktop->HideIcons);
+}
+
+TEST_F(TrayFormTest, HiddenIconsAreHiddenAgainAfterAStart) {
+    settings->Desktop->HideIcons = true;
+    Make(true, false, /*loadData=*/false);
+    form->AppWizLoadData(nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"start", "cover"}));
+    EXPECT_TRUE(form->Action("actRestoreDesktopIcons")->isVisible());
+    EXPECT_FALSE(form->Action("actHideDesktopIcons")->isVisible());
+}
+
+TEST_F(TrayFormTest, CompanionProgramsStartOrOfferThePluginsPage) {
+    Make();
+    messages.answer = 1;  // the plug-ins page
+    form->Execute("actDPR");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].find("\"Vexa Photo Recovery\""), std::string::npos) << messages.shown[0];
+    EXPECT_NE(TopLevel("help"), nullptr);
+
+    // Installed beside the program: started detached, in its folder.
+    fs::create_directories(config / "bin");
+    const fs::path program = config / "bin" / TTrayForm::PhotoRecoveryPrograms().back();
+    const fs::path mark = config / "started";
+    std::ofstream(program) << "#!/bin/sh\npwd > '" << mark.string() << "'\n";
+    fs::permissions(program, fs::perms::owner_all);
+    form->Execute("actDPR");
+    QElapsedTimer waited;
+    waited.start();
+    while (!fs::exists(mark) && waited.elapsed() < 5000) QThread::msleep(20);
+    ASSERT_TRUE(fs::exists(mark));
+    EXPECT_EQ(messages.shown.size(), 1u);
+}
+
+TEST_F(TrayFormTest, TheIconMovesWhileTheNetworkIsActive) {
+    Make();
+    form->NetEngineActivate();
+    EXPECT_TRUE(form->Tray().Animated());
+    QElapsedTimer waited;
+    waited.start();
+    while (form->Tray().Frame() == 0 && waited.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_NE(form->Tray().Frame(), 0);
+    form->NetEngineDeactivate();
+    EXPECT_FALSE(form->Tray().Animated());
+    EXPECT_EQ(form->Tray().Frame(), 0);
+    // Without a tray (as here, off screen) the small window stands in, with the same menu.
+    ASSERT_NE(form->Tray().Window(), nullptr);
+    EXPECT_TRUE(form->Tray().Window()->isVisible());
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,115 @@
+#include "vexa/ui/XAboutDialog.h"
+
+#include <png.h>
+#include <zlib.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+#include <pugixml.hpp>
+#include <set>
+
+#include "vexa/lang/XLg.h"
+#include "vexa/lang/XTexts.h"
+#include "vexa/packs/XFotoPackHeaders.h"
+#include "vexa/platform/XTrayIcon.h"
+
+namespace vx {
+
+namespace {
+
+QString Html(const std::string& text) {
+    return QString::fromStdString(text).toHtmlEscaped().replace('\n', "<br>");
+}
+
+std::string Fill(std::string format, const std::string& value) {
+    const size_t at = format.find("%s");
+    if (at != std::string::npos) format.replace(at, 2, value);
+    return format;
+}
+
+}  // namespace
+
+std::vector<TXPhotoCredit> PhotoCredits(const TXFotoPackHeaders& packs) {
+    std::vector<TXPhotoCredit> credits;
+    std::set<std::string> seen;
+    for (int i = 0; i < packs.Count(); ++i) {
+        const TXFotoPackHeader& h = packs.Header(i);
+        TXPhotoCredit c{h.TitleText.empty() ? h.RelativeName : h.TitleText, h.Publisher, h.DescriptionText};
+        if (seen.insert(c.Title + "\n" + c.Publisher).second) credits.push_back(std::move(c));
+    }
+    return credits;
+}
+
+std::vector<TXLibraryNotice> LibraryNotices() {
+    const int pugi = PUGIXML_VERSION;
+    return {
+        {"Qt", qVersion(), "GNU LGPL 3.0"},
+        {"zlib", zlibVersion(), "zlib licence"},
+        {"libpng", png_get_libpng_ver(nullptr), "libpng licence (PNG Reference Library License 2)"},
+        {"libjpeg-turbo", "", "IJG licence and BSD 3-clause licence"},
+        {"pugixml", std::to_string(pugi / 1000) + "." + std::to_string(pugi % 1000 / 10), "MIT licence"},
+        {"libcurl", "", "curl licence (MIT/X derivative)"},
+        {"libical", "", "Mozilla Public License 2.0 or GNU LGPL 2.1"},
+        {"DejaVu and Liberation fonts (from the system)", "",
+         "Bitstream Vera licence, SIL Open Font License 1.1"},
+    };
+}
+
+QString AboutHtml(const std::string& version, const std::vector<TXPhotoCredit>& credits,
+                  const std::vector<TXLibraryNotice>& libraries) {
+    const TXLg& lg = TXLg::Current();
+    QString html = "<h2>Vexa</h2><p>" + Html(Fill(lg.Text(txt::AboutVersion), version)) + "</p>";
+    html += "<h3>" + Html(lg.Text(txt::AboutPhotographs)) + "</h3>";
+    if (credits.empty()) html += "<p>—</p>";
+    for (const TXPhotoCredit& c : credits) {
+        html += "<p><b>" + Html(c.Title) + "</b>";
+        if (!c.Publisher.empty()) html += " — " + Html(c.Publisher);
+        if (!c.Description.empty()) html += "<br><small>" + Html(c.Description) + "</small>";
+        html += "</p>";
+    }
+    html += "<h3>" + Html(lg.Text(txt::AboutLibraries)) + "</h3><ul>";
+    for (const TXLibraryNotice& l : libraries) {
+        html += "<li>" + Html(l.Name);
+        if (!l.Version.empty()) html += " " + Html(l.Version);
+        html += ": " + Html(l.Licence) + "</li>";
+    }
+    return html + "</ul>";
+}
+
+QDialog* ShowAboutDialog(const std::string& version, const TXFotoPackHeaders& packs) {
+    static QPointer<QDialog> open;
+    if (open) {
+        open->raise();
+        open->activateWindow();
+        return open;
+    }
+    const TXLg& lg = TXLg::Current();
+    auto* dialog = new QDialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName("About");
+    dialog->setWindowTitle(QString::fromStdString(lg.Text(txt::AboutCaption)));
+    dialog->setWindowIcon(TrayIconFrame(0));
+    auto* layout = new QVBoxLayout(dialog);
+    auto* text = new QTextBrowser(dialog);
+    text->setObjectName("Text");
+    text->setOpenExternalLinks(true);
+    text->setHtml(AboutHtml(version, PhotoCredits(packs), LibraryNotices()));
+    layout->addWidget(text);
+    auto* buttons = new QDialogButtonBox(dialog);
+    QPushButton* close =
+        buttons->addButton(QString::fromStdString(lg.Text(txt::Close)), QDialogButtonBox::RejectRole);
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::close);
+    layout->addWidget(buttons);
+    dialog->resize(480, 520);
+    dialog->show();
+    open = dialog;
+    return dialog;
+}
+
+}  // namespace vx

@@ -1,0 +1,606 @@
+#include "vexa/ui/XTrayForm.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QProcess>
+#include <QTimer>
+#include <cmath>
+#include <cstdio>
+
+#include "vexa/core/XAppWizard.h"
+#include "vexa/core/XAspects.h"
+#include "vexa/core/XCoreEngine.h"
+#include "vexa/lang/XLg.h"
+#include "vexa/lang/XTexts.h"
+#include "vexa/packs/XFotoPackHeaders.h"
+#include "vexa/platform/XAutostart.h"
+#include "vexa/platform/XTrayIcon.h"
+#include "vexa/settings/XFotoDeskIni.h"
+#include "vexa/ui/XAboutDialog.h"
+#include "vexa/ui/XMessages.h"
+#include "vexa/ui/XRichTextWindow.h"
+
+namespace vx {
+
+namespace {
+
+// The action that opens the about box when it arrives through the application engine.
+constexpr int32_t kAboutAction = -200;
+
+std::string Fill(std::string format, const std::string& value) {
+    const size_t at = format.find("%s");
+    if (at != std::string::npos) format.replace(at, 2, value);
+    return format;
+}
+
+QString Caption(uint32_t key) {
+    return QString::fromStdString(TXLg::Current().Text(key));
+}
+
+}  // namespace
+
+// The languages submenu: one radio entry per offered language, filled and checked by the wizard.
+class TXQtLanguageMenu : public IXLanguageMenu {
+public:
+    explicit TXQtLanguageMenu(QMenu* menu) : m_menu(menu), m_group(new QActionGroup(menu)) {
+        m_group->setExclusive(true);
+    }
+    void FillLanguages(const std::vector<std::string>& names, int current) override {
+        for (QAction* a : m_group->actions()) {
+            m_group->removeAction(a);
+            m_menu->removeAction(a);
+            delete a;
+        }
+        for (size_t i = 0; i < names.size(); ++i) {
+            QAction* a = m_menu->addAction(QString::fromStdString(names[i]));
+            a->setCheckable(true);
+            a->setChecked(static_cast<int>(i) == current);
+            m_group->addAction(a);
+            const int index = static_cast<int>(i);
+            QObject::connect(a, &QAction::triggered, [this, index] {
+                if (OnChoose) OnChoose(index);
+            });
+        }
+    }
+    void CheckLanguage(int index) override {
+        const QList<QAction*> all = m_group->actions();
+        if (index >= 0 && index < all.size()) all[index]->setChecked(true);
+    }
+
+private:
+    QMenu* m_menu;
+    QActionGroup* m_group;
+};
+
+TTrayForm::TTrayForm(TXTrayServices services)
+    : m_services(std::move(services)),
+      m_menu(std::make_unique<QMenu>()),
+      m_hideTimer(std::make_unique<QTimer>()) {
+    BuildMenu();
+    m_tray = std::make_unique<TXTrayIcon>(m_menu.get());
+    m_tray->AnimationInterval = 500;
+    m_tray->OnClick = [this] { TrayClick(); };
+    m_hideTimer->setInterval(2500);
+    m_hideTimer->setSingleShot(true);
+    QObject::connect(m_hideTimer.get(), &QTimer::timeout, [this] { HideTimerTimer(); });
+    m_clock = MakeComponent<TXClockGear>(nullptr, m_services.Clock);
+    m_clock->SetOnMinute(TXNotifyEvent::Of<&TTrayForm::ClockMinute>(this));
+    TXAPCoreApp::Instance().Engine().AddObserver(TXAppOpenAspect::StaticClass(),
+                                                 TXObserverHandler::Of<&TTrayForm::AppNotification>(this));
+    TXAPCoreApp::Instance().Engine().AddObserver(TXActionAspect::StaticClass(),
+                                                 TXObserverHandler::Of<&TTrayForm::AppNotification>(this));
+    TXLgListeners::Instance().Register([this] { SetCaptions(); }, this);
+    FormCreate();
+}
+
+TTrayForm::~TTrayForm() {
+    *m_alive = false;
+    TXLgListeners::Instance().Unregister(this);
+    if (TXAPCoreApp::Exists())
+        TXAPCoreApp::Instance().Engine().RemoveHandler(
+            TXObserverHandler::Of<&TTrayForm::AppNotification>(this));
+    if (m_services.Wizard && m_languages) m_services.Wizard->RemoveLanguageMenu(m_languages.get());
+    m_clock.reset();
+    if (m_desk) {
+        m_desk->OnCommand = nullptr;
+        m_desk->OnIntCommand = nullptr;
+    }
+    m_desk.reset();
+    m_tray.reset();
+}
+
+// ---- the menu ----
+
+QAction* TTrayForm::AddAction(const std::string& name, TXHandler handler) {
+    auto* action = new QAction(QString::fromStdString(name), m_menu.get());
+    action->setObjectName(QString::fromStdString(name));
+    if (handler) QObject::connect(action, &QAction::triggered, [this, handler] { (this->*handler)(); });
+    m_actions[name] = action;
+    return action;
+}
+
+void TTrayForm::BuildMenu() {
+    m_menu->setObjectName("TrayMenu");
+    QMenu& m = *m_menu;
+    m.addAction(AddAction("actOpen", &TTrayForm::actOpen));
+    m.addAction(AddAction("actJournals", &TTrayForm::actJournals));
+    m.addAction(AddAction("actQuickNote", &TTrayForm::actQuickNote));
+    m.addAction(AddAction("actMyImages", &TTrayForm::actMyImages));
+    m.addSeparator();
+    m.addAction(AddAction("actDPR", &TTrayForm::actDPR));
+    m.addAction(AddAction("actPrint", &TTrayForm::actPrint));
+    m.addSeparator();
+    m.addAction(AddAction("actSlideShowOptions", &TTrayForm::actSlideShowOptions));
+    m.addAction(AddAction("actStartSlideShow", &TTrayForm::actStartSlideShow));
+    m.addAction(AddAction("actStopSlideShow", &TTrayForm::actStopSlideShow));
+    m.addSeparator();
+    m.addAction(AddAction("actHideDesktopIcons", &TTrayForm::actHideDesktopIcons));
+    m.addAction(AddAction("actRestoreDesktopIcons", &TTrayForm::actRestoreDesktopIcons));
+    QAction* hidden = m.addAction(QString());
+    hidden->setObjectName("N1");
+    hidden->setVisible(false);
+    m.addSeparator();
+    m_startupMenu = m.addMenu(QString());
+    m_startupMenu->setObjectName("RunAtStartupOptions");
+    QAction* run = AddAction("actRunEnable", &TTrayForm::actRunEnable);
+    run->setCheckable(true);
+    m_startupMenu->addAction(run);
+    m_languagesMenu = m.addMenu(QString());
+    m_languagesMenu->setObjectName("Languages");
+    m.addSeparator();
+    m.addAction(AddAction("actSubscribeEditions", &TTrayForm::actSubscribeEditions));
+    m.addAction(AddAction("actCheckUpdates", &TTrayForm::actCheckUpdates));
+    m.addAction(AddAction("actPluginsPage", &TTrayForm::actPluginsPage));
+    m.addSeparator();
+    m.addAction(AddAction("actHelp", &TTrayForm::actHelp));
+    m.addAction(AddAction("actAbout", &TTrayForm::actAbout));
+    m.addSeparator();
+    m.addAction(AddAction("actExit", &TTrayForm::actExit));
+    AddAction("actStartScreenSaver", &TTrayForm::actStartScreenSaver);
+    m_actions["actRestoreDesktopIcons"]->setVisible(false);
+    m_actions["actStopSlideShow"]->setVisible(false);
+    QObject::connect(m_menu.get(), &QMenu::aboutToShow, [this] { UpdateActions(); });
+    SetCaptions();
+    ApplyFeatures();
+}
+
+QAction* TTrayForm::Action(const std::string& name) const {
+    auto it = m_actions.find(name);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+void TTrayForm::Execute(const std::string& name) {
+    UpdateActions();
+    if (QAction* a = Action(name); a && a->isEnabled()) a->trigger();
+}
+
+void TTrayForm::SetCaptions() {
+    static const std::pair<const char*, uint32_t> kCaptions[] = {
+        {"actOpen", txt::TrayOpen},
+        {"actJournals", txt::TrayJournals},
+        {"actQuickNote", txt::TrayQuickNote},
+        {"actMyImages", txt::TrayMyImages},
+        {"actDPR", txt::TrayPhotoRecovery},
+        {"actPrint", txt::TrayPrint},
+        {"actSlideShowOptions", txt::TraySlideShowOptions},
+        {"actStartSlideShow", txt::TrayStartSlideShow},
+        {"actStopSlideShow", txt::TrayStopSlideShow},
+        {"actHideDesktopIcons", txt::TrayHideDesktopIcons},
+        {"actRestoreDesktopIcons", txt::TrayRestoreDesktopIcons},
+        {"actRunEnable", txt::TrayRunAtStartup},
+        {"actSubscribeEditions", txt::TrayEditions},
+        {"actCheckUpdates", txt::TrayCheckUpdates},
+        {"actPluginsPage", txt::TrayPluginsPage},
+        {"actHelp", txt::TrayHelp},
+        {"actAbout", txt::TrayAbout},
+        {"actExit", txt::TrayExit},
+    };
+    for (const auto& [name, key] : kCaptions) {
+        const QString text = Caption(key);
+        if (!text.isEmpty()) m_actions[name]->setText(text);
+    }
+    m_startupMenu->setTitle(Caption(txt::TrayRunAtStartupOptions));
+    m_languagesMenu->setTitle(Caption(txt::TrayLanguages));
+    if (m_tray) m_tray->SetToolTip(QString::fromStdString(TXApplication::Instance().Title()));
+}
+
+// Entries whose windows the desk engine does not offer stay in the menu, disabled.
+void TTrayForm::ApplyFeatures() {
+    static const std::pair<const char*, TXTrayFeature> kNeeds[] = {
+        {"actOpen", TXTrayFeature::MainWindow},
+        {"actSubscribeEditions", TXTrayFeature::MainWindow},
+        {"actJournals", TXTrayFeature::Journals},
+        {"actQuickNote", TXTrayFeature::QuickNote},
+        {"actPrint", TXTrayFeature::Print},
+        {"actSlideShowOptions", TXTrayFeature::SlideShow},
+        {"actStartSlideShow", TXTrayFeature::SlideShow},
+        {"actStopSlideShow", TXTrayFeature::SlideShow},
+        {"actHideDesktopIcons", TXTrayFeature::HideIcons},
+        {"actRestoreDesktopIcons", TXTrayFeature::HideIcons},
+        {"actCheckUpdates", TXTrayFeature::Catalogue},
+    };
+    for (const auto& [name, feature] : kNeeds) m_actions[name]->setEnabled(Has(feature));
+}
+
+void TTrayForm::UpdateActions() {
+    const bool running = m_desk && m_desk->SlideShowRunning();
+    m_actions["actStartSlideShow"]->setVisible(!running);
+    m_actions["actStopSlideShow"]->setVisible(running);
+    const bool hidden = m_services.Settings && m_services.Settings->Desktop->HideIcons;
+    m_actions["actHideDesktopIcons"]->setVisible(!hidden);
+    m_actions["actRestoreDesktopIcons"]->setVisible(hidden);
+    if (m_services.Settings) m_actions["actRunEnable"]->setChecked(m_services.Settings->RunAtStartup);
+}
+
+// ---- the wizard's handlers ----
+
+void TTrayForm::BindWizard(TXAppWizard& wizard) {
+    m_services.Wizard = &wizard;
+    wizard.OnInitApp = TXNotifyEvent::Of<&TTrayForm::AppWizInitApp>(this);
+    wizard.OnLoadIni = TXNotifyEvent::Of<&TTrayForm::AppWizLoadIni>(this);
+    wizard.OnLoadData = TXNotifyEvent::Of<&TTrayForm::AppWizLoadData>(this);
+    wizard.OnSaveIni = TXNotifyEvent::Of<&TTrayForm::AppWizSaveIni>(this);
+    wizard.OnWMCopyData = TXMsgWindow::CopyDataEvent::Of<&TTrayForm::AppWizXMessage>(this);
+    wizard.OnTerminate = TXNotifyEvent::Of<&TTrayForm::AppWizTerminate>(this);
+    if (!m_languages) {
+        m_languages = std::make_unique<TXQtLanguageMenu>(m_languagesMenu);
+        wizard.AddLanguageMenu(m_languages.get());
+    }
+}
+
+void TTrayForm::AppWizInitApp(TXObject*) {
+    if (m_services.Wizard && m_services.Settings) InitWizard(*m_services.Wizard, *m_services.Settings);
+}
+
+void TTrayForm::InitWizard(TXAppWizard& wizard, TXFotoDeskIni& settings) {
+    wizard.AppID = "vexa";
+    wizard.AppRelease = "VX";
+    wizard.RegKey = "Tarvel\\Vexa";
+    wizard.BindSettings(&settings, "<data>vexa.ini", 1);
+}
+
+// The advertising data are not part of the program yet: nothing to load or save.
+void TTrayForm::AppWizLoadIni(TXObject*) {}
+void TTrayForm::AppWizSaveIni(TXObject*) {}
+
+void TTrayForm::AppWizLoadData(TXObject*) {
+    if (m_services.CreateDesk) m_desk = m_services.CreateDesk();
+    if (m_desk) {
+        m_desk->OnCommand = [this](int monitor, TXHitType hit, const std::string& args,
+                                   const std::string& command, const std::string& name) {
+            WEngineCommand(monitor, hit, args, command, name);
+        };
+        m_desk->OnIntCommand = [this](int monitor, TXHitType hit, const std::string& args, int command,
+                                      const std::string& name) {
+            WEngineIntCommand(monitor, hit, args, command, name);
+        };
+        m_desk->Start();
+    }
+    ApplyFeatures();
+    UpdateActions();
+    m_clock->Start();
+    if (m_services.Settings && m_services.Settings->Desktop->HideIcons && Has(TXTrayFeature::HideIcons))
+        actHideDesktopIcons();
+    m_tray->Show(QString::fromStdString(TXApplication::Instance().Title()),
+                 QString::fromStdString(TXApplication::Instance().Title()), Caption(txt::NoTrayNote));
+    if (m_services.Wizard) {
+        m_services.Wizard->OnLanguageChanged = TXNotifyEvent::Of<&TTrayForm::LanguageChanged>(this);
+        if (m_services.Wizard->FirstRun() && m_desk) m_desk->FirstRunQuestion();
+    }
+}
+
+void TTrayForm::AppWizXMessage(TXObject*, intptr_t, const std::string& text, uintptr_t) {
+    if (m_desk && (text == "refresh" || text == "next" || text == "prev" || text == "random"))
+        m_desk->Command(m_desk->PrimaryMonitor(), xhtCustom, "", text, text);
+}
+
+void TTrayForm::AppWizTerminate(TXObject*) {
+    actExit();
+}
+
+// ---- form events ----
+
+void TTrayForm::FormCreate() {
+    m_checkPending = true;
+    m_countdown = 3;
+    // Dialogs come and go; only "Exit" ends the program.
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        app->setQuitOnLastWindowClosed(false);
+}
+
+bool TTrayForm::FormCloseQuery() {
+    if (m_services.Autostart && m_services.Settings && !m_services.Demo) {
+        std::string error;
+        if (!m_services.Autostart->Reconcile(m_services.Settings->RunAtStartup, error))
+            std::fprintf(stderr, "vexa: start at login: %s\n", error.c_str());
+    }
+    return true;
+}
+
+void TTrayForm::TrayClick() {
+    actOpen();
+}
+
+void TTrayForm::LanguageChanged(TXObject*) {
+    if (m_desk) m_desk->ApplyLanguage();
+}
+
+void TTrayForm::NetEngineActivate() {
+    m_tray->SetAnimated(true);
+}
+
+void TTrayForm::NetEngineDeactivate() {
+    m_tray->SetAnimated(false);
+}
+
+void TTrayForm::HideTimerTimer() {
+    m_hideTimer->stop();
+    QCoreApplication::processEvents();
+}
+
+void TTrayForm::AppNotification(IXNotification* n) {
+    if (auto* open = AspectAs<TXAppOpenAspect>(n)) {
+        (void)open;
+        TrayClick();
+    } else if (auto* action = AspectAs<TXActionAspect>(n); action && action->Action == kAboutAction) {
+        if (m_services.Packs)
+            ShowAboutDialog(m_services.Version, *m_services.Packs);
+        else
+            ShowAboutDialog(m_services.Version, TXFotoPackHeaders());
+    }
+}
+
+// ---- the minute check ----
+
+TXDateTime TTrayForm::Today() const {
+    const TXAPClock& clock = m_services.Clock ? *m_services.Clock : TXAPClock::Instance();
+    return std::floor(clock.LocalNow());
+}
+
+void TTrayForm::ClockMinute(TXObject*) {
+    if (m_services.Demo || !m_checkPending || (m_desk && m_desk->MainWindowOpen())) return;
+    // The minutes count on while a connection test is under way; a second test waits for its answer.
+    if (--m_countdown >= 0 || m_testing || !m_services.Settings) return;
+    // The advertising check comes first once the program shows advertisements; then the updates.
+    const TXFotoEditionsIniObject& editions = *m_services.Settings->Editions;
+    const TXDateTime today = Today();
+    if (std::floor(editions.LastUpdatesDate) + 30 > today) {
+        if (std::floor(editions.LastUpdateEditionsDate) + 7 > today) {
+            m_checkPending = false;
+            return;
+        }
+        m_countdown = 6;
+        if (!m_services.Connection) return;
+        m_testing = true;
+        m_services.Connection->Test([this, alive = m_alive](bool online) {
+            if (!*alive) return;
+            m_testing = false;
+            if (!online) return;
+            m_checkPending = false;
+            if (m_desk) m_desk->CheckEditions();
+        });
+        return;
+    }
+    m_countdown = 6;
+    if (!m_services.Connection) return;
+    m_testing = true;
+    m_services.Connection->Test([this, alive = m_alive](bool online) {
+        if (!*alive) return;
+        m_testing = false;
+        if (!online) return;
+        m_checkPending = false;
+        AskForUpdates();
+    });
+}
+
+void TTrayForm::AskForUpdates() {
+    const TXLg& lg = TXLg::Current();
+    const int answer = Messages().Show(TXMessageKind::Question, lg.Text(txt::UpdatesQuestion),
+                                       {lg.Text(txt::CheckNow), lg.Text(txt::NoThanks)});
+    if (answer == 0) {
+        if (m_desk) m_desk->CheckCatalogue(true);
+        return;
+    }
+    // Asked again ten days later.
+    TXFotoDeskIni& settings = *m_services.Settings;
+    settings.BeginUpdate();
+    settings.Editions->LastUpdatesDate = Today() - 20;
+    settings.EndUpdate();
+}
+
+// ---- the desk engine's commands ----
+
+void TTrayForm::WEngineCommand(int, TXHitType hit, const std::string&, const std::string& command,
+                               const std::string&) {
+    if (hit != xhtCustom) return;
+    if (command == "toc") {
+        m_checkPending = false;
+        if (!m_services.Settings) return;
+        m_services.Settings->BeginUpdate();
+        m_services.Settings->Editions->LastUpdatesDate = Today();
+        m_services.Settings->EndUpdate();
+    } else if (command == "dpr") {
+        actDPR();
+    } else if (command == "toggle_icons") {
+        if (m_services.Settings && m_services.Settings->Desktop->HideIcons)
+            actRestoreDesktopIcons();
+        else
+            actHideDesktopIcons();
+    }
+}
+
+void TTrayForm::WEngineIntCommand(int, TXHitType, const std::string&, int, const std::string&) {}
+
+// ---- actions ----
+
+void TTrayForm::actOpen() {
+    actStopSlideShow();
+    if (m_desk && Has(TXTrayFeature::MainWindow) && !m_desk->MainWindowOpen()) m_desk->OpenMainWindow(1);
+}
+
+void TTrayForm::actJournals() {
+    if (!m_desk) return;
+    const TXAPClock& clock = m_services.Clock ? *m_services.Clock : TXAPClock::Instance();
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d%02d%02d", clock.Year, clock.Month, clock.Day);
+    m_desk->OpenJournal(date);
+}
+
+void TTrayForm::actQuickNote() {
+    if (m_desk) m_desk->OpenQuickNote();
+}
+
+const std::vector<std::string>& TTrayForm::PhotoRecoveryPrograms() {
+#ifdef _WIN32
+    static const std::vector<std::string> names{"VexaPhotoRecovery.exe", "VexaDPR.exe", "dpr.exe"};
+#else
+    static const std::vector<std::string> names{"vexa-photo-recovery", "vexa-dpr"};
+#endif
+    return names;
+}
+
+const std::vector<std::string>& TTrayForm::MyImagesPrograms() {
+#ifdef _WIN32
+    static const std::vector<std::string> names{"VexaMyImages.exe"};
+#else
+    static const std::vector<std::string> names{"vexa-my-images"};
+#endif
+    return names;
+}
+
+// Starts the first companion program found in the executable's folder, detached from this one; when none
+// is installed, says so and offers the plug-ins page.
+void TTrayForm::RunCompanion(const std::vector<std::string>& candidates, const std::string& product) {
+    const QString folder = QString::fromStdString(m_services.ExeFolder);
+    for (const std::string& name : candidates) {
+        const QFileInfo file(QDir(folder).filePath(QString::fromStdString(name)));
+        if (file.isFile() && file.isExecutable()) {
+            if (QProcess::startDetached(file.absoluteFilePath(), {}, file.absolutePath())) return;
+            std::fprintf(stderr, "vexa: %s cannot be started\n",
+                         file.absoluteFilePath().toUtf8().constData());
+        }
+    }
+    const TXLg& lg = TXLg::Current();
+    const int answer = Messages().Show(TXMessageKind::Information, Fill(lg.Text(txt::NotInstalled), product),
+                                       {lg.Text(txt::Ok), lg.Text(txt::OpenPluginsPage)});
+    if (answer == 1) actPluginsPage();
+}
+
+void TTrayForm::actMyImages() {
+    RunCompanion(MyImagesPrograms(), "Vexa " + TXLg::Current().Text(txt::TrayMyImages));
+}
+
+void TTrayForm::actDPR() {
+    RunCompanion(PhotoRecoveryPrograms(), "Vexa " + TXLg::Current().Text(txt::CmdPhotoRecovery));
+}
+
+void TTrayForm::actPrint() {
+    if (!m_desk) return;
+    // Deferred, so the menu is gone before the print window comes.
+    QTimer::singleShot(0, [this, alive = m_alive] {
+        if (*alive && m_desk) m_desk->Command(m_desk->PrimaryMonitor(), xhtCustom, "", "active_print", "");
+    });
+}
+
+void TTrayForm::actSlideShowOptions() {
+    if (!m_desk || !m_services.Settings) return;
+    TXFotoDeskIni& settings = *m_services.Settings;
+    int32_t interval = settings.Desktop->SlideInterval;
+    const int result = m_desk->SlideShowOptions(interval);
+    if (result != 1 && result != 6) return;
+    settings.BeginUpdate();
+    settings.Desktop->SlideInterval = interval;
+    settings.EndUpdate();
+    if (result == 6) actStartSlideShow();
+}
+
+void TTrayForm::actStartSlideShow() {
+    if (m_desk && Has(TXTrayFeature::SlideShow)) m_desk->StartSlideShow();
+    m_actions["actStartSlideShow"]->setVisible(false);
+    m_actions["actStopSlideShow"]->setVisible(true);
+}
+
+void TTrayForm::actStopSlideShow() {
+    if (m_desk && Has(TXTrayFeature::SlideShow) && m_desk->SlideShowRunning()) m_desk->StopSlideShow();
+    m_actions["actStartSlideShow"]->setVisible(true);
+    m_actions["actStopSlideShow"]->setVisible(false);
+}
+
+void TTrayForm::actHideDesktopIcons() {
+    if (!m_services.Settings) return;
+    TXFotoDeskIni& settings = *m_services.Settings;
+    settings.BeginUpdate();
+    actStopSlideShow();
+    m_actions["actRestoreDesktopIcons"]->setText(Caption(txt::TrayRestoreDesktopIcons));
+    m_actions["actHideDesktopIcons"]->setVisible(false);
+    m_actions["actRestoreDesktopIcons"]->setVisible(true);
+    if (m_desk) m_desk->CoverDesktopIcons(true);
+    settings.Desktop->HideIcons = true;
+    settings.EndUpdate();
+}
+
+void TTrayForm::actRestoreDesktopIcons() {
+    if (!m_services.Settings) return;
+    TXFotoDeskIni& settings = *m_services.Settings;
+    settings.BeginUpdate();
+    actStopSlideShow();
+    m_actions["actRestoreDesktopIcons"]->setVisible(false);
+    m_actions["actHideDesktopIcons"]->setVisible(true);
+    if (m_desk) m_desk->CoverDesktopIcons(false);
+    settings.Desktop->HideIcons = false;
+    settings.EndUpdate();
+}
+
+void TTrayForm::actRunEnable() {
+    if (!m_services.Settings) return;
+    TXFotoDeskIni& settings = *m_services.Settings;
+    settings.BeginUpdate();
+    settings.RunAtStartup = !settings.RunAtStartup;
+    if (m_services.Autostart && !m_services.Demo) {
+        std::string error;
+        const bool done = settings.RunAtStartup ? m_services.Autostart->Enable(error)
+                                                : m_services.Autostart->Disable(error);
+        if (!done) std::fprintf(stderr, "vexa: start at login: %s\n", error.c_str());
+    }
+    m_actions["actRunEnable"]->setChecked(settings.RunAtStartup);
+    settings.EndUpdate();
+}
+
+void TTrayForm::actSubscribeEditions() {
+    if (m_desk && Has(TXTrayFeature::MainWindow)) m_desk->OpenMainWindow(0);
+}
+
+void TTrayForm::actCheckUpdates() {
+    m_checkPending = false;
+    if (m_desk) m_desk->CheckCatalogue(true);
+}
+
+// There are no web pages: the plug-ins page and the help are the help window.
+void TTrayForm::actPluginsPage() {
+    actHelp();
+}
+
+void TTrayForm::actHelp() {
+    ShowRichTextWindow("help", Caption(txt::HelpCaption));
+}
+
+void TTrayForm::actAbout() {
+    TXAPCoreApp::Instance().Engine().PostNotification(
+        MakeNotification<TXActionAspect>(nullptr, kAboutAction, 0));
+}
+
+void TTrayForm::actExit() {
+    if (m_exiting) return;
+    m_exiting = true;
+    actStopSlideShow();
+    FormCloseQuery();
+    m_tray->SetAnimated(false);
+    QApplication::closeAllWindows();
+    TXApplication::Instance().Terminate(0);
+}
+
+}  // namespace vx

@@ -1,0 +1,33 @@
+// The about box: the program's version, the credits of the installed photo packs and the libraries the
+// program is built with, each with its licence.
+#pragma once
+
+#include <QString>
+#include <string>
+#include <vector>
+
+class QDialog;
+
+namespace vx {
+
+class TXFotoPackHeaders;
+
+struct TXPhotoCredit {
+    std::string Title, Publisher, Description;
+};
+
+struct TXLibraryNotice {
+    std::string Name, Version, Licence;
+};
+
+// The credits of every installed pack, in list order (a pack listed twice counts once).
+std::vector<TXPhotoCredit> PhotoCredits(const TXFotoPackHeaders& packs);
+// The libraries of the program; versions where the library tells them at run time.
+std::vector<TXLibraryNotice> LibraryNotices();
+// The box's text (HTML), headed by the current language's captions.
+QString AboutHtml(const std::string& version, const std::vector<TXPhotoCredit>& credits,
+                  const std::vector<TXLibraryNotice>& libraries);
+// Opens the box without blocking, or raises the open one; it goes when closed.
+QDialog* ShowAboutDialog(const std::string& version, const TXFotoPackHeaders& packs);
+
+}  // namespace vx

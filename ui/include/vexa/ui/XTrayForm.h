@@ -1,0 +1,156 @@
+// The tray controller: the program's hidden main form. It owns the tray icon with its menu and actions, the
+// clock gear of the minute check and the hide timer; it supplies the application wizard's handlers, wires
+// the desk engine when the data are loaded, receives the engine's commands and keeps the start-at-login
+// entry in line with the settings.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vexa/core/XClock.h"
+#include "vexa/core/XComponent.h"
+#include "vexa/core/XGears.h"
+#include "vexa/ui/XTrayDesk.h"
+
+class QAction;
+class QMenu;
+class QTimer;
+
+namespace vx {
+
+class IXAutostart;
+class IXNotification;
+class TXAppWizard;
+class TXFotoDeskIni;
+class TXFotoPackHeaders;
+class TXTrayIcon;
+
+// What the tray controller works with; everything but the settings may be null in a test.
+struct TXTrayServices {
+    TXFotoDeskIni* Settings = nullptr;
+    TXAppWizard* Wizard = nullptr;
+    // Builds the desk engine when the data are loaded.
+    std::function<std::unique_ptr<IXTrayDesk>()> CreateDesk;
+    // The start-at-login entry; null in card and demo mode.
+    IXAutostart* Autostart = nullptr;
+    IXConnectionTest* Connection = nullptr;
+    // The installed packs, for the about box's credits.
+    const TXFotoPackHeaders* Packs = nullptr;
+    // The clock the minute check follows (the process's clock when null).
+    TXAPClock* Clock = nullptr;
+    // The folder of the companion programs (the executable's folder, with a trailing delimiter).
+    std::string ExeFolder;
+    std::string Version;
+    bool Demo = false;
+};
+
+class TTrayForm {
+public:
+    explicit TTrayForm(TXTrayServices services);
+    ~TTrayForm();
+    TTrayForm(const TTrayForm&) = delete;
+    TTrayForm& operator=(const TTrayForm&) = delete;
+
+    // Sets the wizard's events to the handlers below.
+    void BindWizard(TXAppWizard& wizard);
+    // The wizard's identity and settings file, as the start-up sets them.
+    static void InitWizard(TXAppWizard& wizard, TXFotoDeskIni& settings);
+
+    // The application wizard's handlers.
+    void AppWizInitApp(TXObject*);
+    void AppWizLoadIni(TXObject*);
+    void AppWizLoadData(TXObject*);
+    void AppWizSaveIni(TXObject*);
+    void AppWizXMessage(TXObject*, intptr_t, const std::string& text, uintptr_t);
+    void AppWizTerminate(TXObject*);
+
+    // Form events.
+    void FormCreate();
+    bool FormCloseQuery();
+    void TrayClick();
+    void LanguageChanged(TXObject*);
+    void NetEngineActivate();
+    void NetEngineDeactivate();
+    void ClockMinute(TXObject*);
+    void HideTimerTimer();
+
+    // The desk engine's commands.
+    void WEngineCommand(int monitor, TXHitType hit, const std::string& args, const std::string& command,
+                        const std::string& name);
+    void WEngineIntCommand(int monitor, TXHitType hit, const std::string& args, int command,
+                           const std::string& name);
+
+    QMenu* TrayMenu() const { return m_menu.get(); }
+    // An action by its name ("actOpen" …); null when there is none.
+    QAction* Action(const std::string& name) const;
+    // Runs an action as its menu entry would, when the entry is offered (enabled and, for the pairs, the
+    // one the engine's state shows).
+    void Execute(const std::string& name);
+    // Brings the pairs of actions and the check mark in line with the engine and the settings (done each
+    // time the menu is about to show).
+    void UpdateActions();
+    TXTrayIcon& Tray() const { return *m_tray; }
+    IXTrayDesk* Desk() const { return m_desk.get(); }
+    bool CheckPending() const { return m_checkPending; }
+    int Countdown() const { return m_countdown; }
+    bool Exiting() const { return m_exiting; }
+
+    // Candidate names of the companion programs, tried in order in the executable's folder.
+    static const std::vector<std::string>& PhotoRecoveryPrograms();
+    static const std::vector<std::string>& MyImagesPrograms();
+
+private:
+    using TXHandler = void (TTrayForm::*)();
+    QAction* AddAction(const std::string& name, TXHandler handler);
+    void BuildMenu();
+    void SetCaptions();
+    void SettingsChanged();
+    void ApplyFeatures();
+    bool Has(TXTrayFeature f) const { return m_desk && m_desk->Has(f); }
+    void AppNotification(IXNotification* n);
+    void RunCompanion(const std::vector<std::string>& candidates, const std::string& product);
+    void AskForUpdates();
+    TXDateTime Today() const;
+
+    void actOpen();
+    void actJournals();
+    void actQuickNote();
+    void actMyImages();
+    void actDPR();
+    void actPrint();
+    void actSlideShowOptions();
+    void actStartSlideShow();
+    void actStopSlideShow();
+    void actHideDesktopIcons();
+    void actRestoreDesktopIcons();
+    void actRunEnable();
+    void actSubscribeEditions();
+    void actCheckUpdates();
+    void actPluginsPage();
+    void actHelp();
+    void actAbout();
+    void actExit();
+    void actStartScreenSaver() {}
+
+    TXTrayServices m_services;
+    std::unique_ptr<QMenu> m_menu;
+    QMenu* m_startupMenu = nullptr;
+    QMenu* m_languagesMenu = nullptr;
+    std::map<std::string, QAction*> m_actions;
+    std::unique_ptr<class TXQtLanguageMenu> m_languages;
+    std::unique_ptr<TXTrayIcon> m_tray;
+    std::unique_ptr<IXTrayDesk> m_desk;
+    XComponentPtr<TXClockGear> m_clock;
+    std::unique_ptr<QTimer> m_hideTimer;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    bool m_checkPending = false;
+    int m_countdown = 0;
+    bool m_testing = false;
+    bool m_exiting = false;
+};
+
+}  // namespace vx
