@@ -69,6 +69,15 @@ bool TXDeskJob::Start() {
     m_engine->SetCalendar(m_calendar.get());
     m_engine->SetFormat(m_format.get());
     m_engine->SetDataFolder(data);
+    // The commands the engine does not handle itself go to the tray controller.
+    m_engine->OnCommand = [this](int monitor, TXHitType hit, const std::string& args,
+                                 const std::string& command, const std::string& name) {
+        if (OnCommand) OnCommand(monitor, hit, args, command, name);
+    };
+    m_engine->OnIntCommand = [this](int monitor, TXHitType hit, const std::string& args, int command,
+                                    const std::string& name) {
+        if (OnIntCommand) OnIntCommand(monitor, hit, args, command, name);
+    };
     m_engine->OnReport = [data](const std::string& line) {
         std::fprintf(stderr, "vexa: %s\n", line.c_str());
         Log(data, line);
@@ -115,6 +124,19 @@ void TXDeskJob::Command(const std::string& command) {
     for (int i = 1; i < m_engine->MonitorCount() && command != "refresh"; ++i)
         m_engine->Command(i, xhtCustom, "", command, command);
     Refreshed();
+}
+
+void TXDeskJob::Command(int monitor, TXHitType hit, const std::string& args, const std::string& command,
+                        const std::string& name) {
+    if (monitor < 0 || monitor >= m_engine->MonitorCount()) return;
+    m_engine->Command(monitor, hit, args, command, name);
+    Refreshed();
+}
+
+int TXDeskJob::PrimaryMonitor() const {
+    for (int i = 0; i < m_engine->MonitorCount(); ++i)
+        if (m_engine->Monitor(i).Primary) return i;
+    return 0;
 }
 
 // After a refresh: the settings keep the photos shown, the new picture is said once, and the memory of the

@@ -14,21 +14,26 @@
 #include "vexa/packs/XFotoPackHeaders.h"
 #include "vexa/settings/XFotoDeskIni.h"
 #include "vexa/storage/XStreamObjects.h"
+#include "vexa/ui/XTrayDesk.h"
 
 namespace vx {
 
 class TXAppWizard;
 
-class TXDeskJob {
+class TXDeskJob : public IXTrayDesk {
 public:
     // The desktop belongs to the caller and outlives the job.
     TXDeskJob(TXFotoDeskIni& settings, TXAppWizard& wizard, IXDesktop& desktop);
-    ~TXDeskJob();
+    ~TXDeskJob() override;
     // Opens the packs and the calendar store, builds the monitors and composes the wallpaper once; then the
     // clock, display changes and the settings file keep it current. False when the first picture failed.
-    bool Start();
-    // The commands another instance sends ("refresh", "next", "prev", "random").
+    bool Start() override;
+    // The commands another instance sends ("refresh", "next", "prev", "random"), for every monitor.
     void Command(const std::string& command);
+    void Command(int monitor, TXHitType hit, const std::string& args, const std::string& command,
+                 const std::string& name) override;
+    int PrimaryMonitor() const override;
+    const TXFotoPackHeaders* Packs() const override { return m_headers.get(); }
     TXFotoDeskEngine& Engine() { return *m_engine; }
 
 private:

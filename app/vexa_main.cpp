@@ -1,6 +1,6 @@
 // vexa: the entry point. Brings up the core services, refuses a second instance, chooses the data folder,
 // loads the settings and runs the main message loop until it is asked to end.
-#include <QGuiApplication>
+#include <QApplication>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -13,6 +13,7 @@
 #include "vexa/design/XDesign.h"
 #include "vexa/lang/XLanguageList.h"
 #include "vexa/packs/XFotoPack.h"
+#include "vexa/platform/XAutostart.h"
 #include "vexa/platform/XDesktops.h"
 #include "vexa/platform/XLocaleFormats.h"
 #include "vexa/platform/XPlatform.h"
@@ -21,6 +22,15 @@
 #include "vexa/resources/XBuiltInLanguages.h"
 #include "vexa/settings/XFotoDeskIni.h"
 #include "vexa/storage/XStreamFiler.h"
+#include "vexa/ui/XTrayForm.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer builds: blocks that the system's D-Bus library (asked by the toolkit for a tray) and fontconfig keep
+// until the process ends are theirs, not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\nleak:libfontconfig.so\n";
+}
+#endif
 
 namespace {
 
@@ -44,23 +54,20 @@ void PrintHelp() {
         "  --version      show the version and exit\n");
 }
 
-struct Handlers {
+// The wizard's handlers of a single composition (--once): no tray, the program ends after the first picture.
+struct OnceHandlers {
     void Terminate(vx::TXObject*) { vx::TXApplication::Instance().Terminate(0); }
-    // The data module's wiring, 100 ms after the settings are loaded: the desk engine composes the wallpaper.
+    // 100 ms after the settings are loaded: the desk engine composes the wallpaper.
     void LoadData(vx::TXObject*) {
         job = std::make_unique<vx::TXDeskJob>(*settings, *wizard, *desktop);
         started = job->Start();
-        if (once) vx::TXApplication::Instance().Terminate(started ? 0 : 1);
-    }
-    void CopyData(vx::TXObject*, intptr_t, const std::string& text, uintptr_t) {
-        if (job && (text == "refresh" || text == "next" || text == "prev" || text == "random"))
-            job->Command(text);
+        vx::TXApplication::Instance().Terminate(started ? 0 : 1);
     }
     vx::TXFotoDeskIni* settings = nullptr;
     vx::TXAppWizard* wizard = nullptr;
     vx::IXDesktop* desktop = nullptr;
     std::unique_ptr<vx::TXDeskJob> job;
-    bool once = false, started = false;
+    bool started = false;
 };
 
 // Sends a command to the running instance.
@@ -131,7 +138,7 @@ int main(int argc, char** argv) {
         qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && (noDisplay || desktopOptions.Forced == "headless"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication qapp(argc, argv);
+    QApplication qapp(argc, argv);
     std::string desktopNote;
     std::unique_ptr<vx::IXDesktop> desktop = vx::CreateDesktop(desktopOptions, desktopNote);
     if (!desktop) {
@@ -186,23 +193,37 @@ int main(int argc, char** argv) {
     // The data module: the settings and the wizard that chooses the data folder and loads them.
     auto* settings = vx::New<vx::TXFotoDeskIni>(&app);
     auto* wizard = vx::New<vx::TXAppWizard>(&app, app);
-    Handlers handlers;
-    handlers.settings = settings;
-    handlers.wizard = wizard;
-    handlers.desktop = desktop.get();
-    handlers.once = once;
-    wizard->OnTerminate = vx::TXNotifyEvent::Of<&Handlers::Terminate>(&handlers);
-    wizard->OnLoadData = vx::TXNotifyEvent::Of<&Handlers::LoadData>(&handlers);
-    wizard->OnWMCopyData = vx::TXMsgWindow::CopyDataEvent::Of<&Handlers::CopyData>(&handlers);
-    wizard->AppID = "vexa";
-    wizard->AppRelease = "VX";
-    wizard->RegKey = "Tarvel\\Vexa";
     wizard->UserStore = &platform->UserStore();
     vx::TXAPApp::Instance().ExeFolder =
         vx::WithDelimiter(QCoreApplication::applicationDirPath().toStdString());
     vx::TXAPApp::Instance().ExeName = QCoreApplication::applicationFilePath().toStdString();
     wizard->DefaultDataRoot = vx::ExpandMacros("<appdata>") + "Tarvel" + vx::PathDelimiter() + "Desktop";
-    wizard->BindSettings(settings, "<data>vexa.ini", 1);
+
+    // A single composition has no tray; otherwise the tray controller takes the wizard's events.
+    OnceHandlers handlers;
+    std::unique_ptr<vx::IXAutostart> autostart;
+    std::unique_ptr<vx::TTrayForm> tray;
+    if (once) {
+        handlers.settings = settings;
+        handlers.wizard = wizard;
+        handlers.desktop = desktop.get();
+        wizard->OnTerminate = vx::TXNotifyEvent::Of<&OnceHandlers::Terminate>(&handlers);
+        wizard->OnLoadData = vx::TXNotifyEvent::Of<&OnceHandlers::LoadData>(&handlers);
+        vx::TTrayForm::InitWizard(*wizard, *settings);
+    } else {
+        autostart = vx::CreateAutostart(vx::TXAPApp::Instance().ExeName);
+        vx::TXTrayServices services;
+        services.Settings = settings;
+        services.CreateDesk = [settings, wizard, &desktop] {
+            return std::make_unique<vx::TXDeskJob>(*settings, *wizard, *desktop);
+        };
+        services.Autostart = autostart.get();
+        services.ExeFolder = vx::TXAPApp::Instance().ExeFolder;
+        services.Version = VEXA_VERSION;
+        services.Demo = demoRun;
+        tray = std::make_unique<vx::TTrayForm>(services);
+        tray->BindWizard(*wizard);
+    }
 
     // The built-in languages, offered in the order of the user's interface languages.
     vx::TXLanguageList languages;
@@ -231,6 +252,7 @@ int main(int argc, char** argv) {
                 settingsState, language.c_str());
     std::fflush(stdout);
     int code = app.Run();
+    tray.reset();
     handlers.job.reset();
     vx::TXAPCoreApp::Instance().Terminate();
     const bool demo = vx::ModeFlags().demo;

@@ -11,7 +11,7 @@ packages=(
   mate-backgrounds
   libvips-tools imagemagick
   clang libclang-rt-14-dev clang-format
-  xvfb xauth
+  xvfb xauth qt6-qpa-plugins openbox trayer xdotool x11-utils desktop-file-utils
   libx11-dev x11-xserver-utils
   libical-dev
   dbus dbus-daemon dconf-gsettings-backend dconf-service libglib2.0-bin gsettings-desktop-schemas xfconf libxfconf-0-3 nodejs

@@ -18,6 +18,7 @@
 #include "vexa/lang/XTexts.h"
 #include "vexa/packs/XFotoPackHeaders.h"
 #include "vexa/platform/XTrayIcon.h"
+#include "vexa/ui/XRichTextWindow.h"
 
 namespace vx {
 
@@ -82,7 +83,7 @@ QString AboutHtml(const std::string& version, const std::vector<TXPhotoCredit>& 
     return html + "</ul>";
 }
 
-QDialog* ShowAboutDialog(const std::string& version, const TXFotoPackHeaders& packs) {
+QDialog* ShowAboutDialog(const std::string& version, const TXFotoPackHeaders* packs) {
     static QPointer<QDialog> open;
     if (open) {
         open->raise();
@@ -99,9 +100,16 @@ QDialog* ShowAboutDialog(const std::string& version, const TXFotoPackHeaders& pa
     auto* text = new QTextBrowser(dialog);
     text->setObjectName("Text");
     text->setOpenExternalLinks(true);
-    text->setHtml(AboutHtml(version, PhotoCredits(packs), LibraryNotices()));
+    text->setHtml(
+        AboutHtml(version, packs ? PhotoCredits(*packs) : std::vector<TXPhotoCredit>{}, LibraryNotices()));
     layout->addWidget(text);
     auto* buttons = new QDialogButtonBox(dialog);
+    QPushButton* agreement = buttons->addButton(QString::fromStdString(lg.Text(txt::AgreementCaption)),
+                                                QDialogButtonBox::ActionRole);
+    agreement->setObjectName("Agreement");
+    QObject::connect(agreement, &QPushButton::clicked, [] {
+        ShowRichTextWindow("license", QString::fromStdString(TXLg::Current().Text(txt::AgreementCaption)));
+    });
     QPushButton* close =
         buttons->addButton(QString::fromStdString(lg.Text(txt::Close)), QDialogButtonBox::RejectRole);
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::close);

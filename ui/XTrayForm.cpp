@@ -16,7 +16,6 @@
 #include "vexa/core/XCoreEngine.h"
 #include "vexa/lang/XLg.h"
 #include "vexa/lang/XTexts.h"
-#include "vexa/packs/XFotoPackHeaders.h"
 #include "vexa/platform/XAutostart.h"
 #include "vexa/platform/XTrayIcon.h"
 #include "vexa/settings/XFotoDeskIni.h"
@@ -313,7 +312,7 @@ void TTrayForm::FormCreate() {
 }
 
 bool TTrayForm::FormCloseQuery() {
-    if (m_services.Autostart && m_services.Settings && !m_services.Demo) {
+    if (m_services.Autostart && m_services.Settings && !NoStartEntry()) {
         std::string error;
         if (!m_services.Autostart->Reconcile(m_services.Settings->RunAtStartup, error))
             std::fprintf(stderr, "vexa: start at login: %s\n", error.c_str());
@@ -347,14 +346,20 @@ void TTrayForm::AppNotification(IXNotification* n) {
         (void)open;
         TrayClick();
     } else if (auto* action = AspectAs<TXActionAspect>(n); action && action->Action == kAboutAction) {
-        if (m_services.Packs)
-            ShowAboutDialog(m_services.Version, *m_services.Packs);
-        else
-            ShowAboutDialog(m_services.Version, TXFotoPackHeaders());
+        ShowAboutDialog(m_services.Version, m_desk ? m_desk->Packs() : nullptr);
     }
 }
 
 // ---- the minute check ----
+
+bool TTrayForm::Demo() const {
+    return m_services.Demo || ModeFlags().demo;
+}
+
+// A card's or a demo's program must not start at login.
+bool TTrayForm::NoStartEntry() const {
+    return Demo() || ModeFlags().card;
+}
 
 TXDateTime TTrayForm::Today() const {
     const TXAPClock& clock = m_services.Clock ? *m_services.Clock : TXAPClock::Instance();
@@ -362,7 +367,7 @@ TXDateTime TTrayForm::Today() const {
 }
 
 void TTrayForm::ClockMinute(TXObject*) {
-    if (m_services.Demo || !m_checkPending || (m_desk && m_desk->MainWindowOpen())) return;
+    if (Demo() || !m_checkPending || (m_desk && m_desk->MainWindowOpen())) return;
     // The minutes count on while a connection test is under way; a second test waits for its answer.
     if (--m_countdown >= 0 || m_testing || !m_services.Settings) return;
     // The advertising check comes first once the program shows advertisements; then the updates.
@@ -560,7 +565,7 @@ void TTrayForm::actRunEnable() {
     TXFotoDeskIni& settings = *m_services.Settings;
     settings.BeginUpdate();
     settings.RunAtStartup = !settings.RunAtStartup;
-    if (m_services.Autostart && !m_services.Demo) {
+    if (m_services.Autostart && !NoStartEntry()) {
         std::string error;
         const bool done = settings.RunAtStartup ? m_services.Autostart->Enable(error)
                                                 : m_services.Autostart->Disable(error);

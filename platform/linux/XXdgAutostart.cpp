@@ -118,4 +118,8 @@ std::unique_ptr<IXAutostart> CreateXdgAutostart(const std::string& executable) {
     return CreateXdgAutostart(folder, executable);
 }
 
+std::unique_ptr<IXAutostart> CreateAutostart(const std::string& executable) {
+    return CreateXdgAutostart(executable);
+}
+
 }  // namespace vx

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QPushButton>
 #include <QTextBrowser>
 #include <QThread>
 #include <filesystem>
@@ -353,6 +354,12 @@ TEST_F(TrayFormTest, AboutHelpAndExit) {
     EXPECT_TRUE(text.contains("1.2.3"));
     EXPECT_TRUE(text.contains("Qt " + QString(qVersion())));
     EXPECT_TRUE(text.contains("libpng"));
+    // The agreement, from the language's rich text.
+    about->findChild<QPushButton*>("Agreement")->click();
+    QWidget* agreement = TopLevel("license");
+    ASSERT_NE(agreement, nullptr);
+    EXPECT_TRUE(agreement->findChild<QTextBrowser*>("Text")->toPlainText().contains("Vexa"));
+    agreement->close();
     about->close();
     QCoreApplication::processEvents();
     EXPECT_FALSE(form->Exiting());  // closing a window does not end the program

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "vexa/platform/XAutostart.h"
 #include "vexa/platform/XPlatformServices.h"
 #include "vexa/platform/XWindowsServices.h"
 
@@ -106,6 +107,37 @@ TEST(WindowsServicesTest, RegistryValuesOfTheCurrentUser) {
     EXPECT_EQ(lg, 1031);
     EXPECT_FALSE(store.ReadString(key, "Missing", folder));
     EXPECT_FALSE(store.ReadInt("Tarvel\\NoSuchKey", "LgID", lg));
+}
+
+TEST(WindowsServicesTest, RunValueIsOursAlone) {
+    TXWindowsUserStore store;
+    const std::string key = "Tarvel\\VexaTestRun";
+    const std::string exe = "C:\\Program Files\\Vexa\\vexa.exe";
+    auto entry = CreateRunKeyAutostart("Software\\" + key, "Vexa Wallpaper", exe);
+    std::string error, data;
+    ASSERT_TRUE(store.WriteString(key, "Other", "\"C:\\Other\\other.exe\" \"" + exe + "\""));
+    // Off and on twice leaves our one value, in the form the system starts.
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(entry->Disable(error)) << error;
+        EXPECT_FALSE(entry->Enabled());
+        ASSERT_TRUE(entry->Enable(error)) << error;
+        EXPECT_TRUE(entry->Enabled());
+    }
+    ASSERT_TRUE(store.ReadString(key, "Vexa Wallpaper", data));
+    EXPECT_EQ(data, "\"" + exe + "\" /a ");
+    // A value written by hand for this executable (in other letter case) is ours and goes.
+    ASSERT_TRUE(store.WriteString(key, "Vexa Wallpaper", "c:\\program files\\vexa\\VEXA.EXE"));
+    EXPECT_TRUE(entry->Enabled());
+    ASSERT_TRUE(entry->Reconcile(false, error)) << error;
+    EXPECT_FALSE(store.ReadString(key, "Vexa Wallpaper", data));
+    // Another program's value naming our executable stays, and so does our name starting another copy.
+    EXPECT_TRUE(store.ReadString(key, "Other", data));
+    ASSERT_TRUE(store.WriteString(key, "Vexa Wallpaper", "\"D:\\Portable\\vexa.exe\" /a "));
+    EXPECT_FALSE(entry->Enabled());
+    ASSERT_TRUE(entry->Disable(error));
+    EXPECT_TRUE(store.ReadString(key, "Vexa Wallpaper", data));
+    ASSERT_TRUE(entry->Reconcile(true, error)) << error;  // replaced by ours
+    EXPECT_TRUE(entry->Enabled());
 }
 
 TEST(WindowsServicesTest, NamedMutexRefusesASecondHolder) {

@@ -31,4 +31,13 @@ std::unique_ptr<IXAutostart> CreateXdgAutostart(const std::string& configHome, c
 // The same in the user's configuration folder ($XDG_CONFIG_HOME, else ~/.config).
 std::unique_ptr<IXAutostart> CreateXdgAutostart(const std::string& executable);
 
+// The value ValueName of the current user's key KeyPath (below HKEY_CURRENT_USER) with the data
+// "\"Executable\" /a " (Windows).
+std::unique_ptr<IXAutostart> CreateRunKeyAutostart(const std::string& keyPath, const std::string& valueName,
+                                                   const std::string& executable);
+
+// The entry of this platform: the XDG entry on Linux; on Windows the value "Vexa Wallpaper" of
+// "Software\Microsoft\Windows\CurrentVersion\Run".
+std::unique_ptr<IXAutostart> CreateAutostart(const std::string& executable);
+
 }  // namespace vx

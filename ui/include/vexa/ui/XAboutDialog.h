@@ -27,7 +27,7 @@ std::vector<TXLibraryNotice> LibraryNotices();
 // The box's text (HTML), headed by the current language's captions.
 QString AboutHtml(const std::string& version, const std::vector<TXPhotoCredit>& credits,
                   const std::vector<TXLibraryNotice>& libraries);
-// Opens the box without blocking, or raises the open one; it goes when closed.
-QDialog* ShowAboutDialog(const std::string& version, const TXFotoPackHeaders& packs);
+// Opens the box without blocking, or raises the open one; it goes when closed. Packs may be null.
+QDialog* ShowAboutDialog(const std::string& version, const TXFotoPackHeaders* packs);
 
 }  // namespace vx

@@ -11,6 +11,8 @@
 
 namespace vx {
 
+class TXFotoPackHeaders;
+
 enum class TXTrayFeature { MainWindow, Journals, QuickNote, Print, SlideShow, HideIcons, Catalogue };
 
 class IXTrayDesk {
@@ -42,6 +44,8 @@ public:
     virtual void ApplyLanguage() {}
     // Asked once, on the first run of the program.
     virtual void FirstRunQuestion() {}
+    // The installed packs (for the about box's credits).
+    virtual const TXFotoPackHeaders* Packs() const { return nullptr; }
 
     // The first primary monitor, 0 when none is.
     virtual int PrimaryMonitor() const = 0;

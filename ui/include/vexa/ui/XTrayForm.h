@@ -38,13 +38,12 @@ struct TXTrayServices {
     // The start-at-login entry; null in card and demo mode.
     IXAutostart* Autostart = nullptr;
     IXConnectionTest* Connection = nullptr;
-    // The installed packs, for the about box's credits.
-    const TXFotoPackHeaders* Packs = nullptr;
     // The clock the minute check follows (the process's clock when null).
     TXAPClock* Clock = nullptr;
     // The folder of the companion programs (the executable's folder, with a trailing delimiter).
     std::string ExeFolder;
     std::string Version;
+    // Demo mode (card and demo mode are also taken from the wizard's choice of the data folder).
     bool Demo = false;
 };
 
@@ -115,6 +114,8 @@ private:
     void RunCompanion(const std::vector<std::string>& candidates, const std::string& product);
     void AskForUpdates();
     TXDateTime Today() const;
+    bool Demo() const;
+    bool NoStartEntry() const;
 
     void actOpen();
     void actJournals();
