@@ -25,8 +25,8 @@
 #include "vexa/ui/XTrayForm.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-// Sanitizer builds: blocks that the system's D-Bus library (asked by the toolkit for a tray) and fontconfig keep
-// until the process ends are theirs, not leaks of ours.
+// Sanitizer builds: blocks that the system's D-Bus library (asked by the toolkit for a tray) and fontconfig
+// keep until the process ends are theirs, not leaks of ours.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libdbus-1.so\nleak:libfontconfig.so\n";
 }
