@@ -20,13 +20,14 @@ std::wstring Lower(std::wstring s) {
     return s;
 }
 
-// The program a Run value starts: the quoted first part, or the text up to the first blank.
-std::wstring ProgramOf(const std::wstring& data) {
-    if (!data.empty() && data[0] == L'"') {
-        const size_t end = data.find(L'"', 1);
-        return data.substr(1, end == std::wstring::npos ? std::wstring::npos : end - 1);
-    }
-    return data.substr(0, data.find(L' '));
+// Whether a Run value starts this executable: its path quoted, or unquoted and followed by a blank or nothing
+// (letter case aside, as the file system does).
+bool Starts(const std::wstring& data, const std::wstring& exe) {
+    const std::wstring d = Lower(data.substr(
+        data.find_first_not_of(L' ') == std::wstring::npos ? data.size() : data.find_first_not_of(L' ')));
+    const std::wstring e = Lower(exe);
+    if (d.rfind(L"\"" + e + L"\"", 0) == 0) return true;
+    return d.rfind(e, 0) == 0 && (d.size() == e.size() || d[e.size()] == L' ');
 }
 
 class TXRunKeyAutostart : public IXAutostart {
@@ -36,7 +37,7 @@ public:
 
     bool Enabled() const override {
         std::wstring data;
-        return Read(data) && Lower(ProgramOf(data)) == Lower(m_exe);
+        return Read(data) && Starts(data, m_exe);
     }
 
     bool Enable(std::string& error) override {
