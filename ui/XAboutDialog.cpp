@@ -28,12 +28,6 @@ QString Html(const std::string& text) {
     return QString::fromStdString(text).toHtmlEscaped().replace('\n', "<br>");
 }
 
-std::string Fill(std::string format, const std::string& value) {
-    const size_t at = format.find("%s");
-    if (at != std::string::npos) format.replace(at, 2, value);
-    return format;
-}
-
 }  // namespace
 
 std::vector<TXPhotoCredit> PhotoCredits(const TXFotoPackHeaders& packs) {
@@ -65,7 +59,7 @@ std::vector<TXLibraryNotice> LibraryNotices() {
 QString AboutHtml(const std::string& version, const std::vector<TXPhotoCredit>& credits,
                   const std::vector<TXLibraryNotice>& libraries) {
     const TXLg& lg = TXLg::Current();
-    QString html = "<h2>Vexa</h2><p>" + Html(Fill(lg.Text(txt::AboutVersion), version)) + "</p>";
+    QString html = "<h2>Vexa</h2><p>" + Html(lg.Text(txt::AboutVersion, version)) + "</p>";
     html += "<h3>" + Html(lg.Text(txt::AboutPhotographs)) + "</h3>";
     if (credits.empty()) html += "<p>—</p>";
     for (const TXPhotoCredit& c : credits) {

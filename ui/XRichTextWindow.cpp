@@ -29,10 +29,8 @@ QDialog* ShowRichTextWindow(const std::string& item, const QString& title) {
     }
     const std::string& bytes = TXLg::Current().Binary(item);
     if (bytes.empty() || !IsRtf(bytes)) {
-        std::string text = TXLg::Current().Text(txt::FileUnreadable);
-        const size_t at = text.find("%s");
-        if (at != std::string::npos) text.replace(at, 2, "\"" + item + "\"");
-        Messages().Show(TXMessageKind::Warning, text, {TXLg::Current().Text(txt::Ok)});
+        Messages().Show(TXMessageKind::Warning, TXLg::Current().Text(txt::FileUnreadable, "\"" + item + "\""),
+                        {TXLg::Current().Text(txt::Ok)});
         return nullptr;
     }
     auto* dialog = new QDialog;

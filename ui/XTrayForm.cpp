@@ -30,12 +30,6 @@ namespace {
 // The action that opens the about box when it arrives through the application engine.
 constexpr int32_t kAboutAction = -200;
 
-std::string Fill(std::string format, const std::string& value) {
-    const size_t at = format.find("%s");
-    if (at != std::string::npos) format.replace(at, 2, value);
-    return format;
-}
-
 QString Caption(uint32_t key) {
     return QString::fromStdString(TXLg::Current().Text(key));
 }
@@ -490,7 +484,7 @@ void TTrayForm::RunCompanion(const std::vector<std::string>& candidates, const s
         }
     }
     const TXLg& lg = TXLg::Current();
-    const int answer = Messages().Show(TXMessageKind::Information, Fill(lg.Text(txt::NotInstalled), product),
+    const int answer = Messages().Show(TXMessageKind::Information, lg.Text(txt::NotInstalled, product),
                                        {lg.Text(txt::Ok), lg.Text(txt::OpenPluginsPage)});
     if (answer == 1) actPluginsPage();
 }
@@ -536,27 +530,25 @@ void TTrayForm::actStopSlideShow() {
 }
 
 void TTrayForm::actHideDesktopIcons() {
-    if (!m_services.Settings) return;
-    TXFotoDeskIni& settings = *m_services.Settings;
-    settings.BeginUpdate();
-    actStopSlideShow();
     m_actions["actRestoreDesktopIcons"]->setText(Caption(txt::TrayRestoreDesktopIcons));
-    m_actions["actHideDesktopIcons"]->setVisible(false);
-    m_actions["actRestoreDesktopIcons"]->setVisible(true);
-    if (m_desk) m_desk->CoverDesktopIcons(true);
-    settings.Desktop->HideIcons = true;
-    settings.EndUpdate();
+    HideIcons(true);
 }
 
 void TTrayForm::actRestoreDesktopIcons() {
+    HideIcons(false);
+}
+
+// Within one settings update: the slide show stops, the other entry of the pair shows, the engine covers (or
+// uncovers) the icons and the setting follows.
+void TTrayForm::HideIcons(bool hide) {
     if (!m_services.Settings) return;
     TXFotoDeskIni& settings = *m_services.Settings;
     settings.BeginUpdate();
     actStopSlideShow();
-    m_actions["actRestoreDesktopIcons"]->setVisible(false);
-    m_actions["actHideDesktopIcons"]->setVisible(true);
-    if (m_desk) m_desk->CoverDesktopIcons(false);
-    settings.Desktop->HideIcons = false;
+    m_actions["actHideDesktopIcons"]->setVisible(!hide);
+    m_actions["actRestoreDesktopIcons"]->setVisible(hide);
+    if (m_desk) m_desk->CoverDesktopIcons(hide);
+    settings.Desktop->HideIcons = hide;
     settings.EndUpdate();
 }
 

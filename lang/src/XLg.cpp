@@ -46,6 +46,13 @@ std::vector<uint32_t> TXLg::Keys() const {
     return keys;
 }
 
+std::string TXLg::Text(uint32_t key, const std::string& value) const {
+    std::string text = Text(key);
+    const size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, value);
+    return text;
+}
+
 uint32_t TXLg::LanguageID() const {
     const std::string t = Text(1);
     char* end = nullptr;

@@ -21,6 +21,8 @@ public:
 
     // The text of a key; for keys below 0x80000000, "#13#10" becomes a line break. Empty when unknown.
     std::string Text(uint32_t key) const;
+    // The text of a key with its first "%s" replaced by Value.
+    std::string Text(uint32_t key, const std::string& value) const;
     // Word 1 as a decimal number, 0 when absent; and as four lower-case hexadecimal digits.
     uint32_t LanguageID() const;
     std::string LanguageIDHex() const;

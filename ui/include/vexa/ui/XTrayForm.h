@@ -113,6 +113,7 @@ private:
     void AppNotification(IXNotification* n);
     void RunCompanion(const std::vector<std::string>& candidates, const std::string& product);
     void AskForUpdates();
+    void HideIcons(bool hide);
     TXDateTime Today() const;
     bool Demo() const;
     bool NoStartEntry() const;
