@@ -1,0 +1,202 @@
+// The download engine against a scripted server: byte-exact installation, cancel, failures that leave the
+// old file, redirects, job counting, HEAD probes and shutdown during a transfer.
+#include <atomic>
+
+#include "NetTestUtil.h"
+#include "vexa/net/XNetThreads.h"
+
+namespace vx::test {
+namespace {
+
+using Reply = TXScriptedServer::Reply;
+Reply Body(std::string body, int status = 200) {
+    return TXScriptedServer::Body(std::move(body), status);
+}
+Reply Redirect(int status, std::string location) {
+    return TXScriptedServer::Redirect(status, std::move(location));
+}
+
+TEST_F(NetEngineTest, DownloadsAPackByteForByteIntoThePacksFolderThroughAUniqueTemporaryFile) {
+    const std::string pack = PackBytes("autumn", 3, 200000);
+    server.Set("/packs/autumn.wfp", Body(pack));
+    const fs::path target = dir / "Pictures" / "autumn.wfp";
+    EXPECT_EQ(Download(server.Url("/packs/autumn.wfp"), target), 0);
+    EXPECT_TRUE(FileBytes(target) == pack) << "the installed file is the served one";
+    EXPECT_TRUE(TempFiles(dir).empty());
+    EXPECT_EQ(server.Count("HEAD", "/packs/autumn.wfp"), 1) << "the size is asked first";
+    EXPECT_EQ(server.Count("GET", "/packs/autumn.wfp"), 1);
+    EXPECT_EQ(messages.back(), "");
+}
+
+TEST_F(NetEngineTest, CancelAfterSomeBytesEndsWithCodeOneKeepsTheOldFileAndLeavesNoTemporaryFile) {
+    const std::string pack = PackBytes("winter", 2, 300000);
+    server.Set("/winter.wfp", Body(pack).Pause(100000));
+    const fs::path target = dir / "Pictures" / "winter.wfp";
+    WriteBytes(target, "the old pack");
+    TXNetWrapper* w =
+        engine->DownloadFile("test", "", 0, false, "", target.string(), server.Url("/winter.wfp"), Record());
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return server.Paused() > 0; }));
+    ASSERT_TRUE(RunUntil([&] { return w->BytesDone >= 100000; }, 5000))
+        << "the progress reached the main thread";
+    engine->Cancel(w);
+    ASSERT_TRUE(RunUntil([&] { return !codes.empty(); }, 10000));
+    EXPECT_EQ(codes.back(), errCancelled);
+    EXPECT_EQ(messages.back(), "") << "a cancelled job shows no message";
+    EXPECT_EQ(FileBytes(target), "the old pack");
+    EXPECT_TRUE(TempFiles(dir).empty());
+    EXPECT_TRUE(RunUntil([&] { return engine->JobCount() == 0; }, 5000)) << "the finished job is freed";
+}
+
+TEST_F(NetEngineTest, AFailedDownloadKeepsTheOldFileAndNeverInstallsAnErrorBody) {
+    const std::string pack = PackBytes("spring", 1, 50000);
+    struct Case {
+        const char* name;
+        std::string path;
+        Reply reply;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {"body cut short", "/cut.wfp", Body(pack).Cut(20000), errNetFailure},
+        {"404 with a body", "/gone.wfp", Body("<html>gone</html>", 404), errNetFailure},
+        {"500 from a script", "/file.cgi", Body("<html>internal error</html>", 500), errNetFailure},
+        {"404 from a script", "/missing.cgi", Body("<html>not found</html>", 404), errNetFailure},
+        {"not a pack", "/html.wfp", Body("<html>a portal's login page</html>"), errRead},
+        {"redirect to ftp", "/ftp.wfp", Redirect(302, "ftp://127.0.0.1/x.wfp"), errNetRedirect},
+        {"redirect to a file", "/local.wfp", Redirect(302, "file:///etc/passwd"), errNetRedirect},
+        {"redirect loop", "/loop.wfp", Redirect(302, "/loop.wfp"), errNetRedirect},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Set(c.path, c.reply);
+        const fs::path target = dir / "Pictures" / "spring.wfp";
+        WriteBytes(target, "the old pack");
+        EXPECT_EQ(Download(server.Url(c.path), target), c.code);
+        EXPECT_EQ(FileBytes(target), "the old pack");
+        EXPECT_TRUE(TempFiles(dir).empty());
+        EXPECT_FALSE(messages.back().empty()) << "a failure has a message";
+    }
+    EXPECT_LE(server.Count("GET", "/loop.wfp"), 1 + kMaxRedirects) << "redirects are bounded";
+    EXPECT_EQ(server.Count("GET", "/gone.wfp"), 0) << "a file the HEAD request did not find is not fetched";
+}
+
+TEST_F(NetEngineTest, RedirectsWithinTheLimitAreFollowedToTheFile) {
+    const std::string pack = PackBytes("summer", 1, 30000);
+    server.Set("/a.wfp", Redirect(302, "/b.wfp"));
+    server.Set("/b.wfp", Redirect(301, server.Url("/c.wfp")));
+    server.Set("/c.wfp", Body(pack));
+    const fs::path target = dir / "Pictures" / "summer.wfp";
+    EXPECT_EQ(Download(server.Url("/a.wfp"), target), 0);
+    EXPECT_TRUE(FileBytes(target) == pack) << "the installed file is the served one";
+}
+
+TEST_F(NetEngineTest, AnAnswerOfUnknownLengthIsTakenWhole) {
+    const std::string pack = PackBytes("chunked", 1, 70000);
+    server.Set("/chunked.wfp", Body(pack).Chunked());
+    const fs::path target = dir / "Pictures" / "chunked.wfp";
+    EXPECT_EQ(Download(server.Url("/chunked.wfp"), target), 0);
+    EXPECT_TRUE(FileBytes(target) == pack) << "the installed file is the served one";
+}
+
+TEST_F(NetEngineTest, AScriptAddressIsNotProbedWithHeadAndItsSizeStaysUnknown) {
+    server.Set("/get.cgi", Body("plain bytes"));
+    engine->DownloadFile("test", "", 0, true, "", "", server.Url("/get.cgi?name=a"), Record());
+    TXNetWrapper* w = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return !codes.empty(); }));
+    EXPECT_EQ(codes.back(), 0);
+    EXPECT_EQ(server.Count("HEAD", "/get.cgi"), 0);
+    EXPECT_EQ(server.Count("GET", "/get.cgi"), 1);
+    (void)w;
+}
+
+TEST_F(NetEngineTest, PostedParametersTravelPercentEncodedWithTheStandardHeadersIntoMemory) {
+    server.SetScript("/echo.cgi", [](const httplib::Request& req) {
+        return Body("a=" + req.get_param_value("a") + ";b=" + req.get_param_value("b") +
+                    ";n=" + std::to_string(req.params.size()));
+    });
+    std::string answer;
+    engine->DownloadFile("test", "", 0, true, "a=x&b=forged\r\nb=1%2=3 +", "", server.Url("/echo.cgi"),
+                         TXNetWrapperEvent::Bind(this, [&](TXNetWrapper* w) {
+                             codes.push_back(w->ResultCode());
+                             answer = w->Data().Files.Item(0).Response;
+                         }));
+    ASSERT_TRUE(RunUntil([&] { return !codes.empty(); }));
+    EXPECT_EQ(codes.back(), 0);
+    // Two lines, two parameters: the "&" inside a value forges nothing.
+    EXPECT_EQ(answer, "a=x&b=forged;b=1%2=3 +;n=2");
+    EXPECT_EQ(server.LastHeader("/echo.cgi", "User-Agent"), kHttpUserAgent);
+    EXPECT_EQ(server.LastHeader("/echo.cgi", "Referer"), kHttpReferer);
+    EXPECT_EQ(server.LastHeader("/echo.cgi", "Content-Type"), "application/x-www-form-urlencoded");
+}
+
+TEST_F(NetEngineTest, AnAnswerHeldInMemoryIsBounded) {
+    server.Set("/big.cgi", Body(std::string(300000, 'x')));
+    TXNetWrapper* w = engine->CreateJob(PlainNetThread(), nullptr, 0, joToMemory, "test", "", Record());
+    w->Data().MaxMemoryBytes = 100000;
+    w->Data().Files.AddOrReuse(server.Url("/big.cgi"), "");
+    engine->Start(w);
+    ASSERT_TRUE(RunUntil([&] { return !codes.empty(); }));
+    EXPECT_EQ(codes.back(), errNetFailure);
+}
+
+TEST_F(NetEngineTest, TwoOverlappingJobsActivateAndDeactivateTheEngineOnce) {
+    const std::string a = PackBytes("one", 1, 60000), b = PackBytes("two", 1, 60000);
+    server.Set("/one.wfp", Body(a).Pause(30000));
+    server.Set("/two.wfp", Body(b).Pause(30000));
+    engine->DownloadFile("one", "", 0, false, "", (dir / "one.wfp").string(), server.Url("/one.wfp"),
+                         Record());
+    engine->DownloadFile("two", "", 0, false, "", (dir / "two.wfp").string(), server.Url("/two.wfp"),
+                         Record());
+    ASSERT_TRUE(RunUntil([&] { return engine->RunningJobs() == 2; }));
+    EXPECT_EQ(activated, 1);
+    EXPECT_EQ(deactivated, 0);
+    server.Release();
+    ASSERT_TRUE(RunUntil([&] { return codes.size() == 2; }));
+    EXPECT_EQ(codes, (std::vector<int32_t>{0, 0}));
+    EXPECT_EQ(activated, 1);
+    EXPECT_EQ(deactivated, 1);
+    EXPECT_TRUE(FileBytes(dir / "one.wfp") == a);
+    EXPECT_TRUE(FileBytes(dir / "two.wfp") == b);
+}
+
+TEST_F(NetEngineTest, ShutdownDuringATransferNeitherWaitsForTheServerNorInstallsAnything) {
+    const std::string pack = PackBytes("stuck", 1, 80000);
+    server.Set("/stuck.wfp", Body(pack).Pause(40000));
+    const fs::path target = dir / "Pictures" / "stuck.wfp";
+    WriteBytes(target, "the old pack");
+    engine->DownloadFile("test", "", 0, false, "", target.string(), server.Url("/stuck.wfp"), Record());
+    ASSERT_TRUE(RunUntil([&] { return server.Paused() > 0; }));
+    // A second job whose thread waits for the main thread to take its start.
+    engine->DownloadFile("test", "", 0, true, "", "", server.Url("/stuck.wfp"), Record());
+    // The main thread does not run the loop while the engine shuts down: a thread waiting for it must not
+    // keep the shutdown waiting.
+    const auto start = std::chrono::steady_clock::now();
+    engine->Shutdown();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_EQ(engine->JobCount(), 0);
+    EXPECT_TRUE(codes.empty()) << "no completion after shutdown";
+    EXPECT_EQ(FileBytes(target), "the old pack");
+    EXPECT_TRUE(TempFiles(dir).empty());
+    EXPECT_EQ(engine->DownloadFile("test", "", 0, true, "", "", server.Url("/stuck.wfp"), Record()), nullptr);
+}
+
+TEST_F(NetEngineTest, TheAddressCheckAsksWithHeadAndWantsASuccess) {
+    server.Set("/ok", Body("fine"));
+    server.Set("/moved", Redirect(302, "/ok"));
+    TXProxySettings proxy;
+    EXPECT_TRUE(CheckAddress(server.Url("/ok"), proxy));
+    EXPECT_FALSE(CheckAddress(server.Url("/missing"), proxy));
+    EXPECT_FALSE(CheckAddress(server.Url("/moved"), proxy)) << "no redirects";
+    EXPECT_EQ(server.Count("GET", "/ok"), 0);
+    EXPECT_EQ(server.Count("HEAD", "/ok"), 1);
+    EXPECT_EQ(server.LastHeader("/ok", "User-Agent"), kHttpUserAgent);
+    TXScriptedServer closed;
+    const std::string gone = closed.Url("/ok");
+    closed.Stop();
+    EXPECT_FALSE(CheckAddress(gone, proxy));
+    EXPECT_FALSE(CheckAddress("ftp://127.0.0.1/", proxy));
+}
+
+}  // namespace
+}  // namespace vx::test
