@@ -454,8 +454,29 @@ void TXServerItem::DescribeProperties(TXPropertyList& p) {
     b.String("Domain", &TXServerItem::Domain);
 }
 
+const TXStrings& BuiltInServerDomains() {
+    static const TXStrings domains = {"vexa.example", "vexa-content.example", "vexa-mirror1.example",
+                                      "vexa-mirror2.example", "vexa-mirror3.example"};
+    return domains;
+}
+
 void TXServerCollection::Reset() {
+    BeginUpdate();
     Clear();
+    for (const std::string& d : BuiltInServerDomains()) AddServer(d);
+    EndUpdate();
+}
+
+TXServerItem* TXServerCollection::AddServer(const std::string& domain) {
+    TXServerItem* item = Add();
+    item->Domain = domain;
+    return item;
+}
+
+std::string TXServerCollection::DomainsText() const {
+    std::string text;
+    for (int i = 0; i < Count(); ++i) text += Item(i)->Domain + "\r\n";
+    return text;
 }
 
 void TXFotoEditionsIniObject::DescribeProperties(TXPropertyList& p) {

@@ -227,11 +227,19 @@ public:
     std::string Domain;
 };
 
+// The five built-in domains of the content servers, in priority order. They lie in the ".example" domain,
+// which never resolves: a user or a company points the lists at a server of their own.
+const TXStrings& BuiltInServerDomains();
+
+// Content servers in priority order.
 class TXServerCollection : public typed::TXCollection<TXServerItem> {
     VX_CLASS(TXServerCollection, TXCustomCollection)
 public:
-    // The built-in server domains of the content server requests (none are known yet).
+    // The built-in server domains.
     void Reset() override;
+    TXServerItem* AddServer(const std::string& domain);
+    // Every domain followed by CR LF.
+    std::string DomainsText() const;
 };
 
 class TXFotoEditionsIniObject : public TXPersistent {
