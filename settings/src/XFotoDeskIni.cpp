@@ -443,10 +443,29 @@ void TXFotoPrintDesignIniObject::Validate() {
 
 // ---- editions and advertising ----
 
+void TXTocActionIniItem::DescribeProperties(TXPropertyList& p) {
+    TXPropertyBuilder<TXTocActionIniItem> b(p);
+    b.Boolean("Checked", &TXTocActionIniItem::Checked);
+}
+
+bool TXTocActionIniCollection::IsChecked(const std::string& name) const {
+    const TXTocActionIniItem* a = FindByName(name);
+    return a && a->Checked;
+}
+
+void TXTocActionIniCollection::SetChecked(const std::string& name, bool checked) {
+    TXTocActionIniItem* a = FindByName(name);
+    if (!a) {
+        a = Add();
+        a->SetName(name);
+    }
+    a->Checked = checked;
+}
+
 void TXTocIniItem::DescribeProperties(TXPropertyList& p) {
     TXPropertyBuilder<TXTocIniItem> b(p);
     b.String("TocData", &TXTocIniItem::TocData);
-    b.String("Actions", &TXTocIniItem::Actions);
+    b.Collection("Actions", &TXTocIniItem::Actions);
 }
 
 void TXServerItem::DescribeProperties(TXPropertyList& p) {
@@ -546,7 +565,8 @@ void RegisterSettingsClasses() {
                                      TXWindowScreenState, TXJournalScreenState, TXFotoDeskIconItem,
                                      TXFotoDeskIconIniObject, TXFotoDesignIniObject, TXFotoPackIniObject,
                                      TXFotoDeskMonitorIniItem, TXFotoDeskIniItem, TXFotoDeskIniObject,
-                                     TXFotoPrintDesignIniObject, TXTocIniItem, TXServerItem,
+                                     TXFotoPrintDesignIniObject, TXTocActionIniItem, TXTocActionIniCollection,
+                                     TXTocIniItem, TXTocIniCollection, TXServerItem, TXServerCollection,
                                      TXFotoEditionsIniObject, TXAdIniItem, TXBillboardIniItem, TXAdvIni>();
 }
 
