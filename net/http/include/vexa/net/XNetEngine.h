@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "vexa/core/XGears.h"
-#include "vexa/net/XNetCodes.h"
+#include "vexa/net/XNetData.h"
 #include "vexa/net/XNetJob.h"
 #include "vexa/net/XNetSync.h"
 
