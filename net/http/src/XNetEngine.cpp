@@ -7,6 +7,7 @@
 #include "vexa/core/XErrors.h"
 #include "vexa/lang/XLg.h"
 #include "vexa/lang/XTexts.h"
+#include "vexa/net/XNetParams.h"
 #include "vexa/net/XNetThreads.h"
 
 namespace vx {
@@ -215,14 +216,7 @@ TXNetWrapper* TXNetEngine::DownloadFile(const std::string& caption, const std::s
     TXNetWrapper* w =
         CreateJob(PlainThreadClass, nullptr, options, jobOptions, caption, subCaption, onComplete);
     if (!w) return nullptr;
-    TXStrings params;
-    size_t pos = 0;
-    while (pos < postParams.size()) {
-        size_t end = postParams.find_first_of("\r\n", pos);
-        if (end == std::string::npos) end = postParams.size();
-        if (end > pos) params.push_back(postParams.substr(pos, end - pos));
-        pos = end + 1;
-    }
+    const TXStrings params = ParamLinesFromText(postParams);
     w->Data().Files.AddOrReuse(source, (jobOptions & joToMemory) ? std::string() : destination, params);
     Start(w);
     return w;

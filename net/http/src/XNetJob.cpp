@@ -69,37 +69,4 @@ void TXNetFileCollection::Assign(const TXNetFileCollection& other) {
 TXInternetDataFiler::TXInternetDataFiler() = default;
 TXInternetDataFiler::~TXInternetDataFiler() = default;
 
-namespace {
-void PercentEncode(std::string& out, std::string_view text) {
-    static const char kHex[] = "0123456789ABCDEF";
-    for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-            c == '.' || c == '_' || c == '~') {
-            out.push_back(static_cast<char>(c));
-        } else if (c == ' ') {
-            out.push_back('+');
-        } else {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 15]);
-        }
-    }
-}
-}  // namespace
-
-std::string FormBody(const TXStrings& lines) {
-    std::string body;
-    for (const std::string& line : lines) {
-        if (line.empty()) continue;
-        if (!body.empty()) body.push_back('&');
-        const size_t eq = line.find('=');
-        PercentEncode(body, std::string_view(line).substr(0, eq));
-        if (eq != std::string::npos) {
-            body.push_back('=');
-            PercentEncode(body, std::string_view(line).substr(eq + 1));
-        }
-    }
-    return body;
-}
-
 }  // namespace vx

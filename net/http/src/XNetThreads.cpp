@@ -6,12 +6,11 @@
 #include "vexa/core/XErrors.h"
 #include "vexa/lang/XTexts.h"
 #include "vexa/net/XNetInstall.h"
+#include "vexa/net/XNetParams.h"
 
 namespace vx {
 
-namespace {
-
-std::string Fill(const std::string& format, const std::string& a, const std::string& b = {}, int n = 0) {
+std::string NetFill(const std::string& format, const std::string& a, const std::string& b, int n) {
     std::string out;
     int strings = 0;
     for (size_t i = 0; i < format.size(); ++i) {
@@ -31,6 +30,8 @@ std::string Fill(const std::string& format, const std::string& a, const std::str
     }
     return out;
 }
+
+namespace {
 
 std::string Duration(int64_t seconds) {
     if (seconds < 0) seconds = 0;
@@ -130,12 +131,12 @@ void TXCustomNetFilerThread::ShowProgress(bool force) {
     bool marquee = false;
     char speed[32];
     std::snprintf(speed, sizeof speed, "%0.2f KB", m_speed * 1000 / 1024);
-    info = Fill(m_texts.speed, speed);
+    info = NetFill(m_texts.speed, speed);
     if (byteProgress && expected > 0) {
         const int percent = static_cast<int>(std::lround(static_cast<double>(done) * 100 / expected));
         const int64_t left = m_speed > 0 ? static_cast<int64_t>((expected - done) / m_speed / 1000) : 0;
-        status = Fill(m_texts.progress, FormatNetSize(done), FormatNetSize(expected), percent) + ", " +
-                 Fill(m_texts.timeLeft, Duration(left));
+        status = NetFill(m_texts.progress, FormatNetSize(done), FormatNetSize(expected), percent) + ", " +
+                 NetFill(m_texts.timeLeft, Duration(left));
         position = static_cast<int>(std::min<int64_t>(980, done * 980 / expected));
     } else if (!byteProgress && m_data->Files.Count() > 0) {
         status = FormatNetSize(done);
@@ -205,7 +206,7 @@ bool TXCustomNetFilerThread::PrepareSizes() {
             ++withSource;
             continue;
         }
-        ShowStatus(Fill(m_texts.connecting, HostOf(item.Source)), {});
+        ShowStatus(NetFill(m_texts.connecting, HostOf(item.Source)), {});
         const TXHttpResult r = m_client.Head(item.Source);
         if (Stopping()) return SetResult(false, errCancelled);
         if (!r.Completed() || r.status >= 400 || r.status == 0) {
@@ -236,7 +237,7 @@ bool TXCustomNetFilerThread::Transfer() {
         if (item.Source.empty()) continue;
         HookWork(i);
         if (item.Post) m_client.SetStandardHeaders();
-        const std::string form = item.Post ? FormBody(item.Params) : std::string();
+        const std::string form = item.Post ? FormBodyFromLines(item.Params) : std::string();
         if (d.Options & joToMemory) {
             m_client.SetMaxBodyBytes(d.MaxMemoryBytes);
             const TXHttpResult r = item.Post ? m_client.Post(item.Source, form, item.Response)
@@ -250,7 +251,7 @@ bool TXCustomNetFilerThread::Transfer() {
             continue;
         }
         if (item.Destination.empty()) continue;
-        ShowStatus(Fill(m_texts.downloading, FileNameOf(item.Destination)), {});
+        ShowStatus(NetFill(m_texts.downloading, FileNameOf(item.Destination)), {});
         if (m_sync && (m_wrapper.DownloadOptions & doShowFileName)) {
             TXNetWrapper* w = &m_wrapper;
             const std::string name = item.Destination;
@@ -299,11 +300,11 @@ bool TXCustomNetFilerThread::Transfer() {
 void TXCustomNetFilerThread::Summary() {
     const int64_t ms = std::max<int64_t>(
         1000, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_start).count());
-    const std::string summary = Fill(m_texts.summary, FormatNetSize(m_bytesDone), Duration(ms / 1000));
+    const std::string summary = NetFill(m_texts.summary, FormatNetSize(m_bytesDone), Duration(ms / 1000));
     char speed[32];
     std::snprintf(speed, sizeof speed, "%0.2f KB",
                   static_cast<double>(m_bytesDone) / static_cast<double>(ms) * 1000 / 1024);
-    const std::string speedText = Fill(m_texts.speed, speed);
+    const std::string speedText = NetFill(m_texts.speed, speed);
     if (!m_sync) return;
     TXNetWrapper* w = &m_wrapper;
     const int64_t done = m_bytesDone;

@@ -92,6 +92,4 @@ public:
     int64_t MaxMemoryBytes = 64ll << 20;
 };
 
-// Form lines "name=value" as the wire form (every name and value percent-encoded, joined by "&").
-std::string FormBody(const TXStrings& lines);
 }  // namespace vx

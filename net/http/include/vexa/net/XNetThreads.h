@@ -11,6 +11,7 @@
 
 #include "vexa/core/XProgress.h"
 #include "vexa/net/XHttpClient.h"
+#include "vexa/net/XNetData.h"
 #include "vexa/net/XNetEngine.h"
 
 namespace vx {
@@ -82,21 +83,32 @@ protected:
 
 class TXSimpleTagCgiNetFilerThread : public TXSimpleNetFilerThread {
 public:
-    using TXSimpleNetFilerThread::TXSimpleNetFilerThread;
+    explicit TXSimpleTagCgiNetFilerThread(TXNetWrapper& wrapper);
     // Milliseconds between the failed round of servers and the server-list refresh.
     int RefreshDelayMs = 200;
 
 protected:
     bool Prepare() override;
-    // The CGI request against one server (base address).
+    // The CGI request against one server (base address); false when the attempt failed.
     bool RequestServer(const std::string& base);
+    // Posts parameter lines to a script and parses the envelope; false when it failed.
+    bool PostCgi(const std::string& url, const TXStrings& lines, TXNetDataFiler& answer);
     bool RefreshServers();
+    // Waits, unless the thread stops meanwhile.
+    void Pause(int ms);
+    // Set when the answer ends the job quietly (nothing new, or cancelled).
+    bool m_quiet = false;
+    // The code of the last envelope that carried no data (44, 1003), reported when no server answered.
+    int32_t m_answerCode = 0;
+    TXServerCollection m_builtIn;
 };
 
 // Thread factories for the engine.
 TXNetThreadFactory PlainNetThread();
 TXNetThreadFactory CgiNetThread();
 
+// Fills a text of the language table: "%s" takes A then B, "%d" takes N, "%%" is "%".
+std::string NetFill(const std::string& format, const std::string& a, const std::string& b = {}, int n = 0);
 // "1.50 MB" style sizes (bytes below 900, then KB, MB, GB with two decimals).
 std::string FormatNetSize(int64_t bytes);
 
