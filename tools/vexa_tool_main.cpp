@@ -61,7 +61,16 @@ void PrintHelp() {
         "packs\n"
         "                                             and the server list (default 127.0.0.1:8080; port 0\n"
         "                                             picks a free one; the first line printed names it)\n"
-        "  serve --demo-content DIR                   writes a small content folder from the demo pack\n\n"
+        "  serve --demo-content DIR                   writes a small content folder from the demo pack\n"
+        "  net toc --server ADDRESS... --data DIR [--screen WxH] [--lg ID] [--version V] [--check URL]\n"
+        "                                             fetches the catalogue, fitted to the program and screen,\n"
+        "                                             as JSON (--server repeats: the servers in order)\n"
+        "  net download --server ADDRESS... --data DIR NAME... | --all\n"
+        "                                             downloads catalogue entries into the data folder with a\n"
+        "                                             progress bar\n"
+        "  net editions --server ADDRESS... --data DIR [--subscribe EDITION]...\n"
+        "                                             the edition test and the editions catalogue (stored in\n"
+        "                                             DIR/Editions); with --subscribe the packs of those editions\n\n"
         "Failures print one line on standard error ending in \"(code N)\" and exit with 1; usage errors exit "
         "with 2.\n");
 }
@@ -92,6 +101,7 @@ int main(int argc, char** argv) {
         if (command == "render") return vx::tool::RenderCommand(args);
         if (command == "layouts") return vx::tool::LayoutsCommand(args);
         if (command == "serve") return vx::tool::ServeCommand(args);
+        if (command == "net") return vx::tool::NetCommand(args);
         return vx::tool::Usage("unknown command '" + command + "'");
     } catch (const std::exception& e) {
         return vx::tool::Fail("vexa-tool", std::string("internal error: ") + e.what(), 3);

@@ -213,8 +213,8 @@ TXNetWrapper* TXNetEngine::DownloadFile(const std::string& caption, const std::s
         if (!m_chooser || !m_chooser->Choose(destination)) return nullptr;
     }
     const uint8_t jobOptions = (toMemory || destination.empty()) ? joToMemory : 0;
-    TXNetWrapper* w =
-        CreateJob(PlainThreadClass, nullptr, options, jobOptions, caption, subCaption, onComplete);
+    TXNetWrapper* w = CreateJob(PlainThreadClass, (options & doShowDialog) ? DownloadDialog : nullptr,
+                                options, jobOptions, caption, subCaption, onComplete);
     if (!w) return nullptr;
     const TXStrings params = ParamLinesFromText(postParams);
     w->Data().Files.AddOrReuse(source, (jobOptions & joToMemory) ? std::string() : destination, params);
@@ -237,8 +237,8 @@ TXNetWrapper* TXNetEngine::DownloadFiles(const std::string& caption, const std::
     }
     if (list.AnyOpensWhenDone()) options = static_cast<uint8_t>((options | doOfferOpen) & ~doCloseWhenDone);
     if (list.Count() == 0) return nullptr;
-    TXNetWrapper* w =
-        CreateJob(PlainThreadClass, nullptr, options, jobOptions, caption, subCaption, onComplete);
+    TXNetWrapper* w = CreateJob(PlainThreadClass, (options & doShowDialog) ? DownloadDialog : nullptr,
+                                options, jobOptions, caption, subCaption, onComplete);
     if (!w) return nullptr;
     w->Data().Files.Assign(list);
     Start(w);

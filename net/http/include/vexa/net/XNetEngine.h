@@ -136,6 +136,8 @@ public:
     const std::shared_ptr<TXNetSync>& Sync() const { return m_sync; }
     TXMessageLoop& Loop() const { return *m_loop; }
     void SetSaveChooser(IXSaveChooser* chooser) { m_chooser = chooser; }
+    // The window of single-file and file-list jobs with option 1 (none: no window).
+    IXNetDownloadDialog* DownloadDialog = nullptr;
     // The thread class of single-file jobs (a plain filer thread unless set).
     TXNetThreadFactory PlainThreadClass;
 
