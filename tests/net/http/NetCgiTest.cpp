@@ -153,7 +153,7 @@ TEST_F(NetCgiTest, TheEnvelopeDecidesTheCode) {
 }
 
 TEST_F(NetCgiTest, TheFilesAnAnswerListsAreFetchedAfterThePrepareFilesHandlerOnTheMainThread) {
-    const std::string pack = PackBytes("listed", 1, 40000);
+    const std::string pack = PackFileBytes("listed", 1, 40000);
     server.Set("/packs/listed.wfp", TXScriptedServer::Body(pack));
     server.Set(kScript, TXScriptedServer::Body(WriteCgiAnswer(cgiData, cgiPlain, "listed")));
     SetServers(callerServers, {server.Base()});

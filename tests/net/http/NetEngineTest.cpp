@@ -17,7 +17,7 @@ Reply Redirect(int status, std::string location) {
 }
 
 TEST_F(NetEngineTest, DownloadsAPackByteForByteIntoThePacksFolderThroughAUniqueTemporaryFile) {
-    const std::string pack = PackBytes("autumn", 3, 200000);
+    const std::string pack = PackFileBytes("autumn", 3, 200000);
     server.Set("/packs/autumn.wfp", Body(pack));
     const fs::path target = dir / "Pictures" / "autumn.wfp";
     EXPECT_EQ(Download(server.Url("/packs/autumn.wfp"), target), 0);
@@ -29,7 +29,7 @@ TEST_F(NetEngineTest, DownloadsAPackByteForByteIntoThePacksFolderThroughAUniqueT
 }
 
 TEST_F(NetEngineTest, CancelAfterSomeBytesEndsWithCodeOneKeepsTheOldFileAndLeavesNoTemporaryFile) {
-    const std::string pack = PackBytes("winter", 2, 300000);
+    const std::string pack = PackFileBytes("winter", 2, 300000);
     server.Set("/winter.wfp", Body(pack).Pause(100000));
     const fs::path target = dir / "Pictures" / "winter.wfp";
     WriteBytes(target, "the old pack");
@@ -49,7 +49,7 @@ TEST_F(NetEngineTest, CancelAfterSomeBytesEndsWithCodeOneKeepsTheOldFileAndLeave
 }
 
 TEST_F(NetEngineTest, AFailedDownloadKeepsTheOldFileAndNeverInstallsAnErrorBody) {
-    const std::string pack = PackBytes("spring", 1, 50000);
+    const std::string pack = PackFileBytes("spring", 1, 50000);
     struct Case {
         const char* name;
         std::string path;
@@ -81,7 +81,7 @@ TEST_F(NetEngineTest, AFailedDownloadKeepsTheOldFileAndNeverInstallsAnErrorBody)
 }
 
 TEST_F(NetEngineTest, RedirectsWithinTheLimitAreFollowedToTheFile) {
-    const std::string pack = PackBytes("summer", 1, 30000);
+    const std::string pack = PackFileBytes("summer", 1, 30000);
     server.Set("/a.wfp", Redirect(302, "/b.wfp"));
     server.Set("/b.wfp", Redirect(301, server.Url("/c.wfp")));
     server.Set("/c.wfp", Body(pack));
@@ -91,7 +91,7 @@ TEST_F(NetEngineTest, RedirectsWithinTheLimitAreFollowedToTheFile) {
 }
 
 TEST_F(NetEngineTest, AnAnswerOfUnknownLengthIsTakenWhole) {
-    const std::string pack = PackBytes("chunked", 1, 70000);
+    const std::string pack = PackFileBytes("chunked", 1, 70000);
     server.Set("/chunked.wfp", Body(pack).Chunked());
     const fs::path target = dir / "Pictures" / "chunked.wfp";
     EXPECT_EQ(Download(server.Url("/chunked.wfp"), target), 0);
@@ -140,7 +140,7 @@ TEST_F(NetEngineTest, AnAnswerHeldInMemoryIsBounded) {
 }
 
 TEST_F(NetEngineTest, TwoOverlappingJobsActivateAndDeactivateTheEngineOnce) {
-    const std::string a = PackBytes("one", 1, 60000), b = PackBytes("two", 1, 60000);
+    const std::string a = PackFileBytes("one", 1, 60000), b = PackFileBytes("two", 1, 60000);
     server.Set("/one.wfp", Body(a).Pause(30000));
     server.Set("/two.wfp", Body(b).Pause(30000));
     engine->DownloadFile("one", "", 0, false, "", (dir / "one.wfp").string(), server.Url("/one.wfp"),
@@ -160,7 +160,7 @@ TEST_F(NetEngineTest, TwoOverlappingJobsActivateAndDeactivateTheEngineOnce) {
 }
 
 TEST_F(NetEngineTest, ShutdownDuringATransferNeitherWaitsForTheServerNorInstallsAnything) {
-    const std::string pack = PackBytes("stuck", 1, 80000);
+    const std::string pack = PackFileBytes("stuck", 1, 80000);
     server.Set("/stuck.wfp", Body(pack).Pause(40000));
     const fs::path target = dir / "Pictures" / "stuck.wfp";
     WriteBytes(target, "the old pack");

@@ -26,7 +26,7 @@ namespace vx::test {
 namespace fs = std::filesystem;
 
 // The bytes of a small photo pack with an ID and Count photos of Size bytes each.
-inline std::string PackBytes(const std::string& id, int count = 1, size_t size = 1000) {
+inline std::string PackFileBytes(const std::string& id, int count = 1, size_t size = 1000) {
     RegisterFotoPackClasses();
     TXFotoPack pack;
     pack.Clear();
