@@ -196,7 +196,8 @@ TXNetWrapper* TXNetEngine::CreateJob(const TXNetThreadFactory& threadClass, IXNe
     wrapper->DownloadOptions = downloadOptions;
     wrapper->Caption = caption;
     wrapper->SubCaption = subCaption;
-    wrapper->OnComplete = onComplete ? onComplete : DefaultComplete;
+    // A job given no handler reports to the owner's default handler, else to OnDownloadComplete.
+    wrapper->OnComplete = onComplete ? onComplete : DefaultComplete ? DefaultComplete : OnDownloadComplete;
     wrapper->OnPrepareFiles = onPrepareFiles;
     wrapper->Data().Options = jobOptions;
     wrapper->SetDialog(dialog);

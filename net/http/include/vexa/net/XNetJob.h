@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vexa/core/XTime.h"
+#include "vexa/net/XNetData.h"
 #include "vexa/settings/XFotoDeskIni.h"
 #include "vexa/storage/XFiler.h"
 
@@ -88,8 +89,8 @@ public:
     uint8_t Options = 0;
     // Every file is checked before it is installed (a photo pack must open as a pack).
     TXDownloadCheck Check;
-    // The longest answer held in memory.
-    int64_t MaxMemoryBytes = 64ll << 20;
+    // The longest answer held in memory (a photo-pack list carries whole packs).
+    int64_t MaxMemoryBytes = kMaxCgiAnswerSize;
 };
 
 }  // namespace vx
