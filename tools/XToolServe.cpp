@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "XContentFolder.h"
 #include "XToolCommon.h"
@@ -18,6 +19,14 @@ namespace fs = std::filesystem;
 namespace vx::tool {
 
 namespace {
+
+// The server's worker threads each keep an error record of their own, so that requests do not share codes.
+void OwnErrorRecord() {
+    thread_local struct Record {
+        Record() { RegisterThreadErrors(std::this_thread::get_id()); }
+        ~Record() { UnregisterThreadErrors(std::this_thread::get_id()); }
+    } record;
+}
 
 // A form body's pairs; a pair whose encoding is broken is left out.
 std::map<std::string, std::string> FormParams(const std::string& body) {
@@ -54,6 +63,7 @@ int Serve(const std::string& folder, const std::string& host, int port) {
     std::string fallback;
 
     server.Post(R"(/cgi-bin/vexa/[a-z]+\.cgi)", [&](const httplib::Request& req, httplib::Response& res) {
+        OwnErrorRecord();
         std::string answer;
         if (!content->Answer(req.path, FormParams(req.body), BaseOf(req, fallback), answer)) {
             res.status = 404;
@@ -63,6 +73,7 @@ int Serve(const std::string& folder, const std::string& host, int port) {
     });
     // Plain downloads, GET and HEAD, streamed from the file with their length.
     server.Get(R"(/(packs|editions)/.+)", [&](const httplib::Request& req, httplib::Response& res) {
+        OwnErrorRecord();
         std::string file = content->FileFor(req.path);
         std::error_code e;
         auto size = file.empty() ? 0 : fs::file_size(PathFromUtf8(file), e);

@@ -108,6 +108,12 @@ std::string CheckedDestination(const std::string& dataFolder, const std::string&
     fs::path p = PathFromUtf8(path);
     if (!p.is_absolute()) return {};
     if (!IsInsideFolder(path, dataFolder)) return {};
+    // Every folder below the data folder is a safe name too (no device names on the way).
+    fs::path rel =
+        p.lexically_normal().lexically_relative(PathFromUtf8(Slashed(dataFolder)).lexically_normal());
+    if (rel.empty() || *rel.begin() == "..") return {};
+    for (const fs::path& part : rel)
+        if (!IsSafeFileName(Utf8FromPath(part))) return {};
     return NativePath(Utf8FromPath(p.lexically_normal()));
 }
 

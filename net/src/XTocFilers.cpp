@@ -67,7 +67,8 @@ void TXTocItemFiler::Prepare(TXObject* obj, int kind) {
 bool LoadTocItemFromBytes(TXTocItem& item, const std::string& bytes) {
     if (static_cast<int64_t>(bytes.size()) > kMaxTocFileSize) return SetResult(false, errRead);
     TXMemoryStream s(bytes);
-    return LoadObjectFromStream(item, FilerOf<TXTocItemFiler>(), 0, s);
+    if (!LoadObjectFromStream(item, FilerOf<TXTocItemFiler>(), 0, s)) return false;
+    return SetResult(item.Actions.Count() <= kMaxTocActions, errRead);
 }
 
 bool SaveTocItemToBytes(TXTocItem& item, std::string& bytes) {
@@ -82,7 +83,8 @@ bool LoadTocItemFromFile(TXTocItem& item, const std::string& fileName) {
     auto size = fs::file_size(PathFromUtf8(fileName), ec);
     if (ec) return SetResult(false, errFileNotFound, 0, 0, fileName);
     if (size > static_cast<uintmax_t>(kMaxTocFileSize)) return SetResult(false, errRead, 0, 0, fileName);
-    return LoadObjectFromFile(item, FilerOf<TXTocItemFiler>(), 0, fileName);
+    if (!LoadObjectFromFile(item, FilerOf<TXTocItemFiler>(), 0, fileName)) return false;
+    return SetResult(item.Actions.Count() <= kMaxTocActions, errRead, 0, 0, fileName);
 }
 
 int LoadTocFolder(TXTocCollection& toc, const std::string& folder) {

@@ -107,6 +107,10 @@ TEST_F(NetFolderTest, ACheckedDestinationOfAnExpandedPath) {
     EXPECT_TRUE(CheckedDestination(D(), "Pictures/a.wfp").empty());  // an unexpanded, relative path
     EXPECT_TRUE(CheckedDestination(D(), "/tmp/a.wfp").empty());
     EXPECT_TRUE(CheckedDestination(D(), pictures).empty());
+    // Every folder on the way is a safe name too.
+    EXPECT_EQ(fs::path(CheckedDestination(D(), pictures + "new/a.wfp")), data / "Pictures" / "new" / "a.wfp");
+    EXPECT_TRUE(CheckedDestination(D(), D() + "/CON/a.wfp").empty());
+    EXPECT_TRUE(CheckedDestination(D(), D() + "/Pictures/x:y/a.wfp").empty());
 }
 
 }  // namespace

@@ -87,6 +87,18 @@ TEST_F(NetDataFolderTest, AnythingButACatalogueFileIsRefused) {
     }
     std::string big(static_cast<size_t>(kMaxTocFileSize) + 1, 'x');
     EXPECT_FALSE(LoadTocItemFromBytes(*item, big));
+    // An item with more actions than any catalogue needs.
+    TXTocItem* many = toc.Add();
+    many->SetName("many");
+    for (int i = 0; i <= kMaxTocActions; ++i) many->Actions.AddAction("a" + std::to_string(i), "");
+    std::string bytes;
+    ASSERT_TRUE(SaveTocItemToBytes(*many, bytes));
+    ClearError();
+    EXPECT_FALSE(LoadTocItemFromBytes(*item, bytes));
+    EXPECT_EQ(GetErrorCode(), errRead);
+    many->Actions.Delete(0);
+    ASSERT_TRUE(SaveTocItemToBytes(*many, bytes));
+    EXPECT_TRUE(LoadTocItemFromBytes(*item, bytes));
 }
 
 TEST_F(NetDataFolderTest, AFolderOfCatalogueFilesSavesAndLoads) {

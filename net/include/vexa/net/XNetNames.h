@@ -24,8 +24,9 @@ bool IsInsideFolder(const std::string& path, const std::string& folder);
 // file name and the joined path lies inside Folder. Gives the joined path, or empty when it is refused.
 std::string SafeDestination(const std::string& folder, std::string_view relative);
 
-// A destination given with path macros, already expanded: refused (empty) unless its folder part lies inside
-// DataFolder and its last component is a safe file name; otherwise the path in the platform's form.
+// A destination given with path macros, already expanded: refused (empty) unless it is absolute, lies inside
+// DataFolder and every component below DataFolder is a safe file name; otherwise the path in the platform's
+// form.
 std::string CheckedDestination(const std::string& dataFolder, const std::string& expanded);
 
 }  // namespace vx

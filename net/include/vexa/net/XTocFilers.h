@@ -34,7 +34,8 @@ public:
     void Prepare(TXObject* obj, int kind) override;
 };
 
-// One ".toc" file's bytes to an item and back; at most kMaxTocFileSize bytes are read.
+// One ".toc" file's bytes to an item and back; at most kMaxTocFileSize bytes are read, and an item with more
+// than kMaxTocActions actions is refused (44).
 bool LoadTocItemFromBytes(TXTocItem& item, const std::string& bytes);
 bool SaveTocItemToBytes(TXTocItem& item, std::string& bytes);
 bool LoadTocItemFromFile(TXTocItem& item, const std::string& fileName);
