@@ -13,6 +13,7 @@
 #include "vexa/net/XNetFlows.h"
 #include "vexa/net/XNetThreads.h"
 #include "vexa/net/XTocActions.h"
+#include "vexa/net/XTocEditions.h"
 #include "vexa/net/XTocFilers.h"
 #include "vexa/platform/XPlatformServices.h"
 
@@ -295,19 +296,11 @@ int Editions(const Args& args) {
     out["editions"] = TXJson::array();
     flows.OnEditionsStored = [&](TXTocCollection& toc) {
         for (int i = 0; i < toc.Count(); ++i) out["editions"].push_back(ItemJson(*toc.Item(i), o.lg));
-        // The user's subscriptions, as the editions window would store them.
-        for (const std::string& name : o.names) {
-            TXTocItem* item = nullptr;
-            for (int i = 0; i < toc.Count() && !item; ++i)
-                if (toc.Item(i)->GetName() == name) item = toc.Item(i);
-            TXTocIniItem* stored = session.Settings().Editions.FindByName(name);
-            if (!stored) {
-                stored = session.Settings().Editions.Add();
-                stored->SetName(name);
-            }
-            if (item) stored->TocData = item->TocData;
-            stored->Actions.SetChecked("check", true);
-        }
+        // The user's subscriptions, as the editions window stores them.
+        for (const std::string& name : o.names)
+            for (int i = 0; i < toc.Count(); ++i)
+                if (toc.Item(i)->GetName() == name) toc.Item(i)->Actions.SetChecked("check", true);
+        StoreEditionChoices(toc, session.Settings().Editions);
     };
     flows.TestEditions();
     session.Wait();

@@ -13,6 +13,7 @@
 #include "vexa/net/XNetNames.h"
 #include "vexa/net/XNetThreads.h"
 #include "vexa/net/XTocActions.h"
+#include "vexa/net/XTocEditions.h"
 #include "vexa/net/XTocFilers.h"
 #include "vexa/net/XTocFit.h"
 
@@ -138,17 +139,7 @@ bool TXNetContentFlows::Toc(bool automatic) {
 // ---- "test_editions" ----
 
 TXStrings TXNetContentFlows::ExpectedEditionLines() const {
-    TXStrings lines;
-    for (int i = 0; i < m_settings.Editions.Count(); ++i) {
-        const TXTocIniItem& e = *m_settings.Editions.Item(i);
-        TXTocItem probe;
-        probe.TocData = e.TocData;
-        std::string edition;
-        probe.TocValue("edition", edition);
-        lines.push_back(e.Name() + "_" + edition);
-    }
-    std::sort(lines.begin(), lines.end());
-    return lines;
+    return vx::ExpectedEditionLines(m_settings.Editions);
 }
 
 bool TXNetContentFlows::TestEditions() {
@@ -169,11 +160,7 @@ bool TXNetContentFlows::TestEditions() {
                    if (code != errNone) return;
                    m_settings.LastUpdateEditionsDate = Now();
                    Save();
-                   TXStrings got;
-                   for (const std::string& l : *lines)
-                       if (l.find("group") == std::string::npos) got.push_back(l);
-                   std::sort(got.begin(), got.end());
-                   if (got != ExpectedEditionLines()) Editions();
+                   if (ServerEditionLines(*lines) != ExpectedEditionLines()) Editions();
                }) != nullptr;
 }
 
@@ -197,6 +184,7 @@ bool TXNetContentFlows::Editions() {
                             }
                             auto* toc = static_cast<TXTocCollection*>(job.Data().Target.get());
                             RefuseUnsafeTocActions(*toc, DataFolder, &m_refused);
+                            AddEditionActions(*toc, m_settings.Editions, Client.LgID);
                             const std::filesystem::path folder = PathFromUtf8(EditionsFolder());
                             std::error_code ec;
                             for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
@@ -214,14 +202,7 @@ bool TXNetContentFlows::Editions() {
 // ---- "auto_editions" ----
 
 std::string TXNetContentFlows::SubscribedEditions() const {
-    std::string names;
-    for (int i = 0; i < m_settings.Editions.Count(); ++i) {
-        const TXTocIniItem& e = *m_settings.Editions.Item(i);
-        if (!e.Actions.IsChecked("check")) continue;
-        if (!names.empty()) names += ";";
-        names += e.Name();
-    }
-    return names;
+    return CheckedEditionNames(m_settings.Editions);
 }
 
 bool TXNetContentFlows::AutoEditions() {
@@ -245,20 +226,10 @@ bool TXNetContentFlows::AutoEditions() {
                    }
                    m_settings.LastEditionsDate = Now();
                    Save();
-                   m_pending.clear();
-                   std::error_code ec;
-                   for (const std::string& name : *lines) {
-                       // Only a plain file name can become a pack of the data folder.
-                       if (!IsSafeFileName(name) || name.size() > kMaxServerFileName - 4) {
-                           m_refused.push_back(name + ": unsafe name");
-                           continue;
-                       }
-                       const std::string base = PicturesFolder() + "/" + name;
-                       if (std::filesystem::exists(PathFromUtf8(base + ".wfp"), ec) ||
-                           std::filesystem::exists(PathFromUtf8(base + ".wft"), ec))
-                           continue;
-                       m_pending.push_back(name);
-                   }
+                   // Names that are no plain file name cannot become packs of the data folder.
+                   for (const std::string& name : *lines)
+                       if (!IsSafeFileName(name)) m_refused.push_back(name + ": unsafe name");
+                   m_pending = PendingPacks(*lines, PicturesFolder());
                    NextEditionPack();
                }) != nullptr;
 }

@@ -298,9 +298,10 @@ bool TXCustomNetFilerThread::Transfer() {
 }
 
 void TXCustomNetFilerThread::Summary() {
-    const int64_t ms = std::max<int64_t>(
-        1000, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_start).count());
-    const std::string summary = NetFill(m_texts.summary, FormatNetSize(m_bytesDone), Duration(ms / 1000));
+    const int64_t ms =
+        std::max<int64_t>(1, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_start).count());
+    const std::string summary =
+        NetFill(m_texts.summary, FormatNetSize(m_bytesDone), Duration(std::max<int64_t>(1, ms / 1000)));
     char speed[32];
     std::snprintf(speed, sizeof speed, "%0.2f KB",
                   static_cast<double>(m_bytesDone) / static_cast<double>(ms) * 1000 / 1024);
