@@ -200,3 +200,112 @@ TEST_F(NetEngineTest, TheAddressCheckAsksWithHeadAndWantsASuccess) {
 
 }  // namespace
 }  // namespace vx::test
+
+namespace vx::test {
+namespace {
+
+// Records what a job shows in its window.
+class TXRecordingDialog final : public IXNetDownloadDialog {
+public:
+    void Start(uint8_t options) override { started.push_back(options); }
+    void SetFileName(const std::string& name) override { names.push_back(name); }
+    void SetStatus(const std::string& status, const std::string&) override { statuses.push_back(status); }
+    void SetProgress(int position, bool) override { positions.push_back(position); }
+    void FileDone(const std::string& path) override { files.push_back(path); }
+    void Finish(bool ok, const std::string& message) override { finished.emplace_back(ok, message); }
+    bool Visible() const override { return false; }
+    std::vector<uint8_t> started;
+    std::vector<std::string> names, statuses, files;
+    std::vector<int> positions;
+    std::vector<std::pair<bool, std::string>> finished;
+};
+
+class TXFixedChooser final : public IXSaveChooser {
+public:
+    bool Choose(std::string& path) override {
+        asked.push_back(path);
+        if (answers.empty()) return false;
+        path = answers.front();
+        answers.erase(answers.begin());
+        return !path.empty();
+    }
+    std::vector<std::string> asked, answers;
+};
+
+TEST_F(NetEngineTest, TheWindowShowsTheFileTheProgressToTheEndAndTheOutcome) {
+    TXRecordingDialog dialog;
+    engine->DownloadDialog = &dialog;
+    const std::string pack = PackFileBytes("shown", 2, 400000);
+    server.Set("/shown.wfp", Body(pack));
+    server.Set("/missing.wfp", Body("gone", 404));
+    const fs::path target = dir / "Pictures" / "shown.wfp";
+    engine->DownloadFile("test", "", doShowDialog | doShowFileName, false, "", target.string(),
+                         server.Url("/shown.wfp"), Record());
+    ASSERT_TRUE(RunUntil([&] { return codes.size() == 1; }));
+    EXPECT_EQ(dialog.started, (std::vector<uint8_t>{doShowDialog | doShowFileName}));
+    EXPECT_EQ(dialog.names, (std::vector<std::string>{target.string()}));
+    ASSERT_FALSE(dialog.positions.empty());
+    EXPECT_TRUE(std::is_sorted(dialog.positions.begin(), dialog.positions.end()))
+        << "the bar never goes back";
+    EXPECT_EQ(dialog.positions.back(), 1000);
+    ASSERT_EQ(dialog.finished.size(), 1u);
+    EXPECT_EQ(dialog.finished[0], std::make_pair(true, std::string()));
+    // A job without option 1 has no window.
+    engine->DownloadFile("test", "", 0, false, "", (dir / "x.wfp").string(), server.Url("/missing.wfp"),
+                         Record());
+    ASSERT_TRUE(RunUntil([&] { return codes.size() == 2; }));
+    EXPECT_EQ(dialog.finished.size(), 1u);
+    engine->DownloadFile("test", "", doShowDialog, false, "", (dir / "x.wfp").string(),
+                         server.Url("/missing.wfp"), Record());
+    ASSERT_TRUE(RunUntil([&] { return codes.size() == 3; }));
+    ASSERT_EQ(dialog.finished.size(), 2u);
+    EXPECT_FALSE(dialog.finished[1].first);
+    EXPECT_EQ(dialog.finished[1].second, NetResultMessage(errNetFailure));
+}
+
+TEST_F(NetEngineTest, TheSaveChooserPicksDestinationsAndACancelledChoiceDropsTheFile) {
+    TXFixedChooser chooser;
+    engine->SetSaveChooser(&chooser);
+    const std::string a = PackFileBytes("a", 1, 10000), b = PackFileBytes("b", 1, 10000);
+    server.Set("/a.wfp", Body(a));
+    server.Set("/b.wfp", Body(b));
+    // One file: a cancelled choice starts nothing.
+    EXPECT_EQ(engine->DownloadFile("test", "", doAskDestination, false, "", (dir / "a.wfp").string(),
+                                   server.Url("/a.wfp"), Record()),
+              nullptr);
+    EXPECT_EQ(chooser.asked, (std::vector<std::string>{(dir / "a.wfp").string()}));
+    // A list: the first item's choice is cancelled, the second goes where the user chose.
+    TXNetFileCollection files;
+    TXNetFileItem& first = files.AddOrReuse(server.Url("/a.wfp"), (dir / "a.wfp").string());
+    first.AskForName = true;
+    TXNetFileItem& second = files.AddOrReuse(server.Url("/b.wfp"), (dir / "b.wfp").string());
+    second.AskForName = true;
+    second.OpenWhenDone = true;
+    chooser.answers = {(dir / "chosen" / "b.wfp").string(), ""};  // asked last item first
+    TXNetWrapper* w = engine->DownloadFiles("files", "", doShowDialog | doCloseWhenDone, 0, files, Record());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->DownloadOptions, doShowDialog | doOfferOpen) << "a file to open keeps the window open";
+    ASSERT_TRUE(RunUntil([&] { return !codes.empty(); }));
+    EXPECT_EQ(codes.back(), 0);
+    EXPECT_TRUE(FileBytes(dir / "chosen" / "b.wfp") == b);
+    EXPECT_FALSE(fs::exists(dir / "a.wfp"));
+}
+
+TEST(NetTextTest, SizesAndTextsAreFilledAsTheLanguageTableWritesThem) {
+    struct Case {
+        int64_t bytes;
+        const char* text;
+    } cases[] = {{0, "0 bytes"},      {899, "899 bytes"},       {900, "0.88 KB"},       {1536, "1.50 KB"},
+                 {921600, "0.88 MB"}, {209715200, "200.00 MB"}, {1073741824, "1.00 GB"}};
+    for (const Case& c : cases) EXPECT_EQ(FormatNetSize(c.bytes), c.text) << c.bytes;
+    EXPECT_EQ(NetFill("%s of %s (%d%%)", "1 KB", "2 KB", 50), "1 KB of 2 KB (50%)");
+    EXPECT_EQ(NetFill("%s left", "0:00:03"), "0:00:03 left");
+    for (int32_t quiet : {int32_t{errNone}, int32_t{errCancelled}, int32_t{errNetNothingNew}})
+        EXPECT_EQ(NetResultMessage(quiet), "");
+    EXPECT_NE(NetResultMessage(errNetWrite, "/x/y.wfp").find("/x/y.wfp"), std::string::npos);
+    EXPECT_NE(NetResultMessage(errRead), NetResultMessage(errNetFailure));
+    EXPECT_NE(NetResultMessage(errNetServerRefused), NetResultMessage(errNetFailure));
+}
+
+}  // namespace
+}  // namespace vx::test
