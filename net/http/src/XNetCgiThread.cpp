@@ -60,6 +60,7 @@ bool TXSimpleTagCgiNetFilerThread::PostCgi(const std::string& url, const TXStrin
         return SetResult(false, errNetRedirect, r.status, 0, url + ": a script answered with a redirect");
     if (!r.Success()) return RequestFailed(r, url);
     m_bytesDone += r.received;
+    m_bytesCurrent = 0;
     answer.MaxSize = m_data->MaxMemoryBytes;
     return answer.Parse(body);
 }

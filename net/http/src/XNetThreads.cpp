@@ -243,6 +243,7 @@ bool TXCustomNetFilerThread::Transfer() {
             const TXHttpResult r = item.Post ? m_client.Post(item.Source, form, item.Response)
                                              : m_client.Get(item.Source, item.Response);
             m_bytesDone += r.received;
+            m_bytesCurrent = 0;
             if (!r.Success()) {
                 item.Response.clear();
                 return RequestFailed(r, item.Source);
@@ -273,6 +274,7 @@ bool TXCustomNetFilerThread::Transfer() {
         const TXHttpResult r =
             item.Post ? m_client.Post(item.Source, form, sink) : m_client.Get(item.Source, sink);
         m_bytesDone += r.received;
+        m_bytesCurrent = 0;
         if (writeFailed) return SetResult(false, errNetWrite, 0, 0, item.Destination);
         if (!r.Success()) return RequestFailed(r, item.Source);
         if (item.Size >= 0 && r.received != item.Size)
@@ -298,8 +300,8 @@ bool TXCustomNetFilerThread::Transfer() {
 }
 
 void TXCustomNetFilerThread::Summary() {
-    const int64_t ms =
-        std::max<int64_t>(1, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_start).count());
+    const int64_t ms = std::max<int64_t>(
+        1, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_start).count());
     const std::string summary =
         NetFill(m_texts.summary, FormatNetSize(m_bytesDone), Duration(std::max<int64_t>(1, ms / 1000)));
     char speed[32];

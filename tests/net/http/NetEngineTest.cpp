@@ -248,6 +248,11 @@ TEST_F(NetEngineTest, TheWindowShowsTheFileTheProgressToTheEndAndTheOutcome) {
     EXPECT_TRUE(std::is_sorted(dialog.positions.begin(), dialog.positions.end()))
         << "the bar never goes back";
     EXPECT_EQ(dialog.positions.back(), 1000);
+    for (const std::string& status : dialog.statuses) {
+        const size_t open = status.find('(');
+        if (open == std::string::npos || status.find("%)") == std::string::npos) continue;
+        EXPECT_LE(std::atoi(status.c_str() + open + 1), 100) << status;
+    }
     ASSERT_EQ(dialog.finished.size(), 1u);
     EXPECT_EQ(dialog.finished[0], std::make_pair(true, std::string()));
     // A job without option 1 has no window.

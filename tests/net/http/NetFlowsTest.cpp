@@ -145,6 +145,17 @@ TEST_F(NetFlowsTest, TheRealServersCatalogueArrivesAndItsPackIsDownloadedByteFor
     const ToolRun list = Tool("pack list --data " + Q(data));
     ASSERT_EQ(list.status, 0) << list.err;
     EXPECT_NE(list.out.find("Pictures/summer.wfp"), std::string::npos) << list.out;
+    if (std::system("script --version >/dev/null 2>&1") == 0) {
+        // On a terminal the download draws its bar up to the end.
+        fs::remove(data / "Pictures" / "summer.wfp");
+        const ToolRun bar =
+            Tool("-h >/dev/null; script -qec \"" + std::string(VEXA_TOOL) + " net download --server " +
+                 serve.Base() + " --data " + Q(data) + " summer\" /dev/null");
+        EXPECT_NE(bar.out.find("[##############################] 100%"), std::string::npos) << bar.out;
+        EXPECT_EQ(bar.out.find("(200%)"), std::string::npos) << bar.out;
+        EXPECT_TRUE(FileBytes(data / "Pictures" / "summer.wfp") ==
+                    FileBytes(content / "packs" / "summer.wfp"));
+    }
     const ToolRun missing = Tool("net download --server " + serve.Base() + " --data " + Q(data) + " winter");
     EXPECT_EQ(missing.status, 1);
 }
