@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "vexa/core/XApplication.h"
+#include "vexa/core/XAspects.h"
 #include "vexa/core/XErrors.h"
 #include "vexa/lang/XLg.h"
 #include "vexa/lang/XTexts.h"
@@ -130,7 +131,15 @@ TXNetEngine::TXNetEngine(TXComponent* owner)
 }
 
 TXNetEngine::~TXNetEngine() {
+    if (m_app && TXAPCoreApp::Exists() && &TXAPCoreApp::Instance() == m_app)
+        m_app->Engine().RemoveObjectObservers(this);
     Shutdown();
+}
+
+void TXNetEngine::WatchApplication(TXAPCoreApp& app) {
+    m_app = &app;
+    app.Engine().AddObserver(TXAppTerminatedAspect::StaticClass(),
+                             TXObserverHandler::Of<&TXNetEngine::AppTerminated>(this));
 }
 
 void TXNetEngine::Shutdown() {

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "NetTestUtil.h"
+#include "vexa/core/XCoreEngine.h"
 #include "vexa/net/XNetThreads.h"
 
 namespace vx::test {
@@ -179,6 +180,26 @@ TEST_F(NetEngineTest, ShutdownDuringATransferNeitherWaitsForTheServerNorInstalls
     EXPECT_EQ(FileBytes(target), "the old pack");
     EXPECT_TRUE(TempFiles(dir).empty());
     EXPECT_EQ(engine->DownloadFile("test", "", 0, true, "", "", server.Url("/stuck.wfp"), Record()), nullptr);
+}
+
+TEST_F(NetEngineTest, TheApplicationsEndShutsTheEngineDownWhileAThreadWaitsForTheMainThread) {
+    engine->WatchApplication(TXAPCoreApp::Instance());
+    server.Set("/slow.wfp", Body(PackFileBytes("slow", 1, 50000)).Pause(20000));
+    const fs::path target = dir / "Pictures" / "slow.wfp";
+    WriteBytes(target, "the old pack");
+    engine->DownloadFile("test", "", 0, false, "", target.string(), server.Url("/slow.wfp"), Record());
+    ASSERT_TRUE(RunUntil([&] { return server.Paused() > 0; }));
+    // This job's thread now waits for the main thread, which is busy ending the program.
+    engine->DownloadFile("test", "", 0, true, "", "", server.Url("/slow.wfp"), Record());
+    const auto start = std::chrono::steady_clock::now();
+    TXAPCoreApp::Instance().Terminate();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(engine->ShutDown());
+    EXPECT_EQ(engine->JobCount(), 0);
+    EXPECT_TRUE(codes.empty());
+    EXPECT_EQ(FileBytes(target), "the old pack");
+    EXPECT_TRUE(TempFiles(dir).empty());
+    TXAPCoreApp::Finalize();
 }
 
 TEST_F(NetEngineTest, TheAddressCheckAsksWithHeadAndWantsASuccess) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "vexa/core/XCoreEngine.h"
 #include "vexa/core/XGears.h"
 #include "vexa/net/XNetData.h"
 #include "vexa/net/XNetJob.h"
@@ -130,6 +131,9 @@ public:
     // Ends every job: calls from threads fail at once, transfers are aborted, threads are joined and the
     // wrappers freed. The engine takes no job afterwards.
     void Shutdown();
+    // Shuts the engine down as soon as the application terminates.
+    void WatchApplication(TXAPCoreApp& app);
+    bool ShutDown() const { return m_shutdown; }
 
     int RunningJobs() const { return m_running; }
     int JobCount() const { return static_cast<int>(m_wrappers.size()); }
@@ -153,6 +157,8 @@ public:
     void FreeFinished(bool all = false);
 
 private:
+    void AppTerminated(IXNotification*) { Shutdown(); }
+    TXAPCoreApp* m_app = nullptr;
     TXMessageLoop* m_loop;
     std::shared_ptr<TXNetSync> m_sync;
     std::vector<XComponentPtr<TXNetWrapper>> m_wrappers;
