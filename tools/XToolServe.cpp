@@ -81,16 +81,21 @@ int Serve(const std::string& folder, const std::string& host, int port) {
             res.status = 404;
             return;
         }
-        auto stream = std::make_shared<std::ifstream>(PathFromUtf8(file), std::ios::binary);
-        res.set_content_provider(static_cast<size_t>(size), "application/octet-stream",
-                                 [stream](size_t offset, size_t length, httplib::DataSink& sink) {
-                                     static constexpr size_t kChunk = 256 * 1024;
-                                     std::vector<char> buf(std::min(length, kChunk));
-                                     stream->seekg(static_cast<std::streamoff>(offset));
-                                     stream->read(buf.data(), static_cast<std::streamsize>(buf.size()));
-                                     std::streamsize n = stream->gcount();
-                                     return n > 0 && sink.write(buf.data(), static_cast<size_t>(n));
-                                 });
+        struct Source {
+            std::ifstream in;
+            std::vector<char> buffer = std::vector<char>(256 * 1024);
+        };
+        auto source = std::make_shared<Source>();
+        source->in.open(PathFromUtf8(file), std::ios::binary);
+        res.set_content_provider(
+            static_cast<size_t>(size), "application/octet-stream",
+            [source](size_t offset, size_t length, httplib::DataSink& sink) {
+                std::vector<char>& buf = source->buffer;
+                source->in.seekg(static_cast<std::streamoff>(offset));
+                source->in.read(buf.data(), static_cast<std::streamsize>(std::min(length, buf.size())));
+                std::streamsize n = source->in.gcount();
+                return n > 0 && sink.write(buf.data(), static_cast<size_t>(n));
+            });
     });
     server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
         std::fprintf(stderr, "%s %s %d\n", req.method.c_str(), req.path.c_str(), res.status);

@@ -233,6 +233,20 @@ TEST_F(NetDataFolderTest, PhotoPackFilesAreWrittenIntoThePicturesFolder) {
     EXPECT_EQ(inPictures, 2);  // ed1.wft and old.wft: no temporary file left
 }
 
+TEST_F(NetDataFolderTest, ACopyOfACatalogueHoldsEverything) {
+    TXTocCollection toc;
+    TXTocItem* item = test::AddTocItem(toc, "one", 45001, "Nature");
+    item->TocData = "<version>2.0</version>";
+    item->Actions.Item(0)->ActionData.SetText(9, "<scrr>7</scrr>");
+    item->Actions.Item(0)->Default = true;
+    test::AddTocItem(toc, "two");
+    TXTocCollection copy;
+    copy.Assign(&toc);
+    ASSERT_EQ(copy.Count(), 2);
+    ExpectSameItem(*toc.Item(0), *copy.Item(0));
+    ExpectSameItem(*toc.Item(1), *copy.Item(1));
+}
+
 TEST(TocFilersTest, EditionLinesAreTrimmedSortedAndUnique) {
     EXPECT_EQ(ReadEditionLines("\r\n b_2 \r\na_1\n\nb_2\r\n  \r\n"), (TXStrings{"a_1", "b_2"}));
     EXPECT_TRUE(ReadEditionLines("").empty());
