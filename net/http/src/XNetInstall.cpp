@@ -44,6 +44,8 @@ bool TXDownloadTempFile::Create(const std::string& destination, std::string& err
         // "x": fails when the file exists, so two downloads never share a temporary file.
         m_file = std::fopen(path.c_str(), "wbx");
         if (m_file) {
+            // Large writes: a download arrives in blocks of the transfer's buffer.
+            std::setvbuf(m_file, nullptr, _IOFBF, 1 << 20);
             m_path = path;
             m_failed = false;
             return true;
