@@ -174,6 +174,10 @@ void TXNetEngine::WrapperCommand(TXNetWrapper*, int32_t command) {
     }
 }
 
+void TXNetEngine::DialogClosed(TXNetWrapper* wrapper) {
+    if (wrapper && wrapper->Finished()) Loop().PostMessage(WindowHandle(), kNetJobEndedMessage);
+}
+
 void TXNetEngine::FreeFinished(bool all) {
     std::vector<XComponentPtr<TXNetWrapper>> done;
     for (auto it = m_wrappers.begin(); it != m_wrappers.end();) {

@@ -234,7 +234,8 @@ public:
     void SetProgress(int position, bool) override { positions.push_back(position); }
     void FileDone(const std::string& path) override { files.push_back(path); }
     void Finish(bool ok, const std::string& message) override { finished.emplace_back(ok, message); }
-    bool Visible() const override { return false; }
+    bool Visible() const override { return visible; }
+    bool visible = false;
     std::vector<uint8_t> started;
     std::vector<std::string> names, statuses, files;
     std::vector<int> positions;
@@ -287,6 +288,18 @@ TEST_F(NetEngineTest, TheWindowShowsTheFileTheProgressToTheEndAndTheOutcome) {
     ASSERT_EQ(dialog.finished.size(), 2u);
     EXPECT_FALSE(dialog.finished[1].first);
     EXPECT_EQ(dialog.finished[1].second, NetResultMessage(errNetFailure));
+    ASSERT_TRUE(RunUntil([&] { return engine->JobCount() == 0; }));
+
+    // A finished job whose window stays open lives until the window closes.
+    dialog.visible = true;
+    TXNetWrapper* w = engine->DownloadFile("test", "", doShowDialog, false, "", (dir / "y.wfp").string(),
+                                           server.Url("/shown.wfp"), Record());
+    ASSERT_TRUE(RunUntil([&] { return codes.size() == 4; }));
+    Loop().ProcessMessages();
+    EXPECT_EQ(engine->JobCount(), 1);
+    dialog.visible = false;
+    engine->DialogClosed(w);
+    EXPECT_TRUE(RunUntil([&] { return engine->JobCount() == 0; }));
 }
 
 TEST_F(NetEngineTest, TheSaveChooserPicksDestinationsAndACancelledChoiceDropsTheFile) {

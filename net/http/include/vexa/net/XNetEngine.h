@@ -151,6 +151,8 @@ public:
     TXNetWrapperEvent DefaultComplete;
 
     intptr_t WndProc(TXMessage& msg) override;
+    // Main thread: the window of a finished job was closed (the job can be freed).
+    void DialogClosed(TXNetWrapper* wrapper);
     // Main thread: a wrapper's command (107 start, 108 stop).
     void WrapperCommand(TXNetWrapper* wrapper, int32_t command);
     // Frees every finished wrapper whose dialog is not visible (all of them when terminating).
