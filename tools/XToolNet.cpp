@@ -137,6 +137,10 @@ public:
         }
         m_flows = std::make_unique<TXNetContentFlows>(*m_engine, *m_settings);
         TXNetContentFlows& f = *m_flows;
+        // The packs of the data folder tell the server what is installed.
+        m_packs.Types = ~TXFotoPackTypes{0} & ~FotoPackTypeBit(fpNone);
+        m_packs.Refresh();
+        f.Idw = m_packs.InstalledIDs();
         f.DataFolder = WithDelimiter(o.data);
         f.ProviderAddress = o.check;
         f.Client.LgID = o.lg;
@@ -159,6 +163,7 @@ public:
     TXNetContentFlows& Flows() { return *m_flows; }
     TXNetEngine& Engine() { return *m_engine; }
     TXFotoEditionsIniObject& Settings() { return *m_settings; }
+    const TXFotoPackHeaders& Packs() const { return m_packs; }
     TXTerminalProgress& Progress() { return m_progress; }
     bool Failed() const { return m_failed; }
     void Fail() { m_failed = true; }
@@ -174,6 +179,7 @@ public:
 
 private:
     XComponentPtr<TXNetEngine> m_engine;
+    TXFotoPackHeaders m_packs;
     std::unique_ptr<TXFotoEditionsIniObject> m_settings;
     std::unique_ptr<TXNetContentFlows> m_flows;
     TXTerminalProgress m_progress;
@@ -209,6 +215,8 @@ int Toc(const Args& args) {
     if (const int r = ParseOptions(args, o, false); r >= 0) return r;
     TXNetSession session(o);
     session.Flows().ChainEditionTest = false;
+    // As in the program: the entries of installed packs are not offered.
+    session.Flows().InstalledPacks = &session.Packs();
     TXJson out = TXJson::array();
     session.Flows().OnShowCatalogue = [&](TXTocCollection& toc, bool) {
         for (int i = 0; i < toc.Count(); ++i) out.push_back(ItemJson(*toc.Item(i), o.lg));

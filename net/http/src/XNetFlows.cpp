@@ -122,6 +122,9 @@ bool TXNetContentFlows::Toc(bool automatic) {
                    RefuseUnsafeTocActions(*toc, DataFolder, &m_refused);
                    FitTocToScreen(*toc, Client.ScreenWidth, Client.ScreenHeight, Client.LgID);
                    FitTocToProgram(*toc, Client.Version);
+                   if (InstalledPacks)
+                       for (int i = toc->Count() - 1; i >= 0; --i)
+                           if (InstalledPacks->IsInstalledID(toc->Item(i)->GetName())) toc->Delete(i);
                    toc->SetHiddenNames(m_settings.HiddenToc);
                    toc->ApplyHidden();
                    m_catalogue->Assign(toc);

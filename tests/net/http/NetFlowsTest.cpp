@@ -156,6 +156,10 @@ TEST_F(NetFlowsTest, TheRealServersCatalogueArrivesAndItsPackIsDownloadedByteFor
         EXPECT_TRUE(FileBytes(data / "Pictures" / "summer.wfp") ==
                     FileBytes(content / "packs" / "summer.wfp"));
     }
+    // Installed now: the catalogue leaves the pack's entry out.
+    const ToolRun after = Tool("net toc --server " + serve.Base() + " --data " + Q(data));
+    ASSERT_EQ(after.status, 0) << after.err;
+    EXPECT_EQ(after.out.find("\"summer\""), std::string::npos) << after.out;
     const ToolRun missing = Tool("net download --server " + serve.Base() + " --data " + Q(data) + " winter");
     EXPECT_EQ(missing.status, 1);
 }

@@ -13,6 +13,7 @@
 #include "vexa/net/XNetParams.h"
 #include "vexa/net/XToc.h"
 #include "vexa/net/XTocRequests.h"
+#include "vexa/packs/XFotoPackHeaders.h"
 #include "vexa/settings/XFotoDeskIni.h"
 
 namespace vx {
@@ -32,6 +33,8 @@ public:
     std::string ProviderAddress = std::string(kProviderCheckAddress);
     // "ids" (the advertisement clients) and "idw" (the installed packs).
     std::string Ids, Idw;
+    // The installed packs: catalogue entries of installed packs are left out (none: all are kept).
+    const TXFotoPackHeaders* InstalledPacks = nullptr;
     // The catalogue refresh goes on with the edition test.
     bool ChainEditionTest = true;
     // The download window of the jobs (none: no window).
