@@ -103,8 +103,8 @@ bool TXSimpleTagCgiNetFilerThread::RequestServer(const std::string& base) {
         if (!parsed) {
             // The server answered, but not with data: that answer's code is the job's unless another
             // server answers.
-            if (GetErrorCode() == errRead || GetErrorCode() == errNetServerRefused)
-                m_answerCode = GetErrorCode();
+            const int32_t code = GetErrorCode();
+            if (code == errRead || code == errNetServerRefused || code == errNetRedirect) m_answerCode = code;
             return false;
         }
         bool read = true;

@@ -141,13 +141,17 @@ TEST_F(NetCgiTest, TheEnvelopeDecidesTheCode) {
         {"refused", WriteCgiAnswer(cgiRefused), errNetServerRefused},
         {"no envelope", "<html>a proxy's page</html>", errRead},
         {"reversed data tags", "<cgi_status><code>1</code></cgi_status></cgi_data>x<cgi_data>", errRead},
+        {"a redirect", "", errNetRedirect},
     };
     SetServers(callerServers, {server.Base()});
+    server.Set("/elsewhere.cgi", TXScriptedServer::Body(WriteCgiAnswer(cgiData, cgiPlain, "moved")));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        server.Set(kScript, TXScriptedServer::Body(c.body));
+        server.Set(kScript, c.body.empty() ? TXScriptedServer::Redirect(302, "/elsewhere.cgi")
+                                           : TXScriptedServer::Body(c.body));
         EXPECT_EQ(Run(Job()), c.code);
     }
+    EXPECT_EQ(server.Count("POST", "/elsewhere.cgi"), 0) << "a script's redirect is not followed";
     EXPECT_EQ(messages[0], "") << "nothing new is no failure";
     EXPECT_FALSE(messages[1].empty());
 }

@@ -98,7 +98,7 @@ protected:
     void Pause(int ms);
     // Set when the answer ends the job quietly (nothing new, or cancelled).
     bool m_quiet = false;
-    // The code of the last envelope that carried no data (44, 1003), reported when no server answered.
+    // The code of the last answer that carried no data (44, 1003, 1010), reported when no server answered.
     int32_t m_answerCode = 0;
     TXServerCollection m_builtIn;
 };
