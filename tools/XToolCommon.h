@@ -37,5 +37,7 @@ int PackCommand(const Args& args);
 int LanguageCommand(const Args& args);
 int RenderCommand(const Args& args);
 int LayoutsCommand(const Args& args);
+int ServeCommand(const Args& args);
+int NetCommand(const Args& args);
 
 }  // namespace vx::tool

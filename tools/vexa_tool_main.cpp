@@ -5,6 +5,7 @@
 #include "XToolCommon.h"
 #include "vexa/calendar/XVDataClasses.h"
 #include "vexa/lang/XLgFile.h"
+#include "vexa/net/XToc.h"
 #include "vexa/packs/XFotoPack.h"
 #include "vexa/platform/XPlatformServices.h"
 
@@ -55,7 +56,21 @@ void PrintHelp() {
         "                                             templates (NAME.bmp)\n"
         "  layouts                                    the built-in layouts and print templates as JSON "
         "(name,\n"
-        "                                             kind, size, DPI, units)\n\n"
+        "                                             kind, size, DPI, units)\n"
+        "  serve DIR [--listen HOST:PORT]             publishes a content folder: catalogue, editions, "
+        "packs\n"
+        "                                             and the server list (default 127.0.0.1:8080; port 0\n"
+        "                                             picks a free one; the first line printed names it)\n"
+        "  serve --demo-content DIR                   writes a small content folder from the demo pack\n"
+        "  net toc --server ADDRESS... --data DIR [--screen WxH] [--lg ID] [--version V] [--check URL]\n"
+        "                                             the catalogue, fitted to the program and screen,\n"
+        "                                             as JSON (--server repeats: the servers in order)\n"
+        "  net download --server ADDRESS... --data DIR NAME... | --all\n"
+        "                                             downloads catalogue entries into the data folder,\n"
+        "                                             with a progress bar on a terminal\n"
+        "  net editions --server ADDRESS... --data DIR [--subscribe EDITION]...\n"
+        "                                             the edition test and the editions catalogue (kept\n"
+        "                                             in DIR/Editions); --subscribe fetches their packs\n\n"
         "Failures print one line on standard error ending in \"(code N)\" and exit with 1; usage errors exit "
         "with 2.\n");
 }
@@ -74,6 +89,7 @@ int main(int argc, char** argv) {
     vx::RegisterFotoPackClasses();
     vx::RegisterLanguageClasses();
     vx::RegisterCalendarClasses();
+    vx::RegisterTocClasses();
     try {
         const std::string command = args[0];
         args.erase(args.begin());
@@ -84,6 +100,8 @@ int main(int argc, char** argv) {
         if (command == "lg") return vx::tool::LanguageCommand(args);
         if (command == "render") return vx::tool::RenderCommand(args);
         if (command == "layouts") return vx::tool::LayoutsCommand(args);
+        if (command == "serve") return vx::tool::ServeCommand(args);
+        if (command == "net") return vx::tool::NetCommand(args);
         return vx::tool::Usage("unknown command '" + command + "'");
     } catch (const std::exception& e) {
         return vx::tool::Fail("vexa-tool", std::string("internal error: ") + e.what(), 3);

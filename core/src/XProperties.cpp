@@ -57,6 +57,10 @@ TXPropInfo& TXPropertyList::Add(TXPropInfo info) {
     return m_items.back();
 }
 
+void TXPropertyList::Remove(const std::string& name) {
+    std::erase_if(m_items, [&](const TXPropInfo& p) { return p.name == name; });
+}
+
 void TXPropertyList::OverrideDefault(const std::string& name, int64_t defOrd) {
     for (auto& p : m_items)
         if (p.name == name) p.defOrd = defOrd;

@@ -443,10 +443,29 @@ void TXFotoPrintDesignIniObject::Validate() {
 
 // ---- editions and advertising ----
 
+void TXTocActionIniItem::DescribeProperties(TXPropertyList& p) {
+    TXPropertyBuilder<TXTocActionIniItem> b(p);
+    b.Boolean("Checked", &TXTocActionIniItem::Checked);
+}
+
+bool TXTocActionIniCollection::IsChecked(const std::string& name) const {
+    const TXTocActionIniItem* a = FindByName(name);
+    return a && a->Checked;
+}
+
+void TXTocActionIniCollection::SetChecked(const std::string& name, bool checked) {
+    TXTocActionIniItem* a = FindByName(name);
+    if (!a) {
+        a = Add();
+        a->SetName(name);
+    }
+    a->Checked = checked;
+}
+
 void TXTocIniItem::DescribeProperties(TXPropertyList& p) {
     TXPropertyBuilder<TXTocIniItem> b(p);
     b.String("TocData", &TXTocIniItem::TocData);
-    b.String("Actions", &TXTocIniItem::Actions);
+    b.Collection("Actions", &TXTocIniItem::Actions);
 }
 
 void TXServerItem::DescribeProperties(TXPropertyList& p) {
@@ -454,8 +473,29 @@ void TXServerItem::DescribeProperties(TXPropertyList& p) {
     b.String("Domain", &TXServerItem::Domain);
 }
 
+const TXStrings& BuiltInServerDomains() {
+    static const TXStrings domains = {"vexa.example", "vexa-content.example", "vexa-mirror1.example",
+                                      "vexa-mirror2.example", "vexa-mirror3.example"};
+    return domains;
+}
+
 void TXServerCollection::Reset() {
+    BeginUpdate();
     Clear();
+    for (const std::string& d : BuiltInServerDomains()) AddServer(d);
+    EndUpdate();
+}
+
+TXServerItem* TXServerCollection::AddServer(const std::string& domain) {
+    TXServerItem* item = Add();
+    item->Domain = domain;
+    return item;
+}
+
+std::string TXServerCollection::DomainsText() const {
+    std::string text;
+    for (int i = 0; i < Count(); ++i) text += Item(i)->Domain + "\r\n";
+    return text;
 }
 
 void TXFotoEditionsIniObject::DescribeProperties(TXPropertyList& p) {
@@ -525,7 +565,8 @@ void RegisterSettingsClasses() {
                                      TXWindowScreenState, TXJournalScreenState, TXFotoDeskIconItem,
                                      TXFotoDeskIconIniObject, TXFotoDesignIniObject, TXFotoPackIniObject,
                                      TXFotoDeskMonitorIniItem, TXFotoDeskIniItem, TXFotoDeskIniObject,
-                                     TXFotoPrintDesignIniObject, TXTocIniItem, TXServerItem,
+                                     TXFotoPrintDesignIniObject, TXTocActionIniItem, TXTocActionIniCollection,
+                                     TXTocIniItem, TXTocIniCollection, TXServerItem, TXServerCollection,
                                      TXFotoEditionsIniObject, TXAdIniItem, TXBillboardIniItem, TXAdvIni>();
 }
 

@@ -12,6 +12,10 @@
 #include "vexa/lang/XLgFile.h"
 #include "vexa/lang/XLgSource.h"
 #include "vexa/media/XBitmap.h"
+#include "vexa/net/XNetData.h"
+#include "vexa/net/XServers.h"
+#include "vexa/net/XTocActions.h"
+#include "vexa/net/XTocFilers.h"
 #include "vexa/packs/XFotoPackFiler.h"
 #include "vexa/settings/XFotoDeskIni.h"
 #include "vexa/storage/XObjectForm.h"
@@ -75,6 +79,57 @@ void OldFormatSeeds(const fs::path& dir) {
         Put(dir, "old_formats", n++, text);
 }
 
+// Answers of the content server: a catalogue with a download and a web page, a photo-pack list, the server
+// list, and the envelope in both data formats.
+void NetSeeds(const fs::path& dir) {
+    vx::RegisterTocClasses();
+    vx::TXTocCollection toc;
+    vx::TXTocItem* item = toc.Add();
+    item->SetName("summer");
+    item->TocDate = 46000;
+    item->GroupName = "Nature";
+    item->TocData = "<fversion>1.0</fversion><tversion>2.0</tversion>";
+    item->Caption.SetText(9, "Summer");
+    item->Data().DataClass = vx::kJpegClass;
+    item->Data().SetBytes("picture");
+    vx::TXTocActionItem* download = item->Actions.AddAction("download", "Download", 9);
+    download->SetHit(vx::xhtDownload);
+    vx::TXDownloadArgument arg;
+    arg.Url = "http://127.0.0.1:8080/packs/summer.wfp";
+    arg.File = "<data>Pictures\\summer.wfp";
+    arg.Param = "id=1";
+    download->Arguments.SetText(9, vx::WriteDownloadArgument(arg));
+    download->ActionData.SetText(9, "<scr>1920x1080</scr><scrr>7</scrr>");
+    vx::TXTocActionItem* web = item->Actions.AddAction("web", "More", 9);
+    web->SetHit(vx::xhtWeb);
+    web->Args = "https://vexa.example/summer";
+    vx::TXTocItem* group = toc.Add();
+    group->SetName("Nature");
+    group->GroupName = "group";
+    std::string tocFile;
+    vx::SaveTocItemToBytes(*item, tocFile);
+    Put(dir, "toc_file", 0, tocFile);
+    const std::string tocData = vx::WriteTocAnswerData(toc);
+    Put(dir, "toc_tag", 0, tocData);
+
+    vx::TXWfpCollection files;
+    vx::TXWfpItem* f = files.Add();
+    f->SetName("nature-1");
+    f->Data = "XXFQ not really a pack";
+    files.Add()->SetName("listed");
+    Put(dir, "wfp_tag", 0, vx::WriteWfpAnswerData(files));
+
+    auto servers = vx::MakeOwned<vx::TXServerCollection>();
+    servers->AddServer("http://127.0.0.1:8080");
+    const std::string serverData = vx::WriteServerListData(*servers);
+    Put(dir, "cgi_answer", 0, vx::WriteCgiAnswer(vx::cgiData, vx::cgiEncoded, serverData));
+    Put(dir, "cgi_answer", 1, vx::WriteCgiAnswer(vx::cgiData, vx::cgiPlain, tocData));
+    Put(dir, "cgi_answer", 2, vx::WriteCgiAnswer(vx::cgiNothingNew));
+    Put(dir, "cgi_answer", 3, vx::WriteCgiAnswer(vx::cgiRefused));
+    Put(dir, "cgi_text", 0, vx::EncodeCgiText(serverData));
+    Put(dir, "cgi_text", 1, vx::EncodeCgiText(tocFile));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
     fs::path dir = argv[1];
@@ -87,6 +142,7 @@ int main(int argc, char** argv) {
     Put(dir, "object_text", 0, vx::WriteObjectText(*all));
     DesignSeeds(dir);
     OldFormatSeeds(dir);
+    NetSeeds(dir);
 
     auto stored = vx::MakeOwned<vx::TXStreamObject>();
     stored->SetBytes("some stored bytes");

@@ -16,6 +16,12 @@
 #include "vexa/importer/XOldFormats.h"
 #include "vexa/lang/XLanguageList.h"
 #include "vexa/media/XBitmap.h"
+#include "vexa/net/XNetData.h"
+#include "vexa/net/XNetNames.h"
+#include "vexa/net/XServers.h"
+#include "vexa/net/XTocActions.h"
+#include "vexa/net/XTocFilers.h"
+#include "vexa/net/XTocFit.h"
 #include "vexa/packs/XFotoPackFiler.h"
 #include "vexa/rtf/XRichText.h"
 #include "vexa/settings/XFotoDeskIni.h"
@@ -34,6 +40,7 @@ void Register() {
         vx::RegisterCalendarClasses();
         vx::RegisterDesignClasses();
         vx::test::TXTestAll::Register();
+        vx::RegisterTocClasses();
         return true;
     }();
     (void)done;
@@ -283,6 +290,80 @@ void ICalendar(const std::string& bytes) {
     }
 }
 
+// A script's answer from a server: the envelope, and what its data feed (the server list, the catalogue).
+[[maybe_unused]] void CgiAnswer(const std::string& bytes) {
+    vx::TXNetDataFiler answer;
+    std::string response = bytes;
+    bool ok = answer.Parse(response);
+    if (!response.empty()) __builtin_trap();  // the buffer is always emptied
+    if (!ok) {
+        if (answer.Code != 3 && (answer.Code != 0 || !answer.Data.empty())) __builtin_trap();
+        return;
+    }
+    auto servers = vx::MakeOwned<vx::TXServerCollection>();
+    if (vx::ReadServerListData(answer.Data, *servers))
+        for (int i = 0; i < servers->Count(); ++i)
+            if (!vx::IsValidServerEntry(servers->Item(i)->Domain)) __builtin_trap();
+}
+
+// The encoded text form: decoding never fails quietly, and whatever decodes encodes and decodes back.
+[[maybe_unused]] void CgiText(const std::string& bytes) {
+    std::string decoded, again;
+    if (!vx::DecodeCgiText(bytes, decoded)) {
+        if (!decoded.empty()) __builtin_trap();
+        return;
+    }
+    if (!vx::DecodeCgiText(vx::EncodeCgiText(decoded), again) || again != decoded) __builtin_trap();
+}
+
+// A catalogue in an answer: every item that survives has a safe name; fitting, grouping and the action rules
+// run over it; it writes and reads back to as many items.
+[[maybe_unused]] void TocTag(const std::string& bytes) {
+    vx::TXTocItemTagFiler filer;
+    vx::TXTocCollection toc;
+    filer.Prepare(&toc, 0);
+    filer.LoadFromText(bytes);
+    for (int i = 0; i < toc.Count(); ++i)
+        if (!vx::IsSafeFileName(toc.Item(i)->GetName() + ".toc")) __builtin_trap();
+    vx::RefuseUnsafeTocActions(toc, "/nonexistent/vexa-fuzz/data");
+    for (int i = 0; i < toc.Count(); ++i)
+        for (int k = 0; k < toc.Item(i)->Actions.Count(); ++k)
+            if (toc.Item(i)->Actions.Item(k)->Hit() == vx::xhtExe) __builtin_trap();
+    vx::FitTocToProgram(toc, "1.2.3.4");
+    vx::FitTocToScreen(toc, 1920, 1080);
+    vx::TXTocCollection copy;
+    vx::TXTocItemTagFiler back;
+    back.Prepare(&copy, 0);
+    back.LoadFromText(vx::WriteTocAnswerData(toc));
+    if (copy.Count() != toc.Count()) __builtin_trap();
+    vx::TXTocGroupCollection groups;
+    vx::GroupToc(toc, groups, true);
+    vx::GroupToc(copy, groups, false);
+}
+
+// A photo-pack list in an answer, read without writing any file: only safe names survive.
+[[maybe_unused]] void WfpTag(const std::string& bytes) {
+    vx::TXWfpItemTagFiler filer;
+    filer.DataFolder = "/nonexistent/vexa-fuzz/data";
+    filer.WriteFiles = false;
+    vx::TXWfpCollection files;
+    filer.Prepare(&files, 0);
+    filer.LoadFromText(bytes);
+    for (int i = 0; i < files.Count(); ++i)
+        if (!vx::IsSafeFileName(files.Item(i)->Name() + ".wft")) __builtin_trap();
+}
+
+// A ".toc" file: what loads saves and loads again.
+[[maybe_unused]] void TocFile(const std::string& bytes) {
+    vx::TXTocCollection toc;
+    vx::TXTocItem* item = toc.Add();
+    if (!vx::LoadTocItemFromBytes(*item, bytes)) return;
+    std::string saved;
+    if (!vx::SaveTocItemToBytes(*item, saved)) __builtin_trap();
+    vx::TXTocItem* again = toc.Add();
+    if (!vx::LoadTocItemFromBytes(*again, saved)) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -320,6 +401,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     OldFormats(bytes);
 #elif defined(FUZZ_ICS)
     ICalendar(bytes);
+#elif defined(FUZZ_CGI_ANSWER)
+    CgiAnswer(bytes);
+#elif defined(FUZZ_CGI_TEXT)
+    CgiText(bytes);
+#elif defined(FUZZ_TOC_TAG)
+    TocTag(bytes);
+#elif defined(FUZZ_WFP_TAG)
+    WfpTag(bytes);
+#elif defined(FUZZ_TOC_FILE)
+    TocFile(bytes);
 #endif
     return 0;
 }

@@ -102,6 +102,8 @@ public:
     int Count() const { return static_cast<int>(m_items.size()); }
     const TXPropInfo* Find(const std::string& name) const;  // ASCII case-insensitive
     TXPropInfo& Add(TXPropInfo info);
+    // Drops an inherited property: a derived class that stores a property of that name in another form.
+    void Remove(const std::string& name);
     // Gives an inherited property another default in a derived class.
     void OverrideDefault(const std::string& name, int64_t defOrd);
     void OverrideDefault(const std::string& name, double defFloat);

@@ -211,12 +211,39 @@ public:
     std::unique_ptr<TXDDefaultAlpha> prnMonthAlpha = MakeOwned<TXDDefaultAlpha>();
 };
 
+// The user's choice of one action of an edition (the "check" action: download new packs of it).
+class TXTocActionIniItem : public TXPersistentItem {
+    VX_CLASS(TXTocActionIniItem, TXPersistentItem)
+public:
+    static void DescribeProperties(TXPropertyList& p);
+    bool IsEmpty() const override { return props::AllAtDefaults(*this); }
+    bool Checked = false;
+};
+
+class TXTocActionIniCollection : public typed::TXCollection<TXTocActionIniItem> {
+    VX_CLASS(TXTocActionIniCollection, TXCustomCollection)
+public:
+    TXTocActionIniCollection() : typed::TXCollection<TXTocActionIniItem>(TXTocActionIniItem::StaticClass()) {}
+    // False when no action has that name.
+    bool IsChecked(const std::string& name) const;
+    // Adds the action when it is missing.
+    void SetChecked(const std::string& name, bool checked);
+};
+
+// The user's stored choices for one edition.
 class TXTocIniItem : public TXPersistentItem {
     VX_CLASS(TXTocIniItem, TXPersistentItem)
 public:
     static void DescribeProperties(TXPropertyList& p);
     bool IsEmpty() const override { return props::AllAtDefaults(*this); }
-    std::string TocData, Actions;
+    std::string TocData;
+    TXTocActionIniCollection Actions;
+};
+
+class TXTocIniCollection : public typed::TXCollection<TXTocIniItem> {
+    VX_CLASS(TXTocIniCollection, TXCustomCollection)
+public:
+    TXTocIniCollection() : typed::TXCollection<TXTocIniItem>(TXTocIniItem::StaticClass()) {}
 };
 
 class TXServerItem : public TXPersistentItem {
@@ -227,11 +254,19 @@ public:
     std::string Domain;
 };
 
+// The five built-in domains of the content servers, in priority order. They lie in the ".example" domain,
+// which never resolves: a user or a company points the lists at a server of their own.
+const TXStrings& BuiltInServerDomains();
+
+// Content servers in priority order.
 class TXServerCollection : public typed::TXCollection<TXServerItem> {
     VX_CLASS(TXServerCollection, TXCustomCollection)
 public:
-    // The built-in server domains of the content server requests (none are known yet).
+    // The built-in server domains.
     void Reset() override;
+    TXServerItem* AddServer(const std::string& domain);
+    // Every domain followed by CR LF.
+    std::string DomainsText() const;
 };
 
 class TXFotoEditionsIniObject : public TXPersistent {
@@ -241,7 +276,7 @@ public:
     void Validate() override;
     TXDateTime LastUpdatesDate = 0, LastEditionsDate = 0, LastUpdateEditionsDate = 0;
     TXStrings HiddenToc;  // sorted, no duplicates
-    typed::TXCollection<TXTocIniItem> Editions;
+    TXTocIniCollection Editions;
     TXServerCollection TocServers, FotoServers, EditionServers;
 };
 
