@@ -22,6 +22,7 @@
 #include "vexa/resources/XBuiltInLanguages.h"
 #include "vexa/settings/XFotoDeskIni.h"
 #include "vexa/storage/XStreamFiler.h"
+#include "vexa/ui/XPartnerSiteTest.h"
 #include "vexa/ui/XTrayForm.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -202,6 +203,7 @@ int main(int argc, char** argv) {
     // A single composition has no tray; otherwise the tray controller takes the wizard's events.
     OnceHandlers handlers;
     std::unique_ptr<vx::IXAutostart> autostart;
+    std::unique_ptr<vx::TXPartnerSiteTest> partnerSite;
     std::unique_ptr<vx::TTrayForm> tray;
     if (once) {
         handlers.settings = settings;
@@ -218,6 +220,8 @@ int main(int argc, char** argv) {
             return std::make_unique<vx::TXDeskJob>(*settings, *wizard, *desktop);
         };
         services.Autostart = autostart.get();
+        partnerSite = std::make_unique<vx::TXPartnerSiteTest>(*settings);
+        services.Connection = partnerSite.get();
         services.ExeFolder = vx::TXAPApp::Instance().ExeFolder;
         services.Version = VEXA_VERSION;
         services.Demo = demoRun;
@@ -253,6 +257,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     int code = app.Run();
     tray.reset();
+    partnerSite.reset();
     handlers.job.reset();
     vx::TXAPCoreApp::Instance().Terminate();
     const bool demo = vx::ModeFlags().demo;

@@ -16,6 +16,7 @@
 #include "vexa/core/XCoreEngine.h"
 #include "vexa/lang/XLg.h"
 #include "vexa/lang/XTexts.h"
+#include "vexa/net/XNetEngine.h"
 #include "vexa/platform/XAutostart.h"
 #include "vexa/platform/XTrayIcon.h"
 #include "vexa/settings/XFotoDeskIni.h"
@@ -80,6 +81,10 @@ TTrayForm::TTrayForm(TXTrayServices services)
     m_hideTimer->setInterval(2500);
     m_hideTimer->setSingleShot(true);
     QObject::connect(m_hideTimer.get(), &QTimer::timeout, [this] { HideTimerTimer(); });
+    m_netEngine = MakeComponent<TXNetEngine>();
+    m_netEngine->OnActivate = TXNotifyEvent::Of<&TTrayForm::NetEngineActivate>(this);
+    m_netEngine->OnDeactivate = TXNotifyEvent::Of<&TTrayForm::NetEngineDeactivate>(this);
+    m_netEngine->WatchApplication(TXAPCoreApp::Instance());
     m_clock = MakeComponent<TXClockGear>(nullptr, m_services.Clock);
     m_clock->SetOnMinute(TXNotifyEvent::Of<&TTrayForm::ClockMinute>(this));
     TXAPCoreApp::Instance().Engine().AddObserver(TXAppOpenAspect::StaticClass(),
@@ -103,6 +108,10 @@ TTrayForm::~TTrayForm() {
         m_desk->OnIntCommand = nullptr;
     }
     m_desk.reset();
+    m_netEngine->Shutdown();
+    m_netEngine->OnActivate = nullptr;
+    m_netEngine->OnDeactivate = nullptr;
+    m_netEngine.reset();
     m_tray.reset();
 }
 
@@ -322,11 +331,11 @@ void TTrayForm::LanguageChanged(TXObject*) {
     if (m_desk) m_desk->ApplyLanguage();
 }
 
-void TTrayForm::NetEngineActivate() {
+void TTrayForm::NetEngineActivate(TXObject*) {
     m_tray->SetAnimated(true);
 }
 
-void TTrayForm::NetEngineDeactivate() {
+void TTrayForm::NetEngineDeactivate(TXObject*) {
     m_tray->SetAnimated(false);
 }
 

@@ -28,6 +28,7 @@ class TXAppWizard;
 class TXFotoDeskIni;
 class TXFotoPackHeaders;
 class TXTrayIcon;
+class TXNetEngine;
 
 // What the tray controller works with; everything but the settings may be null in a test.
 struct TXTrayServices {
@@ -72,8 +73,8 @@ public:
     bool FormCloseQuery();
     void TrayClick();
     void LanguageChanged(TXObject*);
-    void NetEngineActivate();
-    void NetEngineDeactivate();
+    void NetEngineActivate(TXObject* = nullptr);
+    void NetEngineDeactivate(TXObject* = nullptr);
     void ClockMinute(TXObject*);
     void HideTimerTimer();
 
@@ -93,6 +94,8 @@ public:
     // time the menu is about to show).
     void UpdateActions();
     TXTrayIcon& Tray() const { return *m_tray; }
+    // The network engine: its first running job sets the icon moving, its last one stops it.
+    TXNetEngine& NetEngine() const { return *m_netEngine; }
     IXTrayDesk* Desk() const { return m_desk.get(); }
     bool CheckPending() const { return m_checkPending; }
     int Countdown() const { return m_countdown; }
@@ -146,6 +149,7 @@ private:
     std::unique_ptr<class TXQtLanguageMenu> m_languages;
     std::unique_ptr<TXTrayIcon> m_tray;
     std::unique_ptr<IXTrayDesk> m_desk;
+    XComponentPtr<TXNetEngine> m_netEngine;
     XComponentPtr<TXClockGear> m_clock;
     std::unique_ptr<QTimer> m_hideTimer;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
