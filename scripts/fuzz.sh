@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang under AddressSanitizer and UndefinedBehaviorSanitizer and runs each for
-# SECONDS (default 20) from seed corpora the seed program writes. Findings land in build/fuzz/findings/.
+# SECONDS (default 20), as many at a time as there are cores, from seed corpora the seed program writes. Findings land in build/fuzz/findings/.
 # Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,13 +17,26 @@ mkdir -p build/fuzz/corpus build/fuzz/findings
 for design in 1_s 182_q_j 334_s 104_s 501_q_j; do cp "resources/layouts/$design.txt" build/fuzz/seeds/design_page/; done
 cp "resources/print/Image top - 12 months - portrait - white.txt" resources/slide/SlideLayout.txt build/fuzz/seeds/design_page/
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+# One target per core at a time; the reports follow in the order of the list.
+fuzz_one() {
+  local t=$1 rc=0
+  mkdir -p "build/fuzz/corpus/$t" "build/fuzz/seeds/$t"
+  ./build/fuzz/tests/fuzz/fuzz_$t -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 \
+    -artifact_prefix="build/fuzz/findings/$t-" -print_final_stats=1 \
+    "build/fuzz/corpus/$t" "build/fuzz/seeds/$t" > "build/fuzz/$t.log" 2>&1 || rc=$?
+  echo $rc > "build/fuzz/$t.rc"
+}
+slots=$(nproc)
+for t in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$slots" ]; do wait -n || true; done
+  rm -f "build/fuzz/$t.rc"
+  fuzz_one "$t" &
+done
+wait
 passed=0 failed=0
 for t in "${targets[@]}"; do
-  mkdir -p "build/fuzz/corpus/$t" "build/fuzz/seeds/$t"
   echo "== fuzz $t for ${seconds}s =="
-  if ! ./build/fuzz/tests/fuzz/fuzz_$t -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 \
-      -artifact_prefix="build/fuzz/findings/$t-" -print_final_stats=1 \
-      "build/fuzz/corpus/$t" "build/fuzz/seeds/$t" > "build/fuzz/$t.log" 2>&1; then
+  if [ "$(cat "build/fuzz/$t.rc" 2>/dev/null)" != 0 ]; then
     echo "fuzz $t found a problem:"; tail -40 "build/fuzz/$t.log"; failed=$((failed + 1))
   else
     grep -E "stat::number_of_executed_units|cov:" "build/fuzz/$t.log" | tail -2; passed=$((passed + 1))

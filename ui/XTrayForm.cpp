@@ -381,27 +381,26 @@ void TTrayForm::ClockMinute(TXObject*) {
             m_checkPending = false;
             return;
         }
-        m_countdown = 6;
-        if (!m_services.Connection) return;
-        m_testing = true;
-        m_services.Connection->Test([this, alive = m_alive](bool online) {
-            if (!*alive) return;
-            m_testing = false;
-            if (!online) return;
-            m_checkPending = false;
+        WhenOnline([this] {
             if (m_desk) m_desk->CheckEditions();
         });
         return;
     }
+    WhenOnline([this] { AskForUpdates(); });
+}
+
+// Tests the connection (the next test comes at the seventh change of minute) and, when the site answers,
+// ends the checks of this run and does Then.
+void TTrayForm::WhenOnline(std::function<void()> then) {
     m_countdown = 6;
     if (!m_services.Connection) return;
     m_testing = true;
-    m_services.Connection->Test([this, alive = m_alive](bool online) {
+    m_services.Connection->Test([this, alive = m_alive, then = std::move(then)](bool online) {
         if (!*alive) return;
         m_testing = false;
         if (!online) return;
         m_checkPending = false;
-        AskForUpdates();
+        then();
     });
 }
 

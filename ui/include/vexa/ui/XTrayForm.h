@@ -116,6 +116,7 @@ private:
     void AppNotification(IXNotification* n);
     void RunCompanion(const std::vector<std::string>& candidates, const std::string& product);
     void AskForUpdates();
+    void WhenOnline(std::function<void()> then);
     void HideIcons(bool hide);
     TXDateTime Today() const;
     bool Demo() const;
