@@ -345,8 +345,7 @@ void TTrayForm::HideTimerTimer() {
 }
 
 void TTrayForm::AppNotification(IXNotification* n) {
-    if (auto* open = AspectAs<TXAppOpenAspect>(n)) {
-        (void)open;
+    if (AspectAs<TXAppOpenAspect>(n)) {
         TrayClick();
     } else if (auto* action = AspectAs<TXActionAspect>(n); action && action->Action == kAboutAction) {
         ShowAboutDialog(m_services.Version, m_desk ? m_desk->Packs() : nullptr);
