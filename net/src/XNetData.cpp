@@ -1,7 +1,6 @@
 #include "vexa/net/XNetData.h"
 
-#include <charconv>
-
+#include "XDecimal.h"
 #include "vexa/core/XErrors.h"
 
 namespace vx {
@@ -28,18 +27,6 @@ bool ElementContent(std::string_view text, std::string_view tag, std::string_vie
     if (b == std::string_view::npos) return false;
     content = text.substr(a, b - a);
     return true;
-}
-
-// A decimal number between optional blanks; 0 when unreadable.
-int32_t ReadNumber(std::string_view text) {
-    size_t a = text.find_first_not_of(" \t\r\n");
-    if (a == std::string_view::npos) return 0;
-    size_t b = text.find_last_not_of(" \t\r\n");
-    text = text.substr(a, b - a + 1);
-    int32_t v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size()) return 0;
-    return v;
 }
 
 }  // namespace
@@ -98,10 +85,10 @@ bool TXNetDataFiler::Parse(std::string& response) {
         std::string_view status, value;
         if (static_cast<int64_t>(text.size()) <= MaxSize && ElementContent(text, "cgi_status", status) &&
             ElementContent(status, "code", value))
-            Code = ReadNumber(value);
+            Code = DecimalOrZero<int32_t>(value);
         if (Code < 0 || Code > 3) Code = cgiUnusable;
         if (Code == cgiData) {
-            Format = ElementContent(status, "format", value) ? ReadNumber(value) : 0;
+            Format = ElementContent(status, "format", value) ? DecimalOrZero<int32_t>(value) : 0;
             if (Format < 0 || Format > 3) Format = 2;
             static constexpr std::string_view open = "<cgi_data>", close = "</cgi_data>";
             size_t a = text.find(open);

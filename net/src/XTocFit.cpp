@@ -1,7 +1,6 @@
 #include "vexa/net/XTocFit.h"
 
-#include <charconv>
-
+#include "XDecimal.h"
 #include "vexa/core/XStrings.h"
 #include "vexa/net/XNetParams.h"
 #include "vexa/storage/XTagFiler.h"
@@ -9,16 +8,6 @@
 namespace vx {
 
 namespace {
-
-int64_t ReadInt(std::string_view text) {
-    size_t a = text.find_first_not_of(" \t\r\n");
-    if (a == std::string_view::npos) return 0;
-    size_t b = text.find_last_not_of(" \t\r\n");
-    text = text.substr(a, b - a + 1);
-    int64_t v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    return ec == std::errc() && end == text.data() + text.size() ? v : 0;
-}
 
 bool Element(const std::string& text, const std::string& tag, std::string& value) {
     if (!TagContent(text, tag, value)) return false;
@@ -30,8 +19,8 @@ bool Element(const std::string& text, const std::string& tag, std::string& value
 bool ReadSize(const std::string& text, int64_t& w, int64_t& h) {
     size_t x = text.find_first_of("xX");
     if (x == std::string::npos) return false;
-    w = ReadInt(std::string_view(text).substr(0, x));
-    h = ReadInt(std::string_view(text).substr(x + 1));
+    w = DecimalOrZero<int64_t>(std::string_view(text).substr(0, x));
+    h = DecimalOrZero<int64_t>(std::string_view(text).substr(x + 1));
     return w > 0 && h > 0;
 }
 
@@ -42,7 +31,7 @@ TXTocVersion ParseTocVersion(const std::string& text) {
     size_t start = 0;
     for (size_t part = 0; part < v.size() && start <= text.size(); ++part) {
         size_t dot = text.find('.', start);
-        v[part] = ReadInt(
+        v[part] = DecimalOrZero<int64_t>(
             std::string_view(text).substr(start, dot == std::string::npos ? std::string::npos : dot - start));
         if (dot == std::string::npos) break;
         start = dot + 1;
@@ -87,8 +76,8 @@ void FitTocToScreen(TXTocCollection& toc, int32_t width, int32_t height, uint32_
         for (int k = 0; k < actions.Count(); ++k) {
             const std::string data = actions.Item(k)->ActionData.GetText(lgId, true);
             std::string scrr, scr;
-            if (!Element(data, "scrr", scrr) || ReadInt(scrr) <= 0) continue;
-            Marked m{actions.Item(k), 0, 0, ReadInt(scrr) % 10};
+            if (!Element(data, "scrr", scrr) || DecimalOrZero<int64_t>(scrr) <= 0) continue;
+            Marked m{actions.Item(k), 0, 0, DecimalOrZero<int64_t>(scrr) % 10};
             if (Element(data, "scr", scr)) ReadSize(scr, m.w, m.h);
             marked.push_back(m);
         }

@@ -1,16 +1,11 @@
 // vexa-tool serve on a free port of 127.0.0.1, asked with the curl program as any HTTP client would ask it.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
 #include "ToolRun.h"
+#include "mock/ServeProcess.h"
 #include "vexa/core/XErrors.h"
 #include "vexa/core/XSystem.h"
 #include "vexa/net/XNetData.h"
@@ -18,8 +13,6 @@
 #include "vexa/net/XTocActions.h"
 #include "vexa/net/XTocFilers.h"
 #include "vexa/net/XTocRequests.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -81,34 +74,11 @@ protected:
 
     // Starts the server on a free port and reads the address it prints.
     void Start() {
-        int out[2];
-        ASSERT_EQ(pipe(out), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, (dir / "server.log").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::string folder = content.string();
-        const char* argv[] = {VEXA_TOOL, "serve", folder.c_str(), "--listen", "127.0.0.1:0", nullptr};
-        ASSERT_EQ(posix_spawn(&pid, VEXA_TOOL, &actions, nullptr, const_cast<char**>(argv), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        std::string line;
-        char c;
-        while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-        close(out[0]);
-        const std::string prefix = "listening on ";
-        ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
-        base = line.substr(prefix.size());
+        server = std::make_unique<test::TXServeProcess>(VEXA_TOOL, content, dir / "server.log");
+        ASSERT_FALSE(server->Base().empty()) << "the server did not start";
+        base = server->Base();
     }
-    void Stop() {
-        if (pid <= 0) return;
-        kill(pid, SIGTERM);
-        int st = 0;
-        waitpid(pid, &st, 0);
-        pid = -1;
-    }
+    void Stop() { server.reset(); }
     // Posts form parameters to a script and parses the answer.
     bool Post(std::string_view script, const std::string& form, TXNetDataFiler& answer) {
         CurlRun r = Curl("--data '" + form + "' " + base + std::string(script));
@@ -117,7 +87,7 @@ protected:
     }
 
     fs::path dir, content;
-    pid_t pid = -1;
+    std::unique_ptr<test::TXServeProcess> server;
     std::string base;
 };
 

@@ -1,15 +1,11 @@
 // The content flows against the real content server ("vexa-tool serve" on 127.0.0.1) and against scripted
 // answers: the catalogue fitted to the program and the screen, a pack downloaded byte for byte that the pack
 // list then shows, editions stored and their packs installed once, and hostile names refused.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 
 #include "NetTestUtil.h"
+#include "mock/ServeProcess.h"
 #include "net/TocTestUtil.h"
 #include "tools/ToolRun.h"
 #include "vexa/net/XNetData.h"
@@ -17,47 +13,8 @@
 #include "vexa/net/XNetThreads.h"
 #include "vexa/net/XTocFilers.h"
 
-extern char** environ;
-
 namespace vx::test {
 namespace {
-
-// "vexa-tool serve DIR" on a free port of 127.0.0.1.
-class TXServeProcess {
-public:
-    explicit TXServeProcess(const fs::path& folder, const fs::path& log) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const std::string dir = folder.string();
-        const char* argv[] = {VEXA_TOOL, "serve", dir.c_str(), "--listen", "127.0.0.1:0", nullptr};
-        if (posix_spawn(&m_pid, VEXA_TOOL, &actions, nullptr, const_cast<char**>(argv), environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        std::string line;
-        char c;
-        while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-        close(out[0]);
-        const std::string prefix = "listening on ";
-        if (line.rfind(prefix, 0) == 0) m_base = line.substr(prefix.size());
-    }
-    ~TXServeProcess() {
-        if (m_pid <= 0) return;
-        kill(m_pid, SIGTERM);
-        int st = 0;
-        waitpid(m_pid, &st, 0);
-    }
-    const std::string& Base() const { return m_base; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_base;
-};
 
 std::string Q(const fs::path& p) {
     return "'" + p.string() + "'";
@@ -113,7 +70,7 @@ protected:
 
 TEST_F(NetFlowsTest, TheRealServersCatalogueArrivesAndItsPackIsDownloadedByteForByteIntoThePackList) {
     const fs::path content = MakeContent();
-    TXServeProcess serve(content, dir / "serve.log");
+    TXServeProcess serve(VEXA_TOOL, content, dir / "serve.log");
     ASSERT_FALSE(serve.Base().empty()) << "vexa-tool serve did not start";
     UseServer(serve.Base());
     settings->HiddenToc = {"hidden-one"};
@@ -166,7 +123,7 @@ TEST_F(NetFlowsTest, TheRealServersCatalogueArrivesAndItsPackIsDownloadedByteFor
 
 TEST_F(NetFlowsTest, EditionsAreStoredAndTheSubscribedEditionsPacksInstalledOncePerRun) {
     const fs::path content = MakeContent();
-    TXServeProcess serve(content, dir / "serve.log");
+    TXServeProcess serve(VEXA_TOOL, content, dir / "serve.log");
     ASSERT_FALSE(serve.Base().empty());
     UseServer(serve.Base());
     int stored = 0;
