@@ -3,11 +3,8 @@
 // the same refresh on the next day, with nothing else changed (the pages only take the new date).
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-
 #include "BenchPhoto.h"
 #include "DeskSetup.h"
-#include "vexa/platform/XQtGui.h"
 
 namespace vx {
 namespace {
@@ -42,14 +39,3 @@ BENCHMARK(BM_RefreshNextDay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace vx
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QGuiApplication app(qtArgc, argv);
-    vx::InstallQtCanvas();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -4,15 +4,12 @@
 // day (the items keep their buffers, the photo its scaled picture).
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-
 #include "BenchPhoto.h"
 #include "vexa/design/XDesign.h"
 #include "vexa/design/XRenderers.h"
 #include "vexa/design/XWallpaper.h"
 #include "vexa/packs/XFotoPack.h"
 #include "vexa/platform/XLocaleFormats.h"
-#include "vexa/platform/XQtGui.h"
 #include "vexa/resources/XBuiltInLayouts.h"
 #include "vexa/settings/XFotoDeskIni.h"
 
@@ -81,14 +78,3 @@ BENCHMARK(BM_RenderNextDay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace vx
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QGuiApplication app(qtArgc, argv);
-    vx::InstallQtCanvas();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -13,6 +13,7 @@
 #include "vexa/lang/XLg.h"
 #include "vexa/lang/XTexts.h"
 #include "vexa/platform/XQtRichText.h"
+#include "vexa/platform/XTrayIcon.h"
 #include "vexa/rtf/XRichText.h"
 #include "vexa/ui/XMessages.h"
 
@@ -37,6 +38,7 @@ QDialog* ShowRichTextWindow(const std::string& item, const QString& title) {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QString::fromStdString(item));
     dialog->setWindowTitle(title);
+    dialog->setWindowIcon(TrayIconFrame(0));
     auto* layout = new QVBoxLayout(dialog);
     auto* browser = new QTextBrowser(dialog);
     browser->setObjectName("Text");

@@ -183,6 +183,22 @@ protected:
     std::unique_ptr<TTrayForm> form;
 };
 
+// The keys ("&" letters) of the visible entries of one menu level, lower case; a key used twice does not
+// choose an entry (the menu only moves between them).
+std::vector<QString> Keys(QMenu* menu) {
+    std::vector<QString> keys;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator() || !a->isVisible()) continue;
+        const QString text = a->text();
+        for (qsizetype i = text.indexOf('&'); i >= 0 && i + 1 < text.size(); i = text.indexOf('&', i + 2)) {
+            if (text[i + 1] == '&') continue;
+            keys.push_back(text.mid(i + 1, 1).toLower());
+            break;
+        }
+    }
+    return keys;
+}
+
 // The entries as names: separators "-", submenus with their entries in brackets.
 std::string Describe(QMenu* menu) {
     std::string out;
@@ -271,16 +287,31 @@ TEST_F(TrayFormTest, CaptionsFollowTheLanguage) {
     }
     ASSERT_GE(english, 0);
     ASSERT_GE(german, 0);
+    auto everyEntryHasItsOwnKey = [&](const char* language) {
+        // Either entry of each pair may show.
+        for (bool alternate : {false, true}) {
+            desk->running = alternate;
+            settings->Desktop->HideIcons = alternate;
+            form->UpdateActions();
+            std::vector<QString> keys = Keys(form->TrayMenu());
+            EXPECT_EQ(keys.size(), 17u) << language;  // every visible entry has a key
+            std::sort(keys.begin(), keys.end());
+            EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end())
+                << language << ": a key is used twice";
+        }
+    };
     ASSERT_TRUE(wizard->SwitchLanguage(english));
+    everyEntryHasItsOwnKey("English");
     EXPECT_EQ(form->Action("actExit")->text(), "E&xit");
     EXPECT_EQ(form->Action("actRunEnable")->text(), "&Run at Startup");
-    EXPECT_EQ(form->TrayMenu()->actions()[16]->text(), "Run at Startup Options");
+    EXPECT_EQ(form->TrayMenu()->actions()[16]->text(), "Run at Start&up Options");
     EXPECT_EQ(form->TrayMenu()->actions()[17]->text(), "&Languages");
     ASSERT_TRUE(wizard->SwitchLanguage(german));
+    everyEntryHasItsOwnKey("German");
     EXPECT_EQ(form->Action("actExit")->text(), "&Beenden");
     EXPECT_EQ(form->Action("actRunEnable")->text(), "Beim &Anmelden starten");
-    EXPECT_EQ(form->TrayMenu()->actions()[16]->text(), "Autostart-Optionen");
-    EXPECT_EQ(form->TrayMenu()->actions()[17]->text(), "&Sprachen");
+    EXPECT_EQ(form->TrayMenu()->actions()[16]->text(), "Autostart-Opt&ionen");
+    EXPECT_EQ(form->TrayMenu()->actions()[17]->text(), "Sp&rachen");
     // The languages submenu offers both, the current one checked.
     QMenu* submenu = form->TrayMenu()->actions()[17]->menu();
     ASSERT_EQ(submenu->actions().size(), languages.LanguageCount());
