@@ -75,11 +75,11 @@ void GeneratePhoto(int index, TXFotoItem& foto, TXBitmap& thumbnail) {
 }
 
 int Create(const Args& args) {
-    std::string out, title, id, publisher, author;
+    std::string out, title, id, publisher, author, license;
     TXDateTime date = Today();
     int generated = 0;
     struct Source {
-        std::string file, author;  // no file: a generated picture
+        std::string file, author, license;  // no file: a generated picture
     };
     std::vector<Source> images;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -89,14 +89,14 @@ int Create(const Args& args) {
             target = args[++i];
             return true;
         };
-        if (a == "--title" || a == "--id" || a == "--publisher" || a == "--author" || a == "--date" ||
-            a == "--generated") {
+        if (a == "--title" || a == "--id" || a == "--publisher" || a == "--author" || a == "--license" ||
+            a == "--date" || a == "--generated") {
             std::string v;
             if (!value(v)) return Usage(a + " needs a value");
             if (a == "--generated") {
                 generated = std::atoi(v.c_str());
                 if (generated < 1 || generated > 100) return Usage("--generated takes 1 to 100 pictures");
-                for (int n = 0; n < generated; ++n) images.push_back({{}, author});
+                for (int n = 0; n < generated; ++n) images.push_back({{}, author, license});
             } else if (a == "--title")
                 title = v;
             else if (a == "--id")
@@ -105,6 +105,8 @@ int Create(const Args& args) {
                 publisher = v;
             else if (a == "--author")
                 author = v;
+            else if (a == "--license")
+                license = v;
             else if (!ParseDateTime(v, date))
                 return Usage("--date must look like 2026-12-25");
         } else if (a.rfind("--", 0) == 0) {
@@ -112,7 +114,7 @@ int Create(const Args& args) {
         } else if (out.empty()) {
             out = a;
         } else {
-            images.push_back({a, author});
+            images.push_back({a, author, license});
         }
     }
     if (out.empty() || images.empty())
@@ -145,9 +147,11 @@ int Create(const Args& args) {
         std::string name = base;
         for (int n = 2; !names.insert(name).second; ++n) name = base + "-" + std::to_string(n);
         foto->SetName(name);
-        if (!source.author.empty()) {
+        if (!source.author.empty() || !source.license.empty()) {
             foto->UseInfo = true;
-            foto->CreateInfo()->Author.SetText(9, source.author);
+            TXFotoInfoObject* info = foto->CreateInfo();
+            if (!source.author.empty()) info->Author.SetText(9, source.author);
+            if (!source.license.empty()) info->License.SetText(9, source.license);
         }
         h.FotoNames.push_back(name);
         if (i == 0) h.Thn->LoadFromBitmap(thumbnail, kJpegClass, kFotoThnQuality);
@@ -159,7 +163,8 @@ int Create(const Args& args) {
     return kExitOk;
 }
 
-TXJson Titles(const TXColorStringCollection& c) {
+template <class Collection>
+TXJson Titles(const Collection& c) {
     TXJson titles = TXJson::object();
     for (int i = 0; i < c.Count(); ++i) titles[std::to_string(c.Item(i)->LgID())] = c.Item(i)->s;
     return titles;
@@ -178,9 +183,11 @@ void Image(TXJson& j, const std::string& prefix, const TXImageObject& image) {
 int Info(const Args& args) {
     if (args.size() != 1) return Usage("pack info needs one FILE");
     const std::string& file = args[0];
-    TXFotoPack pack;
+    TXFotoPack pack, credits;
     ClearError();
-    if (!LoadObjectFromFile(pack, FilerOf<TXFotoPackFiler>(), 2, file) || GetErrorCode() != 0)
+    if (!LoadObjectFromFile(pack, FilerOf<TXFotoPackFiler>(), 2, file) || GetErrorCode() != 0 ||
+        !LoadObjectFromFile(credits, FilerOf<TXFotoPackFiler>(), kFotoPackInfoKind, file) ||
+        GetErrorCode() != 0)
         return FailWithRecord(file, "cannot read the pack");
     const TXFotoPackHeader& h = pack.Header;
     TXJson j;
@@ -210,6 +217,15 @@ int Info(const Args& args) {
         photo["name"] = f.GetName();
         Image(photo, "", f.Data());
         Image(photo, "thn_", f.Thn());
+        // Author and rights text by language, empty when the photo names none.
+        const TXFotoInfoObject* info = nullptr;
+        for (int k = 0; k < credits.Fotos.Count(); ++k)
+            if (credits.Fotos.Foto(k)->GetName() == f.GetName()) {
+                info = credits.Fotos.Foto(k)->Info();
+                break;
+            }
+        photo["author"] = info ? Titles(info->Author) : TXJson::object();
+        photo["license"] = info ? Titles(info->License) : TXJson::object();
         j["photos"].push_back(std::move(photo));
     }
     std::printf("%s\n", JsonText(j).c_str());

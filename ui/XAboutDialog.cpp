@@ -14,8 +14,10 @@
 #include <pugixml.hpp>
 #include <set>
 
+#include "vexa/core/XErrors.h"
 #include "vexa/lang/XLg.h"
 #include "vexa/lang/XTexts.h"
+#include "vexa/packs/XFotoPackFiler.h"
 #include "vexa/packs/XFotoPackHeaders.h"
 #include "vexa/platform/XTrayIcon.h"
 #include "vexa/ui/XRichTextWindow.h"
@@ -28,6 +30,30 @@ QString Html(const std::string& text) {
     return QString::fromStdString(text).toHtmlEscaped().replace('\n', "<br>");
 }
 
+// The photos of a pack file with their names, authors and licences in a language; none when the file cannot
+// be read (it is credited without its photos).
+std::vector<TXPhotoCreditPhoto> PackPhotos(const std::string& file, uint32_t lgId) {
+    std::vector<TXPhotoCreditPhoto> photos;
+    if (file.empty()) return photos;
+    TXFotoPack pack;
+    if (!LoadObjectFromFile(pack, FilerOf<TXFotoPackFiler>(), kFotoPackInfoKind, file)) {
+        ClearError();
+        return photos;
+    }
+    for (int k = 0; k < pack.Fotos.Count(); ++k) {
+        const TXFotoItem& f = *pack.Fotos.Foto(k);
+        TXPhotoCreditPhoto photo{f.GetName(), {}, {}};
+        if (const TXFotoInfoObject* info = f.Info()) {
+            if (const std::string name = info->ImageName.GetText(lgId, true); !name.empty())
+                photo.Name = name;
+            photo.Author = info->Author.GetText(lgId, true);
+            photo.License = info->License.GetText(lgId, true);
+        }
+        photos.push_back(std::move(photo));
+    }
+    return photos;
+}
+
 }  // namespace
 
 std::vector<TXPhotoCredit> PhotoCredits(const TXFotoPackHeaders& packs) {
@@ -35,8 +61,11 @@ std::vector<TXPhotoCredit> PhotoCredits(const TXFotoPackHeaders& packs) {
     std::set<std::string> seen;
     for (int i = 0; i < packs.Count(); ++i) {
         const TXFotoPackHeader& h = packs.Header(i);
-        TXPhotoCredit c{h.TitleText.empty() ? h.RelativeName : h.TitleText, h.Publisher, h.DescriptionText};
-        if (seen.insert(c.Title + "\n" + c.Publisher).second) credits.push_back(std::move(c));
+        TXPhotoCredit c{h.TitleText.empty() ? h.RelativeName : h.TitleText,
+                        h.Publisher == kDefaultPublisher ? std::string() : h.Publisher, h.DescriptionText};
+        if (!seen.insert(c.Title + "\n" + h.Publisher).second) continue;
+        c.Photos = PackPhotos(h.FileName, packs.LgID);
+        credits.push_back(std::move(c));
     }
     return credits;
 }
@@ -62,11 +91,25 @@ QString AboutHtml(const std::string& version, const std::vector<TXPhotoCredit>& 
     QString html = "<h2>Vexa</h2><p>" + Html(lg.Text(txt::AboutVersion, version)) + "</p>";
     html += "<h3>" + Html(lg.Text(txt::AboutPhotographs)) + "</h3>";
     if (credits.empty()) html += "<p>—</p>";
+    // A labelled value, or the value alone while no language is loaded.
+    auto labelled = [&](uint32_t key, const std::string& value) {
+        const std::string text = lg.Text(key, value);
+        return Html(text.empty() ? value : text);
+    };
     for (const TXPhotoCredit& c : credits) {
         html += "<p><b>" + Html(c.Title) + "</b>";
         if (!c.Publisher.empty()) html += " — " + Html(c.Publisher);
         if (!c.Description.empty()) html += "<br><small>" + Html(c.Description) + "</small>";
         html += "</p>";
+        if (c.Photos.empty()) continue;
+        html += "<ul>";
+        for (const TXPhotoCreditPhoto& photo : c.Photos) {
+            html += "<li>" + Html(photo.Name);
+            if (!photo.Author.empty()) html += " — " + labelled(txt::AboutPhotoAuthor, photo.Author);
+            if (!photo.License.empty()) html += " — " + labelled(txt::AboutPhotoLicense, photo.License);
+            html += "</li>";
+        }
+        html += "</ul>";
     }
     html += "<h3>" + Html(lg.Text(txt::AboutLibraries)) + "</h3><ul>";
     for (const TXLibraryNotice& l : libraries) {

@@ -124,14 +124,15 @@ bool TXFotoFilerGroup::ReadIndexedData(TXQStream& q, const TXRHeaderObject& head
         if (std::unique_ptr<TXObject> read = CreateSerialisedObject(xml)) target.Assign(read.get());
     };
 
-    if (Kind != 2) readStream("Data", foto->Data().DataStream());
-    readStream("ThnData", foto->Thn().DataStream());
-    if (Kind != 2) {
+    const bool pictures = Kind != kFotoPackInfoKind;
+    if (Kind != 2 && pictures) readStream("Data", foto->Data().DataStream());
+    if (pictures) readStream("ThnData", foto->Thn().DataStream());
+    if (Kind != 2 && pictures) {
         TXFotoDisplayObject* d = foto->CreateDisplay();
         readObject("Display", *d);
         readStream("DisplayAdvData", d->AdvData.Stream());
     }
-    if (foto->UseInfo && (Kind == 0 || Kind == 4 || Kind == 5)) {
+    if (foto->UseInfo && (Kind == 0 || Kind == 4 || Kind == 5 || Kind == kFotoPackInfoKind)) {
         TXFotoInfoObject* info = foto->CreateInfo();
         readObject("Info", *info);
         readStream("InfoAdvData", info->AdvData.Stream());
@@ -161,19 +162,21 @@ bool TXFotoFilerGroup::ReadIndexedData(TXQStream& q, const TXRHeaderObject& head
 
 namespace {
 bool HasPhotos(int kind) {
-    return kind == 0 || kind == 2 || kind == 10;
+    return kind == 0 || kind == 2 || kind == kFotoPackInfoKind || kind == 10;
 }
 }  // namespace
 
 void TXFotoPackFiler::Prepare(TXObject* obj, int kind) {
     auto* pack = dynamic_cast<TXFotoPack*>(obj);
-    const bool known = pack && ((kind >= 0 && kind <= 5) || kind == 10);
+    const bool known = pack && ((kind >= 0 && kind <= kFotoPackInfoKind) || kind == 10);
     TXCustomFotoPackFiler::Prepare(known ? obj : nullptr, kind);
     if (!known) return;
     KindSet |= 1u << kind;
     AddGroup<TXFotoPackHeaderFilerGroup>(&pack->Header, "Header");
-    if (kind == 0 || kind == 10 || kind >= 3) AddGroup<TXFotoDisplayFilerGroup>(&pack->Display, "Display");
-    if (kind == 0 || kind == 10 || kind >= 4) AddGroup<TXFotoInfoFilerGroup>(&pack->Info, "Info");
+    const bool settings = kind >= 3 && kind <= 5;
+    if (kind == 0 || kind == 10 || settings) AddGroup<TXFotoDisplayFilerGroup>(&pack->Display, "Display");
+    if (kind == 0 || kind == 10 || (settings && kind >= 4))
+        AddGroup<TXFotoInfoFilerGroup>(&pack->Info, "Info");
     if (kind == 0 || kind == 10 || kind == 5) AddGroup<TXFotoVexaFilerGroup>(&pack->Vexa, "Vexa");
     if (HasPhotos(kind)) {
         auto* images = AddGroup<TXFotoFilerGroup>(nullptr, "Images", &pack->Fotos);

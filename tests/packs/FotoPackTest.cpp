@@ -248,6 +248,24 @@ TEST_F(FotoPackTest, LoadKinds) {
     EXPECT_EQ(back.Fotos.Count(), 0);
     EXPECT_EQ(Bytes(back.Display.AdvData.Stream()), "pack-adv");
 
+    // The credits: every photo's info object with its rights texts, no picture and no settings.
+    ASSERT_TRUE(Load(back, kFotoPackInfoKind, full));
+    ASSERT_EQ(back.Fotos.Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const TXFotoItem& f = *back.Fotos.Foto(i);
+        EXPECT_EQ(f.Data().DataStream().GetSize(), 0) << i;
+        EXPECT_EQ(f.Thn().DataStream().GetSize(), 0) << i;
+        EXPECT_EQ(f.Display(), nullptr) << i;
+        EXPECT_EQ(f.Vexa(), nullptr) << i;
+        EXPECT_EQ(f.Info() != nullptr, i == 1) << i;
+    }
+    const TXFotoInfoObject& info = *back.Fotos.Foto(1)->Info();
+    EXPECT_EQ(info.Author.GetText(9, false), "Ann");
+    ASSERT_EQ(info.License.Count(), 3);
+    for (uint32_t lg : {9u, 7u, 12u})
+        EXPECT_EQ(info.License.GetText(lg, false), "rights " + std::to_string(lg));
+    EXPECT_TRUE(back.Display.AdvData.Empty());
+
     TXFotoPack none;
     TXFotoPackFiler filer;
     filer.Prepare(&none, 7);

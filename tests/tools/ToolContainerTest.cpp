@@ -278,6 +278,96 @@ TEST(ToolPackTest, CreateInfoAndWhatEachLoadKindGives) {
     EXPECT_EQ(one.Foto(0)->Info(), nullptr);
 }
 
+// The entry of one photo in the answer of "pack info".
+std::string PhotoEntry(const std::string& info, const std::string& name) {
+    const size_t entry = info.find("{\"name\": \"" + name + "\"");
+    if (entry == std::string::npos) return {};
+    const size_t next = info.find("{\"name\": ", entry + 1);
+    return info.substr(entry, next == std::string::npos ? next : next - entry);
+}
+
+// The author and licence members of a photo entry, each by language.
+std::string Credits(const std::string& author, const std::string& license) {
+    auto byLanguage = [](const std::string& text) {
+        return text.empty() ? "{}" : "{\"9\": \"" + text + "\"}";
+    };
+    return ", \"author\": " + byLanguage(author) + ", \"license\": " + byLanguage(license) + "}";
+}
+
+// --author and --license name the pictures after them until they are given again (empty for none); pack info
+// shows both for every photo, and the pack keeps them in each photo's info object.
+TEST(ToolPackTest, AuthorAndLicenseComeBackPerPhoto) {
+    RegisterFotoPackClasses();
+    const fs::path dir = TestDir();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string photo = SamplePhotos(dir)[0], stem = fs::path(photo).stem().string();
+    const std::string pack = (dir / "credits.wfp").string();
+    const struct {
+        const char* options;
+        std::string author, license;
+    } photos[] = {
+        {"", "", ""},
+        {"--author 'Ann Example' --license GPL-2+", "Ann Example", "GPL-2+"},
+        {"--author ''", "", "GPL-2+"},
+        {"--license 'CC-BY-SA-4.0' --author 'Bo Brown, Cy Chen'", "Bo Brown, Cy Chen", "CC-BY-SA-4.0"},
+        {"--license ''", "Bo Brown, Cy Chen", ""},
+    };
+    std::string args = "pack create " + pack;
+    for (const auto& p : photos) args += std::string(" ") + p.options + " " + photo;
+    ToolRun r = Tool(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = Tool("pack info " + pack);
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    TXFotoPack full;
+    ASSERT_TRUE(LoadObjectFromFile(full, FilerOf<TXFotoPackFiler>(), 0, pack));
+    ASSERT_EQ(full.Fotos.Count(), static_cast<int>(std::size(photos)));
+    auto byLanguage = [](const std::string& text) {
+        return text.empty() ? "{}" : "{\"9\": \"" + text + "\"}";
+    };
+    for (size_t i = 0; i < std::size(photos); ++i) {
+        SCOPED_TRACE(photos[i].options);
+        const std::string name = i == 0 ? stem : stem + "-" + std::to_string(i + 1);
+        const std::string entry = PhotoEntry(r.out, name);
+        EXPECT_NE(entry.find(Credits(photos[i].author, photos[i].license)), std::string::npos) << r.out;
+        const TXFotoItem& f = *full.Fotos.Foto(static_cast<int>(i));
+        EXPECT_EQ(f.GetName(), name);
+        ASSERT_EQ(f.Info() != nullptr, !photos[i].author.empty() || !photos[i].license.empty());
+        if (!f.Info()) continue;
+        EXPECT_EQ(f.Info()->Author.GetText(9, false), photos[i].author);
+        EXPECT_EQ(f.Info()->License.GetText(9, false), photos[i].license);
+    }
+    fs::remove_all(dir);
+}
+
+// The demo pack beside the programs credits every photo with the authors and the licence of Debian's
+// copyright file (every holder of a photo, without years and addresses), or Vexa for generated pictures.
+TEST(ToolPackTest, TheDemoPackCreditsEachPhoto) {
+    const fs::path demo = fs::path(VEXA_TOOL).parent_path() / "Pictures" / "Nature.wfp";
+    ToolRun r = Tool("pack info " + demo.string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fs::path photos = "/usr/share/backgrounds/mate/nature";
+    if (!fs::exists(photos / "Aqua.jpg") || !fs::exists("/usr/share/doc/mate-backgrounds/copyright")) {
+        EXPECT_NE(PhotoEntry(r.out, "Generated").find(Credits("Vexa", "")), std::string::npos) << r.out;
+        return;
+    }
+    const struct {
+        const char* photo;
+        const char* author;
+    } cases[] = {
+        {"Aqua", "Charles Barbin"},
+        {"Blinds", "Lennart Poettering, Andrea Cimitan"},
+        {"RainDrops", "blackcombwhistler07"},
+        {"Wood", "Jean-François Fortin Tam"},
+    };
+    for (const auto& c : cases)
+        if (fs::exists(photos / (std::string(c.photo) + ".jpg")))
+            EXPECT_NE(PhotoEntry(r.out, c.photo).find(Credits(c.author, "GPL-2+")), std::string::npos)
+                << c.photo << "\n"
+                << r.out;
+}
+
 TEST(ToolPackTest, RefusesWhatIsNoPictureAndKeepsTheOldPack) {
     const fs::path dir = TestDir();
     fs::remove_all(dir);

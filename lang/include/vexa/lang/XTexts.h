@@ -49,6 +49,8 @@ namespace vx {
     X(AboutLibraries, 124)                         \
     X(HelpCaption, 125)                            \
     X(NoTrayNote, 126)                             \
+    X(AboutPhotoAuthor, 127)                       \
+    X(AboutPhotoLicense, 128)                      \
     /* Tray questions and messages */              \
     X(UpdatesQuestion, 130)                        \
     X(CheckNow, 131)                               \

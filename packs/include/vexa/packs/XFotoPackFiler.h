@@ -1,13 +1,17 @@
 // Photo pack files (".wfp", ".wfl", ".wft"): a labelled stream-filer container of identity 6000 / 6000 / 0 /
 // 0 / 0 "FotoPack" with the groups "XXL", "Header", "Display", "Info", "Vexa" and "Images", of which a load
 // kind picks a part: 0 everything, 1 the header, 2 the header and the thumbnails, 3 to 5 the header and
-// pack-wide settings, 10 as 0 without photo info.
+// pack-wide settings, 6 the header and each photo's info object (authors, rights texts) without any
+// picture, 10 as 0 without photo info.
 #pragma once
 
 #include "vexa/packs/XFotoPack.h"
 #include "vexa/storage/XStreamFiler.h"
 
 namespace vx {
+
+// The load kind of the photo credits: the header and the photos with their info objects only.
+inline constexpr int kFotoPackInfoKind = 6;
 
 // The pack-wide groups: the main object and its "AdvData" (item 2, the advertising container kept raw).
 class TXFotoPackHeaderFilerGroup : public TXRStreamFilerGroup {

@@ -12,15 +12,23 @@ namespace vx {
 
 class TXFotoPackHeaders;
 
+// One photo of a pack: its name, its authors and its licence (each empty when the pack names none).
+struct TXPhotoCreditPhoto {
+    std::string Name, Author, License;
+};
+
+// A pack: its title, its publisher (empty for the default one), its description and its photos.
 struct TXPhotoCredit {
     std::string Title, Publisher, Description;
+    std::vector<TXPhotoCreditPhoto> Photos;
 };
 
 struct TXLibraryNotice {
     std::string Name, Version, Licence;
 };
 
-// The credits of every installed pack, in list order (a pack listed twice counts once).
+// The credits of every installed pack, in list order (a pack listed twice counts once), with every photo of
+// its file read in the headers' language (the photos' info objects only, no pictures).
 std::vector<TXPhotoCredit> PhotoCredits(const TXFotoPackHeaders& packs);
 // The libraries of the program; versions where the library tells them at run time.
 std::vector<TXLibraryNotice> LibraryNotices();
