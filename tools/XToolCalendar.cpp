@@ -1,6 +1,8 @@
 // vexa-tool recur: the month evaluator's answer for an event or holiday given as JSON.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "XJson.h"
 #include "XToolCommon.h"
@@ -11,11 +13,67 @@ namespace vx::tool {
 
 namespace {
 
+// Names separated by ", ".
+std::string NameList(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
 bool Enum(const TXEnumInfo& info, const TXJson* v, int& out, std::string& error, const char* field) {
     if (!v) return true;
     out = v->is_string() ? info.Ordinal(JsonString(*v)) : -1;
-    if (out < 0) error = std::string("\"") + field + "\" must be one of the " + info.Name() + " names";
+    if (out < 0) {
+        std::vector<std::string> names;
+        for (int i = 0; i < info.Count(); ++i) names.push_back(info.Identifier(i));
+        error =
+            std::string("\"") + field + "\" must be one of the " + info.Name() + " names: " + NameList(names);
+    }
     return out >= 0;
+}
+
+bool Bool(const TXJson* v, bool& out, std::string& error, const char* field) {
+    if (!v) return true;
+    if (!v->is_boolean()) {
+        error = std::string("\"") + field + "\" must be true or false";
+        return false;
+    }
+    out = JsonBool(*v);
+    return true;
+}
+
+// The members of an event file and of its rule, and the names people tend to write for them.
+const std::vector<std::string> kEventKeys = {"kind",      "summary",    "enabled",    "start",    "end",
+                                             "date_only", "color_type", "text_color", "bg_color", "rule"};
+const std::vector<std::string> kRuleKeys = {"frequency", "interval",     "end_type",
+                                            "end_date",  "by_month_day", "by_week_day"};
+const struct {
+    const char* written;
+    const char* meant;
+} kLikelyKeys[] = {{"name", "summary"},      {"title", "summary"},    {"type", "kind"},  {"date", "start"},
+                   {"all_day", "date_only"}, {"color", "color_type"}, {"rrule", "rule"}, {"repeat", "rule"},
+                   {"freq", "frequency"},    {"until", "end_date"}};
+
+bool Contains(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Refuses the first member of an object that is none of Known, naming the member it probably means (or,
+// at the top level, that a member of the rule belongs inside "rule").
+bool KnownKeys(const TXJson& object, const std::vector<std::string>& known, const char* where,
+               std::string& error) {
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const std::string& key = it.key();
+        if (Contains(known, key)) continue;
+        error = "unknown key \"" + key + "\"" + where;
+        if (&known == &kEventKeys && Contains(kRuleKeys, key)) error += " (it belongs inside \"rule\")";
+        for (const auto& likely : kLikelyKeys)
+            if (key == likely.written && Contains(known, likely.meant))
+                error += std::string(" (the field is \"") + likely.meant + "\")";
+        error += "; the known keys" + std::string(where) + " are " + NameList(known);
+        return false;
+    }
+    return true;
 }
 
 bool Int(const TXJson* v, int64_t& out, std::string& error, const char* field) {
@@ -44,6 +102,7 @@ std::unique_ptr<TXCustomVEventObject> EventFromJson(const TXJson& j, std::string
         error = "the event must be a JSON object";
         return nullptr;
     }
+    if (!KnownKeys(j, kEventKeys, "", error)) return nullptr;
     const TXJson* kindValue = JsonMember(j, "kind");
     const std::string kind = kindValue ? JsonString(*kindValue) : std::string();
     std::unique_ptr<TXCustomVEventObject> e;
@@ -55,8 +114,14 @@ std::unique_ptr<TXCustomVEventObject> EventFromJson(const TXJson& j, std::string
         error = "\"kind\" must be \"holiday\" or \"event\"";
         return nullptr;
     }
-    if (const TXJson* v = JsonMember(j, "summary")) e->Summary = JsonString(*v);
-    if (const TXJson* v = JsonMember(j, "enabled")) e->Enabled = JsonBool(*v);
+    if (const TXJson* v = JsonMember(j, "summary")) {
+        if (!v->is_string()) {
+            error = "\"summary\" must be a string";
+            return nullptr;
+        }
+        e->Summary = JsonString(*v);
+    }
+    if (!Bool(JsonMember(j, "enabled"), e->Enabled, error, "enabled")) return nullptr;
     TXDateTime start = 0, end = 0;
     if (!JsonMember(j, "start")) {
         error = "\"start\" is missing";
@@ -67,10 +132,11 @@ std::unique_ptr<TXCustomVEventObject> EventFromJson(const TXJson& j, std::string
     if (!Date(JsonMember(j, "end"), end, error, "end")) return nullptr;
     e->DTStart->DDate = start;
     e->DTEnd->DDate = end;
-    bool dateOnly = JsonMember(j, "date_only") ? JsonBool(*JsonMember(j, "date_only"))
-                                               : JsonString(*JsonMember(j, "start")).size() == 10;
+    bool dateOnly = JsonString(*JsonMember(j, "start")).size() == 10;
+    if (!Bool(JsonMember(j, "date_only"), dateOnly, error, "date_only")) return nullptr;
     e->DTStart->DateOnly = e->DTEnd->DateOnly = dateOnly;
-    int ordinal = 0;
+    // A holiday colours its day unless the file says otherwise.
+    int ordinal = kind == "holiday" ? vdcHoliday : vdcDay;
     if (!Enum(DayColorTypeInfo(), JsonMember(j, "color_type"), ordinal, error, "color_type")) return nullptr;
     e->ColorType = static_cast<TXVDayColorType>(ordinal);
     int64_t number = clNone;
@@ -84,6 +150,7 @@ std::unique_ptr<TXCustomVEventObject> EventFromJson(const TXJson& j, std::string
             error = "\"rule\" must be an object";
             return nullptr;
         }
+        if (!KnownKeys(*r, kRuleKeys, " in \"rule\"", error)) return nullptr;
         TXVRecurrenceItem* rule = e->RRule.Add();
         rule->Interval = 1;
         if (!Enum(FrequencyInfo(), JsonMember(*r, "frequency"), ordinal = vfqNone, error, "frequency"))
@@ -101,14 +168,19 @@ std::unique_ptr<TXCustomVEventObject> EventFromJson(const TXJson& j, std::string
             return nullptr;
         rule->EndType = static_cast<TXVRecurrenceEndType>(ordinal);
         if (!Date(JsonMember(*r, "end_date"), rule->EndDate, error, "end_date")) return nullptr;
-        if (const TXJson* days = JsonMember(*r, "by_month_day"); days && days->is_array()) {
+        for (const char* list : {"by_month_day", "by_week_day"})
+            if (const TXJson* v = JsonMember(*r, list); v && !v->is_array()) {
+                error = std::string("\"") + list + "\" must be an array";
+                return nullptr;
+            }
+        if (const TXJson* days = JsonMember(*r, "by_month_day")) {
             for (const TXJson& d : *days) {
                 int64_t v = 0;
                 if (!Int(&d, v, error, "by_month_day")) return nullptr;
                 rule->ByMonthDay.AddValue(static_cast<int32_t>(v));
             }
         }
-        if (const TXJson* days = JsonMember(*r, "by_week_day"); days && days->is_array()) {
+        if (const TXJson* days = JsonMember(*r, "by_week_day")) {
             for (const TXJson& d : *days) {
                 int64_t value = 0, weekDay = 0;
                 if (!d.is_array() || d.size() != 2 || !Int(&d[0], value, error, "by_week_day") ||
@@ -289,8 +361,12 @@ int Import(const std::string& data, const Args& args) {
     for (const TXVICalendarItemNote& n : r.skippedItems)
         std::fprintf(stderr, "vexa-tool: %s: %s \"%s\": skipped (%s)\n", file.c_str(), n.uid.c_str(),
                      n.summary.c_str(), n.reason.c_str());
-    WriteStdout("added " + std::to_string(r.added) + ", updated " + std::to_string(r.updated) +
-                ", expanded " + std::to_string(r.expanded) + ", skipped " + std::to_string(r.skipped) + "\n");
+    for (const TXVICalendarItemNote& n : r.movedItems)
+        std::fprintf(stderr, "vexa-tool: %s: %s \"%s\": %s\n", file.c_str(), n.uid.c_str(), n.summary.c_str(),
+                     n.reason.c_str());
+    WriteStdout("added " + std::to_string(r.added) + ", updated " + std::to_string(r.updated) + ", moved " +
+                std::to_string(r.moved) + ", expanded " + std::to_string(r.expanded) + ", skipped " +
+                std::to_string(r.skipped) + "\n");
     return WithDamagedFiles(*calendars, r.failedSave ? kExitFailure : kExitOk);
 }
 

@@ -32,6 +32,20 @@ protected:
                 n += f.path().extension() == ".xevent" || f.path().extension() == ".xholiday";
         return n;
     }
+    // The files of one extension in the store.
+    int StoredFiles(const char* extension) {
+        int n = 0;
+        if (fs::exists(data))
+            for (const auto& f : fs::recursive_directory_iterator(data))
+                n += f.path().extension() == extension;
+        return n;
+    }
+    // The entry of one day in the answer of "month".
+    static std::string Day(const std::string& month, int day) {
+        const size_t from = month.find("{\"day\": " + std::to_string(day) + ",");
+        if (from == std::string::npos) return {};
+        return month.substr(from, month.find("{\"day\": " + std::to_string(day + 1) + ",") - from);
+    }
     fs::path dir;
     std::string data;
 };
@@ -51,6 +65,81 @@ TEST_F(ToolICalendarTest, StoredEventShowsInTheMonth) {
     EXPECT_EQ(Calendar("month 2026-06").out.find("Dentist"), std::string::npos);
 }
 
+// What an event file may not hold is refused with a message that says what to write instead; nothing is
+// stored.
+TEST_F(ToolICalendarTest, AddRefusesWhatTheEventFormHasNot) {
+    const std::string ruleKeys = "frequency, interval, end_type, end_date, by_month_day, by_week_day";
+    const struct {
+        const char* name;
+        const char* json;
+        std::string message;
+    } cases[] = {
+        {"NameForSummary", R"({"kind": "holiday", "name": "Midsummer", "start": "2026-06-24"})",
+         "unknown key \"name\" (the field is \"summary\"); the known keys are kind, summary, enabled, start, "
+         "end, date_only, color_type, text_color, bg_color, rule"},
+        {"UnknownKeyInTheRule",
+         R"({"kind": "event", "start": "2026-06-24", "rule": {"frequency": "vfqWeekly", "until": "2026-12-31"}})",
+         "unknown key \"until\" in \"rule\" (the field is \"end_date\"); the known keys in \"rule\" are " +
+             ruleKeys},
+        {"MisspeltRuleKey", R"({"kind": "event", "start": "2026-06-24", "rule": {"intervall": 2}})",
+         "unknown key \"intervall\" in \"rule\"; the known keys in \"rule\" are " + ruleKeys},
+        {"RuleMemberAtTheTop", R"({"kind": "event", "start": "2026-06-24", "frequency": "vfqYearly"})",
+         "unknown key \"frequency\" (it belongs inside \"rule\"); the known keys are kind, summary, enabled, "
+         "start, end, date_only, color_type, text_color, bg_color, rule"},
+        {"Frequency", R"({"kind": "event", "start": "2026-06-24", "rule": {"frequency": "weekly"}})",
+         "\"frequency\" must be one of the TXVFrequency names: vfqSecondly, vfqMinutely, vfqHourly, "
+         "vfqDaily, "
+         "vfqWeekly, vfqMonthly, vfqYearly, vfqNone"},
+        {"EndType",
+         R"({"kind": "event", "start": "2026-06-24", "rule": {"frequency": "vfqDaily", "end_type": 2}})",
+         "\"end_type\" must be one of the TXVRecurrenceEndType names: vreForever, vreInstances, vreEndDate"},
+        {"ColorType", R"({"kind": "holiday", "start": "2026-06-24", "color_type": "red"})",
+         "\"color_type\" must be one of the TXVDayColorType names: vdcDay, vdcHoliday, vdcCustom"},
+        {"EnabledAsText", R"({"kind": "event", "start": "2026-06-24", "enabled": "no"})",
+         "\"enabled\" must be true or false"},
+        {"SummaryAsNumber", R"({"kind": "event", "start": "2026-06-24", "summary": 7})",
+         "\"summary\" must be a string"},
+        {"WeekDaysNoList",
+         R"({"kind": "event", "start": "2026-06-24", "rule": {"frequency": "vfqWeekly", "by_week_day": 3}})",
+         "\"by_week_day\" must be an array"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = Write("event.json", c.json);
+        ToolRun r = Calendar("add " + file);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "vexa-tool: " + file + ": " + c.message + " (code 44)\n");
+        EXPECT_EQ(StoredItems(), 0);
+    }
+}
+
+// A holiday colours its day unless its file says otherwise; an event never does.
+TEST_F(ToolICalendarTest, AddedHolidaysHaveTheHolidayColoursByDefault) {
+    const struct {
+        const char* json;
+        int day;
+        bool holidayColours;
+    } cases[] = {
+        {R"({"kind": "holiday", "summary": "Midsummer", "start": "2026-06-24"})", 24, true},
+        {R"({"kind": "holiday", "summary": "Name day", "start": "2026-06-10", "color_type": "vdcDay"})", 10,
+         false},
+        {R"({"kind": "event", "summary": "Picnic", "start": "2026-06-13"})", 13, false},
+    };
+    for (const auto& c : cases) ASSERT_EQ(Calendar("add " + Write("event.json", c.json)).status, 0) << c.json;
+    ToolRun month = Calendar("month 2026-06");
+    ASSERT_EQ(month.status, 0) << month.err;
+    for (const auto& c : cases) {
+        const std::string day = Day(month.out, c.day);
+        ASSERT_NE(day.find("\"entries\": [{"), std::string::npos) << c.json << "\n" << month.out;
+        EXPECT_EQ(day.rfind("{\"day\": " + std::to_string(c.day) +
+                                ", \"holiday\": " + (c.holidayColours ? "true" : "false"),
+                            0),
+                  0u)
+            << c.json << "\n"
+            << day;
+    }
+}
+
 #ifdef VEXA_HAVE_ICS
 const char* const kFile =
     "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\n"
@@ -67,7 +156,7 @@ TEST_F(ToolICalendarTest, ImportCountsShowsAndImportsOnce) {
     const std::string file = Write("in.ics", kFile);
     ToolRun r = Calendar("import " + file + " --as holidays --window 2026..2026");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "added 14, updated 0, expanded 1, skipped 1\n");
+    EXPECT_EQ(r.out, "added 14, updated 0, moved 0, expanded 1, skipped 1\n");
     EXPECT_NE(r.err.find("nostart@example.com \"No start\": skipped (no DTSTART)"), std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("fifth@example.com \"Fifth day\": expanded (BYSETPOS"), std::string::npos) << r.err;
@@ -81,8 +170,61 @@ TEST_F(ToolICalendarTest, ImportCountsShowsAndImportsOnce) {
     EXPECT_NE(month.out.substr(first, second - first).find("\"holiday\": true"), std::string::npos)
         << month.out;
     r = Calendar("import " + file + " --as holidays --window 2026..2026");
-    EXPECT_EQ(r.out, "added 0, updated 14, expanded 1, skipped 1\n");
+    EXPECT_EQ(r.out, "added 0, updated 14, moved 0, expanded 1, skipped 1\n");
     EXPECT_EQ(StoredItems(), 14);
+}
+
+// Imported as holidays, the timed meeting is a holiday of its day; importing again with another target
+// moves what an earlier import put into the other tab, and says so.
+TEST_F(ToolICalendarTest, ImportMovesItemsBetweenHolidaysAndEvents) {
+    const std::string file = Write("in.ics", kFile);
+    const struct {
+        const char* flags;
+        std::string out;
+        std::vector<std::string> notes;
+        int holidays, events;
+        bool meetingHoliday;
+    } steps[] = {
+        {"", "added 14, updated 0, moved 0, expanded 1, skipped 1\n", {}, 13, 1, false},
+        {" --as holidays",
+         "added 0, updated 13, moved 1, expanded 1, skipped 1\n",
+         {"team@example.com \"Team meeting\": moved from the events to the holidays"},
+         14,
+         0,
+         true},
+        {" --as events",
+         "added 0, updated 0, moved 14, expanded 1, skipped 1\n",
+         {"labour@example.com \"Labour Day\": moved from the holidays to the events",
+          "team@example.com \"Team meeting\": moved from the holidays to the events"},
+         0,
+         14,
+         false},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.flags);
+        ToolRun r = Calendar("import " + file + s.flags + " --window 2026..2026");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, s.out);
+        for (const std::string& n : s.notes)
+            EXPECT_NE(r.err.find(file + ": " + n + "\n"), std::string::npos) << r.err;
+        EXPECT_EQ(StoredFiles(".xholiday"), s.holidays);
+        EXPECT_EQ(StoredFiles(".xevent"), s.events);
+        // The fifth of May: the meeting as a holiday (all day, with the holiday colours) or as an event.
+        ToolRun month = Calendar("month 2026-05");
+        ASSERT_EQ(month.status, 0) << month.err;
+        const std::string day = Day(month.out, 5);
+        EXPECT_EQ(
+            day.rfind(std::string("{\"day\": 5, \"holiday\": ") + (s.meetingHoliday ? "true" : "false"), 0),
+            0u)
+            << day;
+        EXPECT_NE(
+            day.find(
+                s.meetingHoliday
+                    ? R"({"summary": "Team meeting", "start_minute": -1, "end_minute": -1, "holiday": true})"
+                    : R"({"summary": "Team meeting", "start_minute": 600, "end_minute": 660, "holiday": false})"),
+            std::string::npos)
+            << day;
+    }
 }
 
 TEST_F(ToolICalendarTest, DamagedFilesAreRefusedAndNothingIsWritten) {
@@ -123,7 +265,7 @@ TEST_F(ToolICalendarTest, ExportWritesTheChosenTabs) {
     // What was written reads back into another store as the same items.
     ASSERT_EQ(Calendar("export " + out).status, 0);
     ToolRun again = Tool("calendar --data " + (dir / "other").string() + " import " + out);
-    EXPECT_EQ(again.out, "added 14, updated 0, expanded 0, skipped 0\n") << again.err;
+    EXPECT_EQ(again.out, "added 14, updated 0, moved 0, expanded 0, skipped 0\n") << again.err;
 }
 #endif
 

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "vexa/core/XStrings.h"
+#include "vexa/core/XSystem.h"
 #include "vexa/core/XTime.h"
 #include "vexa/storage/XFiler.h"
 
@@ -464,8 +465,10 @@ TXVICalendarImportReport ReadICalendar(const std::string& bytes, const TXVICalen
             };
             const TXDateTime s = ToDateTime(start), duration = ourEnd(s, ToDateTime(end)) - s;
 
+            // All-day items become holidays unless the file goes to the events; with the holidays as the
+            // target, timed items too, on the days they touch.
+            const bool holiday = dateOnly ? options.target != vitEvents : options.target == vitHolidays;
             auto makeItem = [&](const std::string& uid, TXDateTime itemStart) {
-                const bool holiday = dateOnly && options.target != vitEvents;
                 std::unique_ptr<TXCustomVEventObject> item(
                     holiday ? static_cast<TXCustomVEventObject*>(New<TXVHolidayObject>())
                             : static_cast<TXCustomVEventObject*>(New<TXVEventObject>()));
@@ -484,7 +487,12 @@ TXVICalendarImportReport ReadICalendar(const std::string& bytes, const TXVICalen
                 item->Enabled = true;
                 item->DTStart->DDate = itemStart;
                 item->DTEnd->DDate = itemStart + duration;
-                item->DTStart->DateOnly = item->DTEnd->DateOnly = dateOnly;
+                item->DTStart->DateOnly = item->DTEnd->DateOnly = dateOnly || holiday;
+                if (holiday && !dateOnly) {
+                    // A holiday is date-only: its first and last day, the end inclusive.
+                    item->DTStart->DDate = std::floor(item->DTStart->DDate);
+                    item->DTEnd->DDate = std::floor(item->DTEnd->DDate);
+                }
                 if (holiday && options.target == vitHolidays) item->ColorType = vdcHoliday;
                 return item;
             };
@@ -550,6 +558,11 @@ TXVICalendarImportReport ReadICalendar(const std::string& bytes, const TXVICalen
                     rule->EndType = vreEndDate;
                     rule->EndDate = std::floor(ToDateTime(last));
                 }
+                // Every few hours touches every day: a holiday comes back daily.
+                if (holiday && rule->Frequency == vfqHourly) {
+                    rule->Frequency = vfqDaily;
+                    rule->Interval = 1;
+                }
                 auto item = makeItem(uid, s);
                 item->RRule.Assign(&mapped);
                 items.push_back(std::move(item));
@@ -602,12 +615,17 @@ TXVICalendarImportReport ReadICalendar(const std::string& bytes, const TXVICalen
                                               return icaltime_compare(a, b) == 0;
                                           }),
                               occurrences.end());
+            TXDateTime lastHoliday = -1;  // a holiday of timed occurrences: the first of each day
             for (const icaltimetype& t : occurrences) {
                 const TXDateTime at = ToDateTime(t);
                 if (std::any_of(excluded.begin(), excluded.end(), [&](TXDateTime x) {
                         return dateOnly ? std::floor(x) == std::floor(at) : std::fabs(x - at) < kMinute / 120;
                     }))
                     continue;
+                if (holiday && !dateOnly) {
+                    if (std::floor(at) == lastHoliday) continue;
+                    lastHoliday = std::floor(at);
+                }
                 auto item = makeItem(uid + "/" + DayKey(t), at);
                 item->RRule.Add()->Frequency = vfqNone;
                 items.push_back(std::move(item));
@@ -633,8 +651,11 @@ TXVICalendarImportReport ImportICalendar(TXVCalendars& calendars, const std::str
         for (int i = 0; i < tab->Items.Count(); ++i)
             if (auto* e = dynamic_cast<TXCustomVEventObject*>(tab->Items.Item(i)); e && !e->UID.empty())
                 stored.emplace(e->UID, e);
+    auto isHoliday = [](const TXCustomVEventObject* e) { return dynamic_cast<const TXVHolidayObject*>(e); };
     for (std::unique_ptr<TXCustomVEventObject>& read : items) {
         TXCustomVEventObject* target = nullptr;
+        // Stored in the other tab: replaced by a new item of the same UID in this one.
+        TXCustomVEventObject* moving = nullptr;
         bool added = false;
         if (auto found = stored.find(read->UID); found != stored.end()) {
             target = found->second;
@@ -644,12 +665,17 @@ TXVICalendarImportReport ImportICalendar(TXVCalendars& calendars, const std::str
                 ++report.skipped;
                 continue;
             }
-        } else {
-            TXVTabObject* tab = dynamic_cast<TXVHolidayObject*>(read.get())
-                                    ? static_cast<TXVTabObject*>(calendars.Holidays)
-                                    : static_cast<TXVTabObject*>(calendars.Events);
+            if (static_cast<bool>(isHoliday(target)) != static_cast<bool>(isHoliday(read.get()))) {
+                moving = target;
+                target = nullptr;
+            }
+        }
+        if (!target) {
+            TXVTabObject* tab = isHoliday(read.get()) ? static_cast<TXVTabObject*>(calendars.Holidays)
+                                                      : static_cast<TXVTabObject*>(calendars.Events);
             target = static_cast<TXCustomVEventObject*>(tab->AddNewItem());
             target->UID = read->UID;
+            if (moving) target->Created = moving->Created;
             added = true;
         }
         target->Summary = read->Summary;
@@ -665,10 +691,30 @@ TXVICalendarImportReport ImportICalendar(TXVCalendars& calendars, const std::str
             report.failedSave = true;
             report.skippedItems.push_back({read->UID, read->Summary, "cannot write " + target->FilePath});
             ++report.skipped;
+            // A new item that was never written goes again; a moving one stays where it was.
+            if (added) target->OwningTab()->RemoveItem(target);
             continue;
         }
         stored[read->UID] = target;
-        ++(added ? report.added : report.updated);
+        if (!moving) {
+            ++(added ? report.added : report.updated);
+            continue;
+        }
+        // The item is in its new tab now: its file in the other one goes.
+        const std::string oldFile = moving->FilePath;
+        const std::string from = isHoliday(moving) ? "the holidays" : "the events";
+        const std::string to = isHoliday(target) ? "the holidays" : "the events";
+        moving->OwningTab()->RemoveItem(moving);
+        std::error_code ec;
+        if (!oldFile.empty() && std::filesystem::exists(PathFromUtf8(oldFile), ec)) {
+            report.failedSave = true;
+            report.movedItems.push_back(
+                {read->UID, read->Summary,
+                 "copied from " + from + " to " + to + ", but " + oldFile + " cannot be deleted"});
+        } else {
+            report.movedItems.push_back({read->UID, read->Summary, "moved from " + from + " to " + to});
+        }
+        ++report.moved;
     }
     return report;
 }

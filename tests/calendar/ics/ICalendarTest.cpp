@@ -202,10 +202,13 @@ TEST(ICalendarImport, TargetDecidesHolidaysAndEvents) {
         "BEGIN:VEVENT\r\nUID:b\r\nDTSTART:20250101T100000\r\nEND:VEVENT\r\n");
     struct {
         TXVICalendarTarget target;
-        bool allDayHoliday;
+        bool allDayHoliday, timedHoliday;
         TXVDayColorType colour;
-    } table[] = {{vitAuto, true, vdcDay}, {vitHolidays, true, vdcHoliday}, {vitEvents, false, vdcDay}};
+    } table[] = {{vitAuto, true, false, vdcDay},
+                 {vitHolidays, true, true, vdcHoliday},
+                 {vitEvents, false, false, vdcDay}};
     for (const auto& t : table) {
+        SCOPED_TRACE(t.target);
         TXVICalendarImportOptions o = Options();
         o.target = t.target;
         std::vector<std::unique_ptr<TXCustomVEventObject>> items;
@@ -213,7 +216,77 @@ TEST(ICalendarImport, TargetDecidesHolidaysAndEvents) {
         ASSERT_EQ(items.size(), 2u);
         EXPECT_EQ(dynamic_cast<TXVHolidayObject*>(items[0].get()) != nullptr, t.allDayHoliday);
         EXPECT_EQ(items[0]->ColorType, t.colour);
-        EXPECT_EQ(dynamic_cast<TXVHolidayObject*>(items[1].get()), nullptr);  // timed: always an event
+        EXPECT_EQ(dynamic_cast<TXVHolidayObject*>(items[1].get()) != nullptr, t.timedHoliday);
+        EXPECT_EQ(items[1]->ColorType, t.colour);
+        EXPECT_EQ(items[1]->DTStart->DateOnly, t.timedHoliday);
+    }
+}
+
+// Read as holidays, a timed item becomes a date-only holiday from its first to its last local day (the end
+// inclusive), with a rule that gives the same days.
+TEST(ICalendarImport, TimedItemsBecomeHolidaysOfTheirDays) {
+    struct {
+        const char* name;
+        std::string lines;
+        TXDateTime firstStart, firstEnd;
+        MonthCheck month;
+        size_t items = 1;
+    } table[] = {
+        {"WithinADay",
+         "DTSTART:20250505T100000\r\nDTEND:20250505T110000\r\n",
+         EncodeDate(2025, 5, 5),
+         EncodeDate(2025, 5, 5),
+         {2025, 5, {5}}},
+        {"OverMidnight",
+         "DTSTART:20250505T220000\r\nDTEND:20250506T020000\r\n",
+         EncodeDate(2025, 5, 5),
+         EncodeDate(2025, 5, 6),
+         {2025, 5, {5, 6}}},
+        {"EndingAtMidnight",
+         "DTSTART:20250505T220000\r\nDTEND:20250506T000000\r\n",
+         EncodeDate(2025, 5, 5),
+         EncodeDate(2025, 5, 5),
+         {2025, 5, {5}}},
+        {"UtcMovesToTheNextLocalDay",
+         "DTSTART:20250505T223000Z\r\nDTEND:20250505T233000Z\r\n",
+         EncodeDate(2025, 5, 6),
+         EncodeDate(2025, 5, 6),
+         {2025, 5, {6}}},
+        {"WeeklyOnTwoDays",
+         "DTSTART:20250505T180000\r\nDTEND:20250505T190000\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,TH;COUNT=4\r\n",
+         EncodeDate(2025, 5, 5),
+         EncodeDate(2025, 5, 5),
+         {2025, 5, {5, 8, 12, 15}}},
+        {"EveryFewHoursIsEveryDay",
+         "DTSTART:20250529T100000\r\nDTEND:20250529T110000\r\nRRULE:FREQ=HOURLY;INTERVAL=20\r\n",
+         EncodeDate(2025, 5, 29),
+         EncodeDate(2025, 5, 29),
+         {2025, 5, {29, 30, 31}}},
+        // BYHOUR has no rule here: single occurrences, one holiday a day however often the day has one.
+        {"SeveralTimesADayExpanded",
+         "DTSTART:20250505T080000\r\nDTEND:20250505T083000\r\nRRULE:FREQ=DAILY;BYHOUR=8,12,18;COUNT=6\r\n",
+         EncodeDate(2025, 5, 5),
+         EncodeDate(2025, 5, 5),
+         {2025, 5, {5, 6}},
+         2},
+    };
+    for (const auto& t : table) {
+        SCOPED_TRACE(t.name);
+        TXVICalendarImportOptions o = Options(2025, 2025);
+        o.target = vitHolidays;
+        std::vector<std::unique_ptr<TXCustomVEventObject>> items;
+        TXVICalendarImportReport r = ReadICalendar(Calendar(Event(t.lines)), o, items);
+        ASSERT_FALSE(r.refused) << r.line << ": " << r.error;
+        ASSERT_EQ(items.size(), t.items);
+        for (const auto& item : items) {
+            EXPECT_NE(dynamic_cast<TXVHolidayObject*>(item.get()), nullptr);
+            EXPECT_TRUE(item->DTStart->DateOnly);
+            EXPECT_TRUE(item->DTEnd->DateOnly);
+            EXPECT_EQ(item->ColorType, vdcHoliday);
+        }
+        EXPECT_EQ(items[0]->DTStart->DDate, t.firstStart);
+        EXPECT_EQ(items[0]->DTEnd->DDate, t.firstEnd);
+        EXPECT_EQ(Days(items, t.month.year, t.month.month), t.month.days);
     }
 }
 
@@ -368,6 +441,73 @@ TEST_F(ICalendarStoreTest, ExpandedOccurrencesAreUpdatedOnASecondImport) {
     EXPECT_EQ(r.added, 4);  // June and December of both years
     r = ImportICalendar(*calendars, ics, Options(2025, 2026));
     EXPECT_EQ(r.added, 0);
+}
+
+// An item stored before in the other tab moves to the tab the import chose: one item of its UID, its file
+// gone from the other tab's folder; a moved holiday gets the colours of a new one.
+TEST_F(ICalendarStoreTest, AnItemOfTheOtherTabMovesToTheChosenOne) {
+    const std::string ics = Calendar(
+        "BEGIN:VEVENT\r\nUID:day\r\nSUMMARY:Day\r\nDTSTART;VALUE=DATE:20250101\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:timed\r\nSUMMARY:Timed\r\nDTSTART:20250102T100000\r\nEND:VEVENT\r\n");
+    auto files = [&](const char* extension) {
+        int n = 0;
+        for (const auto& f : fs::recursive_directory_iterator(root / "a"))
+            n += f.path().extension() == extension;
+        return n;
+    };
+    struct {
+        TXVICalendarTarget target;
+        int added, updated, moved;
+        std::vector<std::string> notes;
+        std::map<std::string, TXVDayColorType> holidays;  // the others are events
+    } steps[] = {
+        {vitAuto, 2, 0, 0, {}, {{"day", vdcDay}}},
+        {vitHolidays,
+         0,
+         1,
+         1,
+         {"timed: moved from the events to the holidays"},
+         {{"day", vdcDay}, {"timed", vdcHoliday}}},
+        {vitHolidays, 0, 2, 0, {}, {{"day", vdcDay}, {"timed", vdcHoliday}}},
+        {vitEvents,
+         0,
+         0,
+         2,
+         {"day: moved from the holidays to the events", "timed: moved from the holidays to the events"},
+         {}},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.target);
+        TXVICalendarImportOptions o = Options(2025, 2025);
+        o.target = s.target;
+        TXVICalendarImportReport r = ImportICalendar(*calendars, ics, o);
+        ASSERT_FALSE(r.refused);
+        EXPECT_FALSE(r.failedSave);
+        EXPECT_EQ(r.added, s.added);
+        EXPECT_EQ(r.updated, s.updated);
+        EXPECT_EQ(r.moved, s.moved);
+        std::vector<std::string> notes;
+        for (const TXVICalendarItemNote& n : r.movedItems) notes.push_back(n.uid + ": " + n.reason);
+        EXPECT_EQ(notes, s.notes);
+        const int holidays = static_cast<int>(s.holidays.size());
+        EXPECT_EQ(calendars->Holidays->Items.Count(), holidays);
+        EXPECT_EQ(calendars->Events->Items.Count(), 2 - holidays);
+        EXPECT_EQ(files(".xholiday"), holidays);
+        EXPECT_EQ(files(".xevent"), 2 - holidays);
+        // A store opened afresh finds each UID once, in its tab.
+        auto again = std::unique_ptr<TXVCalendars>(New<TXVCalendars>());
+        again->OpenStore((root / "a").string());
+        const auto stored = ByUid(*again);
+        ASSERT_EQ(stored.size(), 2u);
+        for (const auto& [uid, item] : stored) {
+            const auto holiday = s.holidays.find(uid);
+            EXPECT_EQ(dynamic_cast<TXVHolidayObject*>(item) != nullptr, holiday != s.holidays.end()) << uid;
+            if (holiday != s.holidays.end()) {
+                ASSERT_TRUE(item->LoadFully());
+                EXPECT_EQ(item->ColorType, holiday->second) << uid;
+            }
+        }
+    }
 }
 
 }  // namespace

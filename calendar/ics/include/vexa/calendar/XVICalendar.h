@@ -13,7 +13,8 @@ namespace vx {
 // Where the date-only and the timed items of a file go.
 enum TXVICalendarTarget : uint8_t {
     vitAuto,      // all-day items become holidays (ordinary day colours), timed ones events
-    vitHolidays,  // all-day items become holidays with the holiday colours, timed ones events
+    vitHolidays,  // everything becomes a holiday with the holiday colours; a timed item one of the days it
+                  // touches (date-only, first to last day)
     vitEvents     // everything becomes an event
 };
 
@@ -36,9 +37,11 @@ struct TXVICalendarImportReport {
     bool refused = false;  // the file is not iCalendar or is damaged: nothing was changed
     int line = 0;          // the line the refusal names (1 the first)
     std::string error;
-    int added = 0, updated = 0, expanded = 0, skipped = 0;
-    // Why items were skipped, and which rules were expanded into single occurrences (and over which years).
-    std::vector<TXVICalendarItemNote> skippedItems, expandedItems;
+    // Moved: stored in the other tab (a holiday read as an event, or the other way round), now in this one.
+    int added = 0, updated = 0, moved = 0, expanded = 0, skipped = 0;
+    // Why items were skipped, which rules were expanded into single occurrences (and over which years), and
+    // which items moved from which tab to which.
+    std::vector<TXVICalendarItemNote> skippedItems, expandedItems, movedItems;
     bool failedSave = false;  // an item could not be written (its file is named in the notes)
 };
 
@@ -51,7 +54,8 @@ TXVICalendarImportReport ReadICalendar(const std::string& bytes, const TXVICalen
                                        const TXStrings* eventCategories = nullptr);
 
 // Reads the bytes of an .ics file into the store's holidays and events tabs, saving every added or changed
-// item. An item whose UID is already in either tab updates that item instead of adding one.
+// item. An item whose UID is already in its tab updates that item instead of adding one; one whose UID is
+// stored in the other tab moves there: written into its tab with the same UID, then removed from the other.
 TXVICalendarImportReport ImportICalendar(TXVCalendars& calendars, const std::string& bytes,
                                          const TXVICalendarImportOptions& options = {});
 
