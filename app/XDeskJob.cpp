@@ -13,6 +13,8 @@
 #include "vexa/core/XSystem.h"
 #include "vexa/platform/XLocaleFormats.h"
 #include "vexa/resources/XBuiltInTemplates.h"
+#include "vexa/storage/XFiler.h"
+#include "vexa/storage/XStreams.h"
 
 namespace vx {
 
@@ -30,6 +32,11 @@ void Log(const std::string& folder, const std::string& line) {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
     out << stamp << " " << line << "\n";
+}
+
+bool LoadSettingsBytes(TXFotoDeskIni& settings, const std::string& bytes) {
+    TXMemoryStream stream(bytes);
+    return settings.LoadFromStream(stream);
 }
 
 int64_t FileStamp(const std::string& file) {
@@ -53,14 +60,9 @@ bool TXDeskJob::Start() {
     m_settingsFile = data + "vexa.ini";
     m_headers->LgID = m_settings.lgID;
     m_headers->Refresh();
-    m_calendars = std::make_unique<TXVCalendars>();
-    if (!m_calendars->OpenStore(data + "Calendars")) {
-        const std::string why = "the calendar store " + data + "Calendars cannot be opened";
-        std::fprintf(stderr, "vexa: %s\n", why.c_str());
-        Log(data, why);
-    }
+    NoPhotosNote();
     m_calendar = MakeComponent<TXVActiveCalendarEngine>();
-    m_calendar->SetCalendars(m_calendars.get());
+    ReloadCalendars();
     FillFormatsFromLocale(*m_format);
     LoadBuiltInTemplates(m_layouts, m_printTemplates);
 
@@ -99,6 +101,19 @@ bool TXDeskJob::Start() {
     // The settings file changed by another program (or restored by the user): read it and recompose.
     m_watcher.addPath(QString::fromStdString(m_settingsFile));
     QObject::connect(&m_watcher, &QFileSystemWatcher::fileChanged, [this] { SettingsFileChanged(); });
+    // The calendar store changed by another program (vexa-tool, an import): read again half a second after
+    // the last change, and recomposed.
+    m_calendarTimer.setSingleShot(true);
+    m_calendarTimer.setInterval(500);
+    QObject::connect(&m_calendarTimer, &QTimer::timeout, [this] {
+        ReloadCalendars();
+        m_engine->RefreshWallpaper();
+        Refreshed();
+    });
+    QObject::connect(&m_calendarWatcher, &QFileSystemWatcher::directoryChanged,
+                     [this] { m_calendarTimer.start(); });
+    QObject::connect(&m_calendarWatcher, &QFileSystemWatcher::fileChanged,
+                     [this] { m_calendarTimer.start(); });
     // The clock: the photo schedules every minute, the new date at the change of day. Starting it runs the
     // day's handler once: the first picture, with the packs whose day has come released.
     m_clock = MakeComponent<TXClockGear>();
@@ -120,6 +135,10 @@ void TXDeskJob::Day(TXObject*) {
 }
 
 void TXDeskJob::Command(const std::string& command) {
+    if (command == "refresh") {
+        ReloadCalendars();
+        NoPhotosNote();
+    }
     m_engine->Command(0, xhtCustom, "", command, command);
     for (int i = 1; i < m_engine->MonitorCount() && command != "refresh"; ++i)
         m_engine->Command(i, xhtCustom, "", command, command);
@@ -145,7 +164,7 @@ void TXDeskJob::Refreshed() {
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
-    m_wizard.SaveSettings();
+    if (!m_settingsHeld) m_wizard.SaveSettings();
     m_savedStamp = FileStamp(m_settingsFile);
     if (!m_watcher.files().contains(QString::fromStdString(m_settingsFile)))
         m_watcher.addPath(QString::fromStdString(m_settingsFile));
@@ -166,16 +185,77 @@ void TXDeskJob::SettingsFileChanged() {
     const int64_t stamp = FileStamp(m_settingsFile);
     if (stamp < 0 || stamp == m_savedStamp) return;  // our own save, or the file is being replaced
     m_savedStamp = stamp;
-    if (!m_settings.LoadSettingsFile(m_settingsFile)) {
-        const std::string why = m_settingsFile + " changed but cannot be read; the settings in use stay";
+    // Read into a scratch object first: a file that fails part-way leaves the settings in use untouched,
+    // and nothing is saved over it until it reads again.
+    std::string bytes;
+    auto scratch = MakeComponent<TXFotoDeskIni>();
+    if (!ReadFileBytes(m_settingsFile, bytes) || !LoadSettingsBytes(*scratch, bytes)) {
+        m_settingsHeld = true;
+        const std::string why =
+            m_settingsFile +
+            " changed but cannot be read; the settings in use stay, and the file is left as "
+            "it is until it can be read";
         std::fprintf(stderr, "vexa: %s\n", why.c_str());
         Log(m_wizard.DataFolder(), why);
         return;
     }
+    m_settingsHeld = false;
+    // The same bytes read into the settings in use read as they did into the scratch object.
+    LoadSettingsBytes(m_settings, bytes);
     m_engine->SettingsChanged();
     for (int i = 0; i < m_engine->MonitorCount(); ++i) m_engine->LoadLayout(i);
     m_engine->RefreshWallpaper();
     Refreshed();
+}
+
+void TXDeskJob::ReloadCalendars() {
+    const std::string root = m_wizard.DataFolder() + "Calendars";
+    auto calendars = std::make_unique<TXVCalendars>();
+    if (!calendars->OpenStore(root)) {
+        const std::string why = "the calendar store " + root + " cannot be opened";
+        std::fprintf(stderr, "vexa: %s\n", why.c_str());
+        Log(m_wizard.DataFolder(), why);
+    }
+    for (const std::string& file : calendars->DamagedFiles()) {
+        const std::string why = "the calendar file " + file + " cannot be read; it is left as it is";
+        std::fprintf(stderr, "vexa: %s\n", why.c_str());
+        Log(m_wizard.DataFolder(), why);
+    }
+    // The engine lets go of the old tree before it goes.
+    m_calendar->SetCalendars(calendars.get());
+    m_calendars = std::move(calendars);
+    if (m_engine) m_engine->SettingsChanged();
+    WatchCalendarFolders();
+}
+
+void TXDeskJob::WatchCalendarFolders() {
+    const QStringList old = m_calendarWatcher.directories() + m_calendarWatcher.files();
+    if (!old.isEmpty()) m_calendarWatcher.removePaths(old);
+    // Every folder of the tree: a file written through a temporary name and a rename changes its folder.
+    const std::filesystem::path root = PathFromUtf8(m_wizard.DataFolder() + "Calendars");
+    QStringList folders;
+    std::error_code ec;
+    if (std::filesystem::is_directory(root, ec)) folders << QString::fromStdString(Utf8FromPath(root));
+    for (std::filesystem::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_directory(ec) && !it->is_symlink(ec))
+            folders << QString::fromStdString(Utf8FromPath(it->path()));
+    if (folders.isEmpty()) {
+        // No store yet: its creation in the data folder is seen.
+        folders << QString::fromStdString(m_wizard.DataFolder());
+    }
+    m_calendarWatcher.addPaths(folders);
+}
+
+// Without any photo the calendar shows on a plain background: said once at the start and after a refresh.
+void TXDeskJob::NoPhotosNote() {
+    if (m_headers->Count() > 0) return;
+    std::string folders;
+    for (const std::string& f : m_headers->SearchFolders)
+        folders += (folders.empty() ? "" : ", ") + ExpandMacros(f);
+    const std::string why = "no photo pack was found (Vexa looked in " + folders +
+                            "); the calendar is shown on a plain background";
+    std::fprintf(stderr, "vexa: %s\n", why.c_str());
+    Log(m_wizard.DataFolder(), why);
 }
 
 }  // namespace vx

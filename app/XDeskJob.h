@@ -41,6 +41,10 @@ private:
     void Day(TXObject*);
     void Refreshed();
     void SettingsFileChanged();
+    // Opens the calendar store anew (its files were changed by another program) and watches its folders.
+    void ReloadCalendars();
+    void WatchCalendarFolders();
+    void NoPhotosNote();
 
     TXFotoDeskIni& m_settings;
     TXAppWizard& m_wizard;
@@ -52,10 +56,11 @@ private:
     TXTemplatesBox m_layouts, m_printTemplates;
     std::unique_ptr<TXFotoDeskEngine> m_engine;
     XComponentPtr<TXClockGear> m_clock;
-    QTimer m_displayTimer;
-    QFileSystemWatcher m_watcher;
+    QTimer m_displayTimer, m_calendarTimer;
+    QFileSystemWatcher m_watcher, m_calendarWatcher;
     std::string m_settingsFile, m_lastPicture;
     int64_t m_savedStamp = 0;
+    bool m_settingsHeld = false;  // the file on disk failed to load: nothing is saved over it
 };
 
 }  // namespace vx

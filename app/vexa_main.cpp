@@ -1,6 +1,7 @@
 // vexa: the entry point. Brings up the core services, refuses a second instance, chooses the data folder,
 // loads the settings and runs the main message loop until it is asked to end.
 #include <QApplication>
+#include <QSessionManager>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -71,12 +72,18 @@ struct OnceHandlers {
     bool started = false;
 };
 
-// Sends a command to the running instance.
+// Sends a command ("refresh", "next", "prev", or "quit" for the terminate request) to the instance running
+// in this session.
 int SendCommand(int argc, char** argv, const std::string& command) {
     QCoreApplication qapp(argc, argv);
-    vx::TXInstanceRequest request{vx::TXInstanceRequest::CopyData, 0, 0, command};
+    const vx::TXInstanceRequest request =
+        command == "quit" ? vx::TXInstanceRequest{vx::TXInstanceRequest::Activate, 2, 0, {}}
+                          : vx::TXInstanceRequest{vx::TXInstanceRequest::CopyData, 0, 0, command};
     if (!vx::SendInstanceRequest(kTitle, request)) {
-        std::fprintf(stderr, "vexa: no running instance to %s\n", command.c_str());
+        std::fprintf(
+            stderr,
+            "vexa: Vexa is not running in this session, so --%s has nothing to do (start it with: vexa)\n",
+            command.c_str());
         return 1;
     }
     return 0;
@@ -116,13 +123,7 @@ int main(int argc, char** argv) {
         if (a == "--once") {
             once = true;
         } else if (a == "--quit") {
-            QCoreApplication qapp(argc, argv);
-            vx::TXInstanceRequest request{vx::TXInstanceRequest::Activate, 2, 0, {}};
-            if (!vx::SendInstanceRequest(kTitle, request)) {
-                std::fprintf(stderr, "vexa: no running instance to end\n");
-                return 1;
-            }
-            return 0;
+            return SendCommand(argc, argv, "quit");
         } else if (vx::SameTextAscii(a, "/demo") || a == "--demo") {
             demoRun = true;
         } else if (a != "/a") {
@@ -133,11 +134,28 @@ int main(int argc, char** argv) {
 
     // A demo's folder goes at exit: a desktop must not be left pointing at its pictures.
     if (demoRun && desktopOptions.Forced.empty()) desktopOptions.Forced = "headless";
+    // The session's bus for the tray and the desktop settings; none is started where the session has none.
+    vx::PrepareSessionBus();
+    // A display that cannot be opened would abort the toolkit: a single composition writes the pictures
+    // without it, the resident program ends.
+    bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (const std::string problem = vx::DisplayProblem(vx::ProcessEnvironment); !problem.empty()) {
+        if (!once) {
+            std::fprintf(stderr,
+                         "vexa: %s; Vexa needs a display for its menu (vexa --once --headless writes the "
+                         "pictures without one)\n",
+                         problem.c_str());
+            return 1;
+        }
+        std::fprintf(stderr, "vexa: %s; the wallpaper is written to files only\n", problem.c_str());
+        noDisplay = true;
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (desktopOptions.Forced.empty()) desktopOptions.Forced = "headless";
+    }
     // Pictures are painted with Qt's fonts, which need a GUI application; without a display (or when only the
-    // files are wanted) it runs off screen.
-    const bool noDisplay =
-        qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && (noDisplay || desktopOptions.Forced == "headless"))
+    // files are wanted once) it runs off screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+        (noDisplay || (once && desktopOptions.Forced == "headless")))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
     std::string desktopNote;
@@ -186,7 +204,9 @@ int main(int argc, char** argv) {
     // A second instance ends at once and sends nothing to the first.
     vx::TXAPApp::Instance().SetSingleInstanceGuard(&platform->SingleInstance());
     if (!vx::TXAPApp::Instance().SingleInstance(kTitle)) {
-        std::fprintf(stderr, "vexa: another instance is running\n");
+        std::fprintf(stderr,
+                     "vexa: Vexa is already running in this session (vexa --refresh, --next and --quit "
+                     "reach it)\n");
         shutdown();
         return 0;
     }
@@ -225,6 +245,7 @@ int main(int argc, char** argv) {
         services.ExeFolder = vx::TXAPApp::Instance().ExeFolder;
         services.Version = VEXA_VERSION;
         services.Demo = demoRun;
+        services.NoDisplay = noDisplay;
         tray = std::make_unique<vx::TTrayForm>(services);
         tray->BindWizard(*wizard);
     }
@@ -238,11 +259,29 @@ int main(int argc, char** argv) {
     languages.ResumeCallbacks(false);
 
     std::unique_ptr<vx::IXInstanceChannel> channel = vx::CreateInstanceChannel(loop);
-    channel->Listen(kTitle);
+    if (!channel->Listen(kTitle))
+        std::fprintf(stderr,
+                     "vexa: the command channel cannot be opened: vexa --refresh, --next and --quit "
+                     "will not reach this copy\n");
+    // What the program holds goes before the services it was built on.
+    auto release = [&] {
+        tray.reset();
+        partnerSite.reset();
+        handlers.job.reset();
+        channel.reset();
+    };
+    // Asked to end from outside (logout, kill, Ctrl+C): the way "Exit" and vexa --quit take.
+    vx::InstallQuitSignals([&loop] {
+        vx::DeliverInstanceRequest(loop, kTitle, {vx::TXInstanceRequest::Activate, 2, 0, {}});
+    });
+    // The session manager's last call before logout: the start-at-login entry is brought in line now.
+    QObject::connect(&qapp, &QGuiApplication::commitDataRequest, [&tray](QSessionManager&) {
+        if (tray) tray->FormCloseQuery();
+    });
 
     if (!wizard->Start()) {
         std::fprintf(stderr, "vexa: %s; nothing was started\n", wizard->FolderError().c_str());
-        channel.reset();
+        release();
         shutdown();
         return 1;
     }
@@ -254,21 +293,22 @@ int main(int argc, char** argv) {
                                                           : "loaded";
     std::printf("vexa: data folder %s, settings %s, language %s\n", wizard->DataFolder().c_str(),
                 settingsState, language.c_str());
+    if (!once && noDisplay)
+        std::printf(
+            "vexa: there is no display, so Vexa has no menu; it keeps the pictures in %s current "
+            "(vexa --quit ends it)\n",
+            wizard->DataFolder().c_str());
     std::fflush(stdout);
     int code = app.Run();
-    tray.reset();
-    partnerSite.reset();
-    handlers.job.reset();
-    vx::TXAPCoreApp::Instance().Terminate();
+    vx::InstallQuitSignals(nullptr);
     const bool demo = vx::ModeFlags().demo;
     const std::string dataFolder = wizard->DataFolder();
-    channel.reset();
+    release();
+    vx::TXAPCoreApp::Instance().Terminate();
     shutdown();
     if (demo && !dataFolder.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(dataFolder, ec);  // the demo leaves nothing behind
     }
-    if (once && handlers.started)
-        std::printf("vexa: core services started, message loop ran and ended cleanly\n");
     return code;
 }

@@ -287,8 +287,9 @@ void TTrayForm::AppWizLoadData(TXObject*) {
     m_clock->Start();
     if (m_services.Settings && m_services.Settings->Desktop->HideIcons && Has(TXTrayFeature::HideIcons))
         actHideDesktopIcons();
-    m_tray->Show(QString::fromStdString(TXApplication::Instance().Title()),
-                 QString::fromStdString(TXApplication::Instance().Title()), Caption(txt::NoTrayNote));
+    if (!m_services.NoDisplay)
+        m_tray->Show(QString::fromStdString(TXApplication::Instance().Title()),
+                     QString::fromStdString(TXApplication::Instance().Title()), Caption(txt::NoTrayNote));
     if (m_services.Wizard) {
         m_services.Wizard->OnLanguageChanged = TXNotifyEvent::Of<&TTrayForm::LanguageChanged>(this);
         if (m_services.Wizard->FirstRun() && m_desk) m_desk->FirstRunQuestion();
@@ -323,8 +324,13 @@ bool TTrayForm::FormCloseQuery() {
     return true;
 }
 
+// The main window opens where there is one; until then the click shows the menu, as a right click does.
 void TTrayForm::TrayClick() {
-    actOpen();
+    if (Has(TXTrayFeature::MainWindow)) {
+        actOpen();
+        return;
+    }
+    m_tray->PopupMenu();
 }
 
 void TTrayForm::LanguageChanged(TXObject*) {
@@ -492,16 +498,30 @@ void TTrayForm::RunCompanion(const std::vector<std::string>& candidates, const s
     }
     const TXLg& lg = TXLg::Current();
     const int answer = Messages().Show(TXMessageKind::Information, lg.Text(txt::NotInstalled, product),
-                                       {lg.Text(txt::Ok), lg.Text(txt::OpenPluginsPage)});
-    if (answer == 1) actPluginsPage();
+                                       {lg.Text(txt::OpenPluginsPage), lg.Text(txt::Close)});
+    if (answer == 0) actPluginsPage();
+}
+
+// A menu caption as a name in running text: without the "&" that marks its key ("&&" is a plain "&").
+std::string TTrayForm::PlainCaption(const std::string& caption) {
+    std::string out;
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size())
+            ++i;
+        else if (caption[i] == '&')
+            continue;
+        out += caption[i];
+    }
+    return out;
 }
 
 void TTrayForm::actMyImages() {
-    RunCompanion(MyImagesPrograms(), "Vexa " + TXLg::Current().Text(txt::TrayMyImages));
+    RunCompanion(MyImagesPrograms(), "Vexa " + PlainCaption(TXLg::Current().Text(txt::TrayMyImages)));
 }
 
 void TTrayForm::actDPR() {
-    RunCompanion(PhotoRecoveryPrograms(), "Vexa " + TXLg::Current().Text(txt::CmdPhotoRecovery));
+    RunCompanion(PhotoRecoveryPrograms(),
+                 "Vexa " + PlainCaption(TXLg::Current().Text(txt::CmdPhotoRecovery)));
 }
 
 void TTrayForm::actPrint() {
@@ -583,9 +603,10 @@ void TTrayForm::actCheckUpdates() {
     if (m_desk) m_desk->CheckCatalogue(true);
 }
 
-// There are no web pages: the plug-ins page and the help are the help window.
+// There are no web pages: the plug-ins page is a rich text of the language, in the help's window.
 void TTrayForm::actPluginsPage() {
-    actHelp();
+    ShowRichTextWindow("plugins",
+                       QString::fromStdString(PlainCaption(TXLg::Current().Text(txt::TrayPluginsPage))));
 }
 
 void TTrayForm::actHelp() {

@@ -290,6 +290,8 @@ bool TXAppWizard::ApplyLanguage() {
             index = i;
             break;
         }
+    // Controls attached while the list was filled with its callbacks held are filled now.
+    FillLanguageMenus();
     return SwitchLanguage(index);
 }
 

@@ -125,13 +125,24 @@ void TXCustomFotoDeskEngine::RebuildMonitors() {
 void TXCustomFotoDeskEngine::LoadLayout(int index) {
     TXFotoDeskMonitor& m = Monitor(index);
     const std::string& wanted = m_settings.Desktop->Monitor(index)->Design->LayoutID;
-    const TXTemplateItem* found = nullptr;
-    for (int i = 0; i < m_layouts.Items.Count() && !found; ++i) {
-        auto* item = static_cast<const TXTemplateItem*>(m_layouts.Items.Item(i));
-        if (item->GetName() == wanted) found = item;
+    auto named = [this](const std::string& name) -> const TXTemplateItem* {
+        for (int i = 0; i < m_layouts.Items.Count(); ++i) {
+            auto* item = static_cast<const TXTemplateItem*>(m_layouts.Items.Item(i));
+            if (item->GetName() == name) return item;
+        }
+        return nullptr;
+    };
+    const TXTemplateItem* found = named(wanted);
+    if (!found) {
+        // An unknown layout (a settings file from elsewhere, a layout no longer built in): the default one,
+        // else the first there is.
+        found = named(kDefaultLayout);
+        if (!found && m_layouts.Items.Count() > 0)
+            found = static_cast<const TXTemplateItem*>(m_layouts.Items.Item(0));
+        if (found && m_missingLayouts.insert(wanted).second)
+            Report("there is no layout \"" + wanted + "\"; the layout \"" + found->GetName() +
+                   "\" is shown instead");
     }
-    if (!found && m_layouts.Items.Count() > 0)
-        found = static_cast<const TXTemplateItem*>(m_layouts.Items.Item(0));
     m.Layout = MakeOwned<TXPageObject>();
     m.LayoutName.clear();
     m.ComposedKey.clear();
@@ -400,20 +411,33 @@ bool TXCustomFotoDeskEngine::WritePictures(const std::vector<TXBitmap>& pictures
         out.Desktop = named(files.Desktop, "wallpaper");
         for (size_t i = 0; i < files.Monitors.size(); ++i)
             out.Monitors.push_back(named(files.Monitors[i], std::to_string(i)));
-        std::error_code ec;
-        for (fs::directory_iterator it(PathFromUtf8(m_folder), ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string name = Utf8FromPath(it->path().filename());
-            const std::string full = Utf8FromPath(it->path());
-            if (NumberedPicture(name) && full != out.Desktop &&
-                std::find(out.Monitors.begin(), out.Monitors.end(), full) == out.Monitors.end()) {
-                std::error_code rec;
-                fs::remove(it->path(), rec);
-            }
-        }
     } else {
         out = files;
     }
+    RemoveStalePictures(out);
     return true;
+}
+
+// The pictures of monitors that are gone ("2.bmp" after going from three monitors to two), and older names
+// of a desktop that caches by name; files of the user's that only look a little like ours stay.
+void TXCustomFotoDeskEngine::RemoveStalePictures(const TXWallpaperPictures& shown) {
+    std::error_code ec;
+    for (fs::directory_iterator it(PathFromUtf8(m_folder), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = Utf8FromPath(it->path().filename());
+        const std::string full = Utf8FromPath(it->path());
+        if (full == shown.Desktop ||
+            std::find(shown.Monitors.begin(), shown.Monitors.end(), full) != shown.Monitors.end())
+            continue;
+        const std::string stem = name.size() > 4 ? name.substr(0, name.size() - 4) : std::string();
+        const bool goneMonitor =
+            name.ends_with(".bmp") && !stem.empty() && stem.size() < 6 &&
+            std::all_of(stem.begin(), stem.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+            std::stoi(stem) >= static_cast<int>(m_monitors.size());
+        if (goneMonitor || NumberedPicture(name)) {
+            std::error_code rec;
+            fs::remove(it->path(), rec);
+        }
+    }
 }
 
 bool TXCustomFotoDeskEngine::RefreshWallpaper() {

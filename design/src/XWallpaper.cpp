@@ -40,7 +40,11 @@ void ComposeWallpaperPage(TXPageObject& page, const TXPageObject& layout, const 
     page.ApplyDefault(*design.ShowCalendar);
     page.ApplyDefault(*design.ShowNotes);
     page.ApplyDefaults(photoDefaults);
-    if (!in.Pack) page.ApplyDefault(*design.MonthColors);
+    if (!in.Pack) {
+        // No photo at all: the calendar on a calm slate instead of a glaring white page.
+        page.BgColor = kNoPhotoBackground;
+        page.ApplyDefault(*design.MonthColors);
+    }
     for (const TXDDefaultItem* def : {static_cast<const TXDDefaultItem*>(design.MonthStyle.get()),
                                       static_cast<const TXDDefaultItem*>(design.MonthFontStyle.get()),
                                       static_cast<const TXDDefaultItem*>(design.MonthAlpha.get()),

@@ -214,6 +214,12 @@ std::string DetectDesktop(const TXEnvironment& env, std::string* why) {
 #endif
 }
 
+#ifdef _WIN32
+std::string DisplayProblem(const TXEnvironment&) {
+    return {};
+}
+#endif
+
 std::string DetectDesktop() {
     return DetectDesktop(ProcessEnvironment);
 }

@@ -1,5 +1,7 @@
 // GNOME and its relatives keep the wallpaper in gsettings; the desktop watches the keys and shows the new
 // picture. It keeps a picture by its URI, so every picture comes under a new file name.
+#include <sys/stat.h>
+
 #include <QFileInfo>
 #include <QUrl>
 #include <sstream>
@@ -20,6 +22,25 @@ std::string GVariantString(const std::string& text) {
         out += c;
     }
     return out + "'";
+}
+
+// The settings service answers on the session bus: named in the environment, or the user's bus in the
+// runtime folder. Without one, gsettings writes nowhere and still ends with success.
+bool SessionBusReachable(std::string& why) {
+    const std::string address = ProcessEnvironment("DBUS_SESSION_BUS_ADDRESS");
+    if (!address.empty() && address != "disabled:") return true;
+    const std::string run = ProcessEnvironment("XDG_RUNTIME_DIR");
+    struct stat st {};
+    if (address.empty() && !run.empty() && ::stat((run + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
+        return true;
+    why = "this session has no D-Bus session bus, so the desktop's settings (dconf) cannot be changed";
+    return false;
+}
+
+std::string TrimmedLine(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    return text;
 }
 
 class TXGnomeDesktop : public TXQtScreenDesktop {
@@ -56,6 +77,7 @@ public:
                 keys = {{"picture-filename", GVariantString(path.toStdString())}};
                 break;
         }
+        if (!SessionBusReachable(error)) return false;
         // The options first: the desktop redraws when the picture changes, already spanned.
         keys.insert(keys.begin(), {"picture-options", "'spanned'"});
         for (const auto& [key, value] : keys) {
@@ -64,6 +86,14 @@ public:
                 error = run.Error;
                 return false;
             }
+        }
+        // A write the settings service never received leaves the old value: read the picture back.
+        const auto& [key, value] = keys.back();
+        const TXToolResult check = RunTool("gsettings", {"get", schema, key});
+        if (check.Error.empty() && TrimmedLine(check.Output) != value) {
+            error = "the desktop's settings kept their old picture (" + TrimmedLine(check.Output) +
+                    "): the settings service did not take the new one";
+            return false;
         }
         return true;
     }

@@ -234,4 +234,16 @@ std::unique_ptr<IXDesktop> CreateX11Desktop(const std::string& display) {
     return std::make_unique<TXX11Desktop>(display);
 }
 
+std::string DisplayProblem(const TXEnvironment& env) {
+    // Wayland's display is the toolkit's to open; X11's one is tried here, where failing costs nothing.
+    const std::string platform = env("QT_QPA_PLATFORM");
+    if (!env("WAYLAND_DISPLAY").empty() || (!platform.empty() && platform.rfind("xcb", 0) != 0)) return {};
+    const std::string name = env("DISPLAY");
+    if (name.empty()) return {};
+    TXDisplayPtr display(XOpenDisplay(name.c_str()));
+    if (display) return {};
+    return "the X display \"" + name +
+           "\" cannot be reached (is its X server running, and may this user open it?)";
+}
+
 }  // namespace vx

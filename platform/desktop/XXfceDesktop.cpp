@@ -21,6 +21,8 @@ class TXXfceDesktop : public TXQtScreenDesktop {
 public:
     std::string Name() const override { return "xfce"; }
     TXWallpaperMapping Mapping() const override { return TXWallpaperMapping::PerMonitor; }
+    // An unchanged value changes nothing here: the next picture must come under a new name.
+    bool CachesByFileName() const override { return true; }
 
     bool SetWallpaper(const TXWallpaperPictures& pictures, std::string& error) override {
         error.clear();

@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +34,27 @@ std::string Location(QStandardPaths::StandardLocation location) {
 
 std::string Reason(int code) {
     return std::strerror(code);
+}
+
+// A folder of this user's that no one else may enter (and not a link to one).
+bool PrivateFolder(const std::string& folder, std::string* why) {
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0) {
+        if (why) *why = folder + ": " + Reason(errno);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) {
+        if (why) *why = folder + " is not a folder of this user's closed to others";
+        return false;
+    }
+    return true;
+}
+
+// Letters, digits, '-' and '.' stay; the rest becomes '_'.
+std::string SafeName(const std::string& text) {
+    std::string out;
+    for (char c : text) out += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' ? c : '_';
+    return out;
 }
 
 // The store's file: one name=value per line, the first line of a name counts; written in name order.
@@ -165,19 +187,16 @@ bool TXPosixFileCommitter::Commit(const std::string& temp, const std::string& ta
     return true;
 }
 
-TXLinuxSingleInstance::TXLinuxSingleInstance(std::string folder) : m_folder(std::move(folder)) {
-    if (m_folder.empty()) {
-        const char* run = std::getenv("XDG_RUNTIME_DIR");
-        m_folder = run && *run ? run : fs::temp_directory_path().string();
-    }
-}
+TXLinuxSingleInstance::TXLinuxSingleInstance(std::string folder) : m_folder(std::move(folder)) {}
 
 bool TXLinuxSingleInstance::Acquire(const std::string& name) {
     Release();
-    std::string safe;
-    for (char c : name) safe += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    std::string path = m_folder + "/" + safe + "-" + std::to_string(getuid()) + ".lock";
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const std::string folder = m_folder.empty() ? UserRuntimeFolder() : WithDelimiter(m_folder);
+    if (folder.empty()) return false;
+    const std::string session = SessionName();
+    const std::string path =
+        folder + "vexa-" + SafeName(name) + (session.empty() ? "" : "-" + session) + ".lock";
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return false;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
@@ -195,6 +214,63 @@ void TXLinuxSingleInstance::Release() {
         ::close(m_fd);
         m_fd = -1;
     }
+}
+
+std::string UserRuntimeFolder(std::string* error) {
+    if (error) error->clear();
+    const char* run = std::getenv("XDG_RUNTIME_DIR");
+    if (run && *run && PrivateFolder(run, nullptr)) return WithDelimiter(run);
+    // No runtime folder of the session: one of our own in the temporary folder.
+    std::error_code ec;
+    const std::string folder =
+        WithDelimiter(fs::temp_directory_path(ec).string()) + "vexa-" + std::to_string(::getuid());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        if (error) *error = "cannot create " + folder + ": " + Reason(errno);
+        return {};
+    }
+    std::string why;
+    if (!PrivateFolder(folder, &why)) {
+        if (error) *error = why;
+        return {};
+    }
+    return WithDelimiter(folder);
+}
+
+std::string SessionName() {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (wayland && *wayland) return SafeName(wayland);
+    const char* x = std::getenv("DISPLAY");
+    if (!x || !*x) return {};
+    // ":1.0" and ":1" are one display: the screen number goes.
+    std::string display = x;
+    const size_t colon = display.rfind(':');
+    const size_t dot = display.find('.', colon == std::string::npos ? 0 : colon);
+    if (colon != std::string::npos && dot != std::string::npos) display.erase(dot);
+    return "x" + SafeName(display);
+}
+
+std::string InstanceAddress(const std::string& title) {
+    const std::string folder = UserRuntimeFolder();
+    if (folder.empty()) return {};
+    const std::string session = SessionName();
+    return folder + "vexa-" + SafeName(title) + (session.empty() ? "" : "-" + session) + ".socket";
+}
+
+std::string PrepareSessionBus() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address) return {};
+    // The user's bus, where the session runs one (the bus libraries would find it, or start a new one).
+    const std::string folder = UserRuntimeFolder();
+    struct stat st {};
+    if (!folder.empty() && ::stat((folder + "bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode) &&
+        st.st_uid == ::getuid()) {
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + folder + "bus").c_str(), 1);
+        return {};
+    }
+    // An address no client can use: the libraries say there is no bus instead of launching one that would
+    // outlive this program.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    return "this session has no D-Bus session bus: desktops that keep their settings on it cannot be reached";
 }
 
 std::unique_ptr<IXPlatformServices> CreatePlatformServices() {

@@ -4,6 +4,7 @@
 
 #include "XQtLoopDriver.h"
 #include "vexa/platform/XPlatform.h"
+#include "vexa/platform/XPlatformServices.h"
 
 namespace vx {
 
@@ -12,7 +13,14 @@ bool TXQtInstanceChannel::Listen(const std::string& title) {
     m_title = title;
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    QString name = QString::fromStdString(InstanceChannelName(title));
+    // In the user's private runtime folder, one per session: no other user, and no other session of this
+    // user, reaches this instance.
+    const std::string address = InstanceAddress(title);
+    if (address.empty()) {
+        Close();
+        return false;
+    }
+    const QString name = QString::fromStdString(address);
     {
         // A live instance answers on the name; a socket left by a crashed one does not and may go.
         QLocalSocket probe;
@@ -71,7 +79,9 @@ std::unique_ptr<IXInstanceChannel> CreateInstanceChannel(TXMessageLoop& loop) {
 
 bool SendInstanceRequest(const std::string& title, const TXInstanceRequest& request, int timeoutMs) {
     QLocalSocket socket;
-    socket.connectToServer(QString::fromStdString(InstanceChannelName(title)));
+    const std::string address = InstanceAddress(title);
+    if (address.empty()) return false;
+    socket.connectToServer(QString::fromStdString(address));
     if (!socket.waitForConnected(timeoutMs)) return false;
     std::string data = EncodeInstanceRequest(request);
     socket.write(data.data(), static_cast<qint64>(data.size()));

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -161,6 +162,15 @@ bool TXTrayIcon::Show(const QString& toolTip, const QString& windowTitle, const 
     window->show();
     m_window = std::move(window);
     return false;
+}
+
+void TXTrayIcon::PopupMenu() {
+    if (m_window && m_window->isVisible())
+        m_menu->popup(m_window->mapToGlobal(QPoint(0, m_window->height())));
+    else
+        m_menu->popup(QCursor::pos());
+    // The tray's own menu takes the keyboard once it is open.
+    m_menu->activateWindow();
 }
 
 void TXTrayIcon::SetToolTip(const QString& text) {

@@ -7,6 +7,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <cctype>
 #include <cstdio>
 
 #include "XWinText.h"
@@ -195,6 +196,32 @@ std::string RunningProgramFile() {
         if (buf.size() >= 32768) return {};
         buf.resize(buf.size() * 2);
     }
+}
+
+// A local named pipe is seen machine-wide: the user and the session are part of its name. The named mutex
+// ("Local\\") is per session already.
+std::string UserRuntimeFolder(std::string* error) {
+    if (error) error->clear();
+    return {};
+}
+
+std::string SessionName() {
+    DWORD session = 0;
+    return ProcessIdToSessionId(GetCurrentProcessId(), &session) ? std::to_string(session) : std::string();
+}
+
+std::string InstanceAddress(const std::string& title) {
+    wchar_t buf[256] = {};
+    DWORD n = 256;
+    std::string name =
+        "vexa-" + title + "-" + (GetUserNameW(buf, &n) ? Utf8(buf) : std::string()) + "-" + SessionName();
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') c = '_';
+    return name;
+}
+
+std::string PrepareSessionBus() {
+    return {};
 }
 
 }  // namespace vx

@@ -216,7 +216,7 @@ void TXFotoDeskIconIniObject::Validate() {
 void TXFotoDesignIniObject::DescribeProperties(TXPropertyList& p) {
     using D = TXFotoDesignIniObject;
     TXPropertyBuilder<D> b(p);
-    b.String("LayoutID", &D::LayoutID, "1_s");
+    b.String("LayoutID", &D::LayoutID, kDefaultLayout);
     b.Enum("ImagePosition", &D::ImagePosition, ImagePositionInfo(), ipCustom);
     b.Object("ShowCalendar", &D::ShowCalendar);
     b.Object("ShowNotes", &D::ShowNotes);

@@ -60,6 +60,17 @@ bool TXCustomIni::LoadFromFile(const std::string& fileName) {
 bool TXCustomIni::SaveToFile(const std::string& fileName, int mode) {
     TXMemoryStream m;
     if (!SaveToStream(m, mode)) return false;
+    // A file that already holds these settings is left alone: another program watching it (a second session
+    // of the same user) is not told of a change that is none.
+    std::string old;
+    TXFileStream f;
+    if (f.Open(fileName, fmOpenRead) && f.GetSize() == static_cast<int64_t>(m.Bytes().size())) {
+        old.resize(m.Bytes().size());
+        if (f.Read(old.data(), static_cast<int64_t>(old.size())) == static_cast<int64_t>(old.size()) &&
+            old == m.Bytes())
+            return true;
+    }
+    f.Close();
     return SafeWriteFile(fileName, m.Bytes());
 }
 

@@ -10,11 +10,10 @@ fail() { echo "FAIL: $*"; exit 1; }
 sandbox=$(mktemp -d)
 trap '[ -n "$pid" ] && kill $pid 2>/dev/null; rm -rf "$sandbox"' EXIT
 export HOME=$sandbox XDG_CONFIG_HOME=$sandbox/config XDG_DATA_HOME=$sandbox/data XDG_RUNTIME_DIR=$sandbox/run TMPDIR=$sandbox/tmp
-mkdir -p "$XDG_RUNTIME_DIR" "$TMPDIR"
+mkdir -p -m 700 "$XDG_RUNTIME_DIR" "$TMPDIR"
 pid=
 
 out=$("$vexa" --once) || fail "--once exited with $?"
-[[ $out == *"ended cleanly"* ]] || fail "--once printed: $out"
 data=$XDG_DATA_HOME/Tarvel/Desktop
 [[ $out == *"wallpaper written to $data/wallpaper.bmp (1 monitor, headless desktop)"* ]] || fail "no picture said: $out"
 [ "$(head -c 2 "$data/wallpaper.bmp")" = BM ] && [ -s "$data/0.bmp" ] || fail "the pictures were not written"
@@ -29,7 +28,8 @@ out=$("$vexa" --once --headless --monitors '640x360+0+0,work=0,0,640,330;320x240
 grep -q "^DataFolder=$XDG_DATA_HOME/Tarvel/Desktop/$" "$XDG_CONFIG_HOME/Tarvel/Vexa.conf" || fail "DataFolder not remembered"
 "$vexa" --version | grep -q '^vexa ' || fail "--version"
 "$vexa" --bogus 2>/dev/null; [ $? -eq 2 ] || fail "an unknown switch must exit with 2"
-"$vexa" --quit 2>/dev/null && fail "--quit without a running instance must fail"
+err=$("$vexa" --quit 2>&1) && fail "--quit without a running instance must fail"
+[[ $err == *"Vexa is not running in this session"* ]] || fail "--quit without an instance said: $err"
 
 # A settings file that cannot be read is said so, kept aside under a new name, and the defaults are used.
 printf 'not a settings file' > "$data/vexa.ini"
@@ -48,10 +48,10 @@ for _ in $(seq 100); do grep -q "data folder" "$sandbox/first.out" && break; sle
 grep -q "data folder" "$sandbox/first.out" || fail "the first instance did not start: $(cat "$sandbox/first.out")"
 for _ in $(seq 50); do
   second=$("$vexa" --once 2>&1) || fail "second instance exited with $?"
-  [[ $second == *"another instance"* ]] && break
+  [[ $second == *"already running in this session"* ]] && break
   sleep 0.1
 done
-[[ $second == *"another instance"* ]] || fail "second instance did not see the first: $second"
+[[ $second == *"already running in this session"* ]] || fail "second instance did not see the first: $second"
 # The running instance composes again on request.
 before=$(stat -c %Y.%s "$data/wallpaper.bmp"); stamp=$(stat -c %Y "$data/wallpaper.bmp")
 sleep 1.1

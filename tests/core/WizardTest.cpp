@@ -288,9 +288,11 @@ TEST_F(WizardTest, LanguagesAreOfferedSwitchedAndRemembered) {
     EXPECT_EQ(combo.names, (std::vector<std::string>{"Seven..", "Nine....."}));
     EXPECT_EQ(combo.current, 1);  // the wizard starts with language 9
 
-    // The start's step: the remembered language, else the first offered.
+    // The start's step: the remembered language, else the first offered. A control attached while the
+    // callbacks were held is filled by then.
     wizard->SetLgID(7);
     ASSERT_TRUE(wizard->ApplyLanguage());
+    EXPECT_EQ(menu.names, (std::vector<std::string>{"Seven..", "Nine....."}));
     EXPECT_EQ(log, (std::vector<std::string>{"current Seven..", "changed (suspended)", "check 0", "check 0",
                                              "callbacks"}));
     wizard->SetLgID(1234);

@@ -3,6 +3,7 @@
 // packs and failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "DesignTestUtil.h"
@@ -186,10 +187,19 @@ TEST_F(DeskEngineTest, WorkAreasLayoutsAndMonitorChanges) {
     EXPECT_EQ(test::At(all, 0, 29), PhotoColor(0, 0));
     EXPECT_EQ(test::At(all, 0, 30), 0x0000FFu);
     EXPECT_EQ(engine->Monitor(0).WorkAreaRel, (TXRect{0, 30, 200, 100}));
-    // A layout name no layout carries falls back to the first; a known one is used.
+    // A layout name no layout carries falls back to the first when there is no default layout, and says so
+    // once; a known one is used.
     settings->Desktop->Monitor(0)->Design->LayoutID = "no such layout";
     engine->LoadLayout(0);
+    engine->LoadLayout(0);
     EXPECT_EQ(engine->Monitor(0).LayoutName, "first");
+    EXPECT_EQ(std::count_if(reports.begin(), reports.end(),
+                            [](const std::string& r) {
+                                return r ==
+                                       "there is no layout \"no such layout\"; the layout \"first\" is "
+                                       "shown instead";
+                            }),
+              1);
     settings->Desktop->Monitor(0)->Design->LayoutID = "second";
     engine->LoadLayout(0);
     ASSERT_TRUE(engine->RefreshWallpaper());
@@ -199,11 +209,30 @@ TEST_F(DeskEngineTest, WorkAreasLayoutsAndMonitorChanges) {
     ASSERT_TRUE(engine->DisplayChanged());
     EXPECT_EQ(engine->MonitorCount(), 2);
     EXPECT_EQ(Picture(data + "wallpaper.bmp").Width(), 300);
+    EXPECT_TRUE(fs::exists(dir / "1.bmp"));
+    ASSERT_TRUE(SafeWriteFile(data + "12345678.bmp", "the user's"));
     desktop.monitors.pop_back();
     ASSERT_TRUE(engine->DisplayChanged());
     EXPECT_EQ(engine->MonitorCount(), 1);
     EXPECT_EQ(Picture(data + "wallpaper.bmp").Width(), 200);
     EXPECT_EQ(desktop.last.Monitors.size(), 1u);
+    // The gone monitor's picture goes with it; a file of the user's that is only a number stays.
+    EXPECT_FALSE(fs::exists(dir / "1.bmp"));
+    EXPECT_TRUE(fs::exists(dir / "0.bmp"));
+    EXPECT_TRUE(fs::exists(dir / "12345678.bmp"));
+}
+
+// Where the layout named in the settings does not exist, the default layout is shown.
+TEST_F(DeskEngineTest, AnUnknownLayoutGivesTheDefaultOne) {
+    WritePack("a.wfp", "A", 1, 0x000000);
+    auto* item = static_cast<TXTemplateItem*>(layouts.Items.Add());
+    item->SetName(kDefaultLayout);
+    item->TemplateData().SetBytes(Layout("$0000FF00"));
+    settings->Desktop->Monitor(0)->Design->LayoutID = "9_gone";
+    Start({Mon("1", {0, 0, 100, 50}, {}, true)});
+    EXPECT_EQ(engine->Monitor(0).LayoutName, kDefaultLayout);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], "there is no layout \"9_gone\"; the layout \"1_s\" is shown instead");
 }
 
 // A photo hidden on monitor 2 is passed over there and still shown on monitor 1; a pack switched off for a

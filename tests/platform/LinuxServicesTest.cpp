@@ -83,6 +83,25 @@ TEST_F(LinuxServicesTest, SingleInstanceRefusesASecondHolderAndSurvivesACrash) {
     EXPECT_TRUE(next.Acquire("Tarvel Vexa - Desk Almanac"));
 }
 
+TEST_F(LinuxServicesTest, SingleInstanceIsPerDisplay) {
+    const char* saved = std::getenv("DISPLAY");
+    const std::string restore = saved ? saved : "";
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::setenv("DISPLAY", ":1", 1);
+    TXLinuxSingleInstance first(dir.string());
+    ASSERT_TRUE(first.Acquire("Vexa"));
+    ::setenv("DISPLAY", ":1.0", 1);
+    TXLinuxSingleInstance sameDisplay(dir.string());
+    EXPECT_FALSE(sameDisplay.Acquire("Vexa"));
+    ::setenv("DISPLAY", ":2", 1);
+    TXLinuxSingleInstance otherDisplay(dir.string());
+    EXPECT_TRUE(otherDisplay.Acquire("Vexa"));
+    if (saved)
+        ::setenv("DISPLAY", restore.c_str(), 1);
+    else
+        ::unsetenv("DISPLAY");
+}
+
 TEST_F(LinuxServicesTest, UserStoreKeepsValuesPerKey) {
     TXLinuxUserStore store(dir.string());
     std::string v;

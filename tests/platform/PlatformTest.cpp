@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <QCoreApplication>
@@ -8,11 +9,14 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "vexa/core/XCoreEngine.h"
 #include "vexa/core/XGears.h"
 #include "vexa/platform/XPlatform.h"
+#include "vexa/platform/XPlatformServices.h"
 
 namespace vx {
 namespace {
@@ -124,7 +128,7 @@ TEST_F(QtLoopTest, ChannelRefusesASecondListenerAndRecoversAStaleSocket) {
     EXPECT_FALSE(second->Listen(app->Title()));
     first->Close();
     // A socket file left behind by a crashed instance does not block a new start.
-    std::string path = (QDir::tempPath() + "/").toStdString() + InstanceChannelName(app->Title());
+    std::string path = InstanceAddress(app->Title());
     int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
@@ -133,6 +137,87 @@ TEST_F(QtLoopTest, ChannelRefusesASecondListenerAndRecoversAStaleSocket) {
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     ::close(fd);  // the socket file stays, with nobody behind it
     EXPECT_TRUE(second->Listen(app->Title()));
+}
+
+// Sets environment variables for one scope and restores them after it.
+class ScopedEnv {
+public:
+    void Set(const char* name, const std::string& value) {
+        const char* old = std::getenv(name);
+        m_saved.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+        if (value.empty())
+            ::unsetenv(name);
+        else
+            ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+            if (it->second)
+                ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                ::unsetenv(it->first.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+// Each session of a user (a display of its own) and each user (a runtime folder of its own) reaches only its
+// own instance; the socket lives in a folder no one else may enter.
+TEST_F(QtLoopTest, ChannelIsPrivateToTheUsersSession) {
+    const std::string base = QDir::tempPath().toStdString() + "/vexa-sessions-" + std::to_string(::getpid());
+    const std::string runA = base + "/a", runB = base + "/b", open = base + "/open";
+    for (const std::string& d : {base, runA, runB, open}) ::mkdir(d.c_str(), 0700);
+    ::chmod(open.c_str(), 0755);
+    ScopedEnv env;
+    env.Set("WAYLAND_DISPLAY", "");
+    env.Set("XDG_RUNTIME_DIR", runA);
+    env.Set("DISPLAY", ":7");
+    auto first = CreateInstanceChannel(Loop());
+    ASSERT_TRUE(first->Listen(app->Title()));
+    EXPECT_EQ(InstanceAddress(app->Title()).rfind(runA + "/", 0), 0u) << InstanceAddress(app->Title());
+    TXInstanceRequest ping{TXInstanceRequest::CopyData, 1, 0, "ping"};
+    struct Case {
+        const char* what;
+        std::string run, display;
+        bool reaches;
+    };
+    const Case cases[] = {
+        {"the same session", runA, ":7", true},
+        {"the same display, another screen", runA, ":7.0", true},
+        {"another display of the same user", runA, ":8", false},
+        {"another user's runtime folder", runB, ":7", false},
+    };
+    for (const Case& c : cases) {
+        env.Set("XDG_RUNTIME_DIR", c.run);
+        env.Set("DISPLAY", c.display);
+        // The request is answered by the loop: run it while the sender waits on another thread.
+        bool reached = false;
+        std::thread sender([&] {
+            reached = SendInstanceRequest(app->Title(), ping, 1000);
+            Loop().PostQuitMessage(0);
+        });
+        QuitAfter(5000);
+        app->Run();
+        sender.join();
+        EXPECT_EQ(reached, c.reaches) << c.what;
+        if (!c.reaches) {
+            auto other = CreateInstanceChannel(Loop());
+            EXPECT_TRUE(other->Listen(app->Title())) << c.what << ": a second session cannot start its own";
+        }
+    }
+    // A runtime folder open to others is not used: the instance goes to a private folder of its own.
+    env.Set("XDG_RUNTIME_DIR", open);
+    const std::string folder = UserRuntimeFolder();
+    EXPECT_FALSE(folder.empty());
+    EXPECT_NE(folder.rfind(open, 0), 0u) << folder;
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u);
+    EXPECT_EQ(st.st_uid, ::getuid());
+    first->Close();
+    std::filesystem::remove_all(base);
 }
 
 TEST(InstanceRequestTest, DecodingRefusesGarbageAndWaitsForPartialData) {

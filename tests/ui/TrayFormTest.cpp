@@ -395,13 +395,17 @@ TEST_F(TrayFormTest, AboutHelpAndExit) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(form->Exiting());  // closing a window does not end the program
 
-    for (const char* action : {"actHelp", "actPluginsPage"}) {
-        form->Execute(action);
-        QWidget* help = TopLevel("help");
-        ASSERT_NE(help, nullptr) << action;
-        EXPECT_TRUE(help->findChild<QTextBrowser*>("Text")->toPlainText().contains("notification area"))
-            << action;
-        help->close();
+    // The help, and the plug-ins page of its own.
+    const struct {
+        const char *action, *window, *says;
+    } pages[] = {{"actHelp", "help", "notification area"}, {"actPluginsPage", "plugins", "vexa-my-images"}};
+    for (const auto& page : pages) {
+        form->Execute(page.action);
+        QWidget* window = TopLevel(page.window);
+        ASSERT_NE(window, nullptr) << page.action;
+        EXPECT_TRUE(window->findChild<QTextBrowser*>("Text")->toPlainText().contains(page.says))
+            << page.action;
+        window->close();
         QCoreApplication::processEvents();
     }
 
@@ -577,11 +581,19 @@ TEST_F(TrayFormTest, HiddenIconsAreHiddenAgainAfterAStart) {
 
 TEST_F(TrayFormTest, CompanionProgramsStartOrOfferThePluginsPage) {
     Make();
-    messages.answer = 1;  // the plug-ins page
-    form->Execute("actDPR");
+    // Named as in running text, without the menu's key marks; the buttons say what they do.
+    messages.answer = 1;  // close
+    form->Execute("actMyImages");
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_NE(messages.shown[0].find("\"Vexa Photo Recovery\""), std::string::npos) << messages.shown[0];
-    EXPECT_NE(TopLevel("help"), nullptr);
+    EXPECT_EQ(messages.shown[0].rfind("\"Vexa My Images\" is not installed", 0), 0u) << messages.shown[0];
+    EXPECT_EQ(messages.lastButtons, (std::vector<std::string>{"Open Plug-ins &Page", "&Close"}));
+    EXPECT_EQ(TopLevel("plugins"), nullptr);
+    messages.answer = 0;  // the plug-ins page
+    form->Execute("actDPR");
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_NE(messages.shown[1].find("\"Vexa Photo Recovery\""), std::string::npos) << messages.shown[1];
+    EXPECT_NE(TopLevel("plugins"), nullptr);
+    messages.shown.clear();
 
     // Installed beside the program: started detached, in its folder.
     fs::create_directories(config / "bin");
@@ -594,7 +606,42 @@ TEST_F(TrayFormTest, CompanionProgramsStartOrOfferThePluginsPage) {
     waited.start();
     while (!fs::exists(mark) && waited.elapsed() < 5000) QThread::msleep(20);
     ASSERT_TRUE(fs::exists(mark));
-    EXPECT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown.empty());  // no message when the program is there
+}
+
+// A click on the icon opens the main window where there is one, else the menu.
+TEST_F(TrayFormTest, AClickOnTheIconOpensTheMainWindowOrTheMenu) {
+    Make(/*features=*/false);
+    form->TrayClick();
+    EXPECT_TRUE(form->TrayMenu()->isVisible());
+    EXPECT_EQ(log, std::vector<std::string>{});
+    form->TrayMenu()->hide();
+    Make(/*features=*/true);
+    form->TrayClick();
+    EXPECT_FALSE(form->TrayMenu()->isVisible());
+    EXPECT_EQ(log, std::vector<std::string>{"main 1"});
+}
+
+// The program attaches the submenu before the languages arrive, with the callbacks held: the start fills it.
+TEST_F(TrayFormTest, TheLanguagesSubmenuIsFilledAtTheStart) {
+    TXApplication& app = TXApplication::Instance();
+    auto* wizard = New<TXAppWizard>(nullptr, app);
+    Make(true, false, /*loadData=*/false);
+    form->BindWizard(*wizard);
+    TXLanguageList languages;
+    wizard->Languages = &languages;
+    languages.SuspendCallbacks();
+    for (const TXEmbeddedFile& f : BuiltInLanguages()) wizard->AddLanguageStream(f.Data, f.Size);
+    languages.ResumeCallbacks(false);
+    ASSERT_TRUE(wizard->ApplyLanguage());
+    QMenu* submenu = form->TrayMenu()->actions()[17]->menu();
+    ASSERT_EQ(submenu->actions().size(), languages.LanguageCount());
+    EXPECT_GE(languages.LanguageCount(), 2);
+    submenu->popup(QPoint(10, 10));
+    EXPECT_TRUE(submenu->isVisible());
+    submenu->hide();
+    form.reset();
+    delete wizard;
 }
 
 TEST_F(TrayFormTest, TheIconMovesWhileTheNetworkIsActive) {

@@ -151,8 +151,8 @@ TEST(CreateDesktop, ForcedNamesGiveTheirDesktop) {
         {"headless", "headless", TXWallpaperMapping::SpannedFromVirtual, false},
         {"x11", "x11", TXWallpaperMapping::SpannedFromVirtual, false},
         {"GNOME", "gnome", TXWallpaperMapping::SpannedFromVirtual, true},
-        {"kde", "kde", TXWallpaperMapping::PerMonitor, false},
-        {" xfce ", "xfce", TXWallpaperMapping::PerMonitor, false},
+        {"kde", "kde", TXWallpaperMapping::PerMonitor, true},
+        {" xfce ", "xfce", TXWallpaperMapping::PerMonitor, true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Forced);

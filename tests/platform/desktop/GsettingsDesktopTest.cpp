@@ -83,6 +83,25 @@ TEST_F(PrivateSessionTest, AFailingGsettingsGivesItsOwnWords) {
     EXPECT_EQ(error.find('\n'), std::string::npos);
 }
 
+// Without a session bus gsettings writes nowhere and still succeeds: the desktop says what is wrong instead
+// of reporting success.
+TEST_F(PrivateSessionTest, GnomeWithoutASessionBusIsAnError) {
+    const auto picture = m_dir.Path() / "wallpaper.bmp";
+    test::WriteBmp(picture, TXBitmap(4, 4));
+    const std::string before = Get("org.gnome.desktop.background", "picture-uri");
+    for (const char* address : {"", "disabled:"}) {
+        SCOPED_TRACE(address);
+        test::TXScopedEnv noBus;
+        noBus.Set("DBUS_SESSION_BUS_ADDRESS", address);
+        noBus.Set("XDG_RUNTIME_DIR", (m_dir.Path() / "nothing-here").string());
+        auto desktop = CreateGnomeDesktop(TXGnomeFlavour::Gnome);
+        std::string error;
+        EXPECT_FALSE(desktop->SetWallpaper({picture.string(), {}}, error));
+        EXPECT_NE(error.find("no D-Bus session bus"), std::string::npos) << error;
+    }
+    EXPECT_EQ(Get("org.gnome.desktop.background", "picture-uri"), before);
+}
+
 TEST_F(PrivateSessionTest, KdeWithoutAPlasmaShellIsAnError) {
     auto desktop = CreateKdeDesktop();
     std::string error;

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,7 @@ private:
     bool CheckPhotoChange(bool dayChanged);
     void Report(const std::string& line);
     bool WritePictures(const std::vector<TXBitmap>& monitors, TXWallpaperPictures& out);
+    void RemoveStalePictures(const TXWallpaperPictures& shown);
 
     TXFotoDeskIni& m_settings;
     TXFotoPackHeaders& m_headers;
@@ -139,6 +141,7 @@ private:
     TXVActiveCalendarEngine* m_calendar = nullptr;
     const TXFormatSettingsObject* m_format = nullptr;
     std::string m_folder, m_wallpaperFile, m_error;
+    std::set<std::string> m_missingLayouts;  // said once each
     std::function<TXDateTime()> m_now;
     std::function<int(int)> m_random;
     std::vector<std::unique_ptr<TXFotoDeskMonitor>> m_monitors;

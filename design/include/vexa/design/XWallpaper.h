@@ -12,6 +12,9 @@ class TXFotoPack;
 class TXFotoDesignIniObject;
 class TXVActiveCalendarEngine;
 
+// The page's colour where there is no photo to show (a calm slate; red in the low byte).
+inline constexpr TXColor kNoPhotoBackground = 0x4A4036;
+
 struct TXWallpaperInput {
     int Width = 0, Height = 0;  // the monitor
     TXRect WorkArea;            // relative to the monitor's origin; empty: the whole monitor

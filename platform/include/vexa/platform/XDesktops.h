@@ -34,6 +34,10 @@ using TXEnvironment = std::function<std::string(const std::string& name)>;
 // The process environment.
 std::string ProcessEnvironment(const std::string& name);
 
+// Why the display named in the environment cannot be used, in words; "" when it can, or when none is named.
+// Asked before the toolkit starts, which would otherwise abort the program.
+std::string DisplayProblem(const TXEnvironment& env);
+
 // The kind of desktop the session runs, by XDG_CURRENT_DESKTOP (a colon-separated list, any case; the first
 // known entry counts): GNOME, Unity, Budgie, Cinnamon and MATE give "gnome", KDE gives "kde", XFCE gives
 // "xfce". Otherwise "x11" when DISPLAY is set in a session that is not Wayland's, else "headless". When the

@@ -45,8 +45,9 @@ public:
     int WaitMs = 3000;
 };
 
-// An advisory lock on "<runtime folder>/<name>.lock": the kernel drops it when the holder ends, so a
-// crashed instance never blocks a new start.
+// An advisory lock on "vexa-<name>-<session>.lock" in the user's private runtime folder (UserRuntimeFolder,
+// or the folder given): one instance per session of the user. The kernel drops it when the holder ends, so
+// a crashed instance never blocks a new start.
 class TXLinuxSingleInstance : public IXSingleInstance {
 public:
     explicit TXLinuxSingleInstance(std::string folder = {});

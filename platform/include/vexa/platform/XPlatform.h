@@ -3,6 +3,7 @@
 // socket. Tests and command-line tools use the plain driver of the core instead.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,5 +16,8 @@ std::unique_ptr<IXLoopDriver> CreateLoopDriver();
 std::unique_ptr<IXInstanceChannel> CreateInstanceChannel(TXMessageLoop& loop);
 // Sends a request to the running instance titled Title; false when none listens.
 bool SendInstanceRequest(const std::string& title, const TXInstanceRequest& request, int timeoutMs = 2000);
+// Calls OnQuit on the main thread (inside the Qt event loop) when the program is asked to end from outside:
+// SIGTERM, SIGINT or SIGHUP on Linux. A second call replaces the handler.
+void InstallQuitSignals(std::function<void()> onQuit);
 
 }  // namespace vx

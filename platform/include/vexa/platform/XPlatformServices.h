@@ -29,6 +29,21 @@ bool StderrIsTerminal();
 // The file of the running program as the system knows it (UTF-8); empty when it cannot tell.
 std::string RunningProgramFile();
 
+// The folder, private to this user, where a running instance keeps its lock and its command socket (with a
+// trailing delimiter): on Linux $XDG_RUNTIME_DIR when it is the user's own folder closed to others, else
+// "<tmp>/vexa-<uid>", created closed to others and refused when someone else owns it or may enter it.
+// Empty, with the reason in Error, when there is none.
+std::string UserRuntimeFolder(std::string* error = nullptr);
+// The user's session as far as running instances go: the display it shows on (Wayland's or X11's, the
+// screen number left out), "" without one. Each session of a user runs its own instance.
+std::string SessionName();
+// The name the running instance of Title listens under in this user's session (a socket path on Linux).
+std::string InstanceAddress(const std::string& title);
+// D-Bus clients of this process (the toolkit's tray, the desktop settings) use the session's bus: the one
+// named in DBUS_SESSION_BUS_ADDRESS, else the user's bus in the runtime folder. A session without a bus
+// gets none: no bus daemon is started for it. Returns a line for the user when there is no bus.
+std::string PrepareSessionBus();
+
 // The services as one object, built from the platform's classes.
 template <class TFolders, class TShell, class TStore, class TInstance, class TCommitter>
 class TXPlatformServicesOf : public IXPlatformServices {

@@ -33,6 +33,8 @@ public:
     // Note once on the standard error stream). Returns true when the icon is in a tray.
     bool Show(const QString& toolTip, const QString& windowTitle, const QString& note);
     void SetToolTip(const QString& text);
+    // Opens the menu at the mouse pointer (beside the small window's icon when there is no tray).
+    void PopupMenu();
     bool InTray() const { return m_tray != nullptr; }
     // The small window shown instead of the icon; null while the icon is in a tray or not shown yet.
     QWidget* Window() const { return m_window.get(); }

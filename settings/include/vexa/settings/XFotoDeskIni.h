@@ -10,6 +10,9 @@
 
 namespace vx {
 
+// The layout a monitor shows until the user chooses another (and when the chosen one does not exist).
+inline constexpr const char* kDefaultLayout = "1_s";
+
 class TXFormatSettingsObject;
 
 // What the defaults take from the machine; the platform layer fills it in at start-up.
@@ -111,7 +114,7 @@ public:
     void Backup();
     void Restore();
 
-    std::string LayoutID = "1_s";
+    std::string LayoutID = kDefaultLayout;
     TXImagePosition ImagePosition = ipCustom;
     std::unique_ptr<TXDDefaultVisible> ShowCalendar = MakeOwned<TXDDefaultVisible>();
     std::unique_ptr<TXDDefaultVisible> ShowNotes = MakeOwned<TXDDefaultVisible>();

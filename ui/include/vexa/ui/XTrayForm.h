@@ -46,6 +46,8 @@ struct TXTrayServices {
     std::string Version;
     // Demo mode (card and demo mode are also taken from the wizard's choice of the data folder).
     bool Demo = false;
+    // No display to show an icon or a window on: the program runs without its menu.
+    bool NoDisplay = false;
 };
 
 class TTrayForm {
@@ -104,6 +106,8 @@ public:
     // Candidate names of the companion programs, tried in order in the executable's folder.
     static const std::vector<std::string>& PhotoRecoveryPrograms();
     static const std::vector<std::string>& MyImagesPrograms();
+    // A menu caption as a name in running text ("Vexa &My Images" → "Vexa My Images").
+    static std::string PlainCaption(const std::string& caption);
 
 private:
     using TXHandler = void (TTrayForm::*)();
