@@ -1,9 +1,6 @@
 #include "XDeskJob.h"
 
 #include <QFileInfo>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -12,6 +9,7 @@
 #include "vexa/core/XAppWizard.h"
 #include "vexa/core/XSystem.h"
 #include "vexa/platform/XLocaleFormats.h"
+#include "vexa/platform/XPlatformServices.h"
 #include "vexa/resources/XBuiltInTemplates.h"
 #include "vexa/storage/XFiler.h"
 #include "vexa/storage/XStreams.h"
@@ -161,9 +159,7 @@ int TXDeskJob::PrimaryMonitor() const {
 // After a refresh: the settings keep the photos shown, the new picture is said once, and the memory of the
 // pictures (tens of megabytes on large monitors) goes back to the system until the next refresh.
 void TXDeskJob::Refreshed() {
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
+    ReleaseFreeMemory();
     if (!m_settingsHeld) m_wizard.SaveSettings();
     m_savedStamp = FileStamp(m_settingsFile);
     if (!m_watcher.files().contains(QString::fromStdString(m_settingsFile)))

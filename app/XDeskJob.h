@@ -10,7 +10,7 @@
 #include "vexa/calendar/XVActiveCalendar.h"
 #include "vexa/calendar/XVTree.h"
 #include "vexa/core/XClock.h"
-#include "vexa/design/XFotoDeskEngine.h"
+#include "vexa/desk/XFotoDeskEngine.h"
 #include "vexa/packs/XFotoPackHeaders.h"
 #include "vexa/settings/XFotoDeskIni.h"
 #include "vexa/storage/XStreamObjects.h"

@@ -89,58 +89,60 @@ int SendCommand(int argc, char** argv, const std::string& command) {
     return 0;
 }
 
-}  // namespace
+// What the command line asks for.
+struct TXOptions {
+    bool once = false, demo = false;
+    vx::TXDesktopOptions desktop;
+    std::vector<std::string> params;
+};
 
-int main(int argc, char** argv) {
-    bool once = false, demoRun = false;
-    vx::TXDesktopOptions desktopOptions;
-    std::vector<std::string> params{argv[0]};
+// Reads the command line. Returns -1 to go on, else the exit code of what was done already (help, version,
+// a command to the running copy) or of a mistake.
+int ReadOptions(int argc, char** argv, TXOptions& o) {
+    o.params = {argv[0]};
     for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        params.push_back(a);
+        const std::string a = argv[i];
+        o.params.push_back(a);
         if (a == "--desktop" || a == "--monitors") {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "vexa: %s needs a value (try --help)\n", a.c_str());
                 return 2;
             }
-            (a == "--desktop" ? desktopOptions.Forced : desktopOptions.MonitorSpec) = argv[++i];
-            params.push_back(argv[i]);
-            continue;
-        }
-        if (a == "--headless") {
-            desktopOptions.Forced = "headless";
-            continue;
-        }
-        if (a == "--refresh" || a == "--next" || a == "--prev") return SendCommand(argc, argv, a.substr(2));
-        if (a == "--help" || a == "-h") {
+            (a == "--desktop" ? o.desktop.Forced : o.desktop.MonitorSpec) = argv[++i];
+            o.params.push_back(argv[i]);
+        } else if (a == "--headless") {
+            o.desktop.Forced = "headless";
+        } else if (a == "--refresh" || a == "--next" || a == "--prev" || a == "--quit") {
+            return SendCommand(argc, argv, a.substr(2));
+        } else if (a == "--help" || a == "-h") {
             PrintHelp();
             return 0;
-        }
-        if (a == "--version") {
+        } else if (a == "--version") {
             std::printf("vexa %s\n", VEXA_VERSION);
             return 0;
-        }
-        if (a == "--once") {
-            once = true;
-        } else if (a == "--quit") {
-            return SendCommand(argc, argv, "quit");
+        } else if (a == "--once") {
+            o.once = true;
         } else if (vx::SameTextAscii(a, "/demo") || a == "--demo") {
-            demoRun = true;
+            o.demo = true;
         } else if (a != "/a") {
             std::fprintf(stderr, "vexa: unknown option '%s' (try --help)\n", a.c_str());
             return 2;
         }
     }
-
     // A demo's folder goes at exit: a desktop must not be left pointing at its pictures.
-    if (demoRun && desktopOptions.Forced.empty()) desktopOptions.Forced = "headless";
+    if (o.demo && o.desktop.Forced.empty()) o.desktop.Forced = "headless";
+    return -1;
+}
+
+// Chooses the toolkit's platform before it starts. A display that cannot be opened would abort the toolkit:
+// a single composition writes the pictures without it, the resident program ends. Returns -1 to go on, else
+// the exit code; NoDisplay tells whether the program runs without a display.
+int PrepareDisplay(TXOptions& o, bool& noDisplay) {
     // The session's bus for the tray and the desktop settings; none is started where the session has none.
     vx::PrepareSessionBus();
-    // A display that cannot be opened would abort the toolkit: a single composition writes the pictures
-    // without it, the resident program ends.
-    bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     if (const std::string problem = vx::DisplayProblem(vx::ProcessEnvironment); !problem.empty()) {
-        if (!once) {
+        if (!o.once) {
             std::fprintf(stderr,
                          "vexa: %s; Vexa needs a display for its menu (vexa --once --headless writes the "
                          "pictures without one)\n",
@@ -150,105 +152,152 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vexa: %s; the wallpaper is written to files only\n", problem.c_str());
         noDisplay = true;
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (desktopOptions.Forced.empty()) desktopOptions.Forced = "headless";
+        if (o.desktop.Forced.empty()) o.desktop.Forced = "headless";
     }
     // Pictures are painted with Qt's fonts, which need a GUI application; without a display (or when only the
     // files are wanted once) it runs off screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
-        (noDisplay || (once && desktopOptions.Forced == "headless")))
+        (noDisplay || (o.once && o.desktop.Forced == "headless")))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication qapp(argc, argv);
+    return -1;
+}
+
+// The framework's process-wide services, from the start of the program to its end: the main loop on Qt's
+// event loop, the application, its parameters and folders, the clock, the stored classes, the locale's
+// formats and the canvas the design items paint through.
+class TXCoreServices {
+public:
+    explicit TXCoreServices(const std::vector<std::string>& params)
+        : m_driver(vx::CreateLoopDriver()), m_platform(vx::CreatePlatformServices()) {
+        vx::TXMessageLoop::Main().SetDriver(m_driver.get());
+        vx::TXApplication::Instance().SetTitle(kTitle);
+        vx::TXAPCoreApp::Instance();
+        vx::TXAPParams::Instance().Set(params);
+        vx::TXAPSystem::Instance().Initialize(m_platform->Folders());
+        vx::TXAPSystem::Instance().SetShell(&m_platform->Shell());
+        vx::TXAPClock::Instance();
+        vx::RegisterStreamFilerClasses();
+        vx::RegisterSettingsClasses();
+        vx::RegisterLanguageClasses();
+        vx::RegisterDesignClasses();
+        vx::RegisterFotoPackClasses();
+        vx::RegisterCalendarClasses();
+        vx::RegisterStreamObjectClasses();
+        vx::TXSettingsEnvironment& env = vx::TXSettingsEnvironment::Instance();
+        env.LocaleFormats = vx::FillFormatsFromLocale;
+        env.MeasuresInInches = vx::LocaleMeasuresInInches();
+        // It paints once the application object is a QGuiApplication.
+        vx::InstallQtCanvas();
+        vx::TXAPApp::Instance().SetSingleInstanceGuard(&m_platform->SingleInstance());
+        vx::TXAPApp::Instance().ExeFolder =
+            vx::WithDelimiter(QCoreApplication::applicationDirPath().toStdString());
+        vx::TXAPApp::Instance().ExeName = QCoreApplication::applicationFilePath().toStdString();
+    }
+    ~TXCoreServices() {
+        vx::TXAPApp::Finalize();
+        vx::TXApplication::Finalize();
+        vx::TXAPClock::Finalize();
+        vx::TXAPCoreApp::Finalize();
+        vx::TXMessageLoop::Main().SetDriver(nullptr);
+    }
+    TXCoreServices(const TXCoreServices&) = delete;
+    TXCoreServices& operator=(const TXCoreServices&) = delete;
+    vx::IXPlatformServices& Platform() { return *m_platform; }
+
+private:
+    std::unique_ptr<vx::IXLoopDriver> m_driver;
+    std::unique_ptr<vx::IXPlatformServices> m_platform;
+};
+
+// What takes the wizard's events: the handlers of a single composition, or the tray controller with the
+// start-at-login entry and the connection test it uses. Released before the core services go.
+struct TXFrontEnd {
+    OnceHandlers once;
+    std::unique_ptr<vx::IXAutostart> autostart;
+    std::unique_ptr<vx::TXPartnerSiteTest> partnerSite;
+    std::unique_ptr<vx::TTrayForm> tray;
+    void Release() {
+        tray.reset();
+        partnerSite.reset();
+        once.job.reset();
+    }
+};
+
+void WireFrontEnd(const TXOptions& o, bool noDisplay, vx::TXFotoDeskIni& settings, vx::TXAppWizard& wizard,
+                  vx::IXDesktop& desktop, TXFrontEnd& front) {
+    if (o.once) {
+        front.once.settings = &settings;
+        front.once.wizard = &wizard;
+        front.once.desktop = &desktop;
+        wizard.OnTerminate = vx::TXNotifyEvent::Of<&OnceHandlers::Terminate>(&front.once);
+        wizard.OnLoadData = vx::TXNotifyEvent::Of<&OnceHandlers::LoadData>(&front.once);
+        vx::TTrayForm::InitWizard(wizard, settings);
+        return;
+    }
+    front.autostart = vx::CreateAutostart(vx::TXAPApp::Instance().ExeName);
+    vx::TXTrayServices services;
+    services.Settings = &settings;
+    services.CreateDesk = [&settings, &wizard, &desktop] {
+        return std::make_unique<vx::TXDeskJob>(settings, wizard, desktop);
+    };
+    services.Autostart = front.autostart.get();
+    front.partnerSite = std::make_unique<vx::TXPartnerSiteTest>(settings);
+    services.Connection = front.partnerSite.get();
+    services.ExeFolder = vx::TXAPApp::Instance().ExeFolder;
+    services.Version = VEXA_VERSION;
+    services.Demo = o.demo;
+    services.NoDisplay = noDisplay;
+    front.tray = std::make_unique<vx::TTrayForm>(services);
+    front.tray->BindWizard(wizard);
+}
+
+// The line that tells where the program keeps its data and what it found there.
+void PrintStart(const vx::TXAppWizard& wizard, const vx::TXLanguageList& languages,
+                bool residentWithoutDisplay) {
+    const int lgIndex = languages.CurrentIndex();
+    const std::string language = lgIndex >= 0 ? languages.Offered(lgIndex).LanguageName : "none";
+    if (wizard.SettingsDamaged()) std::fprintf(stderr, "vexa: %s\n", wizard.SettingsWarning().c_str());
+    const char* settingsState = wizard.SettingsDamaged() ? "at their defaults (the file could not be read)"
+                                : wizard.FirstRun()      ? "at their defaults (first run)"
+                                                         : "loaded";
+    std::printf("vexa: data folder %s, settings %s, language %s\n", wizard.DataFolder().c_str(),
+                settingsState, language.c_str());
+    if (residentWithoutDisplay)
+        std::printf(
+            "vexa: there is no display, so Vexa has no menu; it keeps the pictures in %s current "
+            "(vexa --quit ends it)\n",
+            wizard.DataFolder().c_str());
+    std::fflush(stdout);
+}
+
+// The program from the desktop it paints for to its end. DemoFolder is the demo's data folder, to be removed
+// once everything that might write to it is gone.
+int Run(const TXOptions& options, bool noDisplay, QApplication& qapp, std::string& demoFolder) {
     std::string desktopNote;
-    std::unique_ptr<vx::IXDesktop> desktop = vx::CreateDesktop(desktopOptions, desktopNote);
+    std::unique_ptr<vx::IXDesktop> desktop = vx::CreateDesktop(options.desktop, desktopNote);
     if (!desktop) {
         std::fprintf(stderr, "vexa: %s\n", desktopNote.c_str());
         return 2;
     }
     if (!desktopNote.empty()) std::fprintf(stderr, "vexa: %s\n", desktopNote.c_str());
-    std::unique_ptr<vx::IXLoopDriver> driver = vx::CreateLoopDriver();
-    vx::TXMessageLoop& loop = vx::TXMessageLoop::Main();
-    loop.SetDriver(driver.get());
 
-    // Core services.
+    TXCoreServices core(options.params);
     vx::TXApplication& app = vx::TXApplication::Instance();
-    app.SetTitle(kTitle);
-    vx::TXAPCoreApp::Instance();
-    vx::TXAPParams::Instance().Set(params);
-    // The platform's folders, shell, per-user store, single-instance guard and file committer.
-    std::unique_ptr<vx::IXPlatformServices> platform = vx::CreatePlatformServices();
-    vx::TXAPSystem::Instance().Initialize(platform->Folders());
-    vx::TXAPSystem::Instance().SetShell(&platform->Shell());
-    vx::TXAPClock::Instance();
-    vx::RegisterStreamFilerClasses();
-    vx::RegisterSettingsClasses();
-    vx::RegisterLanguageClasses();
-    vx::RegisterDesignClasses();
-    vx::RegisterFotoPackClasses();
-    vx::RegisterCalendarClasses();
-    vx::RegisterStreamObjectClasses();
-    vx::TXSettingsEnvironment& env = vx::TXSettingsEnvironment::Instance();
-    env.LocaleFormats = vx::FillFormatsFromLocale;
-    env.MeasuresInInches = vx::LocaleMeasuresInInches();
-    // The canvas the design items paint through (it paints once the application object is a
-    // QGuiApplication; until then CreateCanvas returns null and nothing is painted).
-    vx::InstallQtCanvas();
-
-    auto shutdown = [&] {
-        vx::TXAPApp::Finalize();
-        vx::TXApplication::Finalize();
-        vx::TXAPClock::Finalize();
-        vx::TXAPCoreApp::Finalize();
-        loop.SetDriver(nullptr);
-    };
-
-    // A second instance ends at once and sends nothing to the first.
-    vx::TXAPApp::Instance().SetSingleInstanceGuard(&platform->SingleInstance());
+    // A second copy in the same session ends at once and sends nothing to the first.
     if (!vx::TXAPApp::Instance().SingleInstance(kTitle)) {
         std::fprintf(stderr,
                      "vexa: Vexa is already running in this session (vexa --refresh, --next and --quit "
                      "reach it)\n");
-        shutdown();
         return 0;
     }
 
     // The data module: the settings and the wizard that chooses the data folder and loads them.
     auto* settings = vx::New<vx::TXFotoDeskIni>(&app);
     auto* wizard = vx::New<vx::TXAppWizard>(&app, app);
-    wizard->UserStore = &platform->UserStore();
-    vx::TXAPApp::Instance().ExeFolder =
-        vx::WithDelimiter(QCoreApplication::applicationDirPath().toStdString());
-    vx::TXAPApp::Instance().ExeName = QCoreApplication::applicationFilePath().toStdString();
+    wizard->UserStore = &core.Platform().UserStore();
     wizard->DefaultDataRoot = vx::ExpandMacros("<appdata>") + "Tarvel" + vx::PathDelimiter() + "Desktop";
-
-    // A single composition has no tray; otherwise the tray controller takes the wizard's events.
-    OnceHandlers handlers;
-    std::unique_ptr<vx::IXAutostart> autostart;
-    std::unique_ptr<vx::TXPartnerSiteTest> partnerSite;
-    std::unique_ptr<vx::TTrayForm> tray;
-    if (once) {
-        handlers.settings = settings;
-        handlers.wizard = wizard;
-        handlers.desktop = desktop.get();
-        wizard->OnTerminate = vx::TXNotifyEvent::Of<&OnceHandlers::Terminate>(&handlers);
-        wizard->OnLoadData = vx::TXNotifyEvent::Of<&OnceHandlers::LoadData>(&handlers);
-        vx::TTrayForm::InitWizard(*wizard, *settings);
-    } else {
-        autostart = vx::CreateAutostart(vx::TXAPApp::Instance().ExeName);
-        vx::TXTrayServices services;
-        services.Settings = settings;
-        services.CreateDesk = [settings, wizard, &desktop] {
-            return std::make_unique<vx::TXDeskJob>(*settings, *wizard, *desktop);
-        };
-        services.Autostart = autostart.get();
-        partnerSite = std::make_unique<vx::TXPartnerSiteTest>(*settings);
-        services.Connection = partnerSite.get();
-        services.ExeFolder = vx::TXAPApp::Instance().ExeFolder;
-        services.Version = VEXA_VERSION;
-        services.Demo = demoRun;
-        services.NoDisplay = noDisplay;
-        tray = std::make_unique<vx::TTrayForm>(services);
-        tray->BindWizard(*wizard);
-    }
+    TXFrontEnd front;
+    WireFrontEnd(options, noDisplay, *settings, *wizard, *desktop, front);
 
     // The built-in languages, offered in the order of the user's interface languages.
     vx::TXLanguageList languages;
@@ -258,57 +307,50 @@ int main(int argc, char** argv) {
     wizard->SetPreferredLanguages(vx::PreferredLanguageIds());
     languages.ResumeCallbacks(false);
 
+    vx::TXMessageLoop& loop = vx::TXMessageLoop::Main();
     std::unique_ptr<vx::IXInstanceChannel> channel = vx::CreateInstanceChannel(loop);
     if (!channel->Listen(kTitle))
         std::fprintf(stderr,
                      "vexa: the command channel cannot be opened: vexa --refresh, --next and --quit "
                      "will not reach this copy\n");
-    // What the program holds goes before the services it was built on.
-    auto release = [&] {
-        tray.reset();
-        partnerSite.reset();
-        handlers.job.reset();
-        channel.reset();
-    };
     // Asked to end from outside (logout, kill, Ctrl+C): the way "Exit" and vexa --quit take.
     vx::InstallQuitSignals([&loop] {
         vx::DeliverInstanceRequest(loop, kTitle, {vx::TXInstanceRequest::Activate, 2, 0, {}});
     });
     // The session manager's last call before logout: the start-at-login entry is brought in line now.
-    QObject::connect(&qapp, &QGuiApplication::commitDataRequest, [&tray](QSessionManager&) {
-        if (tray) tray->FormCloseQuery();
+    QObject::connect(&qapp, &QGuiApplication::commitDataRequest, [&front](QSessionManager&) {
+        if (front.tray) front.tray->FormCloseQuery();
     });
 
-    if (!wizard->Start()) {
+    int code = 1;
+    if (wizard->Start()) {
+        PrintStart(*wizard, languages, !options.once && noDisplay);
+        code = app.Run();
+    } else {
         std::fprintf(stderr, "vexa: %s; nothing was started\n", wizard->FolderError().c_str());
-        release();
-        shutdown();
-        return 1;
     }
-    const int lgIndex = languages.CurrentIndex();
-    const std::string language = lgIndex >= 0 ? languages.Offered(lgIndex).LanguageName : "none";
-    if (wizard->SettingsDamaged()) std::fprintf(stderr, "vexa: %s\n", wizard->SettingsWarning().c_str());
-    const char* settingsState = wizard->SettingsDamaged() ? "at their defaults (the file could not be read)"
-                                : wizard->FirstRun()      ? "at their defaults (first run)"
-                                                          : "loaded";
-    std::printf("vexa: data folder %s, settings %s, language %s\n", wizard->DataFolder().c_str(),
-                settingsState, language.c_str());
-    if (!once && noDisplay)
-        std::printf(
-            "vexa: there is no display, so Vexa has no menu; it keeps the pictures in %s current "
-            "(vexa --quit ends it)\n",
-            wizard->DataFolder().c_str());
-    std::fflush(stdout);
-    int code = app.Run();
     vx::InstallQuitSignals(nullptr);
-    const bool demo = vx::ModeFlags().demo;
-    const std::string dataFolder = wizard->DataFolder();
-    release();
+    if (vx::ModeFlags().demo) demoFolder = wizard->DataFolder();
+    // What the program holds goes before the services it was built on.
+    front.Release();
+    channel.reset();
     vx::TXAPCoreApp::Instance().Terminate();
-    shutdown();
-    if (demo && !dataFolder.empty()) {
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    TXOptions options;
+    if (const int code = ReadOptions(argc, argv, options); code >= 0) return code;
+    bool noDisplay = false;
+    if (const int code = PrepareDisplay(options, noDisplay); code >= 0) return code;
+    QApplication qapp(argc, argv);
+    std::string demoFolder;
+    const int code = Run(options, noDisplay, qapp, demoFolder);
+    if (!demoFolder.empty()) {
         std::error_code ec;
-        std::filesystem::remove_all(dataFolder, ec);  // the demo leaves nothing behind
+        std::filesystem::remove_all(demoFolder, ec);  // the demo leaves nothing behind
     }
     return code;
 }

@@ -9,7 +9,7 @@
 #include "vexa/core/XSystem.h"
 #include "vexa/core/XTime.h"
 #include "vexa/design/XDesign.h"
-#include "vexa/design/XFotoDeskEngine.h"
+#include "vexa/desk/XFotoDeskEngine.h"
 #include "vexa/packs/XFotoPackFiler.h"
 #include "vexa/packs/XFotoPackHeaders.h"
 #include "vexa/resources/XBuiltInTemplates.h"

@@ -7,7 +7,7 @@
 #include "BenchPhoto.h"
 #include "vexa/design/XDesign.h"
 #include "vexa/design/XRenderers.h"
-#include "vexa/design/XWallpaper.h"
+#include "vexa/desk/XWallpaper.h"
 #include "vexa/packs/XFotoPack.h"
 #include "vexa/platform/XLocaleFormats.h"
 #include "vexa/resources/XBuiltInLayouts.h"

@@ -53,12 +53,6 @@ std::vector<Entry> ListFolders(const fs::path& dir) {
     return out;
 }
 
-std::string Trim(const std::string& s) {
-    size_t a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
-}
-
 // "key: value" lines; keys in lower case; a missing file gives none.
 std::map<std::string, std::string> ReadKeys(const fs::path& file) {
     std::map<std::string, std::string> keys;
@@ -75,19 +69,7 @@ std::map<std::string, std::string> ReadKeys(const fs::path& file) {
 
 // Path components percent-encoded for an address ("/" kept).
 std::string AddressPath(const std::string& path) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : path) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-            std::string_view("-._~/").find(static_cast<char>(c)) != std::string_view::npos)
-            out += static_cast<char>(c);
-        else {
-            out += '%';
-            out += digits[c >> 4];
-            out += digits[c & 0xF];
-        }
-    }
-    return out;
+    return PercentEncode(path, "-._~/");
 }
 
 // Rich text of a plain text: RTF's special characters escaped, the others as Unicode escapes.

@@ -225,6 +225,7 @@ int RecurCommand(const Args& args) {
 
 #include "vexa/calendar/XVActiveCalendar.h"
 #include "vexa/core/XSystem.h"
+#include "vexa/platform/XPlatformServices.h"
 #ifdef VEXA_HAVE_ICS
 #include "vexa/calendar/XVICalendar.h"
 #endif
@@ -331,6 +332,7 @@ int Journal(const std::string& data, const std::string& dayText, const std::stri
 int Import(const std::string& data, const Args& args) {
     // import FILE.ics [--as holidays|events] [--window YYYY..YYYY]
     TXVICalendarImportOptions options;
+    options.localZone = SystemTimeZoneName();
     for (size_t i = 4; i < args.size(); i += 2) {
         if (i + 1 >= args.size()) return Usage("\"" + args[i] + "\" needs a value");
         const std::string& value = args[i + 1];
@@ -373,6 +375,7 @@ int Import(const std::string& data, const Args& args) {
 int Export(const std::string& data, const Args& args) {
     // export OUT.ics [--holidays] [--events]: neither flag for both
     TXVICalendarExportOptions options;
+    options.localZone = SystemTimeZoneName();
     bool holidays = false, events = false;
     for (size_t i = 4; i < args.size(); ++i) {
         if (args[i] == "--holidays")

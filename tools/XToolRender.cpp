@@ -14,7 +14,7 @@
 #include "vexa/design/XDesign.h"
 #include "vexa/design/XPrintPage.h"
 #include "vexa/design/XRenderers.h"
-#include "vexa/design/XWallpaper.h"
+#include "vexa/desk/XWallpaper.h"
 #include "vexa/media/XBlend.h"
 #include "vexa/media/XGradient.h"
 #include "vexa/media/XResample.h"

@@ -18,6 +18,7 @@
 #include "vexa/lang/XTexts.h"
 #include "vexa/net/XNetEngine.h"
 #include "vexa/platform/XAutostart.h"
+#include "vexa/platform/XPlatformServices.h"
 #include "vexa/platform/XTrayIcon.h"
 #include "vexa/settings/XFotoDeskIni.h"
 #include "vexa/ui/XAboutDialog.h"
@@ -467,21 +468,11 @@ void TTrayForm::actQuickNote() {
 }
 
 const std::vector<std::string>& TTrayForm::PhotoRecoveryPrograms() {
-#ifdef _WIN32
-    static const std::vector<std::string> names{"VexaPhotoRecovery.exe", "VexaDPR.exe", "dpr.exe"};
-#else
-    static const std::vector<std::string> names{"vexa-photo-recovery", "vexa-dpr"};
-#endif
-    return names;
+    return CompanionProgramFiles(TXCompanion::PhotoRecovery);
 }
 
 const std::vector<std::string>& TTrayForm::MyImagesPrograms() {
-#ifdef _WIN32
-    static const std::vector<std::string> names{"VexaMyImages.exe"};
-#else
-    static const std::vector<std::string> names{"vexa-my-images"};
-#endif
-    return names;
+    return CompanionProgramFiles(TXCompanion::MyImages);
 }
 
 // Starts the first companion program found in the executable's folder, detached from this one; when none

@@ -15,22 +15,16 @@ namespace fs = std::filesystem;
 namespace vx {
 
 namespace {
-std::string Trimmed(const std::string& s) {
-    size_t a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
-}
-
 // "CardMode" of card.ini, a list of name=value lines: card mode when it is an integer above 0.
 bool CardModeOn(const std::string& cardIni) {
     std::ifstream in(PathFromUtf8(cardIni));
     std::string line;
     while (in && std::getline(in, line)) {
         size_t eq = line.find('=');
-        if (eq == std::string::npos || !SameTextAscii(Trimmed(line.substr(0, eq)), "CardMode")) continue;
+        if (eq == std::string::npos || !SameTextAscii(Trim(line.substr(0, eq)), "CardMode")) continue;
         try {
             size_t used = 0;
-            std::string v = Trimmed(line.substr(eq + 1));
+            std::string v = Trim(line.substr(eq + 1));
             int n = std::stoi(v, &used);
             return used == v.size() && n > 0;
         } catch (...) {

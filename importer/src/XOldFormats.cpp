@@ -79,11 +79,10 @@ void TWNotesBase::Clear() {
 
 namespace {
 
-// The Unicode code point of one Windows-1252 byte.
+// The Unicode code point of one Windows-1252 byte (an unassigned byte keeps its own, as Windows reads it).
 char32_t CodePoint1252(unsigned char byte) {
-    std::string utf8 = AnsiToUtf8(std::string_view(reinterpret_cast<const char*>(&byte), 1));
-    size_t i = 0;
-    return DecodeUtf8(utf8, i);
+    const char16_t cp = Cp1252CodePoint(byte);
+    return cp ? cp : byte;
 }
 
 bool IsWordChar(char c) {

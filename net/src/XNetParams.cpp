@@ -18,22 +18,7 @@ int ScreenRatioDigit(int32_t width, int32_t height) {
 }
 
 std::string FormEncode(std::string_view text) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-            c == '.' || c == '_' || c == '~')
-            out += static_cast<char>(c);
-        else if (c == ' ')
-            out += '+';
-        else {
-            out += '%';
-            out += digits[c >> 4];
-            out += digits[c & 0xF];
-        }
-    }
-    return out;
+    return PercentEncode(text, "-._~", true);
 }
 
 bool FormDecode(std::string_view text, std::string& out) {

@@ -1,5 +1,7 @@
 #include "vexa/platform/XDesktops.h"
 
+#include "vexa/core/XStrings.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -17,18 +19,6 @@ namespace vx {
 namespace {
 
 constexpr int32_t kMaxCoordinate = 32767;  // what X11 and Windows coordinates hold
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return s;
-}
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 std::vector<std::string_view> Split(std::string_view s, char delimiter) {
     std::vector<std::string_view> parts;
@@ -56,7 +46,7 @@ bool ParseNumber(std::string_view s, int32_t& value) {
 // One "WxH[+X+Y][,work=L,T,R,B]"; the message names the part that is wrong.
 bool ParseMonitor(std::string_view item, TXMonitorInfo& monitor, std::string& what) {
     const size_t comma = item.find(',');
-    const std::string_view geometry = Trim(item.substr(0, comma));
+    const std::string_view geometry = TrimView(item.substr(0, comma));
     const size_t x = geometry.find('x');
     if (x == std::string_view::npos) {
         what = "the size must be WIDTHxHEIGHT";
@@ -96,7 +86,7 @@ bool ParseMonitor(std::string_view item, TXMonitorInfo& monitor, std::string& wh
     monitor.WorkArea = monitor.Bounds;
     if (comma == std::string_view::npos) return true;
 
-    std::string_view work = Trim(item.substr(comma + 1));
+    std::string_view work = TrimView(item.substr(comma + 1));
     if (work.substr(0, 5) != "work=") {
         what = "after the geometry only work=L,T,R,B may follow";
         return false;
@@ -109,7 +99,7 @@ bool ParseMonitor(std::string_view item, TXMonitorInfo& monitor, std::string& wh
     }
     static const char* const kEdgeNames[4] = {"left", "top", "right", "bottom"};
     for (size_t i = 0; i < 4; ++i) {
-        if (!ParseNumber(Trim(edges[i]), e[i])) {
+        if (!ParseNumber(TrimView(edges[i]), e[i])) {
             what = std::string("the work area's ") + kEdgeNames[i] + " edge must be a number";
             return false;
         }
@@ -147,7 +137,7 @@ constexpr const char* kDesktopNames = "gnome, kde, xfce, x11, windows, headless"
 bool ParseMonitorSpec(const std::string& spec, std::vector<TXMonitorInfo>& out, std::string& error) {
     out.clear();
     error.clear();
-    if (Trim(spec).empty()) {
+    if (TrimView(spec).empty()) {
         const TXRect full = TXRect::FromSize(0, 0, 1920, 1080);
         out.push_back({"1", full, full, true});
         return true;
@@ -155,7 +145,7 @@ bool ParseMonitorSpec(const std::string& spec, std::vector<TXMonitorInfo>& out, 
     std::vector<TXMonitorInfo> monitors;
     const std::vector<std::string_view> items = Split(spec, ';');
     for (size_t i = 0; i < items.size(); ++i) {
-        const std::string_view item = Trim(items[i]);
+        const std::string_view item = TrimView(items[i]);
         const std::string where = "monitor " + std::to_string(i + 1) + " \"" + std::string(item) + "\": ";
         if (item.empty()) {
             error = "monitor " + std::to_string(i + 1) + " is empty (monitors are separated by ';')";
@@ -192,7 +182,7 @@ std::string DetectDesktop(const TXEnvironment& env, std::string* why) {
 #else
     const std::string current = env("XDG_CURRENT_DESKTOP");
     for (std::string_view entry : Split(current, ':')) {
-        const std::string name = Lower(Trim(entry));
+        const std::string name = LowerAscii(TrimView(entry));
         if (name == "gnome" || name == "gnome-classic" || name == "gnome-flashback" || name == "unity" ||
             name == "budgie" || name == "budgie-desktop" || name == "cinnamon" || name == "x-cinnamon" ||
             name == "mate")
@@ -227,7 +217,7 @@ std::string DetectDesktop() {
 TXGnomeFlavour GnomeFlavour(const TXEnvironment& env) {
     const std::string current = env("XDG_CURRENT_DESKTOP");  // the views below point into it
     for (std::string_view entry : Split(current, ':')) {
-        const std::string name = Lower(Trim(entry));
+        const std::string name = LowerAscii(TrimView(entry));
         if (name == "cinnamon" || name == "x-cinnamon") return TXGnomeFlavour::Cinnamon;
         if (name == "mate") return TXGnomeFlavour::Mate;
     }
@@ -240,7 +230,7 @@ std::unique_ptr<IXDesktop> CreateHeadlessDesktop(std::vector<TXMonitorInfo> moni
 
 std::unique_ptr<IXDesktop> CreateDesktop(const TXDesktopOptions& options, std::string& note) {
     note.clear();
-    std::string name = Lower(Trim(options.Forced));
+    std::string name = LowerAscii(TrimView(options.Forced));
     if (name.empty()) {
         std::string why;
         name = DetectDesktop(ProcessEnvironment, &why);

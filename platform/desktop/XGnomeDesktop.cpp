@@ -8,6 +8,7 @@
 
 #include "XQtScreens.h"
 #include "XToolRun.h"
+#include "vexa/core/XStrings.h"
 #include "vexa/platform/XDesktops.h"
 
 namespace vx {
@@ -35,12 +36,6 @@ bool SessionBusReachable(std::string& why) {
         return true;
     why = "this session has no D-Bus session bus, so the desktop's settings (dconf) cannot be changed";
     return false;
-}
-
-std::string TrimmedLine(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-        text.pop_back();
-    return text;
 }
 
 class TXGnomeDesktop : public TXQtScreenDesktop {
@@ -90,8 +85,8 @@ public:
         // A write the settings service never received leaves the old value: read the picture back.
         const auto& [key, value] = keys.back();
         const TXToolResult check = RunTool("gsettings", {"get", schema, key});
-        if (check.Error.empty() && TrimmedLine(check.Output) != value) {
-            error = "the desktop's settings kept their old picture (" + TrimmedLine(check.Output) +
+        if (check.Error.empty() && Trim(check.Output) != value) {
+            error = "the desktop's settings kept their old picture (" + Trim(check.Output) +
                     "): the settings service did not take the new one";
             return false;
         }

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "vexa/design/XDesktop.h"
+#include "vexa/desk/XDesktop.h"
 
 class QObject;
 class QScreen;

@@ -7,6 +7,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <QIODevice>
 #include <QSettings>
@@ -17,6 +20,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "vexa/platform/XPlatformServices.h"
@@ -286,6 +290,39 @@ std::string RunningProgramFile() {
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
     return ec ? std::string() : self.string();
+}
+
+std::string SystemTimeZoneName() {
+    auto fromPath = [](const std::string& path) -> std::string {
+        const size_t at = path.find("zoneinfo/");
+        return at == std::string::npos ? std::string() : path.substr(at + 9);
+    };
+    if (const char* tz = std::getenv("TZ"); tz && *tz) {
+        std::string name = tz[0] == ':' ? tz + 1 : tz;
+        if (!name.empty() && name[0] == '/') name = fromPath(name);
+        if (!name.empty()) return name;
+    }
+    std::ifstream f("/etc/timezone");
+    std::string name;
+    if (f && std::getline(f, name)) {
+        while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.pop_back();
+        if (!name.empty()) return name;
+    }
+    std::error_code ec;
+    const std::string link = fromPath(fs::read_symlink("/etc/localtime", ec).string());
+    return link.empty() ? "UTC" : link;
+}
+
+void ReleaseFreeMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+const std::vector<std::string>& CompanionProgramFiles(TXCompanion companion) {
+    static const std::vector<std::string> recovery{"vexa-photo-recovery", "vexa-dpr"};
+    static const std::vector<std::string> images{"vexa-my-images"};
+    return companion == TXCompanion::PhotoRecovery ? recovery : images;
 }
 
 }  // namespace vx

@@ -51,8 +51,35 @@ void WriteValue(HKEY key, const wchar_t* name, const std::wstring& value) {
                    static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
 }
 
+constexpr wchar_t kWindowClass[] = L"VexaDesktopChanges";
+
+// Display and work-area changes reach top-level windows (WM_DISPLAYCHANGE, WM_SETTINGCHANGE with
+// SPI_SETWORKAREA) and, on a message-only window, the broadcast of WM_DISPLAYCHANGE: the desktop keeps a
+// hidden top-level window of its own, never shown, whose messages the thread's message loop dispatches.
+LRESULT CALLBACK ChangesProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
 class TXWindowsDesktop : public IXDesktop {
 public:
+    TXWindowsDesktop() {
+        HINSTANCE instance = GetModuleHandleW(nullptr);
+        WNDCLASSEXW cls = {};
+        cls.cbSize = sizeof cls;
+        cls.lpfnWndProc = ChangesProc;
+        cls.hInstance = instance;
+        cls.lpszClassName = kWindowClass;
+        RegisterClassExW(&cls);  // fails harmlessly when a second desktop registers it again
+        m_window = CreateWindowExW(WS_EX_TOOLWINDOW, kWindowClass, L"Vexa desktop changes", WS_POPUP, 0, 0, 0,
+                                   0, nullptr, nullptr, instance, nullptr);
+        if (m_window) SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~TXWindowsDesktop() override {
+        if (m_window) DestroyWindow(m_window);
+    }
+    void Changed() {
+        if (OnDisplayChange) OnDisplayChange();
+    }
+    HWND Window() const { return m_window; }
+
     std::string Name() const override { return "windows"; }
     TXWallpaperMapping Mapping() const override { return TXWallpaperMapping::TiledFromPrimary; }
 
@@ -96,9 +123,25 @@ public:
         }
         return true;
     }
+
+private:
+    HWND m_window = nullptr;
 };
 
+LRESULT CALLBACK ChangesProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    auto* desktop = reinterpret_cast<TXWindowsDesktop*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (desktop &&
+        (message == WM_DISPLAYCHANGE || (message == WM_SETTINGCHANGE && wparam == SPI_SETWORKAREA)))
+        desktop->Changed();
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
 }  // namespace
+
+void* WindowsDesktopWindow(IXDesktop& desktop) {
+    auto* windows = dynamic_cast<TXWindowsDesktop*>(&desktop);
+    return windows ? windows->Window() : nullptr;
+}
 
 std::unique_ptr<IXDesktop> CreateWindowsDesktop() {
     return std::make_unique<TXWindowsDesktop>();

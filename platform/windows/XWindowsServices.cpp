@@ -224,4 +224,20 @@ std::string PrepareSessionBus() {
     return {};
 }
 
+// The iCalendar import and export are not part of the Windows build; the tz database's name of Windows'
+// zone is not needed there.
+std::string SystemTimeZoneName() {
+    return "UTC";
+}
+
+void ReleaseFreeMemory() {
+    HeapCompact(GetProcessHeap(), 0);
+}
+
+const std::vector<std::string>& CompanionProgramFiles(TXCompanion companion) {
+    static const std::vector<std::string> recovery{"VexaPhotoRecovery.exe", "VexaDPR.exe", "dpr.exe"};
+    static const std::vector<std::string> images{"VexaMyImages.exe"};
+    return companion == TXCompanion::PhotoRecovery ? recovery : images;
+}
+
 }  // namespace vx

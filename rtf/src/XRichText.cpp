@@ -567,14 +567,26 @@ private:
         }
     }
 
-    // One byte of the current font's code page.
+    // One byte of the current font's code page. The double-byte code pages of East Asia are not decoded
+    // here: each of their two-byte characters shows as one replacement character, never as the two
+    // unrelated characters its bytes would be in a single-byte code page.
     void PutByte(unsigned char c) {
+        if (m_leadByte) {
+            m_leadByte = false;
+            PutChar(0xFFFD);
+            return;
+        }
         if (c < 0x80) {
             PutChar(c);
             return;
         }
+        const int codePage = CurrentCodePage();
+        if (rtf::IsLeadByte(codePage, c)) {
+            m_leadByte = true;
+            return;
+        }
         std::string utf8;
-        AppendCodePageChar(utf8, c, CurrentCodePage());
+        AppendCodePageChar(utf8, c, codePage);
         size_t i = 0;
         PutChar(DecodeUtf8(utf8, i));
     }
@@ -742,7 +754,6 @@ private:
             return;
         }
         if (kind == Word::Unknown) return;
-        const bool on = !hasParam || param != 0;
         switch (s.Destination) {
             case Dest::FontTable:
                 FontTableWord(kind, param);
@@ -767,6 +778,16 @@ private:
             default:
                 break;
         }
+        if (DestinationWord(kind, param) || DocumentWord(kind, param) ||
+            CharacterWord(kind, !hasParam || param != 0, param) || ParagraphWord(kind, param))
+            return;
+        TextWord(kind, info, param);
+    }
+
+    // A word that starts a destination (tables, pictures, fields, list texts, skipped groups); false when
+    // Kind is none of them.
+    bool DestinationWord(Word kind, int32_t param) {
+        State& s = Top();
         switch (kind) {
             case Word::FontTable:
                 s.Destination = Dest::FontTable;
@@ -812,6 +833,15 @@ private:
             case Word::Skipped:
                 s.Destination = Dest::Skip;
                 break;
+            default:
+                return false;
+        }
+        return true;
+    }
+
+    // A word of the document's character set and default font; false when Kind is none of them.
+    bool DocumentWord(Word kind, int32_t param) {
+        switch (kind) {
             case Word::Readable:
                 break;
             case Word::Ansi:
@@ -823,6 +853,16 @@ private:
             case Word::DefFont:
                 m_defaultFont = param;
                 break;
+            default:
+                return false;
+        }
+        return true;
+    }
+
+    // A character format word (font, size, style, colours); false when Kind is none of them.
+    bool CharacterWord(Word kind, bool on, int32_t param) {
+        State& s = Top();
+        switch (kind) {
             case Word::FontNumber:
                 s.Char.Font = param;
                 break;
@@ -859,6 +899,16 @@ private:
             case Word::ColorBack:
                 s.Char.Highlight = param;
                 break;
+            default:
+                return false;
+        }
+        return true;
+    }
+
+    // A paragraph word (end, alignment, indents, spacing, lists); false when Kind is none of them.
+    bool ParagraphWord(Word kind, int32_t param) {
+        State& s = Top();
+        switch (kind) {
             case Word::Pard:
                 s.Para = ParaProps{};
                 break;
@@ -901,6 +951,16 @@ private:
             case Word::ListNumber:
                 if (param > 0) s.Para.Bullet = true;
                 break;
+            default:
+                return false;
+        }
+        return true;
+    }
+
+    // A word that puts text: a Unicode character with its fallback, or a named character.
+    void TextWord(Word kind, const WordInfo* info, int32_t param) {
+        State& s = Top();
+        switch (kind) {
             case Word::Unicode:
                 PutUnit(static_cast<char16_t>(param));
                 m_fallback = s.FallbackCount;
@@ -1095,6 +1155,7 @@ private:
     char16_t m_highSurrogate = 0;
 
     int m_codePage = 1252;
+    bool m_leadByte = false;  // the first byte of a double-byte character was read
     int m_defaultFont = -1;
     std::map<int, FontEntry> m_fonts;
     FontEntry* m_font = nullptr;
@@ -1118,6 +1179,15 @@ private:
 void AppendCodePageChar(std::string& utf8, unsigned char byte, int codePage) {
     if (byte < 0x80) {
         utf8 += static_cast<char>(byte);
+        return;
+    }
+    // The single bytes of the double-byte code pages: half-width katakana in Shift JIS, the euro sign in
+    // GBK; anything else there is no character of its own.
+    if (codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950) {
+        char32_t cp = 0xFFFD;
+        if (codePage == 932 && byte >= 0xA1 && byte <= 0xDF) cp = 0xFF61 + (byte - 0xA1);
+        if (codePage == 936 && byte == 0x80) cp = 0x20AC;
+        AppendUtf8(utf8, cp);
         return;
     }
     const char16_t* high = rtf::CodePageHigh(codePage);

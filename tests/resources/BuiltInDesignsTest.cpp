@@ -13,7 +13,7 @@
 #include "vexa/design/XPage.h"
 #include "vexa/design/XPrintPage.h"
 #include "vexa/design/XRenderers.h"
-#include "vexa/design/XWallpaper.h"
+#include "vexa/desk/XWallpaper.h"
 #include "vexa/media/XBitmap.h"
 #include "vexa/platform/XQtGui.h"
 #include "vexa/resources/XBuiltInLayouts.h"

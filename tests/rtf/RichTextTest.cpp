@@ -81,6 +81,12 @@ TEST(RichTextReader, ReadsTheFormatOfEveryRun) {
          "[f=Arial:café ][f=Arial CE:čš ][f=Arial Cyr:Ая ][f=Greek:α]"},
         {"document code page", R"({\rtf1\ansi\ansicpg1251 \'c0\'e1\'e2})", "Абв"},
         {"code page 1252 by default", R"({\rtf1 \'80\'93x\'94})", "€“x”"},
+        {"two-byte characters of Shift JIS marked, one mark each",
+         R"({\rtf1\ansi\ansicpg932 \'82\'a0\'82\'a2 x})", "\uFFFD\uFFFD x"},
+        {"a Big5 trail byte in the ASCII range is no letter of its own", R"({\rtf1\ansi\ansicpg950 \'a4@b})",
+         "\uFFFDb"},
+        {"single-byte katakana and GBK's euro", R"({\rtf1\ansi\ansicpg932 \'b1\'dd{\ansicpg936 \'80}})",
+         "ｱﾝ€"},
         {"unicode with one fallback character", R"({\rtf1\uc1\u8364?\u233 e!})", "€é!"},
         {"unicode without fallback", R"({\rtf1\uc0\u8364 x})", "€x"},
         {"unicode with two fallback characters", R"({\rtf1\uc2\u8364\'80\'80x})", "€x"},
@@ -247,6 +253,7 @@ TEST(RichTextReader, CodePageTablesMapEveryByte) {
         {1252, 0xE9, "é"},      {1252, 0x80, "€"}, {1252, 0x81, "\uFFFD"}, {1253, 0xE1, "α"},
         {1254, 0xF0, "ğ"},      {1255, 0xE0, "א"}, {1256, 0xC7, "ا"},      {1257, 0xE8, "č"},
         {1258, 0xD2, "\u0309"}, {874, 0xA1, "ก"},  {437, 0xE9, "é"},       {1252, 'A', "A"},
+        {932, 0xB1, "ｱ"},       {936, 0x80, "€"},  {949, 0xFF, "\uFFFD"},  {1252, 0x9D, "\uFFFD"},
     };
     for (const Byte& b : bytes) {
         std::string out;

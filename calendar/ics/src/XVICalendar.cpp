@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 
@@ -35,18 +34,6 @@ struct IteratorFree {
 };
 using IteratorPtr = std::unique_ptr<icalrecur_iterator, IteratorFree>;
 
-std::string Upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
-std::string Trim(const std::string& s) {
-    const size_t a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
-}
-
 icaltimezone* ZoneByName(const std::string& name) {
     if (name.empty() || name == "UTC" || name == "Etc/UTC" || name == "GMT" || name == "Etc/GMT")
         return icaltimezone_get_utc_timezone();
@@ -55,7 +42,7 @@ icaltimezone* ZoneByName(const std::string& name) {
 }
 
 icaltimezone* LocalZone(const std::string& name) {
-    return ZoneByName(name.empty() ? SystemTimeZoneName() : name);
+    return ZoneByName(name.empty() ? std::string("UTC") : name);
 }
 
 TXDateTime ToDateTime(const icaltimetype& t) {
@@ -131,24 +118,24 @@ std::string Check(const std::string& bytes, int& lineNumber) {
         if (line.text.find_first_not_of(" \t") == std::string::npos) continue;
         size_t n = 0;
         while (n < line.text.size() && NameChar(line.text[n])) ++n;
-        if (!seenCalendar && Upper(line.text) != "BEGIN:VCALENDAR")
+        if (!seenCalendar && UpperAscii(line.text) != "BEGIN:VCALENDAR")
             return "not an iCalendar file (it does not begin with BEGIN:VCALENDAR)";
         if (n == 0 || n == line.text.size() || (line.text[n] != ':' && line.text[n] != ';') ||
             line.text.find(':', n) == std::string::npos)
             return "damaged line (no property name and value)";
-        const std::string name = Upper(line.text.substr(0, n));
+        const std::string name = UpperAscii(line.text.substr(0, n));
         const std::string value = line.text.substr(line.text.find(':', n) + 1);
         if (name == "BEGIN") {
-            if (open.empty() && Upper(value) != "VCALENDAR")
+            if (open.empty() && UpperAscii(value) != "VCALENDAR")
                 return "damaged file (BEGIN:" + value + " outside a calendar)";
-            open.push_back(Upper(value));
+            open.push_back(UpperAscii(value));
             openedAt.push_back(line.number);
             seenCalendar = true;
             continue;
         }
         if (open.empty()) return "damaged file (text after the end of the calendar)";
         if (name == "END") {
-            if (Upper(value) != open.back())
+            if (UpperAscii(value) != open.back())
                 return "damaged file (END:" + value + " where END:" + open.back() + " belongs)";
             open.pop_back();
             openedAt.pop_back();
@@ -352,24 +339,6 @@ const std::string* MatchCategory(const std::string& categories, const TXStrings*
 }
 
 }  // namespace
-
-std::string SystemTimeZoneName() {
-    auto fromPath = [](std::string path) -> std::string {
-        size_t at = path.find("zoneinfo/");
-        return at == std::string::npos ? std::string() : path.substr(at + 9);
-    };
-    if (const char* tz = std::getenv("TZ"); tz && *tz) {
-        std::string name = tz[0] == ':' ? tz + 1 : tz;
-        if (!name.empty() && name[0] == '/') name = fromPath(name);
-        if (!name.empty()) return name;
-    }
-    std::ifstream f("/etc/timezone");
-    std::string name;
-    if (f && std::getline(f, name) && !Trim(name).empty()) return Trim(name);
-    std::error_code ec;
-    std::string link = fromPath(std::filesystem::read_symlink("/etc/localtime", ec).string());
-    return link.empty() ? "UTC" : link;
-}
 
 TXVICalendarImportReport ReadICalendar(const std::string& bytes, const TXVICalendarImportOptions& options,
                                        std::vector<std::unique_ptr<TXCustomVEventObject>>& items,

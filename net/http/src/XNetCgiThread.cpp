@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "vexa/core/XStrings.h"
 #include "vexa/core/XErrors.h"
 #include "vexa/core/XTime.h"
 #include "vexa/net/XNetParams.h"
@@ -19,13 +20,6 @@ std::string StampText(TXDateTime stamp) {
     char text[32];
     std::snprintf(text, sizeof text, "%04d.%02d.%02d %02d:%02d", p.year, p.month, p.day, p.hour, p.minute);
     return text;
-}
-
-std::string Trim(const std::string& s) {
-    const size_t a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos) return {};
-    const size_t b = s.find_last_not_of(" \t\r\n");
-    return s.substr(a, b - a + 1);
 }
 
 }  // namespace

@@ -41,6 +41,35 @@ TEST(WindowsDesktopTest, ListsEveryMonitorWithThePrimaryOneFirstAtTheOrigin) {
     }
 }
 
+// A change of the display (broadcast to top-level windows) or of a work area reaches OnDisplayChange through
+// the thread's message loop; other messages do not.
+TEST(WindowsDesktopTest, DisplayAndWorkAreaChangesReachTheOwner) {
+    auto desktop = CreateWindowsDesktop();
+    int changes = 0;
+    desktop->OnDisplayChange = [&] { ++changes; };
+    HWND window = static_cast<HWND>(WindowsDesktopWindow(*desktop));
+    ASSERT_NE(window, nullptr);
+    auto pump = [] {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    };
+    const struct {
+        UINT message;
+        WPARAM wparam;
+        int expected;
+    } cases[] = {{WM_DISPLAYCHANGE, 32, 1},
+                 {WM_SETTINGCHANGE, SPI_SETWORKAREA, 2},
+                 {WM_SETTINGCHANGE, 0, 2},
+                 {WM_TIMECHANGE, 0, 2}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(PostMessageW(window, c.message, c.wparam, 0));
+        pump();
+        EXPECT_EQ(changes, c.expected) << "message " << c.message;
+    }
+    desktop.reset();  // its window goes with it
+    EXPECT_FALSE(IsWindow(window));
+}
+
 TEST(WindowsDesktopTest, SetsTheTiledWallpaperThroughTheRegistryAndTheSystemCall) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vexa-win-desktop";
     std::filesystem::create_directories(dir);

@@ -1,4 +1,4 @@
-// The desktops the wallpaper is set on (IXDesktop of vexa/design/XDesktop.h) on Linux and without a display:
+// The desktops the wallpaper is set on (IXDesktop of vexa/desk/XDesktop.h) on Linux and without a display:
 // GNOME and its relatives through gsettings, KDE Plasma through its shell's script interface, XFCE through
 // xfconf, any other X11 desktop through the root window's pixmap, and "headless", where only the files the
 // engine writes are the wallpaper. Which one is used follows the session (DetectDesktop) unless the user
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "vexa/design/XDesktop.h"
+#include "vexa/desk/XDesktop.h"
 
 namespace vx {
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "vexa/core/XSystem.h"
 
@@ -43,6 +44,15 @@ std::string InstanceAddress(const std::string& title);
 // named in DBUS_SESSION_BUS_ADDRESS, else the user's bus in the runtime folder. A session without a bus
 // gets none: no bus daemon is started for it. Returns a line for the user when there is no bus.
 std::string PrepareSessionBus();
+
+// The system's time zone as the tz database names it ("Europe/Berlin"); "UTC" when it cannot tell.
+std::string SystemTimeZoneName();
+// Gives memory the program freed back to the system (after a refresh of large pictures).
+void ReleaseFreeMemory();
+// The companion programs, started from the executable's folder when they are installed.
+enum class TXCompanion { PhotoRecovery, MyImages };
+// Their file names on this platform, in the order they are tried.
+const std::vector<std::string>& CompanionProgramFiles(TXCompanion companion);
 
 // The services as one object, built from the platform's classes.
 template <class TFolders, class TShell, class TStore, class TInstance, class TCommitter>

@@ -23,7 +23,8 @@ struct TXVICalendarImportOptions {
     // The years a rule our recurrence rules cannot express is spread over as single occurrences; 0 and 0
     // for this year and the next two.
     int windowFrom = 0, windowTo = 0;
-    // The local time zone ("Europe/Berlin", "UTC"); empty for the system's.
+    // The local time zone ("Europe/Berlin", "UTC"; the platform's SystemTimeZoneName tells the system's);
+    // empty for UTC.
     std::string localZone;
     // Hard cap on the single occurrences one expanded item gives.
     int maxOccurrences = 2000;
@@ -69,8 +70,5 @@ std::string ExportICalendar(TXVCalendars& calendars, const TXVICalendarExportOpt
 // The same, saved through the safe save; false when the file cannot be written.
 bool ExportICalendarFile(TXVCalendars& calendars, const std::string& fileName,
                          const TXVICalendarExportOptions& options = {});
-
-// The system's time zone name as the iCalendar library knows it ("UTC" when none can be found).
-std::string SystemTimeZoneName();
 
 }  // namespace vx

@@ -1,4 +1,4 @@
-#include "vexa/design/XFotoDeskEngine.h"
+#include "vexa/desk/XFotoDeskEngine.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,7 +12,7 @@
 #include "vexa/core/XSystem.h"
 #include "vexa/core/XTime.h"
 #include "vexa/design/XRenderers.h"
-#include "vexa/design/XWallpaper.h"
+#include "vexa/desk/XWallpaper.h"
 #include "vexa/media/XBlend.h"
 #include "vexa/media/XGradient.h"
 #include "vexa/packs/XFotoPackEngine.h"

@@ -13,7 +13,7 @@
 
 #include "vexa/core/XComponent.h"
 #include "vexa/design/XDataDefaults.h"
-#include "vexa/design/XDesktop.h"
+#include "vexa/desk/XDesktop.h"
 #include "vexa/design/XHitItems.h"
 #include "vexa/design/XPage.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "DesignTestUtil.h"
-#include "vexa/design/XWallpaper.h"
+#include "design/DesignTestUtil.h"
+#include "vexa/desk/XWallpaper.h"
 #include "vexa/packs/XFotoPack.h"
 #include "vexa/settings/XFotoDeskIni.h"
 

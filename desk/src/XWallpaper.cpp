@@ -1,4 +1,4 @@
-#include "vexa/design/XWallpaper.h"
+#include "vexa/desk/XWallpaper.h"
 
 #include <cmath>
 

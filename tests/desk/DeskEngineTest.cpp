@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "DesignTestUtil.h"
+#include "design/DesignTestUtil.h"
 #include "mock/PixelProbe.h"
 #include "vexa/core/XSystem.h"
 #include "vexa/core/XTime.h"
 #include "vexa/design/XFixedMetricsCanvas.h"
-#include "vexa/design/XFotoDeskEngine.h"
+#include "vexa/desk/XFotoDeskEngine.h"
 #include "vexa/media/XBitmap.h"
 #include "vexa/packs/XFotoPackFiler.h"
 #include "vexa/packs/XFotoPackHeaders.h"
