@@ -16,6 +16,8 @@ mkdir -p build/fuzz/corpus build/fuzz/findings
 # The shipped designs of each family seed the stored-page reader too.
 for design in 1_s 182_q_j 334_s 104_s 501_q_j; do cp "resources/layouts/$design.txt" build/fuzz/seeds/design_page/; done
 cp "resources/print/Image top - 12 months - portrait - white.txt" resources/slide/SlideLayout.txt build/fuzz/seeds/design_page/
+# Pictures other programs wrote (CMYK, YCCK, Exif orientations in both byte orders) seed the JPEG decoder.
+cp tests/data/media/*.jpg build/fuzz/seeds/jpeg/
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # One target per core at a time; the reports follow in the order of the list.
 fuzz_one() {

@@ -35,6 +35,11 @@ public:
         std::fflush(stderr);
     }
 
+    // Wipes the bar's line, so that a message can take it.
+    void Clear() {
+        if (m_on) std::fprintf(stderr, "\r%*s\r", 80, "");
+    }
+
 private:
     int m_total;
     bool m_on;
@@ -130,6 +135,7 @@ int Create(const Args& args) {
 
     std::set<std::string> names;
     TXProgressBar bar(static_cast<int>(images.size()));
+    int skipped = 0;
     for (size_t i = 0; i < images.size(); ++i) {
         const Source& source = images[i];
         const std::string base = source.file.empty() ? "Generated" : Stem(source.file);
@@ -141,9 +147,17 @@ int Create(const Args& args) {
         if (source.file.empty())
             GeneratePhoto(static_cast<int>(i), *foto, thumbnail);
         else if (!ReadFileBytes(source.file, bytes))
-            return Fail(source.file, "cannot read the file", errFileOpen);
-        else if (!LoadFotoFromPicture(bytes, *foto, thumbnail, why))
-            return Fail(source.file, why, errRead);
+            why = "cannot read the file";
+        else
+            LoadFotoFromPicture(bytes, *foto, thumbnail, why);
+        if (!why.empty()) {
+            // One bad picture does not cost the others: it is left out, and said.
+            pack.Fotos.Delete(pack.Fotos.Count() - 1);
+            bar.Clear();
+            std::fprintf(stderr, "vexa-tool: %s: %s; skipped\n", source.file.c_str(), why.c_str());
+            ++skipped;
+            continue;
+        }
         std::string name = base;
         for (int n = 2; !names.insert(name).second; ++n) name = base + "-" + std::to_string(n);
         foto->SetName(name);
@@ -153,9 +167,14 @@ int Create(const Args& args) {
             if (!source.author.empty()) info->Author.SetText(9, source.author);
             if (!source.license.empty()) info->License.SetText(9, source.license);
         }
+        if (h.FotoNames.empty()) h.Thn->LoadFromBitmap(thumbnail, kJpegClass, kFotoThnQuality);
         h.FotoNames.push_back(name);
-        if (i == 0) h.Thn->LoadFromBitmap(thumbnail, kJpegClass, kFotoThnQuality);
     }
+    if (h.FotoNames.empty())
+        return Fail(
+            out,
+            "no picture could be used (" + std::to_string(skipped) + " skipped); the pack was not written",
+            errRead);
     h.FotoCount = static_cast<int32_t>(h.FotoNames.size());
     bar.Show(h.FotoCount, "saving " + out);
     if (!SafeSaveObjectToFile(pack, FilerOf<TXFotoPackFiler>(), 0, out))

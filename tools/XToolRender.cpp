@@ -1,8 +1,12 @@
 // vexa-tool render: one monitor's wallpaper as the desk engine composes it, written as BMP or PNG, with its
 // clickable areas as JSON.
 #include <QGuiApplication>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
+#include <memory>
 
 #include "XJson.h"
 #include "XToolCommon.h"
@@ -211,48 +215,57 @@ int WriteThumbnails(const std::string& folder, const TXWallpaperInput& wallpaper
     return kExitOk;
 }
 
-}  // namespace
-
-int RenderCommand(const Args& args) {
+// What the command line asked for, and whether it asked for it in a way the command can do.
+struct RenderRequest {
     RenderOptions o;
     bool sized = false;
+    bool sheets = false;  // a contact sheet or the thumbnails instead of one wallpaper
+    TXDateTime today = 0;
+};
+
+// Reads the options into Request; an exit status when they are wrong, else -1.
+int ParseRenderOptions(const Args& args, RenderRequest& request) {
+    RenderOptions& o = request.o;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (i + 1 >= args.size()) return Usage("render: " + a + " needs a value");
         const std::string& v = args[++i];
-        if (a == "--size") {
+        const std::pair<const char*, std::string*> text[] = {{"--layout", &o.layout},
+                                                             {"--date", &o.date},
+                                                             {"--data", &o.data},
+                                                             {"--photo", &o.photo},
+                                                             {"--image", &o.image},
+                                                             {"--out", &o.out},
+                                                             {"--sheet", &o.sheet},
+                                                             {"--print-sheet", &o.printSheet},
+                                                             {"--thumbnails", &o.thumbnails}};
+        const auto named =
+            std::find_if(std::begin(text), std::end(text), [&](const auto& t) { return a == t.first; });
+        if (named != std::end(text)) {
+            *named->second = v;
+        } else if (a == "--size") {
             if (!ParseSize(v, o.width, o.height))
                 return Fail(v, "the size must be WxH with sides from 16 to 16384", errRead);
-            sized = true;
+            request.sized = true;
         } else if (a == "--work-area") {
             if (!ParseArea(v, o.workArea)) return Fail(v, "the work area must be L,T,R,B in pixels", errRead);
-        } else if (a == "--layout") {
-            o.layout = v;
-        } else if (a == "--date") {
-            o.date = v;
-        } else if (a == "--data") {
-            o.data = v;
-        } else if (a == "--photo") {
-            o.photo = v;
-        } else if (a == "--image") {
-            o.image = v;
-        } else if (a == "--out") {
-            o.out = v;
-        } else if (a == "--sheet") {
-            o.sheet = v;
-        } else if (a == "--print-sheet") {
-            o.printSheet = v;
-        } else if (a == "--thumbnails") {
-            o.thumbnails = v;
         } else {
             return Usage("render: unknown option " + a);
         }
     }
-    const bool sheets = !o.sheet.empty() || !o.printSheet.empty() || !o.thumbnails.empty();
-    if (!sized && o.printSheet.empty() && o.thumbnails.empty()) return Usage("render needs --size WxH");
-    if (!o.sheet.empty() && !sized) return Usage("render --sheet needs --size WxH");
+    return -1;
+}
+
+// Checks that the options go together and fills in what follows from them; an exit status when they do not,
+// else -1.
+int CheckRenderOptions(RenderRequest& request) {
+    RenderOptions& o = request.o;
+    request.sheets = !o.sheet.empty() || !o.printSheet.empty() || !o.thumbnails.empty();
+    if (!request.sized && o.printSheet.empty() && o.thumbnails.empty())
+        return Usage("render needs --size WxH");
+    if (!o.sheet.empty() && !request.sized) return Usage("render --sheet needs --size WxH");
     if (!o.photo.empty() && !o.image.empty()) return Usage("render takes --photo or --image, not both");
-    if (sheets && !o.layout.empty()) return Usage("render takes --layout or a sheet, not both");
+    if (request.sheets && !o.layout.empty()) return Usage("render takes --layout or a sheet, not both");
     if (!o.sheet.empty() + !o.printSheet.empty() + !o.thumbnails.empty() > 1)
         return Usage("render makes one of --sheet, --print-sheet and --thumbnails at a time");
     if (!o.sheet.empty()) o.out = o.sheet;
@@ -264,11 +277,14 @@ int RenderCommand(const Args& args) {
     if (!o.workArea.IsEmpty() && (o.workArea.Left < 0 || o.workArea.Top < 0 || o.workArea.Right > o.width ||
                                   o.workArea.Bottom > o.height))
         return Fail(o.out, "the work area lies outside the monitor", errRead);
-    TXDateTime today = std::floor(TXSystemTimeSource::Instance().LocalNow());
-    if (!o.date.empty() && !ParseDateTime(o.date, today))
+    request.today = std::floor(TXSystemTimeSource::Instance().LocalNow());
+    if (!o.date.empty() && !ParseDateTime(o.date, request.today))
         return Fail(o.date, "not a date (YYYY-MM-DD)", errRead);
+    return -1;
+}
 
-    // Text needs the Qt canvas, which needs a GUI application; without a display it draws off screen.
+// Text needs the Qt canvas, which needs a GUI application; without a display it draws off screen.
+std::unique_ptr<QGuiApplication> StartGui() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // Qt's notes on the environment (a missing runtime folder, font fallbacks) are not the command's output.
     if (qEnvironmentVariableIsEmpty("VEXA_QT_MESSAGES"))
@@ -279,119 +295,144 @@ int RenderCommand(const Args& args) {
     static int qtArgc = 1;
     static char qtName[] = "vexa-tool";
     static char* qtArgv[] = {qtName, nullptr};
-    QGuiApplication gui(qtArgc, qtArgv);
+    auto gui = std::make_unique<QGuiApplication>(qtArgc, qtArgv);
     InstallQtCanvas();
     RegisterDesignClasses();
     RegisterSettingsClasses();
+    return gui;
+}
 
-    TXAPApp& app = TXAPApp::Instance();
-    app.ExeFolder = ProgramFolder();
-    std::unique_ptr<TXFotoDeskIni> settings(MakeComponent<TXFotoDeskIni>().release());
+// The settings and the calendar of a data folder (the defaults and no calendar without one).
+struct RenderData {
+    std::unique_ptr<TXFotoDeskIni> settings{MakeComponent<TXFotoDeskIni>().release()};
     std::unique_ptr<TXVCalendars> calendars;
     XComponentPtr<TXVActiveCalendarEngine> engine;
-    if (!o.data.empty()) {
-        std::error_code ec;
-        if (!std::filesystem::is_directory(PathFromUtf8(o.data), ec))
-            return Fail(o.data, "no such folder", errFileOpen);
-        app.DataFolder = WithDelimiter(o.data);
-        const std::string ini = app.DataFolder + "vexa.ini";
-        if (std::filesystem::exists(PathFromUtf8(ini), ec) && !settings->LoadFromFile(ini))
-            return Fail(ini, "the settings cannot be read", errRead);
-        calendars.reset(New<TXVCalendars>());
-        calendars->OpenStore(app.DataFolder + "Calendars");
-        engine = MakeComponent<TXVActiveCalendarEngine>();
-        engine->SetCalendars(calendars.get());
-    }
-    const TXFotoDesignIniObject& design = *settings->Desktop->Monitor(0)->Design;
+};
 
-    // The layout.
+int OpenDataFolder(const std::string& folder, RenderData& data) {
+    TXAPApp& app = TXAPApp::Instance();
+    app.ExeFolder = ProgramFolder();
+    if (folder.empty()) return -1;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(PathFromUtf8(folder), ec))
+        return Fail(folder, "no such folder", errFileOpen);
+    app.DataFolder = WithDelimiter(folder);
+    const std::string ini = app.DataFolder + "vexa.ini";
+    if (std::filesystem::exists(PathFromUtf8(ini), ec) && !data.settings->LoadFromFile(ini))
+        return Fail(ini, "the settings cannot be read", errRead);
+    data.calendars.reset(New<TXVCalendars>());
+    data.calendars->OpenStore(app.DataFolder + "Calendars");
+    data.engine = MakeComponent<TXVActiveCalendarEngine>();
+    data.engine->SetCalendars(data.calendars.get());
+    return -1;
+}
+
+// The layout named on the command line, or the one the settings name.
+int LoadLayout(const RenderOptions& o, const TXFotoDesignIniObject& design, TXPageObject& layout) {
     std::string text, shown;
     const bool fromSettings = o.layout.empty();
-    if (!sheets && !LayoutText(fromSettings ? design.LayoutID : o.layout, fromSettings, text, shown))
+    if (!LayoutText(fromSettings ? design.LayoutID : o.layout, fromSettings, text, shown))
         return Fail(o.layout, "no layout of that name and no such file", errFileOpen);
-    auto layout = MakeOwned<TXPageObject>();
     int line = 0;
-    if (!sheets && !LoadDesignText(text, *layout, nullptr, &line))
+    if (!LoadDesignText(text, layout, nullptr, &line))
         return Fail(shown, "not a stored page: unreadable at line " + std::to_string(line), errRead);
+    return -1;
+}
 
-    // The photo: a picture file, a pack's photo, or the first photo of the first installed pack.
-    TXFotoPackHeaders headers;
-    if (o.data.empty()) headers.SearchFolders.resize(1);  // "<exe>Pictures/" only
-    auto packs = MakeComponent<TXCustomFotoPackEngine>();
-    TXFotoPack single;
-    const TXFotoPack* pack = nullptr;
+// A picture file as the photo of a pack of its own. It is decoded once here, so that what the wallpaper
+// cannot show is said instead of leaving the background empty: a damaged picture is refused; of a truncated
+// JPEG the part that was decoded is shown, and Truncated tells the caller to say so.
+int LoadImageFile(const std::string& file, TXFotoPack& single, bool& truncated) {
+    std::string bytes;
+    if (!ReadFileBytes(file, bytes)) return Fail(file, "cannot be read", errFileOpen);
+    int w = 0, h = 0;
+    std::string cls = DetectGraphicClass(bytes);
+    if (cls.empty() || cls == kIconClass || !ImageSize(cls, bytes, w, h) || !BitmapSizeAllowed(w, h))
+        return Fail(file, "not a JPEG, PNG or BMP picture", errRead);
+    TXDecodeNotes notes;
+    notes.KeepTruncated = true;
+    TXBitmap probe;
+    // A JPEG's every scan is read at an eighth of its size too: its damage shows without the full decode.
+    if (!DecodeImage(cls, bytes, probe, notes, cls == kJpegClass ? 8 : 1))
+        return Fail(file, notes.Problem, errRead);
+    truncated = notes.Truncated;
+    if (truncated) {
+        // What was decoded, kept as a bitmap: the wallpaper draws it like any photo.
+        TXBitmap partial;
+        if (!DecodeImage(cls, bytes, partial, notes) || !EncodeImage(kBitmapClass, partial, bytes))
+            return Fail(file, notes.Problem, errRead);
+        cls = kBitmapClass;
+        w = partial.Width();
+        h = partial.Height();
+    }
+    TXImageObject& picture = single.Foto().Data();
+    picture.SetBytes(bytes);
+    picture.DataClass = cls;
+    picture.Width = w;
+    picture.Height = h;
+    return -1;
+}
+
+// The photo: a picture file, a pack's photo, or the first photo of the first installed pack (none: the
+// calendar on a plain background).
+int ChoosePhoto(const RenderOptions& o, TXFotoPackHeaders& headers, TXCustomFotoPackEngine& packs,
+                TXFotoPack& single, const TXFotoPack*& pack, bool& truncated) {
+    pack = nullptr;
     if (!o.image.empty()) {
-        // The picture as it is (no thumbnail, no decoding here: the background decodes it for its size).
-        std::string bytes;
-        if (!ReadFileBytes(o.image, bytes)) return Fail(o.image, "cannot be read", errFileOpen);
-        TXImageObject& picture = single.Foto().Data();
-        int w = 0, h = 0;
-        const std::string cls = DetectGraphicClass(bytes);
-        if (cls.empty() || cls == kIconClass || !ImageSize(cls, bytes, w, h) || !BitmapSizeAllowed(w, h))
-            return Fail(o.image, "not a JPEG, PNG or BMP picture", errRead);
-        picture.SetBytes(bytes);
-        picture.DataClass = cls;
-        picture.Width = w;
-        picture.Height = h;
+        if (int status = LoadImageFile(o.image, single, truncated); status >= 0) return status;
         pack = &single;
-    } else {
-        headers.Refresh();
-        packs->SetHeaders(&headers);
-        bool loaded = false;
-        if (!o.photo.empty())
-            loaded = packs->LoadFotoByName(o.photo, 0);
-        else if (headers.Count() > 0)
-            loaded = packs->LoadPack(headers.Header(0).RelativeName, 0) && packs->LoadFoto(0, 0);
-        if (!o.photo.empty() && !loaded)
-            return Fail(o.photo, "no such photo in the installed packs", errFileOpen);
-        pack = loaded ? packs->Pack() : nullptr;
+        return -1;
     }
+    if (o.data.empty()) headers.SearchFolders.resize(1);  // "<exe>Pictures/" only
+    headers.Refresh();
+    packs.SetHeaders(&headers);
+    bool loaded = false;
+    if (!o.photo.empty())
+        loaded = packs.LoadFotoByName(o.photo, 0);
+    else if (headers.Count() > 0)
+        loaded = packs.LoadPack(headers.Header(0).RelativeName, 0) && packs.LoadFoto(0, 0);
+    if (!o.photo.empty() && !loaded)
+        return Fail(o.photo, "no such photo in the installed packs", errFileOpen);
+    pack = loaded ? packs.Pack() : nullptr;
+    return -1;
+}
 
-    TXFormatSettingsObject format;
-    FillFormatsFromLocale(format);
-    TXWallpaperInput in;
-    in.Width = o.width;
-    in.Height = o.height;
-    in.WorkArea = o.workArea;
-    in.Today = today;
-    in.Format = &format;
-    in.Calendar = engine.get();
-    in.Pack = pack;
-    in.Design = &design;
-    if (!o.sheet.empty() || !o.printSheet.empty() || !o.thumbnails.empty()) {
-        const TXDateParts day = DecodeDateTime(today);
-        TXPrintInput print;
-        print.Month = day.month;
-        print.Year = day.year;
-        print.Format = &format;
-        print.Calendar = engine.get();
-        print.Pack = pack;
-        print.Print = settings->PrintDesign.get();
-        if (!o.thumbnails.empty()) return WriteThumbnails(o.thumbnails, in, print);
-        std::vector<Picture> pictures;
-        if (!o.printSheet.empty()) {
-            constexpr int kBox = 420;
-            return RenderPrintTemplates(print, kBox, pictures)
-                       ? WriteSheet(o.printSheet, pictures, kBox, kBox)
-                       : kExitFailure;
-        }
-        // A quarter of the monitor's width, at most 480 pixels.
-        const int cellW = std::min(480, std::max(16, in.Width / 4));
-        const int cellH = std::max(1, static_cast<int>(int64_t{in.Height} * cellW / in.Width));
-        return RenderLayouts(in, cellW, cellH, pictures) ? WriteSheet(o.sheet, pictures, cellW, cellH)
-                                                         : kExitFailure;
+// The contact sheet of the layouts or of the print templates, or the thumbnails.
+int RenderSheets(const RenderOptions& o, const TXWallpaperInput& in, const TXFotoDeskIni& settings) {
+    const TXDateParts day = DecodeDateTime(in.Today);
+    TXPrintInput print;
+    print.Month = day.month;
+    print.Year = day.year;
+    print.Format = in.Format;
+    print.Calendar = in.Calendar;
+    print.Pack = in.Pack;
+    print.Print = settings.PrintDesign.get();
+    if (!o.thumbnails.empty()) return WriteThumbnails(o.thumbnails, in, print);
+    std::vector<Picture> pictures;
+    if (!o.printSheet.empty()) {
+        constexpr int kBox = 420;
+        return RenderPrintTemplates(print, kBox, pictures) ? WriteSheet(o.printSheet, pictures, kBox, kBox)
+                                                           : kExitFailure;
     }
+    // A quarter of the monitor's width, at most 480 pixels.
+    const int cellW = std::min(480, std::max(16, in.Width / 4));
+    const int cellH = std::max(1, static_cast<int>(int64_t{in.Height} * cellW / in.Width));
+    return RenderLayouts(in, cellW, cellH, pictures) ? WriteSheet(o.sheet, pictures, cellW, cellH)
+                                                     : kExitFailure;
+}
+
+// One monitor's wallpaper from the layout, written to Out, with its clickable areas as JSON on stdout.
+int RenderWallpaper(const std::string& out, const TXPageObject& layout, const TXWallpaperInput& in) {
     auto page = MakeOwned<TXPageObject>();
     TXDDefaultList photoDefaults;
-    ComposeWallpaperPage(*page, *layout, in, photoDefaults);
+    ComposeWallpaperPage(*page, layout, in, photoDefaults);
     TXBitmap bitmap;
-    if (!RenderPreview(*page, bitmap)) return Fail(o.out, "the page gives no picture", errRead);
-    if (!WritePicture(o.out, bitmap)) return Fail(o.out, "cannot be written", errWrite);
-
+    if (!RenderPreview(*page, bitmap)) return Fail(out, "the page gives no picture", errRead);
+    if (!WritePicture(out, bitmap)) return Fail(out, "cannot be written", errWrite);
     TXAreaCollection hits;
     page->CollectHits(hits);
     TXJson j;
-    j["out"] = o.out;
+    j["out"] = out;
     j["hits"] = TXJson::array();
     for (int i = 0; i < hits.Count(); ++i) {
         const TXHitAreaItem& h = *hits.Item(i);
@@ -402,6 +443,48 @@ int RenderCommand(const Args& args) {
     }
     std::printf("%s\n", JsonText(j).c_str());
     return kExitOk;
+}
+
+}  // namespace
+
+int RenderCommand(const Args& args) {
+    RenderRequest request;
+    if (int status = ParseRenderOptions(args, request); status >= 0) return status;
+    if (int status = CheckRenderOptions(request); status >= 0) return status;
+    const RenderOptions& o = request.o;
+    const std::unique_ptr<QGuiApplication> gui = StartGui();
+    RenderData data;
+    if (int status = OpenDataFolder(o.data, data); status >= 0) return status;
+    const TXFotoDesignIniObject& design = *data.settings->Desktop->Monitor(0)->Design;
+    auto layout = MakeOwned<TXPageObject>();
+    if (!request.sheets)
+        if (int status = LoadLayout(o, design, *layout); status >= 0) return status;
+    TXFotoPackHeaders headers;
+    auto packs = MakeComponent<TXCustomFotoPackEngine>();
+    TXFotoPack single;
+    const TXFotoPack* pack = nullptr;
+    bool truncated = false;
+    if (int status = ChoosePhoto(o, headers, *packs, single, pack, truncated); status >= 0) return status;
+
+    TXFormatSettingsObject format;
+    FillFormatsFromLocale(format);
+    TXWallpaperInput in;
+    in.Width = o.width;
+    in.Height = o.height;
+    in.WorkArea = o.workArea;
+    in.Today = request.today;
+    in.Format = &format;
+    in.Calendar = data.engine.get();
+    in.Pack = pack;
+    in.Design = &design;
+    const int status =
+        request.sheets ? RenderSheets(o, in, *data.settings) : RenderWallpaper(o.out, *layout, in);
+    if (status == kExitOk && truncated)
+        return Fail(
+            o.image,
+            "the picture is truncated: its data end before its last row; the part that was decoded is shown",
+            errRead);
+    return status;
 }
 
 }  // namespace vx::tool

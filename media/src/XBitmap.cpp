@@ -100,6 +100,25 @@ bool DecodeImage(const std::string& dataClass, const std::string& bytes, TXBitma
     return ok;
 }
 
+bool DecodeImage(const std::string& dataClass, const std::string& bytes, TXBitmap& out, TXDecodeNotes& notes,
+                 int scaleDenom, int64_t maxPixels) {
+    if (dataClass == kJpegClass) return DecodeJpeg(bytes, out, notes, scaleDenom, maxPixels);
+    notes.Truncated = false;
+    notes.Orientation = 1;
+    notes.Problem.clear();
+    if (DecodeImage(dataClass, bytes, out, scaleDenom, maxPixels)) return true;
+    int w = 0, h = 0;
+    if (!IsGraphicClass(dataClass))
+        notes.Problem = "not a picture Vexa reads";
+    else if (!ImageSize(dataClass, bytes, w, h))
+        notes.Problem = "the picture's header is damaged";
+    else if (!BitmapSizeAllowed(w, h, 24, maxPixels))
+        notes.Problem = "the picture is too large";
+    else
+        notes.Problem = "the picture's data are damaged or of a kind Vexa does not read";
+    return false;
+}
+
 bool EncodeImage(const std::string& dataClass, const TXBitmap& bitmap, std::string& out, int quality) {
     out.clear();
     if (bitmap.Empty()) return false;
@@ -165,15 +184,25 @@ void FitWithin(int width, int height, int maxWidth, int maxHeight, int& outWidth
 
 bool DecodeThumbnail(const std::string& dataClass, const std::string& bytes, int maxWidth, int maxHeight,
                      TXBitmap& out) {
+    TXDecodeNotes notes;
+    return DecodeThumbnail(dataClass, bytes, maxWidth, maxHeight, out, notes);
+}
+
+bool DecodeThumbnail(const std::string& dataClass, const std::string& bytes, int maxWidth, int maxHeight,
+                     TXBitmap& out, TXDecodeNotes& notes) {
     int w = 0, h = 0;
-    if (!ImageSize(dataClass, bytes, w, h)) return false;
+    if (!ImageSize(dataClass, bytes, w, h)) {
+        notes.Problem =
+            IsGraphicClass(dataClass) ? "the picture's header is damaged" : "not a picture Vexa reads";
+        return false;
+    }
     int tw = 0, th = 0;
     FitWithin(w, h, maxWidth, maxHeight, tw, th);
     int denom = 1;
     if (dataClass == kJpegClass)
         while (denom < 8 && (w / (denom * 2)) >= tw && (h / (denom * 2)) >= th) denom *= 2;
     TXBitmap decoded;
-    if (!DecodeImage(dataClass, bytes, decoded, denom)) return false;
+    if (!DecodeImage(dataClass, bytes, decoded, notes, denom)) return false;
     tw = std::min(tw, decoded.Width());
     th = std::min(th, decoded.Height());
     if (tw == decoded.Width() && th == decoded.Height()) {

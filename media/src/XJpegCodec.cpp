@@ -18,18 +18,26 @@ namespace {
 struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
+    bool keepTruncated;  // a picture whose data break off is decoded to its end, grey past the break
+    bool truncated;      // the data broke off before the last row
+    char message[JMSG_LENGTH_MAX];  // the library's words for the error that ended decoding
 };
 
 void OnError(j_common_ptr cinfo) {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
     std::longjmp(err->jump, 1);
 }
 void OnMessage(j_common_ptr) {}  // warnings stay silent
 
 // Warnings stay silent too, except the one that says the compressed data broke off (at the end of the
-// file or at a marker) before the picture was complete: the decoder would fill the rest with grey.
+// file or at a marker) before the picture was complete: the decoder fills the rest with grey. That is an
+// error unless the caller keeps truncated pictures; it always learns of it.
 void OnEmit(j_common_ptr cinfo, int level) {
-    if (level < 0 && cinfo->err->msg_code == JWRN_HIT_MARKER) OnError(cinfo);
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    if (level >= 0 || cinfo->err->msg_code != JWRN_HIT_MARKER) return;
+    err->truncated = true;
+    if (!err->keepTruncated) OnError(cinfo);
 }
 
 // A progressive JPEG may hold any number of tiny scans, each a pass over the whole picture; more than any
@@ -40,11 +48,35 @@ void OnProgress(j_common_ptr cinfo) {
         OnError(cinfo);
 }
 
+inline uint8_t Times(unsigned a, unsigned b) {  // a · b / 255, rounded
+    const unsigned p = a * b + 128;
+    return static_cast<uint8_t>((p + (p >> 8)) >> 8);
+}
+
+// CMYK (the decoder turns YCCK into CMYK too) to our BGR. Adobe's programs store the inks inverted (255 is
+// no ink) and mark their files with the Adobe segment; other CMYK files hold the inks as they are.
+void CmykToBgr(const JSAMPLE* cmyk, uint8_t* bgr, JDIMENSION width, bool inverted) {
+    for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+        const unsigned c = inverted ? cmyk[0] : 255u - cmyk[0], m = inverted ? cmyk[1] : 255u - cmyk[1],
+                       y = inverted ? cmyk[2] : 255u - cmyk[2], k = inverted ? cmyk[3] : 255u - cmyk[3];
+        bgr[0] = Times(y, k);
+        bgr[1] = Times(m, k);
+        bgr[2] = Times(c, k);
+    }
+}
+
+// What DecodeInto reports besides the pixels.
+struct DecodeOutcome {
+    int width = 0, height = 0;  // the stored picture's size (header only)
+    bool truncated = false;
+    char message[JMSG_LENGTH_MAX] = {};
+};
+
 // Runs the decoder in a function that holds no C++ objects with destructors, so that longjmp is safe.
-// RowsDone, when given, hears of every batch of finished rows.
-bool DecodeInto(const unsigned char* data, unsigned long size, TXBitmap* out, int* width, int* height,
-                int scaleDenom, int64_t maxPixels, bool headerOnly, TXRowsDone rowsDone = nullptr,
-                void* context = nullptr) {
+// RowsDone, when given, hears of every batch of finished rows. The pixels come as stored: no orientation.
+bool DecodeInto(const unsigned char* data, unsigned long size, TXBitmap* out, DecodeOutcome* outcome,
+                int scaleDenom, int64_t maxPixels, bool headerOnly, bool keepTruncated,
+                TXRowsDone rowsDone = nullptr, void* context = nullptr) {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
     jpeg_progress_mgr progress;
@@ -52,7 +84,12 @@ bool DecodeInto(const unsigned char* data, unsigned long size, TXBitmap* out, in
     err.pub.error_exit = OnError;
     err.pub.output_message = OnMessage;
     err.pub.emit_message = OnEmit;
+    err.keepTruncated = keepTruncated;
+    err.truncated = false;
+    err.message[0] = '\0';
     if (setjmp(err.jump)) {
+        outcome->truncated = err.truncated;
+        std::memcpy(outcome->message, err.message, sizeof err.message);
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
@@ -69,49 +106,66 @@ bool DecodeInto(const unsigned char* data, unsigned long size, TXBitmap* out, in
         return false;
     }
     if (headerOnly) {
-        *width = static_cast<int>(cinfo.image_width);
-        *height = static_cast<int>(cinfo.image_height);
+        outcome->width = static_cast<int>(cinfo.image_width);
+        outcome->height = static_cast<int>(cinfo.image_height);
         jpeg_destroy_decompress(&cinfo);
         return true;
     }
     cinfo.scale_num = 1;
     cinfo.scale_denom =
         static_cast<unsigned>(scaleDenom == 2 || scaleDenom == 4 || scaleDenom == 8 ? scaleDenom : 1);
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    const bool inverted = cmyk && cinfo.saw_Adobe_marker;
+    const int components = cmyk ? 4 : 3;
 #ifdef JCS_EXTENSIONS
-    cinfo.out_color_space = JCS_EXT_BGR;  // our byte order, straight from the decoder
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;  // our byte order, straight from the decoder
 #else
-    cinfo.out_color_space = JCS_RGB;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
 #endif
     cinfo.dct_method = JDCT_ISLOW;
     jpeg_calc_output_dimensions(&cinfo);
     // In 64 bits: with a 32-bit long, 44 000 × 65 000 wrapped below the limit and the bitmap came out tiny.
     if (!BitmapSizeAllowed(cinfo.output_width, cinfo.output_height, 24, maxPixels) ||
-        cinfo.output_components != 3 ||
+        cinfo.output_components != components ||
         !out->SetSize(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height), 24)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
     jpeg_start_decompress(&cinfo);
     if (cinfo.output_width != static_cast<JDIMENSION>(out->Width()) ||
-        cinfo.output_height != static_cast<JDIMENSION>(out->Height()) || cinfo.output_components != 3) {
+        cinfo.output_height != static_cast<JDIMENSION>(out->Height()) ||
+        cinfo.output_components != components) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
+    // CMYK rows land in the library's own pool first (freed with the decoder, also after a jump).
+    constexpr JDIMENSION kBatch = 16;
+    JSAMPARRAY inks = cmyk ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                        cinfo.output_width * 4, kBatch)
+                           : nullptr;
     while (cinfo.output_scanline < cinfo.output_height) {
         // Several rows a call: the decoder hands over whole row groups without copying them twice.
-        JSAMPROW rows[16];
+        JSAMPROW rows[kBatch];
         const JDIMENSION first = cinfo.output_scanline;
-        const JDIMENSION count = std::min<JDIMENSION>(16, cinfo.output_height - first);
-        for (JDIMENSION i = 0; i < count; ++i) rows[i] = out->ScanLine(static_cast<int>(first + i));
+        const JDIMENSION count = std::min<JDIMENSION>(kBatch, cinfo.output_height - first);
+        for (JDIMENSION i = 0; i < count; ++i)
+            rows[i] = cmyk ? inks[i] : out->ScanLine(static_cast<int>(first + i));
         const JDIMENSION got = jpeg_read_scanlines(&cinfo, rows, count);
+        if (cmyk) {
+            for (JDIMENSION i = 0; i < got; ++i)
+                CmykToBgr(inks[i], out->ScanLine(static_cast<int>(first + i)), cinfo.output_width, inverted);
+        } else {
 #ifndef JCS_EXTENSIONS
-        // RGB from the decoder, BGR in our bitmaps.
-        for (JDIMENSION i = 0; i < got; ++i)
-            for (JDIMENSION x = 0; x < cinfo.output_width; ++x) std::swap(rows[i][x * 3], rows[i][x * 3 + 2]);
+            // RGB from the decoder, BGR in our bitmaps.
+            for (JDIMENSION i = 0; i < got; ++i)
+                for (JDIMENSION x = 0; x < cinfo.output_width; ++x)
+                    std::swap(rows[i][x * 3], rows[i][x * 3 + 2]);
 #endif
+        }
         if (rowsDone) rowsDone(context, static_cast<int>(first + got));
     }
     jpeg_finish_decompress(&cinfo);
+    outcome->truncated = err.truncated;
     jpeg_destroy_decompress(&cinfo);
     return true;
 }
@@ -152,34 +206,94 @@ bool EncodeFrom(const TXBitmap* bitmap, int quality, unsigned char** buffer, uns
     return true;
 }
 
+// The words for a picture the decoder refused.
+std::string Problem(const DecodeOutcome& outcome, bool sizeAllowed) {
+    if (outcome.truncated) return "the picture is truncated: its data end before its last row";
+    if (!sizeAllowed) return "the picture is too large";
+    std::string why = "the JPEG data are damaged";
+    if (outcome.message[0]) why += std::string(" (") + outcome.message + ")";
+    return why;
+}
+
+bool SizeFromHeader(const std::string& bytes, int& width, int& height) {
+    DecodeOutcome outcome;
+    if (!DecodeInto(reinterpret_cast<const unsigned char*>(bytes.data()),
+                    static_cast<unsigned long>(bytes.size()), nullptr, &outcome, 1, kMaxPicturePixels, true,
+                    false))
+        return false;
+    width = outcome.width;
+    height = outcome.height;
+    return true;
+}
+
+bool Usable(const std::string& bytes) {
+    return !bytes.empty() && static_cast<uint64_t>(bytes.size()) <= ULONG_MAX;
+}
+
+// The picture as stored into Stored, then turned upright into Out (which may be Stored itself).
+bool Decode(const std::string& bytes, TXBitmap& out, int scaleDenom, int64_t maxPixels, TXDecodeNotes* notes,
+            TXRowsDone rowsDone = nullptr, void* context = nullptr) {
+    out.SetSize(0, 0);
+    const int orientation = JpegOrientation(bytes);
+    if (notes) {
+        notes->Truncated = false;
+        notes->Orientation = orientation;
+        notes->Problem.clear();
+    }
+    if (!Usable(bytes)) {
+        if (notes) notes->Problem = "the file is empty";
+        return false;
+    }
+    DecodeOutcome outcome;
+    const bool keep = notes && notes->KeepTruncated;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto size = static_cast<unsigned long>(bytes.size());
+    bool ok = false;
+    TXBitmap stored;
+    if (orientation == 1) {
+        ok = DecodeInto(data, size, &out, &outcome, scaleDenom, maxPixels, false, keep, rowsDone, context);
+    } else {
+        // Turned as a whole once decoded: the rows are reported once, all together.
+        ok = DecodeInto(data, size, &stored, &outcome, scaleDenom, maxPixels, false, keep) &&
+             OrientBitmap(stored, orientation, out);
+        stored.SetSize(0, 0);
+        if (ok && rowsDone) rowsDone(context, out.Height());
+    }
+    if (notes) {
+        notes->Truncated = outcome.truncated;
+        if (!ok) {
+            int w = 0, h = 0;
+            const bool sizeAllowed = !SizeFromHeader(bytes, w, h) || BitmapSizeAllowed(w, h, 24, maxPixels);
+            notes->Problem = Problem(outcome, sizeAllowed || scaleDenom > 1);
+        }
+    }
+    return ok;
+}
+
 }  // namespace
 
 bool JpegSize(const std::string& bytes, int& width, int& height) {
-    if (bytes.empty() || static_cast<uint64_t>(bytes.size()) > ULONG_MAX) return false;
-    return DecodeInto(reinterpret_cast<const unsigned char*>(bytes.data()),
-                      static_cast<unsigned long>(bytes.size()), nullptr, &width, &height, 1,
-                      kMaxPicturePixels, true);
+    if (!Usable(bytes) || !SizeFromHeader(bytes, width, height)) return false;
+    if (OrientationSwapsSides(JpegOrientation(bytes))) std::swap(width, height);
+    return true;
 }
 
 bool DecodeJpeg(const std::string& bytes, TXBitmap& out, int scaleDenom, int64_t maxPixels) {
+    if (Decode(bytes, out, scaleDenom, maxPixels, nullptr)) return true;
     out.SetSize(0, 0);
-    if (bytes.empty() || static_cast<uint64_t>(bytes.size()) > ULONG_MAX) return false;
-    if (!DecodeInto(reinterpret_cast<const unsigned char*>(bytes.data()),
-                    static_cast<unsigned long>(bytes.size()), &out, nullptr, nullptr, scaleDenom, maxPixels,
-                    false)) {
-        out.SetSize(0, 0);
-        return false;
-    }
-    return true;
+    return false;
+}
+
+bool DecodeJpeg(const std::string& bytes, TXBitmap& out, TXDecodeNotes& notes, int scaleDenom,
+                int64_t maxPixels) {
+    if (Decode(bytes, out, scaleDenom, maxPixels, &notes)) return true;
+    out.SetSize(0, 0);
+    return false;
 }
 
 bool DecodeJpegRows(const std::string& bytes, TXBitmap& out, int scaleDenom, TXRowsDone rowsDone,
                     void* context, int64_t maxPixels) {
-    out.SetSize(0, 0);
-    if (bytes.empty() || static_cast<uint64_t>(bytes.size()) > ULONG_MAX) return false;
-    return DecodeInto(reinterpret_cast<const unsigned char*>(bytes.data()),
-                      static_cast<unsigned long>(bytes.size()), &out, nullptr, nullptr, scaleDenom, maxPixels,
-                      false, rowsDone, context);
+    return Decode(bytes, out, scaleDenom, maxPixels, nullptr, rowsDone, context);
 }
 
 bool EncodeJpeg(const TXBitmap& bitmap, std::string& out, int quality) {

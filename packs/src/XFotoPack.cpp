@@ -267,9 +267,13 @@ bool LoadFotoFromPicture(const std::string& bytes, TXFotoItem& foto, TXBitmap& t
         return false;
     }
     int w = 0, h = 0;
-    if (!ImageSize(cls, bytes, w, h) ||
-        !DecodeThumbnail(cls, bytes, kFotoThnWidth, kFotoThnHeight, thumbnail)) {
-        why = "the picture is damaged";
+    TXDecodeNotes notes;
+    if (!ImageSize(cls, bytes, w, h)) {
+        why = "the picture's header is damaged";
+        return false;
+    }
+    if (!DecodeThumbnail(cls, bytes, kFotoThnWidth, kFotoThnHeight, thumbnail, notes)) {
+        why = notes.Problem.empty() ? "the picture is damaged" : notes.Problem;
         return false;
     }
     TXImageObject& data = foto.Data();

@@ -207,6 +207,22 @@ public:
         r->last = n;
     };
     if (vx::DecodeJpegRows(bytes, b, 2, done, &rows, kMaxPixels) && rows.last != b.Height()) __builtin_trap();
+
+    // The Exif orientation is read from the bytes alone; the picture comes out upright, at the size the header
+    // promises, and a truncated one is kept only when asked for, and always reported.
+    const int orientation = vx::JpegOrientation(bytes);
+    if (orientation < 1 || orientation > 8) __builtin_trap();
+    vx::TXDecodeNotes notes;
+    notes.KeepTruncated = true;
+    vx::TXBitmap kept;
+    if (vx::DecodeImage(cls, bytes, kept, notes, 1, kMaxPixels)) {
+        if (notes.Orientation != orientation || !notes.Problem.empty()) __builtin_trap();
+        if (kept.Width() != w || kept.Height() != h) __builtin_trap();
+        vx::TXBitmap strict;
+        if (vx::DecodeImage(cls, bytes, strict, 1, kMaxPixels) == notes.Truncated) __builtin_trap();
+    } else if (!kept.Empty() || notes.Problem.empty()) {
+        __builtin_trap();
+    }
 }
 
 // A note body, the text of a rich-text item or a help text: rich text or plain text. The model holds only

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "vexa/media/XBitmap.h"
 
@@ -103,6 +104,230 @@ TEST(ForeignPictureTest, JpegCutInsideItsScanIsRefused) {
     ASSERT_EQ(whole.substr(whole.size() - 2), "\xFF\xD9");
     ASSERT_TRUE(DecodeImage(kJpegClass, whole.substr(0, whole.size() - 2), out));
     EXPECT_LE(ChannelDistance(out.Pixel(40, 47), kBlue), 24);
+}
+
+TEST(ForeignPictureTest, TruncatedJpegIsKeptOnlyWhenAskedAndAlwaysReported) {
+    const std::string cut = Fixture("bands-truncated.jpg"), whole = Fixture("bands.jpg");
+    TXDecodeNotes notes;
+    TXBitmap out;
+    EXPECT_FALSE(DecodeImage(kJpegClass, cut, out, notes));
+    EXPECT_TRUE(out.Empty());
+    EXPECT_TRUE(notes.Truncated);
+    EXPECT_NE(notes.Problem.find("truncated"), std::string::npos) << notes.Problem;
+
+    // Kept: the rows before the break are the picture's own, and the caller is told.
+    notes = TXDecodeNotes{};
+    notes.KeepTruncated = true;
+    ASSERT_TRUE(DecodeImage(kJpegClass, cut, out, notes));
+    EXPECT_TRUE(notes.Truncated);
+    EXPECT_TRUE(notes.Problem.empty()) << notes.Problem;
+    ASSERT_EQ(out.Width(), 48);
+    ASSERT_EQ(out.Height(), 48);
+    EXPECT_LE(ChannelDistance(out.Pixel(4, 0), kRed), 24) << std::hex << out.Pixel(4, 0);
+    EXPECT_LE(ChannelDistance(out.Pixel(40, 0), kBlue), 24) << std::hex << out.Pixel(40, 0);
+    // The thumbnail of a truncated picture is refused with the same words.
+    TXDecodeNotes thumbNotes;
+    EXPECT_FALSE(DecodeThumbnail(kJpegClass, cut, 16, 16, out, thumbNotes));
+    EXPECT_TRUE(thumbNotes.Truncated);
+
+    // Without its end marker the picture is complete: nothing to report.
+    notes = TXDecodeNotes{};
+    ASSERT_TRUE(DecodeImage(kJpegClass, whole.substr(0, whole.size() - 2), out, notes));
+    EXPECT_FALSE(notes.Truncated);
+}
+
+TEST(ForeignPictureTest, CmykAndYcckJpegsDecodeToTheirColours) {
+    const struct {
+        const char* file;  // who wrote it
+        const char* what;
+    } cases[] = {
+        {"bands-ycck.jpg", "YCCK through TurboJPEG, Adobe segment"},
+        {"bands-ycck-magick.jpg", "YCCK by ImageMagick, Adobe segment"},
+        {"bands-cmyk-plain.jpg", "plain CMYK by Pillow, Adobe segment"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string jpeg = Fixture(c.file);
+        int w = 0, h = 0;
+        ASSERT_TRUE(ImageSize(kJpegClass, jpeg, w, h));
+        EXPECT_EQ(w, 48);
+        for (int denom : {1, 4}) {
+            TXBitmap out;
+            TXDecodeNotes notes;
+            ASSERT_TRUE(DecodeImage(kJpegClass, jpeg, out, notes, denom)) << notes.Problem;
+            ASSERT_EQ(out.Width(), 48 / denom);
+            ASSERT_EQ(out.BitsPerPixel(), 24);
+            const int band = out.Width() / 3, margin = std::max(1, 4 / denom);
+            for (int y = 0; y < out.Height(); ++y)
+                for (int x = 0; x < out.Width(); ++x) {
+                    if (x % band < margin || x % band >= band - margin) continue;
+                    ASSERT_LE(ChannelDistance(out.Pixel(x, y), BandAt(x, out.Width())), 24)
+                        << denom << ": " << x << "," << y << " " << std::hex << out.Pixel(x, y);
+                }
+        }
+    }
+    // Without the Adobe segment the inks count as they are stored: Pillow's inverted red band (255, 0, 0,
+    // 255) is then full cyan and full black ink.
+    std::string plain = Fixture("bands-cmyk-plain.jpg");
+    const size_t adobe = plain.find("\xFF\xEE");
+    ASSERT_NE(adobe, std::string::npos);
+    plain.erase(adobe, 2 + ((uint8_t(plain[adobe + 2]) << 8) | uint8_t(plain[adobe + 3])));
+    TXBitmap out;
+    ASSERT_TRUE(DecodeImage(kJpegClass, plain, out));
+    EXPECT_LE(ChannelDistance(out.Pixel(4, 4), 0xFF000000u), 8) << std::hex << out.Pixel(4, 4);
+}
+
+// The quadrant fixtures: red, green on top and blue, white below when shown upright, 32 × 16, each stored
+// turned or mirrored by jpegtran and tagged by ExifTool with the orientation that shows it upright again.
+void ExpectUprightQuadrants(const TXBitmap& b, const std::string& what) {
+    ASSERT_EQ(b.Width(), 2 * b.Height()) << what;
+    const int w = b.Width(), h = b.Height();
+    const struct {
+        int x, y;
+        uint32_t color;
+    } probes[] = {{w / 4, h / 4, kRed},
+                  {3 * w / 4, h / 4, kGreen},
+                  {w / 4, 3 * h / 4, kBlue},
+                  {3 * w / 4, 3 * h / 4, 0xFFFFFFFFu}};
+    for (const auto& p : probes)
+        EXPECT_LE(ChannelDistance(b.Pixel(p.x, p.y), p.color), 24)
+            << what << " at " << p.x << "," << p.y << ": " << std::hex << b.Pixel(p.x, p.y);
+}
+
+TEST(ForeignPictureTest, ExifOrientationShowsEveryPhotoUpright) {
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        const std::string name = "quadrants-" + std::to_string(orientation) + ".jpg";
+        SCOPED_TRACE(name);
+        const std::string jpeg = Fixture(name);
+        EXPECT_EQ(JpegOrientation(jpeg), orientation);
+        int w = 0, h = 0;
+        ASSERT_TRUE(ImageSize(kJpegClass, jpeg, w, h));
+        EXPECT_EQ(w, 32);
+        EXPECT_EQ(h, 16);
+        TXBitmap full, half, thumbnail;
+        ASSERT_TRUE(DecodeImage(kJpegClass, jpeg, full));
+        ExpectUprightQuadrants(full, "full size");
+        ASSERT_TRUE(DecodeImage(kJpegClass, jpeg, half, 2));
+        ExpectUprightQuadrants(half, "half size");
+        ASSERT_TRUE(DecodeThumbnail(kJpegClass, jpeg, 16, 16, thumbnail));
+        EXPECT_EQ(thumbnail.Width(), 16);
+        EXPECT_EQ(thumbnail.Height(), 8);
+        // The decoder the wallpaper's photo is filtered behind reports the upright picture.
+        TXBitmap rows;
+        int reported = 0;
+        ASSERT_TRUE(DecodeJpegRows(
+            jpeg, rows, 1, [](void* n, int r) { *static_cast<int*>(n) = r; }, &reported));
+        EXPECT_EQ(reported, 16);
+        ExpectUprightQuadrants(rows, "row by row");
+    }
+}
+
+// An Exif segment (APP1) holding a TIFF structure in the byte order Order ("II" or "MM") whose first image
+// directory has the entries given; placed after the start marker of a real JPEG.
+struct IfdEntry {
+    uint16_t tag, type;
+    uint32_t count, value;
+};
+std::string Ifd16(bool little, uint32_t v) {
+    return little ? Le16(v) : std::string{char(v >> 8), char(v & 0xFF)};
+}
+std::string Ifd32(bool little, uint32_t v) {
+    return little ? Le32(v) : Be32(v);
+}
+std::string TiffWith(const std::string& order, const std::vector<IfdEntry>& entries, uint32_t ifdOffset = 8,
+                     int claimedCount = -1) {
+    const bool little = order == "II";
+    std::string tiff = order + Ifd16(little, 42) + Ifd32(little, ifdOffset);
+    tiff += Ifd16(little, claimedCount >= 0 ? uint32_t(claimedCount) : uint32_t(entries.size()));
+    for (const IfdEntry& e : entries) {
+        tiff += Ifd16(little, e.tag) + Ifd16(little, e.type) + Ifd32(little, e.count);
+        // A SHORT sits in the first two bytes of the value field.
+        tiff += e.type == 3 ? Ifd16(little, e.value) + std::string(2, '\0') : Ifd32(little, e.value);
+    }
+    return tiff + Ifd32(little, 0);
+}
+std::string WithSegment(const std::string& jpeg, const std::string& body, int claimedLength = -1) {
+    const uint32_t length = claimedLength >= 0 ? uint32_t(claimedLength) : uint32_t(body.size() + 2);
+    return jpeg.substr(0, 2) + "\xFF\xE1" + std::string{char(length >> 8), char(length & 0xFF)} + body +
+           jpeg.substr(2);
+}
+
+TEST(ForeignPictureTest, ExifSegmentsAreReadInBothByteOrdersAndWithinTheirBounds) {
+    std::string plain;
+    TXBitmap wide(24, 8);
+    ASSERT_TRUE(EncodeJpeg(wide, plain, 80));
+    const std::string exif("Exif\0\0", 6);
+    const IfdEntry six{0x0112, 3, 1, 6};
+    const std::vector<IfdEntry> others{{0x010F, 2, 4, 0}, {0x0110, 2, 4, 0}};
+    const struct {
+        const char* what;
+        std::string bytes;
+        int orientation;
+    } cases[] = {
+        {"Intel order", WithSegment(plain, exif + TiffWith("II", {six})), 6},
+        {"Motorola order", WithSegment(plain, exif + TiffWith("MM", {six})), 6},
+        {"after other entries", WithSegment(plain, exif + TiffWith("MM", {others[0], others[1], six})), 6},
+        {"as a LONG", WithSegment(plain, exif + TiffWith("II", {{0x0112, 4, 1, 8}})), 8},
+        {"after a JFIF segment",
+         plain.substr(0, 2) + std::string("\xFF\xE0\0\x10JFIF\0\1\1\0\0\1\0\1\0\0", 18) +
+             WithSegment(plain, exif + TiffWith("II", {six})).substr(2),
+         6},
+        {"no Exif segment", plain, 1},
+        {"orientation 9", WithSegment(plain, exif + TiffWith("II", {{0x0112, 3, 1, 9}})), 1},
+        {"orientation 0", WithSegment(plain, exif + TiffWith("II", {{0x0112, 3, 1, 0}})), 1},
+        {"two values", WithSegment(plain, exif + TiffWith("II", {{0x0112, 3, 2, 6}})), 1},
+        {"an ASCII value", WithSegment(plain, exif + TiffWith("II", {{0x0112, 2, 1, 6}})), 1},
+        {"directory past the segment", WithSegment(plain, exif + TiffWith("II", {six}, 0xFFFFFFF0u)), 1},
+        {"directory inside the header", WithSegment(plain, exif + TiffWith("II", {six}, 4)), 1},
+        {"65535 entries claimed", WithSegment(plain, exif + TiffWith("MM", {others[0]}, 8, 0xFFFF)), 1},
+        {"entry cut by the segment's end",
+         WithSegment(plain, (exif + TiffWith("II", {six})).substr(0, 6 + 10 + 8)), 1},
+        {"wrong TIFF magic", WithSegment(plain, exif + "II" + Le16(43) + Le32(8) + Le16(0)), 1},
+        {"unknown byte order", WithSegment(plain, exif + "IM" + Le16(42) + Le32(8) + Le16(0)), 1},
+        {"no Exif name", WithSegment(plain, std::string("Exif", 4)), 1},
+        {"segment longer than the file", WithSegment(plain, exif + TiffWith("II", {six}), 0xFFFF), 1},
+        {"segment length 1", WithSegment(plain, exif + TiffWith("II", {six}), 1), 1},
+        {"only the start marker", plain.substr(0, 2), 1},
+        {"not a JPEG", std::string("\x89PNG\r\n\x1a\n", 8), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(JpegOrientation(c.bytes), c.orientation);
+        int w = 0, h = 0;
+        TXBitmap out;
+        if (!ImageSize(kJpegClass, c.bytes, w, h) || !DecodeImage(kJpegClass, c.bytes, out)) continue;
+        const bool swapped = c.orientation >= 5;
+        EXPECT_EQ(w, swapped ? 8 : 24);
+        EXPECT_EQ(out.Width(), w);
+        EXPECT_EQ(out.Height(), h);
+    }
+}
+
+// Photos other programs wrote, as Debian ships them (mate-backgrounds): their thumbnails decode complete and
+// in the size their headers give.
+TEST(ForeignPictureTest, DebianBackgroundsDecodeComplete) {
+    const char* files[] = {"/usr/share/backgrounds/mate/nature/Aqua.jpg",
+                           "/usr/share/backgrounds/mate/nature/LadyBird.jpg",
+                           "/usr/share/backgrounds/mate/desktop/GreenTraditional.jpg"};
+    int found = 0;
+    for (const char* file : files) {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) continue;
+        ++found;
+        SCOPED_TRACE(file);
+        const std::string jpeg(std::istreambuf_iterator<char>(in), {});
+        int w = 0, h = 0;
+        ASSERT_TRUE(ImageSize(kJpegClass, jpeg, w, h));
+        TXBitmap thumbnail;
+        TXDecodeNotes notes;
+        ASSERT_TRUE(DecodeThumbnail(kJpegClass, jpeg, 200, 200, thumbnail, notes)) << notes.Problem;
+        EXPECT_FALSE(notes.Truncated);
+        int tw = 0, th = 0;
+        FitWithin(w, h, 200, 200, tw, th);
+        EXPECT_EQ(thumbnail.Width(), tw);
+        EXPECT_EQ(thumbnail.Height(), th);
+    }
+    if (found == 0) GTEST_SKIP() << "mate-backgrounds is not installed";
 }
 
 // A BMP of 3 × 2 pixels: top row red, green, blue; bottom row white, black, grey.

@@ -519,3 +519,65 @@ TEST(ToolLanguageTest, BuildRefusesBadSources) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+std::string MediaFixture(const std::string& name) {
+    return std::string(VEXA_MEDIA_FIXTURES) + "/" + name;
+}
+
+// Pictures other programs wrote: a CMYK and a YCCK JPEG go in with their upright size, a photo tagged as
+// turned goes in with its sides swapped; a truncated JPEG, a damaged one and a text file are each left out
+// with a line that names them and says why, and the pack holds the rest.
+TEST(ToolPackTest, SkipsEachPictureItCannotUseAndSaysWhy) {
+    const fs::path dir = TestDir();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string pack = (dir / "mixed.wfp").string(), text = (dir / "notes.txt").string();
+    std::ofstream(text) << "not a picture";
+    std::string damaged = FileBytes(MediaFixture("bands.jpg"));
+    damaged.replace(damaged.find("\xFF\xDA"), 40, std::string(40, '\x07'));  // no scan at all
+    std::ofstream(dir / "damaged.jpg", std::ios::binary) << damaged;
+    const std::string truncated = MediaFixture("bands-truncated.jpg"),
+                      damagedFile = (dir / "damaged.jpg").string();
+    ToolRun r = Tool("pack create " + pack + " " + MediaFixture("bands-cmyk-plain.jpg") + " " + truncated +
+                     " " + MediaFixture("bands-ycck.jpg") + " " + damagedFile + " " + text + " " +
+                     MediaFixture("quadrants-6.jpg"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const struct {
+        std::string file, why;
+    } skipped[] = {
+        {truncated, "the picture is truncated"},
+        {damagedFile, "damaged"},
+        {text, "not a JPEG, PNG or BMP picture"},
+    };
+    for (const auto& s : skipped) {
+        const size_t line = r.err.find("vexa-tool: " + s.file + ": ");
+        ASSERT_NE(line, std::string::npos) << s.file << "\n" << r.err;
+        const std::string said = r.err.substr(line, r.err.find('\n', line) - line);
+        EXPECT_NE(said.find(s.why), std::string::npos) << said;
+        EXPECT_NE(said.find("skipped"), std::string::npos) << said;
+    }
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 3) << r.err;
+
+    r = Tool("pack info " + pack);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"FotoNames\": [\"bands-cmyk-plain\", \"bands-ycck\", \"quadrants-6\"]"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(PhotoEntry(r.out, "bands-ycck").find("\"width\": 48, \"height\": 48"), std::string::npos)
+        << r.out;
+    EXPECT_NE(PhotoEntry(r.out, "quadrants-6").find("\"width\": 32, \"height\": 16"), std::string::npos)
+        << r.out;
+
+    // Nothing usable at all: a failure, and no pack.
+    const std::string none = (dir / "none.wfp").string();
+    r = Tool("pack create " + none + " " + truncated + " " + text);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(none + ": no picture could be used (2 skipped)"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(none));
+}
+
+}  // namespace
+}  // namespace vx

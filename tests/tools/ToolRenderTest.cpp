@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "ToolRun.h"
 #include "vexa/media/XBitmap.h"
@@ -128,6 +130,58 @@ TEST(ToolRenderTest, ContactSheetsThumbnailsAndTheListOfDesigns) {
     EXPECT_EQ(Tool("render --sheet x.png --print-sheet y.png --size 400x300").status, 2);
 }
 
+std::string MediaFixture(const std::string& name) {
+    return std::string(VEXA_MEDIA_FIXTURES) + "/" + name;
+}
+
+// The largest difference of one colour channel.
+int ChannelDistance(uint32_t a, uint32_t b) {
+    int worst = 0;
+    for (int c = 0; c < 3; ++c)
+        worst = std::max(worst, std::abs(int((a >> (8 * c)) & 0xFF) - int((b >> (8 * c)) & 0xFF)));
+    return worst;
+}
+
+// Pictures other programs wrote are the wallpaper's photo as they are meant to be seen: a CMYK photo in its
+// colours, a photo tagged as turned upright; of a truncated one the part that was decoded is shown and the
+// command says so and fails.
+TEST(ToolRenderTest, ImageFilesShowInTheirColoursAndUpright) {
+    const fs::path out = TestDir() / "wall.png";
+    struct Probe {
+        int x, y;
+        uint32_t color;
+    };
+    const struct {
+        const char* file;
+        int status;
+        const char* said;  // on standard error
+        std::vector<Probe> probes;
+    } cases[] = {
+        {"bands-ycck.jpg", 0, "", {{20, 10, 0xFF0000}, {160, 10, 0x00FF00}, {300, 10, 0x0000FF}}},
+        {"bands-cmyk-plain.jpg", 0, "", {{20, 10, 0xFF0000}, {160, 10, 0x00FF00}, {300, 10, 0x0000FF}}},
+        {"quadrants-6.jpg", 0, "", {{40, 20, 0xFF0000}, {280, 20, 0x00FF00}, {40, 140, 0x0000FF}}},
+        {"quadrants-7.jpg", 0, "", {{40, 20, 0xFF0000}, {280, 20, 0x00FF00}, {40, 140, 0x0000FF}}},
+        {"bands-truncated.jpg", 1, "the picture is truncated", {{20, 2, 0xFF0000}, {300, 2, 0x0000FF}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        fs::remove(out);
+        ToolRun r = Tool("render --size 320x160 --layout 1_s --date 2026-12-13 --image " +
+                         MediaFixture(c.file) + " --out " + out.string());
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (*c.said) {
+            EXPECT_NE(r.err.find(MediaFixture(c.file) + ": " + c.said), std::string::npos) << r.err;
+        } else {
+            EXPECT_EQ(r.err, "");
+        }
+        TXBitmap picture;
+        ASSERT_TRUE(DecodeImage(kPngClass, ReadAll(out), picture));
+        for (const Probe& p : c.probes)
+            EXPECT_LE(ChannelDistance(picture.Pixel(p.x, p.y), p.color), 40)
+                << p.x << "," << p.y << ": " << std::hex << picture.Pixel(p.x, p.y);
+    }
+}
+
 TEST(ToolRenderTest, RefusesBadInputInOneLine) {
     fs::create_directories(TestDir());
     const std::string broken = (TestDir() / "broken.txt").string();
@@ -135,6 +189,13 @@ TEST(ToolRenderTest, RefusesBadInputInOneLine) {
         << "object TXStoredPage\n  Page.Width = 1024\n  Page.Items = <\n    item\n      = 5\n";
     const std::string notPicture = (TestDir() / "photo.jpg").string();
     std::ofstream(notPicture) << "not a picture";
+    // A JPEG whose header is sound and whose last segment, after the scan, is a bogus Huffman table: the
+    // wallpaper was written without its photo.
+    const std::string damaged = (TestDir() / "damaged.jpg").string();
+    std::string bytes = ReadAll(MediaFixture("bands.jpg"));
+    ASSERT_EQ(bytes.substr(bytes.size() - 2), "\xFF\xD9");
+    bytes.insert(bytes.size() - 2, std::string("\xFF\xC4\x00\x13\x00", 5) + std::string(16, '\xFF'));
+    std::ofstream(damaged, std::ios::binary) << bytes;
     const std::string out = (TestDir() / "x.png").string();
     struct Case {
         std::string args, message;
@@ -145,6 +206,8 @@ TEST(ToolRenderTest, RefusesBadInputInOneLine) {
         {"render --size 100x100 --layout no-such-layout --out " + out, "no layout of that name"},
         {"render --size 100x100 --layout " + broken + " --out " + out, "unreadable at line 5"},
         {"render --size 100x100 --image " + notPicture + " --out " + out, notPicture},
+        {"render --size 100x100 --image " + damaged + " --out " + out,
+         damaged + ": the JPEG data are damaged"},
         {"render --size 100x100 --date 2026-13-01 --out " + out, "not a date"},
         {"render --size 100x100 --out picture.gif", "a .png or .bmp file"},
         {"render --size 100x100 --work-area 0,0,200,100 --out " + out, "outside the monitor"},

@@ -56,18 +56,37 @@ inline constexpr const char* kJpegClass = "TJPEGImage";
 inline constexpr const char* kPngClass = "TPngImage";
 inline constexpr const char* kIconClass = "TIcon";
 
+// What a decoder learns of a picture besides its pixels.
+struct TXDecodeNotes {
+    // Asked by the caller: a picture whose data end (or break off at a marker) before its last row is decoded
+    // anyway, the rows past the break grey, instead of being refused. Truncated then says so.
+    bool KeepTruncated = false;
+    // The data broke off before the picture was complete.
+    bool Truncated = false;
+    // The EXIF orientation (1–8) the picture was turned upright by; 1 when it has none.
+    int Orientation = 1;
+    // Why the picture was refused, in words for a message; empty when it was decoded.
+    std::string Problem;
+};
+
 // The graphic class whose signature starts the bytes, or empty.
 std::string DetectGraphicClass(const std::string& bytes);
 // True for a class name a codec serves.
 bool IsGraphicClass(const std::string& dataClass);
-// The picture's size from its header, without decoding the pixels.
+// The picture's size from its header, without decoding the pixels: for a JPEG the size it is shown at, its
+// sides swapped when its EXIF orientation turns it a quarter.
 bool ImageSize(const std::string& dataClass, const std::string& bytes, int& width, int& height);
 // Decodes into a 24-bit bitmap, or 32-bit when the picture has alpha (PNG with alpha, icons).
 // ScaleDenom 2, 4 or 8 decodes a JPEG at that fraction of its size through DCT scaling (other classes
 // ignore it). False on damaged or unknown data, or when the picture (after scaling) has more than MaxPixels
 // pixels; Out is then empty. The size is checked from the header before any pixel memory is taken.
+// JPEGs come out upright (their EXIF orientation applied) and in RGB (CMYK and YCCK pictures converted).
 bool DecodeImage(const std::string& dataClass, const std::string& bytes, TXBitmap& out, int scaleDenom = 1,
                  int64_t maxPixels = kMaxPicturePixels);
+// The same with Notes: why a picture was refused, whether it was truncated (and kept, when the notes ask for
+// that) and how it was turned.
+bool DecodeImage(const std::string& dataClass, const std::string& bytes, TXBitmap& out, TXDecodeNotes& notes,
+                 int scaleDenom = 1, int64_t maxPixels = kMaxPicturePixels);
 // Shrinks to Width × Height by averaging the source area under every target pixel (no enlarging: a target
 // larger than the source in either direction is refused). Keeps the bit depth.
 bool ScaleDownArea(const TXBitmap& src, int width, int height, TXBitmap& out);
@@ -77,6 +96,8 @@ void FitWithin(int width, int height, int maxWidth, int maxHeight, int& outWidth
 // still at least as large as the target, then area averaging.
 bool DecodeThumbnail(const std::string& dataClass, const std::string& bytes, int maxWidth, int maxHeight,
                      TXBitmap& out);
+bool DecodeThumbnail(const std::string& dataClass, const std::string& bytes, int maxWidth, int maxHeight,
+                     TXBitmap& out, TXDecodeNotes& notes);
 // Encodes as BMP, JPEG (quality 1–100) or PNG; icons are not encoded.
 bool EncodeImage(const std::string& dataClass, const TXBitmap& bitmap, std::string& out, int quality = 90);
 
@@ -87,18 +108,36 @@ bool EncodeBmp(const TXBitmap& bitmap, std::string& out, int bitsPerPixel = 0);
 bool BmpSize(const std::string& bytes, int& width, int& height);
 bool DecodeIco(const std::string& bytes, TXBitmap& out, int64_t maxPixels = kMaxPicturePixels);
 bool IcoSize(const std::string& bytes, int& width, int& height);
-// A JPEG whose compressed data end (or break off at a marker) before its last row is refused.
+// A JPEG whose compressed data end (or break off at a marker) before its last row is refused. The picture
+// comes out upright: turned and mirrored as its EXIF orientation says (sides swapped for 5–8; DCT scaling
+// applies to the stored sides). CMYK and YCCK pictures are converted to RGB, their inks inverted when an
+// Adobe segment marks them as Adobe's programs write them.
 bool DecodeJpeg(const std::string& bytes, TXBitmap& out, int scaleDenom = 1,
+                int64_t maxPixels = kMaxPicturePixels);
+// The same with Notes (see TXDecodeNotes): a truncated picture is kept when they ask for it.
+bool DecodeJpeg(const std::string& bytes, TXBitmap& out, TXDecodeNotes& notes, int scaleDenom = 1,
                 int64_t maxPixels = kMaxPicturePixels);
 // Hears that rows 0 .. Rows − 1 of the bitmap being decoded are complete.
 using TXRowsDone = void (*)(void* context, int rows);
 // DecodeJpeg that calls RowsDone(Context, n) on the decoding thread after every batch of rows, so that
 // another thread can work on the first n rows while the rest are decoded (Out has its final size from the
 // first call on). On failure Out keeps what was decoded: the caller empties it once nobody reads it any more.
+// A picture that its orientation turns is reported once, all rows together, when it is upright.
 bool DecodeJpegRows(const std::string& bytes, TXBitmap& out, int scaleDenom, TXRowsDone rowsDone,
                     void* context, int64_t maxPixels = kMaxPicturePixels);
 bool EncodeJpeg(const TXBitmap& bitmap, std::string& out, int quality);
+// The size a JPEG is shown at (its sides swapped when its orientation turns it a quarter).
 bool JpegSize(const std::string& bytes, int& width, int& height);
+// The orientation in the JPEG's Exif segment (the Orientation tag of its first image directory, in either
+// byte order): 1 upright, 2 mirrored, 3 turned half way, 4 mirrored top to bottom, 5 mirrored along the main
+// diagonal, 6 to be turned a quarter clockwise, 7 mirrored along the other diagonal, 8 to be turned a quarter
+// anticlockwise. 1 when there is none, or when the segment is damaged or out of range.
+int JpegOrientation(const std::string& bytes);
+// True for the orientations that show the picture with its sides swapped (5–8).
+bool OrientationSwapsSides(int orientation);
+// Source turned and mirrored upright for Orientation (a copy for 1 and values out of range). False (Out
+// empty) when the memory cannot be had.
+bool OrientBitmap(const TXBitmap& source, int orientation, TXBitmap& out);
 bool DecodePng(const std::string& bytes, TXBitmap& out, int64_t maxPixels = kMaxPicturePixels);
 bool EncodePng(const TXBitmap& bitmap, std::string& out);
 bool PngSize(const std::string& bytes, int& width, int& height);

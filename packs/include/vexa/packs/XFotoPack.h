@@ -259,8 +259,9 @@ inline constexpr int kFotoThnWidth = 192, kFotoThnHeight = 128;
 inline constexpr int kFotoThnQuality = 85;
 
 // Fills a photo from a picture's encoded bytes: the bytes kept as they are (JPEG, PNG or BMP), the size from
-// the header, and a JPEG thumbnail made by area averaging (returned decoded in Thumbnail too). False with
-// the reason in Why for other or damaged data.
+// the header (for a JPEG the size its Exif orientation shows it at), and a JPEG thumbnail made by area
+// averaging (returned decoded in Thumbnail too). False with the reason in Why, in words for a message, for
+// other, damaged or truncated data.
 bool LoadFotoFromPicture(const std::string& bytes, TXFotoItem& foto, TXBitmap& thumbnail, std::string& why);
 
 void RegisterFotoPackClasses();
