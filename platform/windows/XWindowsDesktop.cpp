@@ -53,9 +53,9 @@ void WriteValue(HKEY key, const wchar_t* name, const std::wstring& value) {
 
 constexpr wchar_t kWindowClass[] = L"VexaDesktopChanges";
 
-// Display and work-area changes reach top-level windows (WM_DISPLAYCHANGE, WM_SETTINGCHANGE with
-// SPI_SETWORKAREA) and, on a message-only window, the broadcast of WM_DISPLAYCHANGE: the desktop keeps a
-// hidden top-level window of its own, never shown, whose messages the thread's message loop dispatches.
+// Display and work-area changes are broadcast to top-level windows (WM_DISPLAYCHANGE, WM_SETTINGCHANGE with
+// SPI_SETWORKAREA): the desktop keeps a hidden top-level window of its own, never shown, whose messages the
+// thread's message loop dispatches.
 LRESULT CALLBACK ChangesProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 class TXWindowsDesktop : public IXDesktop {
@@ -70,6 +70,11 @@ public:
         RegisterClassExW(&cls);  // fails harmlessly when a second desktop registers it again
         m_window = CreateWindowExW(WS_EX_TOOLWINDOW, kWindowClass, L"Vexa desktop changes", WS_POPUP, 0, 0, 0,
                                    0, nullptr, nullptr, instance, nullptr);
+        // Where no top-level window can be made (a session without a desktop to show windows on), a
+        // message-only one still takes the changes posted to it.
+        if (!m_window)
+            m_window = CreateWindowExW(0, kWindowClass, L"Vexa desktop changes", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                       nullptr, instance, nullptr);
         if (m_window) SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     }
     ~TXWindowsDesktop() override {

@@ -340,6 +340,274 @@ const std::string* MatchCategory(const std::string& categories, const TXStrings*
 
 }  // namespace
 
+namespace {
+
+// Reads the events of one calendar into items, one event at a time.
+class TXEventReader {
+public:
+    TXEventReader(icalcomponent* calendar, icaltimezone* local, const TXVICalendarImportOptions& options,
+                  int windowFrom, int windowTo, const TXStrings* holidayCategories,
+                  const TXStrings* eventCategories, TXVICalendarImportReport& report,
+                  std::vector<std::unique_ptr<TXCustomVEventObject>>& items)
+        : m_calendar(calendar),
+          m_local(local),
+          m_options(options),
+          m_windowFrom(windowFrom),
+          m_windowTo(windowTo),
+          m_holidayCategories(holidayCategories),
+          m_eventCategories(eventCategories),
+          m_report(report),
+          m_items(items) {}
+
+    void Read(icalcomponent* e) {
+        m_e = e;
+        const char* uidText = icalcomponent_get_uid(e);
+        const char* summaryText = icalcomponent_get_summary(e);
+        m_note = {uidText ? uidText : "", summaryText ? summaryText : "", {}};
+        if (icalcomponent_get_first_property(e, ICAL_RECURRENCEID_PROPERTY))
+            return Skip("a changed single occurrence of a repeating item");
+        std::string why;
+        if (!ReadTimes(why)) return Skip(why);
+        // All-day items become holidays unless the file goes to the events; with the holidays as the
+        // target, timed items too, on the days they touch.
+        m_holiday = m_dateOnly ? m_options.target != vitEvents : m_options.target == vitHolidays;
+        m_uid = uidText && *uidText ? uidText : NewUID();
+        ReadRule();
+    }
+
+private:
+    void Skip(const std::string& reason) {
+        m_note.reason = reason;
+        m_report.skippedItems.push_back(m_note);
+        ++m_report.skipped;
+    }
+
+    // The start and the duration in local time; false with the reason when the item is left out.
+    bool ReadTimes(std::string& why) {
+        icalproperty* startProperty = icalcomponent_get_first_property(m_e, ICAL_DTSTART_PROPERTY);
+        if (!startProperty) {
+            why = "no DTSTART";
+            return false;
+        }
+        m_tzid = TzidOf(startProperty);
+        m_startRaw = icalproperty_get_dtstart(startProperty);
+        if (!Sound(m_startRaw) || m_startRaw.year > 9998) {
+            why = "a start date out of range";
+            return false;
+        }
+        // The end in the start's own zone (DTEND may name another one).
+        icaltimetype endRaw = m_startRaw;
+        std::string endTzid = m_tzid;
+        if (icalproperty* p = icalcomponent_get_first_property(m_e, ICAL_DTEND_PROPERTY)) {
+            endRaw = icalproperty_get_dtend(p);
+            endTzid = TzidOf(p);
+        } else if (icalproperty* d = icalcomponent_get_first_property(m_e, ICAL_DURATION_PROPERTY)) {
+            icaldurationtype duration = icalproperty_get_duration(d);
+            if (!icaldurationtype_is_bad_duration(duration) && !duration.is_neg &&
+                icaldurationtype_as_int(duration) < 86400 * 366 * 10)
+                endRaw = icaltime_add(m_startRaw, duration);
+        } else if (m_startRaw.is_date) {
+            icaltime_adjust(&endRaw, 1, 0, 0, 0);
+        }
+        if (!Sound(endRaw) || endRaw.is_date != m_startRaw.is_date || endRaw.year > 9998) endRaw = m_startRaw;
+        icaltimetype end;
+        if (!ToLocal(m_calendar, m_startRaw, m_tzid, m_local, m_start, why) ||
+            !ToLocal(m_calendar, endRaw, endTzid, m_local, end, why))
+            return false;
+        m_dateOnly = m_start.is_date;
+        // Date-only ends are exclusive in the file and inclusive here; a timed end at midnight belongs to
+        // the day before.
+        const bool dateOnly = m_dateOnly;
+        auto ourEnd = [dateOnly](TXDateTime s, TXDateTime e) {
+            if (dateOnly) return e > s ? e - 1 : s;
+            if (e <= s) return s;
+            return e - std::floor(e) < kMinute / 120 && std::floor(e) > std::floor(s) ? e - kMinute : e;
+        };
+        m_s = ToDateTime(m_start);
+        m_duration = ourEnd(m_s, ToDateTime(end)) - m_s;
+        return true;
+    }
+
+    std::unique_ptr<TXCustomVEventObject> MakeItem(const std::string& uid, TXDateTime itemStart) const {
+        std::unique_ptr<TXCustomVEventObject> item(
+            m_holiday ? static_cast<TXCustomVEventObject*>(New<TXVHolidayObject>())
+                      : static_cast<TXCustomVEventObject*>(New<TXVEventObject>()));
+        item->UID = uid;
+        item->Summary = m_note.summary;
+        if (const char* d = icalcomponent_get_description(m_e)) item->Description->SetBytes(d);
+        for (icalproperty* c = icalcomponent_get_first_property(m_e, ICAL_CATEGORIES_PROPERTY); c;
+             c = icalcomponent_get_next_property(m_e, ICAL_CATEGORIES_PROPERTY)) {
+            const char* text = icalproperty_get_categories(c);
+            if (const std::string* match =
+                    MatchCategory(text ? text : "", m_holiday ? m_holidayCategories : m_eventCategories)) {
+                item->Category = *match;
+                break;
+            }
+        }
+        item->Enabled = true;
+        item->DTStart->DDate = itemStart;
+        item->DTEnd->DDate = itemStart + m_duration;
+        item->DTStart->DateOnly = item->DTEnd->DateOnly = m_dateOnly || m_holiday;
+        if (m_holiday && !m_dateOnly) {
+            // A holiday is date-only: its first and last day, the end inclusive.
+            item->DTStart->DDate = std::floor(item->DTStart->DDate);
+            item->DTEnd->DDate = std::floor(item->DTEnd->DDate);
+        }
+        if (m_holiday && m_options.target == vitHolidays) item->ColorType = vdcHoliday;
+        return item;
+    }
+
+    // One rule we can express, or single occurrences.
+    void ReadRule() {
+        int rules = 0;
+        for (icalproperty* p = icalcomponent_get_first_property(m_e, ICAL_RRULE_PROPERTY); p;
+             p = icalcomponent_get_next_property(m_e, ICAL_RRULE_PROPERTY))
+            ++rules;
+        const bool lists = icalcomponent_get_first_property(m_e, ICAL_EXDATE_PROPERTY) ||
+                           icalcomponent_get_first_property(m_e, ICAL_RDATE_PROPERTY);
+        TXVRecurrenceCollection mapped;
+        TXVRecurrenceItem* rule = mapped.Add();
+        icalrecurrencetype recurrence;
+        icalrecurrencetype_clear(&recurrence);
+        bool expand = lists || rules > 1;
+        std::string why = rules > 1 ? "several RRULEs" : lists ? "EXDATE or RDATE" : "";
+        if (rules >= 1)
+            recurrence = icalproperty_get_rrule(icalcomponent_get_first_property(m_e, ICAL_RRULE_PROPERTY));
+        if (rules == 1 && !expand) {
+            if (!MapRule(recurrence, m_s, *rule, why)) {
+                expand = true;
+            } else if (!m_dateOnly && (m_start.year != m_startRaw.year || m_start.month != m_startRaw.month ||
+                                       m_start.day != m_startRaw.day)) {
+                expand = true;
+                why = "the time zone moves the occurrences to other days";
+            }
+        }
+        if (expand) return Expand(rules, why);
+        if (rules == 0) {
+            rule->Frequency = vfqNone;
+        } else if (!RuleEnd(recurrence, *rule, why)) {
+            return Skip(why);
+        }
+        // Every few hours touches every day: a holiday comes back daily.
+        if (m_holiday && rule->Frequency == vfqHourly) {
+            rule->Frequency = vfqDaily;
+            rule->Interval = 1;
+        }
+        auto item = MakeItem(m_uid, m_s);
+        item->RRule.Assign(&mapped);
+        m_items.push_back(std::move(item));
+    }
+
+    // The end of a rule: UNTIL as the last day, COUNT as the day of the last occurrence.
+    bool RuleEnd(const icalrecurrencetype& recurrence, TXVRecurrenceItem& rule, std::string& why) const {
+        if (!icaltime_is_null_time(recurrence.until)) {
+            icaltimetype until;
+            if (!ToLocal(m_calendar, recurrence.until, m_tzid, m_local, until, why)) return false;
+            TXDateTime last = std::floor(ToDateTime(until));
+            if (!m_dateOnly && !until.is_date && ToDateTime(until) - last < m_s - std::floor(m_s)) last -= 1;
+            rule.EndType = vreEndDate;
+            rule.EndDate = last;
+        } else if (recurrence.count > 0) {
+            IteratorPtr it(icalrecur_iterator_new(recurrence, m_startRaw));
+            icaltimetype lastRaw = m_startRaw;
+            int n = 0;
+            for (icaltimetype t; it && n < recurrence.count && n < 100000 &&
+                                 !icaltime_is_null_time(t = icalrecur_iterator_next(it.get()));
+                 ++n)
+                lastRaw = t;
+            icaltimetype last;
+            if (!ToLocal(m_calendar, lastRaw, m_tzid, m_local, last, why)) return false;
+            rule.EndType = vreEndDate;
+            rule.EndDate = std::floor(ToDateTime(last));
+        }
+        return true;
+    }
+
+    // Single occurrences over the window: the rules', the RDATE ones, less the EXDATE ones.
+    void Expand(int rules, std::string why) {
+        std::vector<icaltimetype> occurrences;
+        const TXDateTime from = EncodeDate(m_windowFrom, 1, 1), to = EncodeDate(m_windowTo + 1, 1, 1);
+        bool capped = false;
+        auto consider = [&](const icaltimetype& raw, const std::string& zone) {
+            icaltimetype t;
+            if (!ToLocal(m_calendar, raw, zone, m_local, t, why)) return;
+            const TXDateTime at = ToDateTime(t);
+            if (at + std::max(0.0, m_duration) < from || at >= to) return;
+            if (static_cast<int>(occurrences.size()) >= m_options.maxOccurrences) {
+                capped = true;
+                return;
+            }
+            occurrences.push_back(t);
+        };
+        if (rules == 0) consider(m_startRaw, m_tzid);
+        for (icalproperty* p = icalcomponent_get_first_property(m_e, ICAL_RRULE_PROPERTY); p;
+             p = icalcomponent_get_next_property(m_e, ICAL_RRULE_PROPERTY)) {
+            IteratorPtr it(icalrecur_iterator_new(icalproperty_get_rrule(p), m_startRaw));
+            for (int n = 0; it && n < 100000 && !capped; ++n) {
+                icaltimetype t = icalrecur_iterator_next(it.get());
+                if (icaltime_is_null_time(t) || t.year > m_windowTo + 1) break;
+                consider(t, m_tzid);
+            }
+        }
+        for (icalproperty* p = icalcomponent_get_first_property(m_e, ICAL_RDATE_PROPERTY); p;
+             p = icalcomponent_get_next_property(m_e, ICAL_RDATE_PROPERTY)) {
+            icaldatetimeperiodtype r = icalproperty_get_rdate(p);
+            icaltimetype t = icaltime_is_null_time(r.time) ? r.period.start : r.time;
+            if (Sound(t) && t.is_date == m_startRaw.is_date) consider(t, TzidOf(p));
+        }
+        std::vector<TXDateTime> excluded;
+        for (icalproperty* p = icalcomponent_get_first_property(m_e, ICAL_EXDATE_PROPERTY); p;
+             p = icalcomponent_get_next_property(m_e, ICAL_EXDATE_PROPERTY)) {
+            icaltimetype t;
+            if (ToLocal(m_calendar, icalproperty_get_exdate(p), TzidOf(p), m_local, t, why))
+                excluded.push_back(ToDateTime(t));
+        }
+        std::sort(occurrences.begin(), occurrences.end(),
+                  [](const icaltimetype& a, const icaltimetype& b) { return icaltime_compare(a, b) < 0; });
+        occurrences.erase(std::unique(occurrences.begin(), occurrences.end(),
+                                      [](const icaltimetype& a, const icaltimetype& b) {
+                                          return icaltime_compare(a, b) == 0;
+                                      }),
+                          occurrences.end());
+        TXDateTime lastHoliday = -1;  // a holiday of timed occurrences: the first of each day
+        for (const icaltimetype& t : occurrences) {
+            const TXDateTime at = ToDateTime(t);
+            if (std::any_of(excluded.begin(), excluded.end(), [&](TXDateTime x) {
+                    return m_dateOnly ? std::floor(x) == std::floor(at) : std::fabs(x - at) < kMinute / 120;
+                }))
+                continue;
+            if (m_holiday && !m_dateOnly) {
+                if (std::floor(at) == lastHoliday) continue;
+                lastHoliday = std::floor(at);
+            }
+            auto item = MakeItem(m_uid + "/" + DayKey(t), at);
+            item->RRule.Add()->Frequency = vfqNone;
+            m_items.push_back(std::move(item));
+        }
+        m_note.reason = why + ": single occurrences " + std::to_string(m_windowFrom) + ".." +
+                        std::to_string(m_windowTo) + (capped ? " (only the first ones)" : "");
+        m_report.expandedItems.push_back(m_note);
+        ++m_report.expanded;
+    }
+
+    icalcomponent* m_calendar;
+    icaltimezone* m_local;
+    const TXVICalendarImportOptions& m_options;
+    int m_windowFrom, m_windowTo;
+    const TXStrings *m_holidayCategories, *m_eventCategories;
+    TXVICalendarImportReport& m_report;
+    std::vector<std::unique_ptr<TXCustomVEventObject>>& m_items;
+    // The event being read.
+    icalcomponent* m_e = nullptr;
+    TXVICalendarItemNote m_note;
+    std::string m_tzid, m_uid;
+    icaltimetype m_startRaw{}, m_start{};
+    bool m_dateOnly = false, m_holiday = false;
+    TXDateTime m_s = 0, m_duration = 0;
+};
+
+}  // namespace
+
 TXVICalendarImportReport ReadICalendar(const std::string& bytes, const TXVICalendarImportOptions& options,
                                        std::vector<std::unique_ptr<TXCustomVEventObject>>& items,
                                        const TXStrings* holidayCategories, const TXStrings* eventCategories) {
@@ -372,238 +640,14 @@ TXVICalendarImportReport ReadICalendar(const std::string& bytes, const TXVICalen
         windowFrom = DecodeDateTime(TXVClocks::Instance().LocalNow()).year;
         windowTo = windowFrom + 2;
     }
-
     for (icalcomponent* calendar : calendars) {
         std::vector<icalcomponent*> events;
         for (icalcomponent* e = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); e;
              e = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT))
             events.push_back(e);
-        for (icalcomponent* e : events) {
-            const char* uidText = icalcomponent_get_uid(e);
-            const char* summaryText = icalcomponent_get_summary(e);
-            TXVICalendarItemNote note{uidText ? uidText : "", summaryText ? summaryText : "", {}};
-            auto skip = [&](const std::string& reason) {
-                note.reason = reason;
-                report.skippedItems.push_back(note);
-                ++report.skipped;
-            };
-            if (icalcomponent_get_first_property(e, ICAL_RECURRENCEID_PROPERTY)) {
-                skip("a changed single occurrence of a repeating item");
-                continue;
-            }
-            icalproperty* startProperty = icalcomponent_get_first_property(e, ICAL_DTSTART_PROPERTY);
-            if (!startProperty) {
-                skip("no DTSTART");
-                continue;
-            }
-            const std::string tzid = TzidOf(startProperty);
-            const icaltimetype startRaw = icalproperty_get_dtstart(startProperty);
-            if (!Sound(startRaw) || startRaw.year > 9998) {
-                skip("a start date out of range");
-                continue;
-            }
-            // The end in the start's own zone (DTEND may name another one).
-            icaltimetype endRaw = startRaw;
-            std::string endTzid = tzid;
-            if (icalproperty* p = icalcomponent_get_first_property(e, ICAL_DTEND_PROPERTY)) {
-                endRaw = icalproperty_get_dtend(p);
-                endTzid = TzidOf(p);
-            } else if (icalproperty* d = icalcomponent_get_first_property(e, ICAL_DURATION_PROPERTY)) {
-                icaldurationtype duration = icalproperty_get_duration(d);
-                if (!icaldurationtype_is_bad_duration(duration) && !duration.is_neg &&
-                    icaldurationtype_as_int(duration) < 86400 * 366 * 10)
-                    endRaw = icaltime_add(startRaw, duration);
-            } else if (startRaw.is_date) {
-                icaltime_adjust(&endRaw, 1, 0, 0, 0);
-            }
-            if (!Sound(endRaw) || endRaw.is_date != startRaw.is_date || endRaw.year > 9998) endRaw = startRaw;
-            icaltimetype start, end;
-            std::string why;
-            if (!ToLocal(calendar, startRaw, tzid, local, start, why) ||
-                !ToLocal(calendar, endRaw, endTzid, local, end, why)) {
-                skip(why);
-                continue;
-            }
-            const bool dateOnly = start.is_date;
-            // Date-only ends are exclusive in the file and inclusive here; a timed end at midnight belongs
-            // to the day before.
-            auto ourEnd = [dateOnly](TXDateTime s, TXDateTime e) {
-                if (dateOnly) return e > s ? e - 1 : s;
-                if (e <= s) return s;
-                return e - std::floor(e) < kMinute / 120 && std::floor(e) > std::floor(s) ? e - kMinute : e;
-            };
-            const TXDateTime s = ToDateTime(start), duration = ourEnd(s, ToDateTime(end)) - s;
-
-            // All-day items become holidays unless the file goes to the events; with the holidays as the
-            // target, timed items too, on the days they touch.
-            const bool holiday = dateOnly ? options.target != vitEvents : options.target == vitHolidays;
-            auto makeItem = [&](const std::string& uid, TXDateTime itemStart) {
-                std::unique_ptr<TXCustomVEventObject> item(
-                    holiday ? static_cast<TXCustomVEventObject*>(New<TXVHolidayObject>())
-                            : static_cast<TXCustomVEventObject*>(New<TXVEventObject>()));
-                item->UID = uid;
-                item->Summary = note.summary;
-                if (const char* d = icalcomponent_get_description(e)) item->Description->SetBytes(d);
-                for (icalproperty* c = icalcomponent_get_first_property(e, ICAL_CATEGORIES_PROPERTY); c;
-                     c = icalcomponent_get_next_property(e, ICAL_CATEGORIES_PROPERTY)) {
-                    const char* text = icalproperty_get_categories(c);
-                    if (const std::string* match =
-                            MatchCategory(text ? text : "", holiday ? holidayCategories : eventCategories)) {
-                        item->Category = *match;
-                        break;
-                    }
-                }
-                item->Enabled = true;
-                item->DTStart->DDate = itemStart;
-                item->DTEnd->DDate = itemStart + duration;
-                item->DTStart->DateOnly = item->DTEnd->DateOnly = dateOnly || holiday;
-                if (holiday && !dateOnly) {
-                    // A holiday is date-only: its first and last day, the end inclusive.
-                    item->DTStart->DDate = std::floor(item->DTStart->DDate);
-                    item->DTEnd->DDate = std::floor(item->DTEnd->DDate);
-                }
-                if (holiday && options.target == vitHolidays) item->ColorType = vdcHoliday;
-                return item;
-            };
-            const std::string uid = uidText && *uidText ? uidText : NewUID();
-
-            // One rule we can express, or single occurrences.
-            int rules = 0;
-            for (icalproperty* p = icalcomponent_get_first_property(e, ICAL_RRULE_PROPERTY); p;
-                 p = icalcomponent_get_next_property(e, ICAL_RRULE_PROPERTY))
-                ++rules;
-            const bool lists = icalcomponent_get_first_property(e, ICAL_EXDATE_PROPERTY) ||
-                               icalcomponent_get_first_property(e, ICAL_RDATE_PROPERTY);
-            TXVRecurrenceCollection mapped;
-            TXVRecurrenceItem* rule = mapped.Add();
-            icalrecurrencetype recurrence;
-            icalrecurrencetype_clear(&recurrence);
-            bool expand = lists || rules > 1;
-            why = rules > 1 ? "several RRULEs" : lists ? "EXDATE or RDATE" : "";
-            if (rules >= 1)
-                recurrence = icalproperty_get_rrule(icalcomponent_get_first_property(e, ICAL_RRULE_PROPERTY));
-            if (rules == 1 && !expand) {
-                if (!MapRule(recurrence, s, *rule, why)) {
-                    expand = true;
-                } else if (!dateOnly && (start.year != startRaw.year || start.month != startRaw.month ||
-                                         start.day != startRaw.day)) {
-                    expand = true;
-                    why = "the time zone moves the occurrences to other days";
-                }
-            }
-            if (rules == 0 && !expand) rule->Frequency = vfqNone;
-            if (!expand && rules == 0) {
-                auto item = makeItem(uid, s);
-                item->RRule.Assign(&mapped);
-                items.push_back(std::move(item));
-                continue;
-            }
-            if (!expand) {
-                // The end: UNTIL as the last day, COUNT as the day of the last occurrence.
-                if (!icaltime_is_null_time(recurrence.until)) {
-                    icaltimetype until;
-                    if (!ToLocal(calendar, recurrence.until, tzid, local, until, why)) {
-                        skip(why);
-                        continue;
-                    }
-                    TXDateTime last = std::floor(ToDateTime(until));
-                    if (!dateOnly && !until.is_date && ToDateTime(until) - last < s - std::floor(s))
-                        last -= 1;
-                    rule->EndType = vreEndDate;
-                    rule->EndDate = last;
-                } else if (recurrence.count > 0) {
-                    IteratorPtr it(icalrecur_iterator_new(recurrence, startRaw));
-                    icaltimetype lastRaw = startRaw;
-                    int n = 0;
-                    for (icaltimetype t; it && n < recurrence.count && n < 100000 &&
-                                         !icaltime_is_null_time(t = icalrecur_iterator_next(it.get()));
-                         ++n)
-                        lastRaw = t;
-                    icaltimetype last;
-                    if (!ToLocal(calendar, lastRaw, tzid, local, last, why)) {
-                        skip(why);
-                        continue;
-                    }
-                    rule->EndType = vreEndDate;
-                    rule->EndDate = std::floor(ToDateTime(last));
-                }
-                // Every few hours touches every day: a holiday comes back daily.
-                if (holiday && rule->Frequency == vfqHourly) {
-                    rule->Frequency = vfqDaily;
-                    rule->Interval = 1;
-                }
-                auto item = makeItem(uid, s);
-                item->RRule.Assign(&mapped);
-                items.push_back(std::move(item));
-                continue;
-            }
-
-            // Single occurrences over the window: the rule's, the RDATE ones, less the EXDATE ones.
-            std::vector<icaltimetype> occurrences;
-            const TXDateTime from = EncodeDate(windowFrom, 1, 1), to = EncodeDate(windowTo + 1, 1, 1);
-            bool capped = false;
-            auto consider = [&](const icaltimetype& raw, const std::string& zone) {
-                icaltimetype t;
-                if (!ToLocal(calendar, raw, zone, local, t, why)) return;
-                const TXDateTime at = ToDateTime(t);
-                if (at + std::max(0.0, duration) < from || at >= to) return;
-                if (static_cast<int>(occurrences.size()) >= options.maxOccurrences) {
-                    capped = true;
-                    return;
-                }
-                occurrences.push_back(t);
-            };
-            if (rules == 0) consider(startRaw, tzid);
-            for (icalproperty* p = icalcomponent_get_first_property(e, ICAL_RRULE_PROPERTY); p;
-                 p = icalcomponent_get_next_property(e, ICAL_RRULE_PROPERTY)) {
-                IteratorPtr it(icalrecur_iterator_new(icalproperty_get_rrule(p), startRaw));
-                for (int n = 0; it && n < 100000 && !capped; ++n) {
-                    icaltimetype t = icalrecur_iterator_next(it.get());
-                    if (icaltime_is_null_time(t) || t.year > windowTo + 1) break;
-                    consider(t, tzid);
-                }
-            }
-            for (icalproperty* p = icalcomponent_get_first_property(e, ICAL_RDATE_PROPERTY); p;
-                 p = icalcomponent_get_next_property(e, ICAL_RDATE_PROPERTY)) {
-                icaldatetimeperiodtype r = icalproperty_get_rdate(p);
-                icaltimetype t = icaltime_is_null_time(r.time) ? r.period.start : r.time;
-                if (Sound(t) && t.is_date == startRaw.is_date) consider(t, TzidOf(p));
-            }
-            std::vector<TXDateTime> excluded;
-            for (icalproperty* p = icalcomponent_get_first_property(e, ICAL_EXDATE_PROPERTY); p;
-                 p = icalcomponent_get_next_property(e, ICAL_EXDATE_PROPERTY)) {
-                icaltimetype t;
-                if (ToLocal(calendar, icalproperty_get_exdate(p), TzidOf(p), local, t, why))
-                    excluded.push_back(ToDateTime(t));
-            }
-            std::sort(
-                occurrences.begin(), occurrences.end(),
-                [](const icaltimetype& a, const icaltimetype& b) { return icaltime_compare(a, b) < 0; });
-            occurrences.erase(std::unique(occurrences.begin(), occurrences.end(),
-                                          [](const icaltimetype& a, const icaltimetype& b) {
-                                              return icaltime_compare(a, b) == 0;
-                                          }),
-                              occurrences.end());
-            TXDateTime lastHoliday = -1;  // a holiday of timed occurrences: the first of each day
-            for (const icaltimetype& t : occurrences) {
-                const TXDateTime at = ToDateTime(t);
-                if (std::any_of(excluded.begin(), excluded.end(), [&](TXDateTime x) {
-                        return dateOnly ? std::floor(x) == std::floor(at) : std::fabs(x - at) < kMinute / 120;
-                    }))
-                    continue;
-                if (holiday && !dateOnly) {
-                    if (std::floor(at) == lastHoliday) continue;
-                    lastHoliday = std::floor(at);
-                }
-                auto item = makeItem(uid + "/" + DayKey(t), at);
-                item->RRule.Add()->Frequency = vfqNone;
-                items.push_back(std::move(item));
-            }
-            note.reason = why + ": single occurrences " + std::to_string(windowFrom) + ".." +
-                          std::to_string(windowTo) + (capped ? " (only the first ones)" : "");
-            report.expandedItems.push_back(note);
-            ++report.expanded;
-        }
+        TXEventReader reader(calendar, local, options, windowFrom, windowTo, holidayCategories,
+                             eventCategories, report, items);
+        for (icalcomponent* e : events) reader.Read(e);
     }
     return report;
 }

@@ -42,17 +42,13 @@ TEST(WindowsDesktopTest, ListsEveryMonitorWithThePrimaryOneFirstAtTheOrigin) {
 }
 
 // A change of the display (broadcast to top-level windows) or of a work area reaches OnDisplayChange through
-// the thread's message loop; other messages do not.
+// the desktop's window; other messages do not.
 TEST(WindowsDesktopTest, DisplayAndWorkAreaChangesReachTheOwner) {
     auto desktop = CreateWindowsDesktop();
     int changes = 0;
     desktop->OnDisplayChange = [&] { ++changes; };
     HWND window = static_cast<HWND>(WindowsDesktopWindow(*desktop));
     ASSERT_NE(window, nullptr);
-    auto pump = [] {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    };
     const struct {
         UINT message;
         WPARAM wparam;
@@ -62,8 +58,7 @@ TEST(WindowsDesktopTest, DisplayAndWorkAreaChangesReachTheOwner) {
                  {WM_SETTINGCHANGE, 0, 2},
                  {WM_TIMECHANGE, 0, 2}};
     for (const auto& c : cases) {
-        ASSERT_TRUE(PostMessageW(window, c.message, c.wparam, 0));
-        pump();
+        SendMessageW(window, c.message, c.wparam, 0);
         EXPECT_EQ(changes, c.expected) << "message " << c.message;
     }
     desktop.reset();  // its window goes with it
