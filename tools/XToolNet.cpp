@@ -12,6 +12,7 @@
 #include "vexa/core/XSystem.h"
 #include "vexa/net/XNetFlows.h"
 #include "vexa/net/XNetThreads.h"
+#include "vexa/net/XServers.h"
 #include "vexa/net/XTocActions.h"
 #include "vexa/net/XTocEditions.h"
 #include "vexa/net/XTocFilers.h"
@@ -85,6 +86,8 @@ int ParseOptions(const Args& args, TXNetOptions& o, bool namesAllowed, bool subs
         std::string v;
         if (a == "--server") {
             if (!value(v)) return Usage("--server needs an address");
+            if (const std::string problem = ServerEntryProblem(v); !problem.empty())
+                return Usage("--server " + v + ": " + problem);
             o.servers.push_back(v);
         } else if (a == "--data") {
             if (!value(o.data)) return Usage("--data needs a folder");
@@ -135,6 +138,9 @@ public:
             list->Clear();
             for (const std::string& s : o.servers) list->Add()->Domain = s;
         }
+        // When none of them answers, the server list is refreshed from these servers alone: the program's
+        // built-in servers are not asked.
+        DefaultServers().Clear();
         m_flows = std::make_unique<TXNetContentFlows>(*m_engine, *m_settings);
         TXNetContentFlows& f = *m_flows;
         // The packs of the data folder tell the server what is installed.
@@ -154,8 +160,9 @@ public:
         m_engine->DownloadDialog = &m_progress;
         f.OnFlowDone = [this](const std::string& flow, int32_t code) {
             if (code != errNone && code != errNetNothingNew) {
+                const std::string& message = m_flows->Message();
                 std::fprintf(stderr, "vexa-tool: %s: %s (code %d)\n", flow.c_str(),
-                             NetResultMessage(code).c_str(), code);
+                             (message.empty() ? NetResultMessage(code) : message).c_str(), code);
                 m_failed = true;
             }
         };
@@ -185,6 +192,20 @@ private:
     TXTerminalProgress m_progress;
     bool m_failed = false;
 };
+
+// Every entry, action and pack the server sent that was refused, with the reason.
+void PrintRefused(const TXNetContentFlows& flows) {
+    for (const std::string& r : flows.Refused()) std::fprintf(stderr, "vexa-tool: refused %s\n", r.c_str());
+}
+
+// The reasons an entry's actions were refused ("NAME/ACTION: why"), joined.
+std::string RefusedOf(const TXNetContentFlows& flows, const std::string& name) {
+    std::string reasons;
+    for (const std::string& r : flows.Refused())
+        if (r.starts_with(name + "/") || r.starts_with(name + ":"))
+            reasons += (reasons.empty() ? "" : "; ") + r;
+    return reasons;
+}
 
 TXJson ItemJson(const TXTocItem& item, uint32_t lg) {
     TXJson j;
@@ -223,8 +244,7 @@ int Toc(const Args& args) {
     };
     session.Flows().Toc(false);
     session.Wait();
-    for (const std::string& r : session.Flows().Refused())
-        std::fprintf(stderr, "vexa-tool: refused %s\n", r.c_str());
+    PrintRefused(session.Flows());
     if (session.Failed()) return kExitFailure;
     std::printf("%s\n", JsonText(out).c_str());
     return kExitOk;
@@ -240,6 +260,7 @@ int Download(const Args& args) {
     flows.ChainEditionTest = false;
     flows.Toc(false);
     session.Wait();
+    PrintRefused(flows);
     if (session.Failed()) return kExitFailure;
     TXTocCollection& toc = flows.Catalogue();
     std::vector<std::string> names = o.names;
@@ -251,7 +272,9 @@ int Download(const Args& args) {
         for (int i = 0; i < toc.Count() && !item; ++i)
             if (toc.Item(i)->GetName() == name) item = toc.Item(i);
         if (!item) {
-            Fail(name, "not in the catalogue", errFileNotFound);
+            const std::string refused = RefusedOf(flows, name);
+            Fail(name, refused.empty() ? "not in the catalogue" : "refused: " + refused,
+                 refused.empty() ? errFileNotFound : errNetUnsafe);
             session.Fail();
             continue;
         }
@@ -261,20 +284,28 @@ int Download(const Args& args) {
              ++i)
             action = item->Actions.Item(i);
         TXDownloadRequest request;
+        ClearError();
         if (!action || !PlanDownloadAction(*action, o.lg, flows.Client, flows.DataFolder, request) ||
             request.Destination.empty()) {
-            Fail(name, "the entry offers no download into the data folder", GetErrorCode());
+            // The server's download may have been refused: say why.
+            std::string why = RefusedOf(flows, name);
+            if (why.empty()) why = GetErrorMessage();
+            Fail(name,
+                 "the entry offers no download into the data folder" + (why.empty() ? "" : " (" + why + ")"),
+                 GetErrorCode() ? GetErrorCode() : errNetUnsafe);
             session.Fail();
             continue;
         }
         std::string post;
         for (const std::string& line : request.PostLines) post += line + "\r\n";
         int32_t code = -999;
+        std::string message;
         // Never a window that asks: the destination is the one the entry names.
         const uint8_t options = static_cast<uint8_t>((request.Options & ~doAskDestination) | doShowDialog);
         session.Engine().DownloadFile(name, "", options, false, post, request.Destination, request.Url,
                                       TXNetWrapperEvent::Bind(&session, [&](TXNetWrapper* w) {
                                           code = w->ResultCode();
+                                          message = w->Message();
                                           if (code == errNone && !w->SummaryText.empty())
                                               std::fprintf(stderr, "%s: %s, %s\n", name.c_str(),
                                                            w->SummaryText.c_str(), w->SpeedText.c_str());
@@ -286,7 +317,7 @@ int Download(const Args& args) {
         j["code"] = code;
         out.push_back(std::move(j));
         if (code != errNone) {
-            Fail(name, NetResultMessage(code, request.Destination), code);
+            Fail(name, message.empty() ? NetResultMessage(code, request.Destination) : message, code);
             session.Fail();
         }
     }
@@ -328,7 +359,7 @@ int Editions(const Args& args) {
     for (const std::string& p : flows.Installed()) out["installed"].push_back(p);
     out["pending"] = TXJson::array();
     for (const std::string& p : flows.Pending()) out["pending"].push_back(p);
-    for (const std::string& r : flows.Refused()) std::fprintf(stderr, "vexa-tool: refused %s\n", r.c_str());
+    PrintRefused(flows);
     std::printf("%s\n", JsonText(out).c_str());
     return session.Failed() ? kExitFailure : kExitOk;
 }

@@ -1,5 +1,6 @@
 #include "vexa/net/XNetNames.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "vexa/core/XStrings.h"
@@ -100,21 +101,67 @@ std::string SafeDestination(const std::string& folder, std::string_view relative
     return NativePath(joined);
 }
 
-std::string CheckedDestination(const std::string& dataFolder, const std::string& expanded) {
+std::string CheckedDestination(const std::string& dataFolder, const std::string& expanded, std::string* why) {
+    auto refuse = [why](std::string text) {
+        if (why) *why = std::move(text);
+        return std::string();
+    };
     std::string path = Slashed(expanded);
-    size_t slash = path.rfind('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (!IsSafeFileName(name)) return {};
     fs::path p = PathFromUtf8(path);
-    if (!p.is_absolute()) return {};
-    if (!IsInsideFolder(path, dataFolder)) return {};
+    if (path.empty() || !p.is_absolute()) return refuse("it is no path in the data folder");
+    if (!IsInsideFolder(path, dataFolder)) return refuse("it lies outside the data folder");
     // Every folder below the data folder is a safe name too (no device names on the way).
     fs::path rel =
         p.lexically_normal().lexically_relative(PathFromUtf8(Slashed(dataFolder)).lexically_normal());
-    if (rel.empty() || *rel.begin() == "..") return {};
+    if (rel.empty() || *rel.begin() == "..") return refuse("it lies outside the data folder");
     for (const fs::path& part : rel)
-        if (!IsSafeFileName(Utf8FromPath(part))) return {};
+        if (!IsSafeFileName(Utf8FromPath(part)))
+            return refuse("\"" + Utf8FromPath(part) + "\" is no safe file name");
     return NativePath(Utf8FromPath(p.lexically_normal()));
+}
+
+const std::vector<TXDownloadPlace>& DownloadPlaces() {
+    static const std::vector<TXDownloadPlace> places = {
+        {"Pictures", {".wfp", ".wft", ".wfl"}, "photo packs"},
+        {"Editions", {".toc"}, "catalogue files"},
+    };
+    return places;
+}
+
+std::string DownloadDestination(const std::string& dataFolder, const std::string& expanded,
+                                std::string* why) {
+    auto refuse = [why](std::string text) {
+        if (why) *why = std::move(text);
+        return std::string();
+    };
+    auto kinds = [](const TXDownloadPlace& place) {
+        std::string exts;
+        for (std::string_view e : place.Extensions) exts += (exts.empty() ? "" : ", ") + std::string(e);
+        return std::string(place.What) + " (" + exts + ")";
+    };
+    std::string reason;
+    const std::string checked = CheckedDestination(dataFolder, expanded, &reason);
+    if (checked.empty()) return refuse(reason);
+    const fs::path rel = PathFromUtf8(Slashed(checked))
+                             .lexically_normal()
+                             .lexically_relative(PathFromUtf8(Slashed(dataFolder)).lexically_normal());
+    std::vector<std::string> parts;
+    for (const fs::path& part : rel) parts.push_back(Utf8FromPath(part));
+    for (const TXDownloadPlace& place : DownloadPlaces()) {
+        if (parts.size() != 2 || !SameTextAscii(parts[0], place.Folder)) continue;
+        const std::string ext = LowerAscii(Utf8FromPath(PathFromUtf8(parts[1]).extension()));
+        if (std::find(place.Extensions.begin(), place.Extensions.end(), ext) == place.Extensions.end())
+            return refuse(std::string("the folder ") + place.Folder + " takes only " + kinds(place));
+        // The program's own spelling of the folder, checked again: it may be another folder.
+        const std::string joined =
+            Utf8FromPath(PathFromUtf8(Slashed(dataFolder)) / place.Folder / PathFromUtf8(parts[1]));
+        const std::string target = CheckedDestination(dataFolder, joined, &reason);
+        return target.empty() ? refuse(reason) : target;
+    }
+    std::string allowed;
+    for (const TXDownloadPlace& place : DownloadPlaces())
+        allowed += std::string(allowed.empty() ? "" : " and ") + kinds(place) + " in " + place.Folder;
+    return refuse("a download may only install " + allowed);
 }
 
 }  // namespace vx

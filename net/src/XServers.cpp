@@ -131,6 +131,15 @@ std::string ServerBaseAddress(std::string_view entry) {
     return base;
 }
 
+std::string ServerEntryProblem(std::string_view entry) {
+    if (!ServerBaseAddress(entry).empty()) return {};
+    const size_t scheme = entry.find("://");
+    if (scheme != std::string_view::npos && !SameTextAscii(entry.substr(0, scheme), "http") &&
+        !SameTextAscii(entry.substr(0, scheme), "https"))
+        return kOnlyHttpAddresses;
+    return "no server address (a host name, or http://HOST[:PORT][/PATH])";
+}
+
 TXServerCollection& DefaultServers() {
     static TXServerCollection* servers = New<TXServerCollection>();
     return *servers;

@@ -126,9 +126,10 @@ bool IsSafeTocAction(const TXTocActionItem& action, const std::string& dataFolde
                 if (!ParseDownloadArgument(a, arg)) return Refuse(reason, "a download without an address");
                 if (!IsSafeWebAddress(arg.Url))
                     return Refuse(reason, "not an http or https address: " + arg.Url);
+                std::string why;
                 if (!arg.File.empty() &&
-                    CheckedDestination(dataFolder, ExpandDataPath(arg.File, dataFolder)).empty())
-                    return Refuse(reason, "a destination outside the data folder: " + arg.File);
+                    DownloadDestination(dataFolder, ExpandDataPath(arg.File, dataFolder), &why).empty())
+                    return Refuse(reason, "the destination " + arg.File + " is refused: " + why);
             }
             return true;
         default:
@@ -164,7 +165,7 @@ bool PlanDownloadAction(const TXTocActionItem& action, uint32_t lgId, const TXNe
     request.Kind = action.Hit();
     request.Url = arg.Url;
     if (!arg.File.empty())
-        request.Destination = CheckedDestination(dataFolder, ExpandDataPath(arg.File, dataFolder));
+        request.Destination = DownloadDestination(dataFolder, ExpandDataPath(arg.File, dataFolder));
     if (!arg.Param.empty()) {
         TXPostParamsWriter post(arg.Param);
         post.WriteLanguage(client);

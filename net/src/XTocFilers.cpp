@@ -28,17 +28,22 @@ int CountElements(const std::string& text, const std::string& tag) {
     return n;
 }
 
-// The "bin" element of a block, entities decoded; false when there is none.
-bool BinOf(const std::string& block, std::string& bytes) {
+// The payload of a value element of a block, entities decoded; false when there is none. A tag block puts a
+// CR LF after its opening tag and another before its closing tag; they frame the payload and are not part of
+// it. Servers that write the payload right after the opening tag are read as well.
+bool PayloadOf(const std::string& block, const std::string& tag, std::string& bytes) {
     std::string raw;
-    if (!TagContent(block, "bin", raw)) return false;
+    if (!TagContent(block, tag, raw)) return false;
+    if (raw.size() >= 4 && raw.starts_with("\r\n") && raw.ends_with("\r\n"))
+        raw = raw.substr(2, raw.size() - 4);
     bytes = DecodeTagEntities(raw);
     return true;
 }
 
-std::string BinBlock(const std::string& bytes) {
-    // Entities keep "<" out of the bytes, so no closing tag can appear inside them.
-    return "<bin>" + EncodeTagEntities(bytes) + "</bin>";
+// A value element as a tag block. Entities keep "<" out of the payload, so no closing tag can appear inside
+// it.
+std::string PayloadBlock(const std::string& tag, const std::string& bytes) {
+    return TagBlock(tag, EncodeTagEntities(bytes));
 }
 
 template <class T>
@@ -131,15 +136,29 @@ bool SaveTocFolder(TXTocCollection& toc, const std::string& folder) {
 std::string TXTocItemTagFilerGroup::WriteElementContent(TXObject* element) {
     std::string bytes;
     if (auto* item = dynamic_cast<TXTocItem*>(element)) SaveTocItemToBytes(*item, bytes);
-    return BinBlock(bytes);
+    return PayloadBlock("bin", bytes);
 }
 
 bool TXTocItemTagFilerGroup::ReadElementContent(TXObject* element, const std::string& block) {
     auto* item = dynamic_cast<TXTocItem*>(element);
+    if (!item) return true;
+    const std::string shown = item->GetName();
+    auto refuse = [&](const std::string& why) { Unreadable.emplace_back(element, why); };
     std::string bytes;
-    if (!item || !BinOf(block, bytes) || !LoadTocItemFromBytes(*item, bytes) ||
-        !IsSafeFileName(item->GetName() + ".toc"))
-        Unreadable.push_back(element);
+    if (!PayloadOf(block, "bin", bytes)) {
+        refuse("the entry has no \"bin\" element");
+    } else if (static_cast<int64_t>(bytes.size()) > kMaxTocFileSize) {
+        refuse("its catalogue file is larger than " + std::to_string(kMaxTocFileSize) + " bytes");
+    } else if (!LoadTocItemFromBytes(*item, bytes)) {
+        refuse(item->Actions.Count() > kMaxTocActions
+                   ? "it has more than " + std::to_string(kMaxTocActions) + " actions"
+                   : "its \"bin\" element holds no readable catalogue file (" + std::to_string(bytes.size()) +
+                         " bytes)");
+    } else if (!IsSafeFileName(item->GetName() + ".toc")) {
+        refuse("its name \"" + item->GetName() + "\" is no safe file name");
+    }
+    // The name the answer gave the entry names it in the refusal.
+    if (!Unreadable.empty() && Unreadable.back().first == element) item->SetName(shown);
     return true;
 }
 
@@ -157,8 +176,13 @@ bool TXTocItemTagFiler::LoadFromText(const std::string& text) {
     auto* toc = static_cast<TXTocCollection*>(group->Collection);
     group->Unreadable.clear();
     bool ok = TXTagFiler::LoadFromText(text);
-    for (TXObject* o : group->Unreadable) Refused.push_back(static_cast<TXTocItem*>(o)->GetName());
-    DeleteItems(*toc, group->Unreadable);
+    std::vector<TXObject*> doomed;
+    for (const auto& [o, why] : group->Unreadable) {
+        const std::string name = static_cast<TXTocItem*>(o)->GetName();
+        Refused.push_back((name.empty() ? std::string("an entry without a name") : name) + ": " + why);
+        doomed.push_back(o);
+    }
+    DeleteItems(*toc, doomed);
     group->Unreadable.clear();
     return ok;
 }
@@ -168,37 +192,38 @@ bool TXTocItemTagFiler::LoadFromText(const std::string& text) {
 std::string TXWfpItemTagFilerGroup::WriteElementContent(TXObject* element) {
     auto* item = dynamic_cast<TXWfpItem*>(element);
     if (!item) return {};
-    std::string content = "<file>" + EncodeTagEntities(item->Name()) + "</file>";
-    if (!item->Data.empty()) content += BinBlock(item->Data);
+    std::string content = PayloadBlock("file", item->Name());
+    if (!item->Data.empty()) content += "\r\n" + PayloadBlock("bin", item->Data);
     return content;
 }
 
 bool TXWfpItemTagFilerGroup::ReadElementContent(TXObject* element, const std::string& block) {
     auto* item = dynamic_cast<TXWfpItem*>(element);
     auto* filer = static_cast<TXWfpItemTagFiler*>(Filer);
+    if (!item) return true;
     std::string name;
-    if (!item || !TagContent(block, "file", name)) {
-        Unsafe.push_back(element);
+    if (!PayloadOf(block, "file", name)) {
+        Unsafe.emplace_back(element, "the entry has no \"file\" element");
         return true;
     }
-    name = DecodeTagEntities(name);
     item->SetName(name);
     item->FileName = "<data>Pictures\\" + name + ".wft";
     const std::string dataFolder = filer->DataFolder.empty() ? ExpandMacros("<data>") : filer->DataFolder;
     std::string target =
         IsSafeFileName(name) ? SafeDestination(dataFolder, "Pictures/" + name + ".wft") : std::string();
     if (target.empty()) {
-        Unsafe.push_back(element);
+        Unsafe.emplace_back(element, "its name is no safe file name");
         return true;
     }
     std::string bytes;
-    if (!BinOf(block, bytes)) return true;
+    if (!PayloadOf(block, "bin", bytes)) return true;
     if (!OpensAsPack(bytes)) {
-        filer->Refused.push_back(name + ": no photo pack");
+        filer->Refused.push_back(name + ": its \"bin\" element holds no photo pack");
         return true;
     }
     item->Data = bytes;
-    if (filer->WriteFiles && !SafeWriteFile(target, bytes)) filer->Refused.push_back(name + ": not written");
+    if (filer->WriteFiles && !SafeWriteFile(target, bytes))
+        filer->Refused.push_back(name + ": " + target + " cannot be written");
     return true;
 }
 
@@ -216,8 +241,13 @@ bool TXWfpItemTagFiler::LoadFromText(const std::string& text) {
     auto* files = static_cast<TXWfpCollection*>(group->Collection);
     group->Unsafe.clear();
     bool ok = TXTagFiler::LoadFromText(text);
-    for (TXObject* o : group->Unsafe) Refused.push_back(static_cast<TXWfpItem*>(o)->Name() + ": unsafe name");
-    DeleteItems(*files, group->Unsafe);
+    std::vector<TXObject*> doomed;
+    for (const auto& [o, why] : group->Unsafe) {
+        const std::string name = static_cast<TXWfpItem*>(o)->Name();
+        Refused.push_back((name.empty() ? std::string("an entry without a name") : name) + ": " + why);
+        doomed.push_back(o);
+    }
+    DeleteItems(*files, doomed);
     group->Unsafe.clear();
     return ok;
 }

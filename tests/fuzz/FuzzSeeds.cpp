@@ -1,4 +1,5 @@
 // Writes small seed corpora for the fuzz targets: FuzzSeeds DIR makes DIR/<target>/seed-N files.
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -111,6 +112,16 @@ void NetSeeds(const fs::path& dir) {
     Put(dir, "toc_file", 0, tocFile);
     const std::string tocData = vx::WriteTocAnswerData(toc);
     Put(dir, "toc_tag", 0, tocData);
+    // The same with each payload right after its opening tag, as some servers write it.
+    const auto compact = [](std::string text) {
+        for (const char* frame : {"<bin>\r\n", "<file>\r\n"})
+            for (size_t at; (at = text.find(frame)) != std::string::npos;)
+                text.erase(at + std::strlen(frame) - 2, 2);
+        for (const char* frame : {"\r\n</bin>", "\r\n</file>"})
+            for (size_t at; (at = text.find(frame)) != std::string::npos;) text.erase(at, 2);
+        return text;
+    };
+    Put(dir, "toc_tag", 1, compact(tocData));
 
     vx::TXWfpCollection files;
     vx::TXWfpItem* f = files.Add();
@@ -118,6 +129,7 @@ void NetSeeds(const fs::path& dir) {
     f->Data = "XXFQ not really a pack";
     files.Add()->SetName("listed");
     Put(dir, "wfp_tag", 0, vx::WriteWfpAnswerData(files));
+    Put(dir, "wfp_tag", 1, compact(vx::WriteWfpAnswerData(files)));
 
     auto servers = vx::MakeOwned<vx::TXServerCollection>();
     servers->AddServer("http://127.0.0.1:8080");

@@ -113,5 +113,69 @@ TEST_F(NetFolderTest, ACheckedDestinationOfAnExpandedPath) {
     EXPECT_TRUE(CheckedDestination(D(), D() + "/Pictures/x:y/a.wfp").empty());
 }
 
+// A download from a server installs a photo pack into Pictures or a catalogue file into Editions, and nothing
+// else: not the settings, not the calendar store, not a program, not a file outside the data folder.
+TEST_F(NetFolderTest, ADownloadInstallsOnlyPacksInPicturesAndCatalogueFilesInEditions) {
+    const std::string d = D() + "/";
+    struct Accepted {
+        std::string expanded;
+        fs::path installed;
+    } accepted[] = {
+        {d + "Pictures/summer.wfp", data / "Pictures" / "summer.wfp"},
+        {d + "Pictures\\Summer 2.WFT", data / "Pictures" / "Summer 2.WFT"},
+        {d + "pictures/list.wfl", data / "Pictures" / "list.wfl"},  // the folder as the program spells it
+        {d + "Editions/nature.toc", data / "Editions" / "nature.toc"},
+        {d + "Pictures/new/../summer.wfp", data / "Pictures" / "summer.wfp"},
+    };
+    for (const Accepted& a : accepted) {
+        std::string why;
+        EXPECT_EQ(fs::path(DownloadDestination(D(), a.expanded, &why)), a.installed)
+            << a.expanded << ": " << why;
+    }
+    struct Refused {
+        std::string expanded;
+        const char* why;  // words the reason holds
+    } refused[] = {
+        {d + "vexa.ini", "may only install photo packs (.wfp, .wft, .wfl) in Pictures"},
+        {d + "vexa.ini.wfp", "may only install"},
+        {d + "Calendars/Calendar.xvd", "may only install"},
+        {d + "Calendars\\Holidays\\h.toc", "may only install"},
+        {d + "Pictures/../vexa.ini", "may only install"},
+        {d + "Pictures/sub/summer.wfp", "may only install"},
+        {d + "MyPictures/summer.wfp", "may only install"},
+        {d + "summer.wfp", "may only install"},
+        {d + "Pictures/run.exe", "the folder Pictures takes only photo packs"},
+        {d + "Pictures/vexa.ini", "the folder Pictures takes only photo packs"},
+        {d + "Pictures/summer.wfp.exe", "the folder Pictures takes only photo packs"},
+        {d + "Pictures/summer", "the folder Pictures takes only photo packs"},
+        {d + "Editions/nature.wfp", "the folder Editions takes only catalogue files (.toc)"},
+        {d + "Pictures/../../outside/summer.wfp", "outside the data folder"},
+        {d + "..\\outside\\summer.wfp", "outside the data folder"},
+        // Absolute here, relative on the other platform: never in the data folder.
+        {"/etc/cron.d/summer.wfp", "data folder"},
+        {Utf8FromPath(root / "outside" / "Pictures" / "summer.wfp"), "outside the data folder"},
+        {"Pictures/summer.wfp", "no path in the data folder"},
+        {"C:\\Vexa\\Pictures\\summer.wfp", "data folder"},
+        {"", "no path in the data folder"},
+        {d + "Pictures/CON.wfp", "no safe file name"},
+        {d + "Pictures/x:y.wfp", "no safe file name"},
+        {d + "Pictures/", "no safe file name"},
+    };
+    for (const Refused& r : refused) {
+        std::string why;
+        EXPECT_TRUE(DownloadDestination(D(), r.expanded, &why).empty()) << r.expanded;
+        EXPECT_NE(why.find(r.why), std::string::npos) << r.expanded << ": " << why;
+    }
+}
+
+TEST_F(NetFolderTest, ADownloadFolderThatLinksOutOfTheDataFolderIsRefused) {
+    std::error_code ec;
+    fs::create_directory_symlink(root / "outside", data / "Editions", ec);
+    if (ec) GTEST_SKIP() << "no symbolic links here: " << ec.message();
+    std::string why;
+    EXPECT_TRUE(DownloadDestination(D(), D() + "/Editions/nature.toc", &why).empty());
+    EXPECT_NE(why.find("outside the data folder"), std::string::npos) << why;
+}
+
 }  // namespace
 }  // namespace vx

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "TocTestUtil.h"
 #include "vexa/core/XErrors.h"
 #include "vexa/net/XNetData.h"
@@ -88,6 +90,26 @@ TEST_F(NetDataFolderTest, OnlyDownloadsPagesAndMailSurviveFromAServer) {
         {"ftp", xhtDownload,
          WriteDownloadArgument(test::Arg("ftp://a.example/p.wfp", "<data>Pictures\\p.wfp")), false},
         {"nourl", xhtDownload, "<file>&lt;data&gt;p.wfp</file>", false},
+        // Inside the data folder, but no pack in Pictures and no catalogue file in Editions: the program's
+        // own files are never replaced by a download.
+        {"settings", xhtDownload, WriteDownloadArgument(test::Arg("http://a.example/x", "<data>vexa.ini")),
+         false},
+        {"calendar", xhtDownload,
+         WriteDownloadArgument(test::Arg("http://a.example/x", "<data>Calendars\\Calendar.xvd")), false},
+        {"calendarpack", xhtDownload,
+         WriteDownloadArgument(test::Arg("http://a.example/x", "<data>Calendars\\p.wfp")), false},
+        {"backup", xhtDownload,
+         WriteDownloadArgument(test::Arg("http://a.example/x", "<data>Pictures\\..\\vexa.ini")), false},
+        {"program", xhtDownload,
+         WriteDownloadArgument(test::Arg("http://a.example/x", "<data>Pictures\\setup.exe")), false},
+        {"tocpack", xhtDownload,
+         WriteDownloadArgument(test::Arg("http://a.example/x", "<data>Editions\\p.wfp")), false},
+        {"deeper", xhtDownload,
+         WriteDownloadArgument(test::Arg("http://a.example/x", "<data>Pictures\\new\\p.wfp")), false},
+        {"escapetoc", xhtDownload,
+         WriteDownloadArgument(test::Arg("http://a.example/x", "<data>Editions\\..\\..\\e.toc")), false},
+        {"appdata", xhtDownload, WriteDownloadArgument(test::Arg("http://a.example/x", "<appdata>vexa.ini")),
+         false},
     };
     TXTocCollection toc;
     TXTocItem* item = toc.Add();
@@ -100,6 +122,13 @@ TEST_F(NetDataFolderTest, OnlyDownloadsPagesAndMailSurviveFromAServer) {
         EXPECT_EQ(IsSafeTocAction(*a, D(), &why), c.safe) << c.name << ": " << why;
         if (!c.safe) {
             EXPECT_FALSE(why.empty()) << c.name;
+        }
+        // A refused destination is named with the reason.
+        TXDownloadArgument arg;
+        if (!c.safe && ParseDownloadArgument(c.argument, arg) && IsSafeWebAddress(arg.Url) &&
+            !arg.File.empty()) {
+            EXPECT_NE(why.find(arg.File), std::string::npos) << c.name << ": " << why;
+            EXPECT_NE(why.find("is refused: "), std::string::npos) << c.name << ": " << why;
         }
     }
     // A safe text in one language does not cover a hostile one in another.
@@ -116,8 +145,14 @@ TEST_F(NetDataFolderTest, OnlyDownloadsPagesAndMailSurviveFromAServer) {
     EXPECT_FALSE(IsSafeTocAction(*plain, D()));
 
     TXStrings refused;
-    EXPECT_EQ(RefuseUnsafeTocActions(toc, D(), &refused), 14);
-    EXPECT_EQ(refused.size(), 14u);
+    EXPECT_EQ(RefuseUnsafeTocActions(toc, D(), &refused), 23);
+    ASSERT_EQ(refused.size(), 23u);
+    EXPECT_NE(
+        std::find_if(refused.begin(), refused.end(),
+                     [](const std::string& r) {
+                         return r.starts_with("pack/settings: the destination <data>vexa.ini is refused: ");
+                     }),
+        refused.end());
     std::vector<std::string> left;
     for (int i = 0; i < item->Actions.Count(); ++i) left.push_back(item->Actions.Item(i)->Name());
     EXPECT_EQ(left, (std::vector<std::string>{"download", "tomemory", "cgi", "web", "mail", "checkbox"}));
@@ -149,10 +184,13 @@ TEST_F(NetDataFolderTest, ADownloadActionBecomesARequestOfTheEngine) {
               (TXStrings{"id=a&b", "x=1", "lg=0009", "lgiso=en", "loc=0000", "locp=0000", "lociso="}));
     EXPECT_EQ(r.Options, 25 + 32);
 
-    a->Arguments.SetText(9, WriteDownloadArgument(test::Arg("http://a.example/f", "<data>..\\escape.wfp")));
-    ClearError();
-    EXPECT_FALSE(PlanDownloadAction(*a, 9, client, D(), r));
-    EXPECT_EQ(GetErrorCode(), errNetUnsafe);
+    for (const char* file : {"<data>..\\escape.wfp", "<data>vexa.ini", "<data>Calendars\\Calendar.xvd"}) {
+        a->Arguments.SetText(9, WriteDownloadArgument(test::Arg("http://a.example/f", file)));
+        ClearError();
+        EXPECT_FALSE(PlanDownloadAction(*a, 9, client, D(), r)) << file;
+        EXPECT_EQ(GetErrorCode(), errNetUnsafe) << file;
+        EXPECT_NE(GetErrorMessage().find(file), std::string::npos) << GetErrorMessage();
+    }
     a->SetHit(xhtWeb);
     EXPECT_FALSE(PlanDownloadAction(*a, 9, client, D(), r));
     EXPECT_EQ(FilesOutsideData(), 0);

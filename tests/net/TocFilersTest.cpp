@@ -148,6 +148,67 @@ TEST_F(NetDataFolderTest, ACatalogueTravelsInAnAnswerAndBack) {
     }
 }
 
+// A server may frame each payload as a tag block (a CR LF after the opening tag and before the closing tag)
+// or write it right after the opening tag; both give the same catalogue and pack list, and the framing is
+// not part of the bytes.
+TEST_F(NetDataFolderTest, CatalogueAndPackListPayloadsAreReadInBothLayouts) {
+    TXTocCollection source;
+    test::AddTocItem(source, "aqua", 45001, "Water");
+    std::string tocFile;
+    ASSERT_TRUE(SaveTocItemToBytes(*source.Item(0), tocFile));
+    const std::string pack = test::PackBytes("nature-1");
+    struct Layout {
+        const char* name;
+        std::string open, close, between;  // around each payload; between the elements of an item
+    } layouts[] = {
+        {"framed", "\r\n", "\r\n", "\r\n"},
+        {"compact", "", "", ""},
+    };
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.name);
+        auto block = [&](const std::string& tag, const std::string& payload) {
+            return "<" + tag + ">" + l.open + EncodeTagEntities(payload) + l.close + "</" + tag + ">";
+        };
+        const std::string toc = "<toc>" + l.between + "<toc_item name=\"aqua\">" + l.between +
+                                block("bin", tocFile) + l.between + "</toc_item>" + l.between + "</toc>";
+        TXTocItemTagFiler tocFiler;
+        TXTocCollection back;
+        tocFiler.Prepare(&back, 0);
+        ASSERT_TRUE(tocFiler.LoadFromText(toc));
+        EXPECT_TRUE(tocFiler.Refused.empty()) << tocFiler.Refused.front();
+        ASSERT_EQ(back.Count(), 1);
+        ExpectSameItem(*source.Item(0), *back.Item(0));
+
+        const std::string wfp = "<wfp>" + l.between + "<wfp_item name=\"nature-1\">" + l.between +
+                                block("file", "nature-1") + l.between + block("bin", pack) + l.between +
+                                "</wfp_item>" + l.between + "</wfp>";
+        TXWfpItemTagFiler wfpFiler;
+        wfpFiler.DataFolder = D();
+        TXWfpCollection files;
+        wfpFiler.Prepare(&files, 0);
+        ASSERT_TRUE(wfpFiler.LoadFromText(wfp));
+        EXPECT_TRUE(wfpFiler.Refused.empty()) << wfpFiler.Refused.front();
+        ASSERT_EQ(files.Count(), 1);
+        EXPECT_EQ(files.Item(0)->Name(), "nature-1");
+        EXPECT_EQ(files.Item(0)->Data, pack);
+        std::string written;
+        ASSERT_TRUE(ReadFileBytes(Utf8FromPath(data / "Pictures" / "nature-1.wft"), written));
+        EXPECT_EQ(written, pack);
+        fs::remove(data / "Pictures" / "nature-1.wft");
+    }
+    // What we write is framed.
+    const std::string written = WriteTocAnswerData(source);
+    EXPECT_NE(written.find("<bin>\r\n"), std::string::npos);
+    EXPECT_NE(written.find("\r\n</bin>"), std::string::npos);
+    TXWfpCollection files;
+    TXWfpItem* f = files.Add();
+    f->SetName("nature-1");
+    f->Data = pack;
+    const std::string list = WriteWfpAnswerData(files);
+    EXPECT_NE(list.find("<file>\r\nnature-1\r\n</file>"), std::string::npos) << list.substr(0, 200);
+    EXPECT_NE(list.find("<bin>\r\n"), std::string::npos);
+}
+
 // Elements whose bytes are no catalogue file, and items whose name would leave the folder, are dropped.
 TEST_F(NetDataFolderTest, UnreadableOrUnsafeCatalogueElementsAreDropped) {
     TXTocCollection good;
@@ -172,7 +233,12 @@ TEST_F(NetDataFolderTest, UnreadableOrUnsafeCatalogueElementsAreDropped) {
     filer.LoadFromText(text);
     ASSERT_EQ(back.Count(), 1);
     EXPECT_EQ(back.Item(0)->GetName(), "good");
-    EXPECT_EQ(filer.Refused.size(), 4u);
+    // Each is named with the reason.
+    EXPECT_EQ(
+        filer.Refused,
+        (TXStrings{"..\\..\\evil: its name \"..\\..\\evil\" is no safe file name",
+                   "CON: its name \"CON\" is no safe file name", "nobin: the entry has no \"bin\" element",
+                   "junk: its \"bin\" element holds no readable catalogue file (4 bytes)"}));
 }
 
 TEST_F(NetDataFolderTest, TooManyCatalogueElementsRefuseTheWholeAnswer) {
@@ -219,6 +285,8 @@ TEST_F(NetDataFolderTest, PhotoPackFilesAreWrittenIntoThePicturesFolder) {
     EXPECT_EQ(back.Item(1)->Name(), "listed");
     EXPECT_EQ(back.Item(2)->Name(), "old");
     EXPECT_EQ(filer.Refused.size(), 6u);  // "old" is no pack; five unsafe names
+    EXPECT_EQ(filer.Refused.front(), "old: its \"bin\" element holds no photo pack");
+    EXPECT_EQ(filer.Refused.back(), "C:evil: its name is no safe file name");
 
     std::string written;
     ASSERT_TRUE(ReadFileBytes(Utf8FromPath(data / "Pictures" / "ed1.wft"), written));

@@ -3,6 +3,8 @@
 
 #include <curl/curl.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
@@ -18,6 +20,69 @@ void GlobalInit() {
 }
 
 enum class TXMethodKind { Head, Get, Post };
+
+// The host of an address ("http://user@host:port/path" gives "host"), for messages.
+std::string HostOf(const std::string& url) {
+    size_t start = url.find("://");
+    start = start == std::string::npos ? 0 : start + 3;
+    size_t end = url.find_first_of("/?#", start);
+    std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (size_t at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
+    if (authority.starts_with('[')) return authority.substr(0, authority.find(']') + 1);
+    return authority.substr(0, authority.find(':'));
+}
+
+// A name of the reserved top-level domain "invalid": resolving it always fails, so it is never asked for.
+bool IsInvalidDomain(const std::string& host) {
+    std::string lower = LowerAscii(host);
+    while (!lower.empty() && lower.back() == '.') lower.pop_back();
+    return lower == "invalid" || lower.ends_with(".invalid");
+}
+
+// What went wrong with a transfer, in plain words.
+std::string FailureWords(CURLcode code, long osError, const std::string& url, const std::string& proxyHost,
+                         int timeoutMs, const char* detail) {
+    switch (code) {
+        case CURLE_URL_MALFORMAT:
+            return "the address " + url + " is malformed";
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return "the host name " + HostOf(url) + " is unknown";
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return "the proxy's host name " + proxyHost + " is unknown";
+        case CURLE_COULDNT_CONNECT:
+            // The socket's error number: errno, or on Windows its WSA number (10000 more).
+            if (osError == ECONNREFUSED || osError == 10061) return "the server refused the connection";
+            if (osError == ENETUNREACH || osError == EHOSTUNREACH || osError == 10051 || osError == 10065)
+                return "the server cannot be reached";
+            if (osError == ETIMEDOUT || osError == 10060)
+                return "the server did not answer the connection in time";
+            return "no connection to the server could be made";
+        case CURLE_OPERATION_TIMEDOUT: {
+            if (timeoutMs <= 0) return "the server did not answer in time (time-out)";
+            char limit[32];
+            if (timeoutMs % 1000 == 0)
+                std::snprintf(limit, sizeof limit, "%d s", timeoutMs / 1000);
+            else
+                std::snprintf(limit, sizeof limit, "%.1f s", timeoutMs / 1000.0);
+            return std::string("the server did not answer in time (time-out after ") + limit + ")";
+        }
+        case CURLE_GOT_NOTHING:
+            return "the server closed the connection without an answer";
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_PARTIAL_FILE:
+            return "the connection broke off during the transfer";
+        case CURLE_PEER_FAILED_VERIFICATION:
+            return "the server's certificate could not be verified";
+        case CURLE_SSL_CONNECT_ERROR:
+            return "the secure connection could not be set up";
+        case CURLE_WEIRD_SERVER_REPLY:
+            return "the server's answer is no HTTP answer";
+        default:
+            return std::string("the transfer failed: ") +
+                   (detail && *detail ? detail : curl_easy_strerror(code));
+    }
+}
 
 }  // namespace
 
@@ -96,7 +161,12 @@ struct TXHttpClient::Impl {
     TXHttpResult Run(TXMethodKind kind, const std::string& url, const std::string* form, const TXSink* to) {
         TXHttpResult r;
         if (!IsHttpAddress(url)) {
-            r.error = "not an http or https address";
+            r.error = kOnlyHttpAddresses;
+            return r;
+        }
+        // Names under "invalid" are never resolved (they cannot be); a proxy answers for itself.
+        if (!(proxyEnabled && !proxyHost.empty()) && IsInvalidDomain(HostOf(url))) {
+            r.error = "the host name " + HostOf(url) + " is unknown";
             return r;
         }
         curl_easy_reset(curl);
@@ -194,7 +264,10 @@ struct TXHttpClient::Impl {
             r.error = "redirected to an address that is not http or https";
         } else {
             r.outcome = TXHttpResult::Failed;
-            r.error = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
+            long osError = 0;
+            curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osError);
+            r.error = FailureWords(code, osError, url, proxyHost,
+                                   totalTimeoutMs > 0 ? totalTimeoutMs : readTimeoutMs, errorBuffer);
         }
         sink = nullptr;
         result = nullptr;

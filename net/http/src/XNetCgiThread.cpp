@@ -1,10 +1,11 @@
 // The CGI preparation of a job: the request goes to each server of the job's list in turn; when none
 // answers, the server list is refreshed after a short wait and its servers are tried.
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 
-#include "vexa/core/XStrings.h"
 #include "vexa/core/XErrors.h"
+#include "vexa/core/XStrings.h"
 #include "vexa/core/XTime.h"
 #include "vexa/net/XNetParams.h"
 #include "vexa/net/XNetThreads.h"
@@ -99,6 +100,10 @@ bool TXSimpleTagCgiNetFilerThread::RequestServer(const std::string& base) {
             // server answers.
             const int32_t code = GetErrorCode();
             if (code == errRead || code == errNetServerRefused || code == errNetRedirect) m_answerCode = code;
+            if (GetErrorMessage().empty() && (code == errRead || code == errNetServerRefused))
+                SetError(code, 0,
+                         url + (code == errRead ? ": the answer carries no usable status"
+                                                : ": the server refused the request"));
             return false;
         }
         bool read = true;
@@ -159,13 +164,22 @@ bool TXSimpleTagCgiNetFilerThread::Prepare() {
     if (!(d.Options & joCgi)) return false;
     d.SizeMode = smOneUnknown;
     m_start = Clock::now();
-    auto tryList = [this, &d]() {
+    auto failed = [this](const std::string& words) {
+        if (!words.empty() && std::find(m_failures.begin(), m_failures.end(), words) == m_failures.end())
+            m_failures.push_back(words);
+    };
+    auto tryList = [this, &d, &failed]() {
         for (int i = 0; i < d.Servers.Count(); ++i) {
             if (Stopping()) return false;
-            const std::string base = ServerBaseAddress(d.Servers.Item(i)->Domain);
-            if (base.empty()) continue;
+            const std::string& entry = d.Servers.Item(i)->Domain;
+            const std::string base = ServerBaseAddress(entry);
+            if (base.empty()) {
+                failed(entry + ": " + ServerEntryProblem(entry));
+                continue;
+            }
             if (RequestServer(base)) return true;
             if (m_quiet) return false;
+            failed(GetErrorMessage());
         }
         return false;
     };
@@ -173,8 +187,13 @@ bool TXSimpleTagCgiNetFilerThread::Prepare() {
     if (!answered && !m_quiet && !Stopping()) {
         Pause(RefreshDelayMs);
         if (!Stopping() && RefreshServers()) answered = tryList();
-        if (!answered && !m_quiet && !Stopping())
-            SetError(m_answerCode ? m_answerCode : errNetFailure, 0, "no server answered");
+        if (!answered && !m_quiet && !Stopping()) {
+            // Each server with what went wrong there.
+            std::string words;
+            for (const std::string& f : m_failures) words += (words.empty() ? "" : "; ") + f;
+            SetError(m_answerCode ? m_answerCode : errNetFailure, 0,
+                     words.empty() ? std::string("no server answered") : words);
+        }
     }
     if (Stopping()) return SetResult(false, errCancelled);
     if (!answered) return false;

@@ -63,25 +63,32 @@ std::string NetText(uint32_t key) {
     return text.empty() ? EnglishText(key) : text;
 }
 
-std::string NetResultMessage(int32_t code, const std::string& fileName) {
+std::string NetResultMessage(int32_t code, const std::string& detail) {
+    std::string text;
     switch (code) {
         case errNone:
         case errCancelled:
         case errNetNothingNew:
             return {};
         case errNetWrite:
-            return FillOne(NetText(txt::NetWriteError), fileName);
+            return FillOne(NetText(txt::NetWriteError), detail);
         case errNetRedirect:
-            return NetText(txt::NetBusy);
+            text = NetText(txt::NetBusy);
+            break;
         case errNetUnsafe:
-            return NetText(txt::NetUnavailable);
+            text = NetText(txt::NetUnavailable);
+            break;
         case errRead:
-            return NetText(txt::NetBadAnswer);
+            text = NetText(txt::NetBadAnswer);
+            break;
         case errNetServerRefused:
-            return NetText(txt::NetServerRefused);
+            text = NetText(txt::NetServerRefused);
+            break;
         default:
-            return NetText(txt::NetFailed);
+            text = NetText(txt::NetFailed);
     }
+    // What went wrong, in words: the user can tell a refused connection from an unknown host.
+    return detail.empty() ? text : text + " (" + detail + ")";
 }
 
 // ---- wrapper ----

@@ -49,7 +49,8 @@ void TXNetContentFlows::Save() {
     if (OnSaveSettings) OnSaveSettings();
 }
 
-void TXNetContentFlows::Finish(const std::string& flow, int32_t code) {
+void TXNetContentFlows::Finish(const std::string& flow, int32_t code, const std::string& message) {
+    m_message = code == errNone || code == errNetNothingNew ? std::string() : message;
     if (OnFlowDone) OnFlowDone(flow, code);
 }
 
@@ -99,7 +100,7 @@ bool TXNetContentFlows::Toc(bool automatic) {
     const std::string flow = automatic ? "auto_toc" : "toc";
     if (!Reachable()) {
         if (!automatic && OnMessage) OnMessage(NetText(txt::NoConnection));
-        Finish(flow, errNetFailure);
+        Finish(flow, errNetFailure, NetText(txt::NoConnection));
         return false;
     }
     auto toc = MakeOwned<TXTocCollection>();
@@ -113,7 +114,7 @@ bool TXNetContentFlows::Toc(bool automatic) {
                    if (code != errNone) {
                        if (!automatic && code != errNetNothingNew && code != errCancelled && OnMessage)
                            OnMessage(job.Message());
-                       Finish(flow, code);
+                       Finish(flow, code, job.Message());
                        return;
                    }
                    auto* toc = static_cast<TXTocCollection*>(job.Data().Target.get());
@@ -147,7 +148,7 @@ TXStrings TXNetContentFlows::ExpectedEditionLines() const {
 
 bool TXNetContentFlows::TestEditions() {
     if (!Reachable()) {
-        Finish("test_editions", errNetFailure);
+        Finish("test_editions", errNetFailure, NetText(txt::NoConnection));
         return false;
     }
     auto lines = std::make_shared<TXStrings>();
@@ -159,7 +160,7 @@ bool TXNetContentFlows::TestEditions() {
                },
                [this, lines](TXNetWrapper& job) {
                    const int32_t code = job.ResultCode();
-                   Finish("test_editions", code);
+                   Finish("test_editions", code, job.Message());
                    if (code != errNone) return;
                    m_settings.LastUpdateEditionsDate = Now();
                    Save();
@@ -171,35 +172,37 @@ bool TXNetContentFlows::TestEditions() {
 
 bool TXNetContentFlows::Editions() {
     if (!Reachable()) {
-        Finish("editions", errNetFailure);
+        Finish("editions", errNetFailure, NetText(txt::NoConnection));
         return false;
     }
     auto toc = MakeOwned<TXTocCollection>();
     auto filer = MakeOwned<TXTocItemTagFiler>();
     filer->Prepare(toc.get(), 0);
-    return StartRequest(EditionsTocRequest(Client, Ids), m_settings.EditionServers,
-                        doShowDialog | doCloseWhenDone, std::move(filer), std::move(toc), nullptr,
-                        [this](TXNetWrapper& job) {
-                            const int32_t code = job.ResultCode();
-                            if (code != errNone) {
-                                Finish("editions", code);
-                                return;
-                            }
-                            auto* toc = static_cast<TXTocCollection*>(job.Data().Target.get());
-                            RefuseUnsafeTocActions(*toc, DataFolder, &m_refused);
-                            AddEditionActions(*toc, m_settings.Editions, Client.LgID);
-                            const std::filesystem::path folder = PathFromUtf8(EditionsFolder());
-                            std::error_code ec;
-                            for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-                                if (entry.path().extension() == ".toc")
-                                    std::filesystem::remove(entry.path(), ec);
-                            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                            m_settings.LastUpdateEditionsDate = Now();
-                            const bool saved = SaveTocFolder(*toc, EditionsFolder());
-                            Save();
-                            if (OnEditionsStored) OnEditionsStored(*toc);
-                            Finish("editions", saved ? errNone : errNetWrite);
-                        }) != nullptr;
+    return StartRequest(
+               EditionsTocRequest(Client, Ids), m_settings.EditionServers, doShowDialog | doCloseWhenDone,
+               std::move(filer), std::move(toc), nullptr, [this](TXNetWrapper& job) {
+                   const int32_t code = job.ResultCode();
+                   if (code != errNone) {
+                       Finish("editions", code, job.Message());
+                       return;
+                   }
+                   auto* toc = static_cast<TXTocCollection*>(job.Data().Target.get());
+                   if (auto* filer = dynamic_cast<TXTocItemTagFiler*>(job.Data().Filer.get()))
+                       m_refused.insert(m_refused.end(), filer->Refused.begin(), filer->Refused.end());
+                   RefuseUnsafeTocActions(*toc, DataFolder, &m_refused);
+                   AddEditionActions(*toc, m_settings.Editions, Client.LgID);
+                   const std::filesystem::path folder = PathFromUtf8(EditionsFolder());
+                   std::error_code ec;
+                   for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+                       if (entry.path().extension() == ".toc") std::filesystem::remove(entry.path(), ec);
+                   std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                   m_settings.LastUpdateEditionsDate = Now();
+                   const bool saved = SaveTocFolder(*toc, EditionsFolder());
+                   Save();
+                   if (OnEditionsStored) OnEditionsStored(*toc);
+                   Finish("editions", saved ? errNone : errNetWrite,
+                          NetResultMessage(errNetWrite, EditionsFolder()));
+               }) != nullptr;
 }
 
 // ---- "auto_editions" ----
@@ -211,10 +214,11 @@ std::string TXNetContentFlows::SubscribedEditions() const {
 bool TXNetContentFlows::AutoEditions() {
     const std::string edids = SubscribedEditions();
     if (edids.empty() || !Reachable()) {
-        Finish("auto_editions", edids.empty() ? errNetNothingNew : errNetFailure);
+        Finish("auto_editions", edids.empty() ? errNetNothingNew : errNetFailure, NetText(txt::NoConnection));
         return false;
     }
     m_tried.clear();
+    m_editionsCode = errNone;
     auto lines = std::make_shared<TXStrings>();
     return StartRequest(
                EditionFilesRequest(Client, Ids, edids), m_settings.FotoServers, 0, nullptr, nullptr,
@@ -224,14 +228,17 @@ bool TXNetContentFlows::AutoEditions() {
                },
                [this, lines](TXNetWrapper& job) {
                    if (job.ResultCode() != errNone) {
-                       Finish("auto_editions", job.ResultCode());
+                       Finish("auto_editions", job.ResultCode(), job.Message());
                        return;
                    }
                    m_settings.LastEditionsDate = Now();
                    Save();
                    // Names that are no plain file name cannot become packs of the data folder.
                    for (const std::string& name : *lines)
-                       if (!IsSafeFileName(name)) m_refused.push_back(name + ": unsafe name");
+                       if (!IsSafeFileName(name)) {
+                           m_refused.push_back(name + ": the name of the pack is no safe file name");
+                           m_editionsCode = errNetUnsafe;
+                       }
                    m_pending = PendingPacks(*lines, PicturesFolder());
                    NextEditionPack();
                }) != nullptr;
@@ -246,7 +253,13 @@ void TXNetContentFlows::NextEditionPack() {
             break;
         }
     if (name.empty()) {
-        Finish("auto_editions", errNone);
+        // A pack of a subscribed edition that was refused or did not arrive fails the flow.
+        std::string missing;
+        for (const std::string& n : m_pending) missing += (missing.empty() ? "" : ", ") + n;
+        if (!missing.empty() && m_editionsCode == errNone) m_editionsCode = errNetFailure;
+        Finish("auto_editions", m_editionsCode,
+               missing.empty() ? "a pack of a subscribed edition was refused"
+                               : "packs of subscribed editions were not installed: " + missing);
         return;
     }
     m_tried.insert(name);
@@ -257,7 +270,11 @@ void TXNetContentFlows::NextEditionPack() {
     filer->Prepare(files.get(), 0);
     StartRequest(PackFilesRequest(Client, Ids, name), m_settings.FotoServers, 0, std::move(filer),
                  std::move(files), nullptr, [this, name](TXNetWrapper& job) {
-                     if (job.ResultCode() == errNone) {
+                     const int32_t code = job.ResultCode();
+                     if (code != errNone) {
+                         m_refused.push_back(name + ": " + job.Message());
+                         if (m_editionsCode == errNone) m_editionsCode = code;
+                     } else {
                          auto* filer = dynamic_cast<TXWfpItemTagFiler*>(job.Data().Filer.get());
                          if (filer)
                              m_refused.insert(m_refused.end(), filer->Refused.begin(), filer->Refused.end());
@@ -267,6 +284,9 @@ void TXNetContentFlows::NextEditionPack() {
                          if (std::filesystem::exists(PathFromUtf8(base + ".wft"), ec) ||
                              std::filesystem::exists(PathFromUtf8(base + ".wfp"), ec))
                              std::erase(m_pending, name);
+                         else if (m_editionsCode == errNone)
+                             m_editionsCode =
+                                 errNetUnsafe;  // the answer held no pack that could be installed
                      }
                      NextEditionPack();
                  });
@@ -276,16 +296,26 @@ void TXNetContentFlows::InstallPackFiles(TXWfpCollection& files) {
     for (int i = 0; i < files.Count(); ++i) {
         TXWfpItem& item = *files.Item(i);
         if (item.Data.empty()) continue;
-        const std::string target = CheckedDestination(DataFolder, ExpandDataPath(item.FileName, DataFolder));
+        std::string why;
+        const std::string target =
+            DownloadDestination(DataFolder, ExpandDataPath(item.FileName, DataFolder), &why);
         if (target.empty()) {
-            m_refused.push_back(item.FileName + ": outside the data folder");
+            m_refused.push_back(item.Name() + ": the destination " + item.FileName + " is refused: " + why);
             continue;
         }
         TXDownloadTempFile temp;
         std::string error;
-        if (!temp.Create(target, error) || !temp.Write(item.Data.data(), item.Data.size()) || !temp.Close() ||
-            !CheckDownloadedFile(temp.Path(), target) || !temp.Install(error)) {
-            m_refused.push_back(item.Name() + ": not a photo pack or not written");
+        if (!temp.Create(target, error) || !temp.Write(item.Data.data(), item.Data.size()) || !temp.Close()) {
+            m_refused.push_back(item.Name() + ": " + target + " cannot be written" +
+                                (error.empty() ? std::string() : ": " + error));
+            continue;
+        }
+        if (!CheckDownloadedFile(temp.Path(), target)) {
+            m_refused.push_back(item.Name() + ": the file is no photo pack");
+            continue;
+        }
+        if (!temp.Install(error)) {
+            m_refused.push_back(item.Name() + ": " + target + " cannot be written: " + error);
             continue;
         }
         m_installed.push_back(target);

@@ -53,6 +53,12 @@ std::string HostOf(const std::string& url) {
     return url.substr(start + 3, end == std::string::npos ? std::string::npos : end - start - 3);
 }
 
+std::string StatusWords(int status) {
+    if (status == 404 || status == 410)
+        return "the server does not have it (HTTP status " + std::to_string(status) + ")";
+    return "the server answered with HTTP status " + std::to_string(status);
+}
+
 }  // namespace
 
 std::string FormatNetSize(int64_t bytes) {
@@ -181,7 +187,7 @@ bool TXCustomNetFilerThread::RequestFailed(const TXHttpResult& r, const std::str
     else if (r.outcome == TXHttpResult::TooManyRedirects || r.outcome == TXHttpResult::BadRedirect)
         SetError(errNetRedirect, r.status, what + ": " + r.error);
     else if (r.Completed())
-        SetError(errNetFailure, r.status, what + ": HTTP status " + std::to_string(r.status));
+        SetError(errNetFailure, r.status, what + ": " + StatusWords(r.status));
     else
         SetError(errNetFailure, r.systemError, what + ": " + r.error);
     return false;
@@ -210,7 +216,8 @@ bool TXCustomNetFilerThread::PrepareSizes() {
         const TXHttpResult r = m_client.Head(item.Source);
         if (Stopping()) return SetResult(false, errCancelled);
         if (!r.Completed() || r.status >= 400 || r.status == 0) {
-            SetError(errNetFailure, r.Completed() ? r.status : r.systemError, item.Source);
+            SetError(errNetFailure, r.Completed() ? r.status : r.systemError,
+                     item.Source + ": " + (r.Completed() ? StatusWords(r.status) : r.error));
             item.Source.clear();
             continue;
         }

@@ -99,6 +99,21 @@ TEST_F(NetCgiTest, AnUnusableRefreshKeepsTheListAndTheJobFails) {
     EXPECT_FALSE(messages.back().empty());
 }
 
+// No server answered: the message names each server with what went wrong there.
+TEST_F(NetCgiTest, WhenNoServerAnswersTheMessageSaysWhatWentWrongWithEachServer) {
+    server.Set(kScript, TXScriptedServer::Body(WriteCgiAnswer(cgiRefused)));
+    SetServers(callerServers, {closed.Base(), "http://vexa-test.invalid", "ftp://127.0.0.1/", server.Base()});
+    EXPECT_EQ(Run(Job()), errNetServerRefused);
+    const std::string& message = messages.back();
+    EXPECT_TRUE(message.starts_with(NetResultMessage(errNetServerRefused))) << message;
+    for (const std::string& words :
+         {closed.Base() + kScript + ": the server refused the connection",
+          std::string("http://vexa-test.invalid") + kScript + ": the host name vexa-test.invalid is unknown",
+          std::string("ftp://127.0.0.1/: only http:// and https:// addresses are supported"),
+          server.Base() + kScript + ": the server refused the request"})
+        EXPECT_NE(message.find(words), std::string::npos) << message;
+}
+
 TEST_F(NetCgiTest, ATimeStampCheckWithOnlyOlderStampsEndsQuietlyWithNothingNew) {
     int mainRequests = 0;
     std::string stamps;

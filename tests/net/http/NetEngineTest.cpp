@@ -56,16 +56,24 @@ TEST_F(NetEngineTest, AFailedDownloadKeepsTheOldFileAndNeverInstallsAnErrorBody)
         std::string path;
         Reply reply;
         int32_t code;
+        const char* words;  // what the message says went wrong
     };
     const Case cases[] = {
-        {"body cut short", "/cut.wfp", Body(pack).Cut(20000), errNetFailure},
-        {"404 with a body", "/gone.wfp", Body("<html>gone</html>", 404), errNetFailure},
-        {"500 from a script", "/file.cgi", Body("<html>internal error</html>", 500), errNetFailure},
-        {"404 from a script", "/missing.cgi", Body("<html>not found</html>", 404), errNetFailure},
-        {"not a pack", "/html.wfp", Body("<html>a portal's login page</html>"), errRead},
-        {"redirect to ftp", "/ftp.wfp", Redirect(302, "ftp://127.0.0.1/x.wfp"), errNetRedirect},
-        {"redirect to a file", "/local.wfp", Redirect(302, "file:///etc/passwd"), errNetRedirect},
-        {"redirect loop", "/loop.wfp", Redirect(302, "/loop.wfp"), errNetRedirect},
+        {"body cut short", "/cut.wfp", Body(pack).Cut(20000), errNetFailure,
+         "the connection broke off during the transfer"},
+        {"404 with a body", "/gone.wfp", Body("<html>gone</html>", 404), errNetFailure,
+         "the server does not have it (HTTP status 404)"},
+        {"500 from a script", "/file.cgi", Body("<html>internal error</html>", 500), errNetFailure,
+         "the server answered with HTTP status 500"},
+        {"404 from a script", "/missing.cgi", Body("<html>not found</html>", 404), errNetFailure,
+         "the server does not have it (HTTP status 404)"},
+        {"not a pack", "/html.wfp", Body("<html>a portal's login page</html>"), errRead,
+         "not a file of its kind"},
+        {"redirect to ftp", "/ftp.wfp", Redirect(302, "ftp://127.0.0.1/x.wfp"), errNetRedirect,
+         "redirected to an address that is not http or https"},
+        {"redirect to a file", "/local.wfp", Redirect(302, "file:///etc/passwd"), errNetRedirect,
+         "redirected to an address that is not http or https"},
+        {"redirect loop", "/loop.wfp", Redirect(302, "/loop.wfp"), errNetRedirect, "too many redirects"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,10 +83,45 @@ TEST_F(NetEngineTest, AFailedDownloadKeepsTheOldFileAndNeverInstallsAnErrorBody)
         EXPECT_EQ(Download(server.Url(c.path), target), c.code);
         EXPECT_EQ(FileBytes(target), "the old pack");
         EXPECT_TRUE(TempFiles(dir).empty());
-        EXPECT_FALSE(messages.back().empty()) << "a failure has a message";
+        EXPECT_TRUE(messages.back().starts_with(NetResultMessage(c.code))) << messages.back();
+        EXPECT_NE(messages.back().find(server.Url(c.path) + ": " + c.words), std::string::npos)
+            << messages.back();
     }
     EXPECT_LE(server.Count("GET", "/loop.wfp"), 1 + kMaxRedirects) << "redirects are bounded";
     EXPECT_EQ(server.Count("GET", "/gone.wfp"), 0) << "a file the HEAD request did not find is not fetched";
+}
+
+// A refused connection, an unknown host and an address of another kind each say so; none is asked for
+// beyond this machine (a name under "invalid" is never resolved).
+TEST_F(NetEngineTest, AFailedConnectionSaysWhatWentWrong) {
+    TXScriptedServer closed;
+    closed.Stop();
+    const struct Case {
+        std::string url;
+        const char* words;
+    } cases[] = {
+        {closed.Url("/x.wfp"), "the server refused the connection"},
+        {"http://vexa-test.invalid/x.wfp", "the host name vexa-test.invalid is unknown"},
+        {"http://Vexa.Test.Invalid.:8080/x.wfp", "the host name Vexa.Test.Invalid. is unknown"},
+        {"ftp://127.0.0.1/x.wfp", "only http:// and https:// addresses are supported"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(Download(c.url, dir / "Pictures" / "x.wfp"), errNetFailure);
+        EXPECT_TRUE(messages.back().starts_with(NetResultMessage(errNetFailure))) << messages.back();
+        EXPECT_NE(messages.back().find(c.url + ": " + c.words), std::string::npos) << messages.back();
+    }
+    EXPECT_FALSE(fs::exists(dir / "Pictures" / "x.wfp"));
+}
+
+TEST_F(NetEngineTest, AnAnswerThatDoesNotComeInTimeIsATimeOut) {
+    server.Set("/slow", Body("late").Delay(1500));
+    TXHttpClient client;
+    client.SetTotalTimeoutMs(200);
+    std::string body;
+    const TXHttpResult r = client.Get(server.Url("/slow"), body);
+    EXPECT_EQ(r.outcome, TXHttpResult::Failed);
+    EXPECT_EQ(r.error, "the server did not answer in time (time-out after 0.2 s)");
 }
 
 TEST_F(NetEngineTest, RedirectsWithinTheLimitAreFollowedToTheFile) {
@@ -287,7 +330,9 @@ TEST_F(NetEngineTest, TheWindowShowsTheFileTheProgressToTheEndAndTheOutcome) {
     ASSERT_TRUE(RunUntil([&] { return codes.size() == 3; }));
     ASSERT_EQ(dialog.finished.size(), 2u);
     EXPECT_FALSE(dialog.finished[1].first);
-    EXPECT_EQ(dialog.finished[1].second, NetResultMessage(errNetFailure));
+    EXPECT_EQ(dialog.finished[1].second,
+              NetResultMessage(errNetFailure, server.Url("/missing.wfp") + ": the server does not have it "
+                                                                           "(HTTP status 404)"));
     ASSERT_TRUE(RunUntil([&] { return engine->JobCount() == 0; }));
 
     // A finished job whose window stays open lives until the window closes.
@@ -344,6 +389,10 @@ TEST(NetTextTest, SizesAndTextsAreFilledAsTheLanguageTableWritesThem) {
     EXPECT_NE(NetResultMessage(errNetWrite, "/x/y.wfp").find("/x/y.wfp"), std::string::npos);
     EXPECT_NE(NetResultMessage(errRead), NetResultMessage(errNetFailure));
     EXPECT_NE(NetResultMessage(errNetServerRefused), NetResultMessage(errNetFailure));
+    // What went wrong follows the message; a file that cannot be written is named in it.
+    EXPECT_EQ(NetResultMessage(errNetFailure, "http://h/x: the server refused the connection"),
+              NetResultMessage(errNetFailure) + " (http://h/x: the server refused the connection)");
+    EXPECT_EQ(NetResultMessage(errNetWrite, "/x/y.wfp").find("("), std::string::npos);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "vexa/net/XNetFlows.h"
 #include "vexa/net/XNetThreads.h"
 #include "vexa/net/XTocFilers.h"
+#include "vexa/net/XTocRequests.h"
 
 namespace vx::test {
 namespace {
@@ -150,6 +151,134 @@ TEST_F(NetFlowsTest, EditionsAreStoredAndTheSubscribedEditionsPacksInstalledOnce
     EXPECT_NE(settings->LastEditionsDate, 0);
 }
 
+// The real server frames every payload of its catalogue and pack-list answers as a tag block.
+TEST_F(NetFlowsTest, TheRealServerWritesEveryPayloadAsATagBlock) {
+    const fs::path content = MakeContent();
+    TXServeProcess serve(VEXA_TOOL, content, dir / "serve.log");
+    ASSERT_FALSE(serve.Base().empty()) << "vexa-tool serve did not start";
+    TXHttpClient client;
+    client.SetTotalTimeoutMs(30000);
+    std::string body;
+    ASSERT_TRUE(client.Post(serve.Base() + std::string(kTocScript), "app=vexa", body).Success());
+    TXNetDataFiler toc;
+    ASSERT_TRUE(toc.ParseText(body));
+    EXPECT_NE(toc.Data.find("<bin>\r\n"), std::string::npos);
+    EXPECT_NE(toc.Data.find("\r\n</bin>\r\n</toc_item>"), std::string::npos);
+    TXTocItemTagFiler tocFiler;
+    TXTocCollection items;
+    tocFiler.Prepare(&items, 0);
+    ASSERT_TRUE(tocFiler.LoadFromText(toc.Data));
+    EXPECT_TRUE(tocFiler.Refused.empty()) << tocFiler.Refused.front();
+    EXPECT_NE(items.FindByName("summer"), nullptr);
+
+    ASSERT_TRUE(
+        client.Post(serve.Base() + std::string(kFotoScript), "app=vexa&idw=nature-1", body).Success());
+    TXNetDataFiler list;
+    ASSERT_TRUE(list.ParseText(body));
+    EXPECT_NE(list.Data.find("<file>\r\nnature-1\r\n</file>"), std::string::npos);
+    EXPECT_NE(list.Data.find("<bin>\r\n"), std::string::npos);
+    TXWfpItemTagFiler wfpFiler;
+    wfpFiler.DataFolder = data.string();
+    wfpFiler.WriteFiles = false;
+    TXWfpCollection files;
+    wfpFiler.Prepare(&files, 0);
+    ASSERT_TRUE(wfpFiler.LoadFromText(list.Data));
+    EXPECT_TRUE(wfpFiler.Refused.empty()) << wfpFiler.Refused.front();
+    ASSERT_EQ(files.Count(), 1);
+    EXPECT_TRUE(files.Item(0)->Data == FileBytes(content / "editions" / "nature" / "nature-1.wfp"));
+}
+
+// The command line says why no server answered, never only that the download failed.
+TEST_F(NetFlowsTest, TheCommandLineSaysWhyNoServerAnswered) {
+    TXScriptedServer closed;
+    closed.Stop();
+    const struct Case {
+        std::string server;
+        const char* words;
+        int status;
+    } cases[] = {
+        {closed.Base(), "the server refused the connection", 1},
+        {"http://vexa-test.invalid:8080", "the host name vexa-test.invalid is unknown", 1},
+        {"ftp://127.0.0.1/", "only http:// and https:// addresses are supported", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.server);
+        const ToolRun r = Tool("net toc --server " + c.server + " --data " + Q(data));
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.words), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+}
+
+// A pack of a subscribed edition that the server refuses fails the command, and says which and why.
+TEST_F(NetFlowsTest, TheCommandLineFailsWhenASubscribedPackIsRefused) {
+    TXTocCollection editions;
+    AddTocItem(editions, "nature")->Actions.Clear();
+    server.SetScript(std::string(kEditionsScript), [&](const httplib::Request& req) {
+        return TXScriptedServer::Body(req.has_param("test")
+                                          ? WriteCgiAnswer(cgiData, cgiPlain, "nature_1\r\n")
+                                          : WriteCgiAnswer(cgiData, cgiPlain, WriteTocAnswerData(editions)));
+    });
+    server.SetScript(std::string(kFotoScript), [&](const httplib::Request& req) {
+        return TXScriptedServer::Body(req.has_param("edids") ? WriteCgiAnswer(cgiData, cgiPlain, "ghost\r\n")
+                                                             : WriteCgiAnswer(cgiRefused));
+    });
+    const ToolRun r =
+        Tool("net editions --server " + server.Base() + " --data " + Q(data) + " --subscribe nature");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("refused ghost: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the server refused the request"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("\"ghost\""), std::string::npos) << "still pending: " << r.out;
+    EXPECT_EQ(server.Count("POST", std::string(kFotoScript)), 2) << "the list, then the pack once";
+    EXPECT_FALSE(fs::exists(data / "Pictures" / "ghost.wft"));
+}
+
+// Entries whose download would replace the program's own files are refused by name and reason; nothing is
+// fetched and the files stay as they were.
+TEST_F(NetFlowsTest, TheCommandLineNeverReplacesTheProgramsOwnFiles) {
+    WriteBytes(data / "vexa.ini", "the user's settings");
+    WriteBytes(data / "Calendars" / "Calendar.xvd", "the user's calendar");
+    TXTocCollection toc;
+    const struct Entry {
+        const char* name;
+        const char* file;
+    } entries[] = {
+        {"settings", "<data>vexa.ini"},
+        {"calendar", "<data>Calendars\\Calendar.xvd"},
+        {"escape", "<data>Pictures\\..\\vexa.ini"},
+        {"program", "<data>Pictures\\setup.exe"},
+        {"outside", "<data>..\\outside.wfp"},
+    };
+    std::string names;
+    for (const Entry& e : entries) {
+        TXTocItem* item = AddTocItem(toc, e.name);
+        item->Actions.Clear();
+        AddDownload(*item, "download", Arg(server.Url("/payload"), e.file));
+        item->Action = "download";
+        names += std::string(" ") + e.name;
+    }
+    server.Set(std::string(kTocScript),
+               TXScriptedServer::Body(WriteCgiAnswer(cgiData, cgiPlain, WriteTocAnswerData(toc))));
+    server.Set("/payload", TXScriptedServer::Body("overwritten"));
+    const ToolRun r = Tool("net download --server " + server.Base() + " --data " + Q(data) + names);
+    EXPECT_EQ(r.status, 1) << r.err;
+    for (const Entry& e : entries) {
+        EXPECT_NE(r.err.find(std::string("refused ") + e.name + "/download: the destination " + e.file +
+                             " is refused: "),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find(std::string("vexa-tool: ") + e.name + ": "), std::string::npos) << r.err;
+    }
+    EXPECT_NE(r.err.find("a download may only install photo packs (.wfp, .wft, .wfl) in Pictures"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(FileBytes(data / "vexa.ini"), "the user's settings");
+    EXPECT_EQ(FileBytes(data / "Calendars" / "Calendar.xvd"), "the user's calendar");
+    EXPECT_FALSE(fs::exists(data / "Pictures" / "setup.exe"));
+    EXPECT_FALSE(fs::exists(dir / "outside.wfp"));
+    EXPECT_EQ(server.Count("HEAD", "/payload") + server.Count("GET", "/payload"), 0);
+}
+
 TEST_F(NetFlowsTest, TheCatalogueIsFittedToTheProgramAndTheScreenAndUnsafeActionsAreRefused) {
     TXTocCollection toc;
     TXTocItem* pack = AddTocItem(toc, "pack", 46000);
@@ -214,11 +343,22 @@ TEST_F(NetFlowsTest, AutoEditionsAsksForEachPendingPackOnceAndRefusesHostileName
     e->Actions.SetChecked("check", true);
     ASSERT_TRUE(flows->AutoEditions());
     ASSERT_TRUE(RunUntil([&] { return Idle(); }, 20000));
-    EXPECT_EQ(done.back(), std::make_pair(std::string("auto_editions"), 0));
+    // Packs the edition wants that were refused fail the flow, with the first refusal's code (the unsafe
+    // names of the list).
+    EXPECT_EQ(done.back(), std::make_pair(std::string("auto_editions"), int32_t{errNetUnsafe}));
+    EXPECT_NE(flows->Message().find("ghost, sneaky"), std::string::npos) << flows->Message();
     EXPECT_EQ(packRequests, 2) << "ghost and sneaky, each once";
     EXPECT_EQ(flows->Pending(), (TXStrings{"ghost", "sneaky"}));
     EXPECT_TRUE(flows->Installed().empty());
-    EXPECT_GE(flows->Refused().size(), 4u) << "../evil, CON, a/b and the escaping file";
+    EXPECT_GE(flows->Refused().size(), 5u) << "../evil, CON, a/b, ghost and the escaping file";
+    const auto said = [&](const std::string& start, const std::string& words) {
+        for (const std::string& r : flows->Refused())
+            if (r.starts_with(start) && r.find(words) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(said("ghost: ", "the server refused the request"));
+    EXPECT_TRUE(said("../evil: ", "no safe file name"));
+    EXPECT_TRUE(said("../../escaped: ", "no safe file name"));
     EXPECT_FALSE(fs::exists(dir / "escaped.wft"));
     EXPECT_FALSE(fs::exists(dir / "escaped"));
     EXPECT_FALSE(fs::exists(dir / "evil.wft"));

@@ -28,6 +28,11 @@ inline bool IsValidServerEntry(std::string_view entry) {
     return !ServerBaseAddress(entry).empty();
 }
 
+// The words for an address of another kind than http or https.
+inline constexpr char kOnlyHttpAddresses[] = "only http:// and https:// addresses are supported";
+// Why a server entry is unusable, in words (empty when it is usable).
+std::string ServerEntryProblem(std::string_view entry);
+
 // The program-wide default list: the built-in servers, created on first use.
 TXServerCollection& DefaultServers();
 

@@ -36,8 +36,9 @@ std::string ExpandDataPath(const std::string& path, const std::string& dataFolde
 
 // Whether an action from a server may stay: one that runs nothing (no hit type), a web page or mail address
 // that is safe in every language, or a download whose every argument has a safe address and a destination
-// (when it names one) inside the data folder. Anything else, above all a program to run, is refused; Reason
-// then says why.
+// (when it names one) that DownloadDestination accepts: a photo pack in "Pictures" or a catalogue file in
+// "Editions" of the data folder. Anything else, above all a program to run or a file of the program's own
+// (the settings, the calendar store), is refused; Reason then says why.
 bool IsSafeTocAction(const TXTocActionItem& action, const std::string& dataFolder,
                      std::string* reason = nullptr);
 // Deletes the actions IsSafeTocAction refuses from every item, naming each ("item/action: reason") in

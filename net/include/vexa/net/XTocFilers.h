@@ -5,6 +5,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "vexa/net/XToc.h"
 #include "vexa/storage/XStreamFiler.h"
@@ -54,12 +56,15 @@ public:
     TXTocItemTagFilerGroup() { ElementTag = "toc_item"; }
     std::string WriteElementContent(TXObject* element) override;
     bool ReadElementContent(TXObject* element, const std::string& block) override;
-    std::vector<TXObject*> Unreadable;
+    // The elements read that are dropped, each with the reason.
+    std::vector<std::pair<TXObject*, std::string>> Unreadable;
 };
 
 // Reads a catalogue answer into a TXTocCollection (added to what it holds). An element without a readable
-// "bin", or whose item has no safe file name, is dropped and named in Refused; more than kMaxTocItems
-// elements refuse the whole text (44).
+// "bin", or whose item has no safe file name, is dropped and named in Refused with the reason ("NAME: why");
+// more than kMaxTocItems elements refuse the whole text (44). The payload of "bin" (and of "file" below) may
+// be framed by the CR LF of a tag block, after its opening and before its closing tag, or follow the opening
+// tag right away; the framing is not part of the bytes.
 class TXTocItemTagFiler : public TXTagFiler {
     VX_CLASS(TXTocItemTagFiler, TXTagFiler)
 public:
@@ -74,15 +79,16 @@ public:
     TXWfpItemTagFilerGroup() { ElementTag = "wfp_item"; }
     std::string WriteElementContent(TXObject* element) override;
     bool ReadElementContent(TXObject* element, const std::string& block) override;
-    std::vector<TXObject*> Unsafe;
+    // The elements read that are dropped, each with the reason.
+    std::vector<std::pair<TXObject*, std::string>> Unsafe;
 };
 
 // Reads a photo-pack file list into a TXWfpCollection. Each item's FileName becomes
 // "<data>Pictures\" + name + ".wft"; with WriteFiles its "bin" bytes, when present and readable as a photo
 // pack, replace that file (through a temporary file; folders created). A name that is no safe file name, or
-// whose file would lie outside the data folder, drops the item (named in Refused); a "bin" that is no pack or
-// cannot be written is ignored (named in Refused). More than kMaxWfpItems elements refuse the whole text
-// (44).
+// whose file would lie outside the data folder, drops the item; a "bin" that is no pack or cannot be written
+// is ignored; each is named in Refused with the reason ("NAME: why"). More than kMaxWfpItems elements refuse
+// the whole text (44).
 class TXWfpItemTagFiler : public TXTagFiler {
     VX_CLASS(TXWfpItemTagFiler, TXTagFiler)
 public:
@@ -94,7 +100,7 @@ public:
     TXStrings Refused;
 };
 
-// The answer's data of a catalogue, as the content server writes it.
+// The answer's data of a catalogue, as the content server writes it: every element a tag block.
 std::string WriteTocAnswerData(TXTocCollection& toc);
 std::string WriteWfpAnswerData(TXWfpCollection& files);
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "vexa/net/XProxySettings.h"
+#include "vexa/net/XServers.h"  // kOnlyHttpAddresses
 
 namespace vx {
 
@@ -34,7 +35,8 @@ struct TXHttpResult {
     int64_t contentLength = -1;  // the last answer's announced length, -1 unknown
     int64_t received = 0;        // body bytes handed to the sink
     int systemError = 0;         // the library's error number
-    std::string error;           // the failure in words (never with credentials)
+    std::string error;           // the failure in plain words ("the server refused the connection", "the
+                                 // host name X is unknown", a time-out, …; never with credentials)
     std::string location;        // a redirect answer's target when redirects are not followed
     bool Completed() const { return outcome == Ok; }
     bool Success() const { return outcome == Ok && status >= 200 && status < 300; }

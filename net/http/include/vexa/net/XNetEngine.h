@@ -169,8 +169,10 @@ private:
     bool m_shutdown = false;
 };
 
-// The localized message of a completion code (empty for success, cancel and nothing new).
-std::string NetResultMessage(int32_t code, const std::string& fileName = {});
+// The localized message of a completion code (empty for success, cancel and nothing new), followed by what
+// went wrong in words when Detail says it ("(ADDRESS: the server refused the connection)"); for 30 Detail is
+// the file that could not be written.
+std::string NetResultMessage(int32_t code, const std::string& detail = {});
 // A localized text of the language table, with the English words when the table has none.
 std::string NetText(uint32_t key);
 

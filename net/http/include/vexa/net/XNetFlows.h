@@ -50,7 +50,8 @@ public:
     std::function<void(TXTocCollection& editions)> OnEditionsStored;
     // A pack of an edition was installed (its path).
     std::function<void(const std::string& path)> OnPackInstalled;
-    // A flow ended: its name and the code of its last job.
+    // A flow ended: its name and its code (the code of its last job; for "auto_editions" the first failure
+    // of a pack it wanted). Message() then says what went wrong.
     std::function<void(const std::string& flow, int32_t code)> OnFlowDone;
 
     // "toc" / "auto_toc": fetch, fit and show the main catalogue, then the edition test.
@@ -61,7 +62,8 @@ public:
     // "editions": fetch the editions catalogue and store it as ".toc" files in "Editions".
     bool Editions();
     // "auto_editions": fetch the packs of the subscribed editions that are not installed; every pack is asked
-    // for once per run.
+    // for once per run. A pack that is refused (by the server, or here: an unsafe name, no photo pack) or
+    // does not arrive is named in Refused() with the reason and fails the flow.
     bool AutoEditions();
     // Runs a flow by its name ("toc", "auto_toc", "test_editions", "editions", "auto_editions").
     bool Run(const std::string& name);
@@ -73,8 +75,10 @@ public:
     // The packs "auto_editions" still wants after its last run, and those it installed.
     const TXStrings& Pending() const { return m_pending; }
     const TXStrings& Installed() const { return m_installed; }
-    // Names and actions a server sent that were refused.
+    // Names and actions a server sent that were refused, each with the reason ("NAME: why").
     const TXStrings& Refused() const { return m_refused; }
+    // What went wrong in the flow that ended last, in words (empty when it succeeded).
+    const std::string& Message() const { return m_message; }
 
     // The folder of the stored editions catalogue and of the packs.
     std::string EditionsFolder() const;
@@ -91,7 +95,7 @@ private:
                                std::unique_ptr<TXFiler> filer, std::unique_ptr<TXObject> target,
                                std::function<bool(const std::string&)> reader,
                                std::function<void(TXNetWrapper&)> done);
-    void Finish(const std::string& flow, int32_t code);
+    void Finish(const std::string& flow, int32_t code, const std::string& message = {});
     void NextEditionPack();
     void InstallPackFiles(TXWfpCollection& files);
     void Save();
@@ -101,6 +105,8 @@ private:
     std::unique_ptr<TXTocCollection> m_catalogue;
     TXStrings m_pending, m_installed, m_refused;
     std::set<std::string> m_tried;
+    std::string m_message;
+    int32_t m_editionsCode = 0;  // the first failure of "auto_editions"
     int m_running = 0;
 };
 

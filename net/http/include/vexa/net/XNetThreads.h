@@ -100,6 +100,8 @@ protected:
     bool m_quiet = false;
     // The code of the last answer that carried no data (44, 1003, 1010), reported when no server answered.
     int32_t m_answerCode = 0;
+    // What went wrong with each server asked, in words ("ADDRESS: reason"), for the job's message.
+    TXStrings m_failures;
     TXServerCollection m_builtIn;
 };
 
