@@ -1,6 +1,7 @@
 #include "vexa/net/XNetInstall.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -14,6 +15,13 @@
 namespace vx {
 
 namespace {
+// Opening fails when the file exists (the standard library's exclusive mode, named so before C++23).
+#if defined(__cpp_lib_ios_noreplace)
+constexpr std::ios::openmode kNoReplace = std::ios::noreplace;
+#else
+constexpr std::ios::openmode kNoReplace = std::ios::__noreplace;
+#endif
+
 std::atomic<uint64_t> g_counter{0};
 
 uint64_t UniqueNumber() {
@@ -41,38 +49,42 @@ bool TXDownloadTempFile::Create(const std::string& destination, std::string& err
         std::snprintf(number, sizeof number, "%012llx",
                       static_cast<unsigned long long>(UniqueNumber() & 0xFFFFFFFFFFFFull));
         const std::string path = destination + "." + number + kDownloadTempExt;
-        // "x": fails when the file exists, so two downloads never share a temporary file.
-        m_file = std::fopen(path.c_str(), "wbx");
-        if (m_file) {
-            // Large writes: a download arrives in blocks of the transfer's buffer.
-            std::setvbuf(m_file, nullptr, _IOFBF, 1 << 20);
+        // Opened only when it does not exist yet, so two downloads never share a temporary file.
+        auto file = std::make_unique<std::filebuf>();
+        // Large writes: a download arrives in blocks of the transfer's buffer.
+        m_buffer.resize(1 << 20);
+        file->pubsetbuf(m_buffer.data(), static_cast<std::streamsize>(m_buffer.size()));
+        errno = 0;
+        if (file->open(PathFromUtf8(path), std::ios::out | std::ios::binary | kNoReplace)) {
+            m_file = std::move(file);
             m_path = path;
             m_failed = false;
             return true;
         }
         if (errno != EEXIST) break;
     }
-    error = std::error_code(errno, std::generic_category()).message();
+    error = errno ? std::error_code(errno, std::generic_category()).message() : "the file cannot be created";
     return false;
 }
 
 bool TXDownloadTempFile::Write(const char* data, size_t size) {
     if (!m_file || m_failed) return false;
-    if (std::fwrite(data, 1, size, m_file) != size) m_failed = true;
+    if (m_file->sputn(data, static_cast<std::streamsize>(size)) != static_cast<std::streamsize>(size))
+        m_failed = true;
     return !m_failed;
 }
 
 bool TXDownloadTempFile::Close() {
     if (!m_file) return !m_failed;
-    if (std::fclose(m_file) != 0) m_failed = true;
-    m_file = nullptr;
+    if (!m_file->close()) m_failed = true;
+    m_file.reset();
     return !m_failed;
 }
 
 void TXDownloadTempFile::Discard() {
     if (m_file) {
-        std::fclose(m_file);
-        m_file = nullptr;
+        m_file->close();
+        m_file.reset();
     }
     if (!m_path.empty()) {
         std::error_code ec;

@@ -4,6 +4,7 @@
 
 #include "NetTestUtil.h"
 #include "vexa/core/XCoreEngine.h"
+#include "vexa/net/XNetInstall.h"
 #include "vexa/net/XNetThreads.h"
 
 namespace vx::test {
@@ -27,6 +28,23 @@ TEST_F(NetEngineTest, DownloadsAPackByteForByteIntoThePacksFolderThroughAUniqueT
     EXPECT_EQ(server.Count("HEAD", "/packs/autumn.wfp"), 1) << "the size is asked first";
     EXPECT_EQ(server.Count("GET", "/packs/autumn.wfp"), 1);
     EXPECT_EQ(messages.back(), "");
+}
+
+// A data folder under a user name with letters beyond ASCII (a profile folder such as "José"), and two
+// temporary files for one destination: each download gets its own, created only when it does not exist.
+TEST_F(NetEngineTest, TemporaryFilesAreExclusiveAndWorkInAnyFolderName) {
+    const std::string folder = (dir / "Jos\xC3\xA9 \xE5\xB1\xB1" / "Pictures").string();
+    const std::string destination = folder + "/autumn.wfp";
+    TXDownloadTempFile first, second;
+    std::string error;
+    ASSERT_TRUE(first.Create(destination, error)) << error;
+    ASSERT_TRUE(second.Create(destination, error)) << error;
+    EXPECT_NE(first.Path(), second.Path());
+    ASSERT_TRUE(first.Write("one", 3));
+    ASSERT_TRUE(first.Install(error)) << error;
+    EXPECT_EQ(FileBytes(fs::u8path(destination)), "one");
+    second.Discard();
+    EXPECT_TRUE(TempFiles(fs::u8path(folder)).empty());
 }
 
 TEST_F(NetEngineTest, CancelAfterSomeBytesEndsWithCodeOneKeepsTheOldFileAndLeavesNoTemporaryFile) {

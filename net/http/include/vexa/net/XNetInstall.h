@@ -2,8 +2,10 @@
 // one atomic rename over the destination. Whatever fails, the old file stays and the temporary file goes.
 #pragma once
 
-#include <cstdio>
+#include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace vx {
 
@@ -30,7 +32,9 @@ public:
 
 private:
     std::string m_path, m_destination;
-    std::FILE* m_file = nullptr;
+    // Opened through std::filesystem's path, so a profile folder with any letters works on every system.
+    std::unique_ptr<std::filebuf> m_file;
+    std::vector<char> m_buffer;
     bool m_failed = false;
 };
 
