@@ -4,8 +4,11 @@
 // day (the items keep their buffers, the photo its scaled picture).
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "BenchPhoto.h"
 #include "vexa/design/XDesign.h"
+#include "vexa/design/XPage.h"
 #include "vexa/design/XRenderers.h"
 #include "vexa/desk/XWallpaper.h"
 #include "vexa/packs/XFotoPack.h"
@@ -75,6 +78,63 @@ void BM_RenderNextDay(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RenderNextDay)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Layouts a pack or a user could bring, composed at 3840 × 2160 over the photo: every one must render in
+// under two seconds (or be refused when it is read).
+std::string HostileLayout(int kind) {
+    std::string items;
+    auto item = [&items](const std::string& cls, const std::string& lines) {
+        items += "    item\n      ObjClassName = '" + cls + "'\n" + lines + "    end\n";
+    };
+    item("TXDBgItem",
+         "      Obj.FullPage = True\n      Obj.Width = 1024\n      Obj.Height = 768\n"
+         "      Obj.DefaultName = 'DefaultFoto'#13#10\n      Obj.ImagePosition = ipStretch\n");
+    switch (kind) {
+        case 0:  // a row and a box grid 100 000 pixels high, fonts fitted to their width
+            item("TXDMonthItem",
+                 "      Obj.MonthType = mtHorzLine\n      Obj.Width = 1000\n      Obj.Height = 100000\n");
+            item("TXDMonthItem",
+                 "      Obj.MonthType = mtBox\n      Obj.Width = 300\n      Obj.Height = 100000\n");
+            break;
+        case 1:  // as many month grids as a design may hold, each anchored to the one before it
+            for (int i = 1; i < kMaxDesignItems; ++i)
+                item("TXDMonthItem", "      Obj.Width = 40\n      Obj.Height = 40\n      Obj.AXIdx = " +
+                                         std::to_string(i) + "\n      Obj.AlLTo = " + std::to_string(i - 1) +
+                                         "\n      Obj.AYIdx = " + std::to_string(i) +
+                                         "\n      Obj.AlTTo = " + std::to_string(i - 1) + "\n");
+            break;
+        default:  // offsets and sizes at the ends of 32 bits
+            for (const char* value : {"-2147483648", "2147483647"})
+                item("TXDShapeItem",
+                     std::string("      Obj.Width = ") + value + "\n      Obj.Height = " + value +
+                         "\n      Obj.AXIdx = 1\n      Obj.AYIdx = 1\n      Obj.AlL = " + value +
+                         "\n      Obj.AlR = " + value + "\n      Obj.AlT = " + value +
+                         "\n      Obj.AlB = " + value +
+                         "\n      Obj.AlLTo = 0\n      Obj.AlRTo = 0\n      Obj.AlTTo = 0\n"
+                         "      Obj.AlBTo = 0\n      Obj.BgColor = clBlack\n");
+            break;
+    }
+    return "object TXStoredPage\n  Page.Width = 1024\n  Page.Height = 768\n  Page.Items = <\n" + items +
+           "  >\nend\n";
+}
+
+void BM_RenderHostileLayout(benchmark::State& state) {
+    Setup& s = Shared();
+    if (!s.ok) state.SkipWithError("no layout or photo");
+    auto layout = MakeOwned<TXPageObject>();
+    if (!LoadDesignText(HostileLayout(static_cast<int>(state.range(0))), *layout))
+        state.SkipWithError("the layout was refused");
+    for (auto _ : state) {
+        auto page = MakeOwned<TXPageObject>();
+        TXDDefaultList photo;
+        ComposeWallpaperPage(*page, *layout, s.input, photo);
+        TXBitmap bitmap;
+        if (!RenderPreview(*page, bitmap)) state.SkipWithError("no picture");
+        benchmark::DoNotOptimize(bitmap.ScanLine(0));
+    }
+}
+// 0: huge grids, 1: a thousand anchored grids, 2: values at the ends of 32 bits.
+BENCHMARK(BM_RenderHostileLayout)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace vx

@@ -10,12 +10,15 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DVEXA_BUILD_TESTS=OFF -DVEXA_SANITIZE=ON -DVEXA_FUZZ=ON >/dev/null
 cmake --build build/fuzz
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(container foto_pack language settings calendar_item object_xml object_text design_page tag_text bmp png jpeg ico rtf old_formats ics cgi_answer cgi_text toc_tag wfp_tag toc_file)
+[ ${#targets[@]} -gt 0 ] || targets=(container foto_pack language settings calendar_item object_xml object_text design_page layout_render tag_text bmp png jpeg ico rtf old_formats ics cgi_answer cgi_text toc_tag wfp_tag toc_file)
 mkdir -p build/fuzz/corpus build/fuzz/findings
 ./build/fuzz/tests/fuzz/fuzz_seeds build/fuzz/seeds
 # The shipped designs of each family seed the stored-page reader too.
 for design in 1_s 182_q_j 334_s 104_s 501_q_j; do cp "resources/layouts/$design.txt" build/fuzz/seeds/design_page/; done
 cp "resources/print/Image top - 12 months - portrait - white.txt" resources/slide/SlideLayout.txt build/fuzz/seeds/design_page/
+# The layout renderer starts from the same designs.
+mkdir -p build/fuzz/seeds/layout_render
+cp build/fuzz/seeds/design_page/* build/fuzz/seeds/layout_render/
 # Pictures other programs wrote (CMYK, YCCK, Exif orientations in both byte orders) seed the JPEG decoder.
 cp tests/data/media/*.jpg build/fuzz/seeds/jpeg/
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

@@ -144,6 +144,28 @@ private:
 
 // Text sizes in a font, measured through a canvas on an empty bitmap; without a canvas, characters are taken
 // as high as the font and half as wide.
+// The largest height in [Lo, Hi] that Fits, looked for from Hi down: the first heights one by one (real
+// designs find theirs among them), then by bisection, as texts grow wider and taller with their font. Lo − 1
+// when none fits.
+template <class Fits>
+int32_t LargestFitting(int32_t lo, int32_t hi, Fits&& fits) {
+    constexpr int32_t kOneByOne = 32;
+    int32_t h = hi;
+    for (int32_t n = 0; h >= lo && n < kOneByOne; ++n, --h)
+        if (fits(h)) return h;
+    int32_t found = lo - 1;
+    for (int32_t a = lo, b = h; a <= b;) {
+        const int32_t mid = a + (b - a) / 2;
+        if (fits(mid)) {
+            found = mid;
+            a = mid + 1;
+        } else {
+            b = mid - 1;
+        }
+    }
+    return found;
+}
+
 class Measure {
 public:
     Measure() : m_canvas(CreateCanvas(m_scratch)) {}
@@ -285,8 +307,11 @@ void TXDMonthItem::ScaleTo(int dpi, int sourceDpi) {
     switch (GridShape()) {
         case Shape::Box: {
             const int32_t cw = W / 7, rh = H / 8;
-            fh = RoundPx(0.8 * rh);
-            while (fh > 5 && extent(fh, "888!").Width > cw) --fh;
+            fh = std::min(RoundPx(0.8 * rh), kMaxCalendarFontPx);
+            if (fh > 5) {
+                fh = LargestFitting(6, fh, [&](int32_t h) { return extent(h, "888!").Width <= cw; });
+                if (fh < 6) fh = 5;
+            }
             fh = std::max(fh, 1);
             m_textH = extent(fh, "WqŠ").Height;
             m_digitW = extent(fh, "8").Width;
@@ -298,10 +323,13 @@ void TXDMonthItem::ScaleTo(int dpi, int sourceDpi) {
             // The largest font whose day names and two-digit numbers fit a day's width, and no taller than
             // the row allows.
             auto fit = [&](int32_t target) {
-                int32_t h = static_cast<int32_t>(H / 2.7), tallest = 0;
-                do {
-                    --h;
-                } while (h > 1 && std::max(3 * extent(h, "8").Width, widestName(h, "8", tallest)) > target);
+                int32_t h = std::min(static_cast<int32_t>(H / 2.7), kMaxCalendarFontPx + 1) - 1, tallest = 0;
+                if (h > 1) {
+                    h = LargestFitting(2, h, [&](int32_t f) {
+                        return std::max(3 * extent(f, "8").Width, widestName(f, "8", tallest)) <= target;
+                    });
+                    if (h < 2) h = 1;
+                }
                 return std::max(h, 1);
             };
             fh = fit(W / 31);
@@ -321,13 +349,26 @@ void TXDMonthItem::ScaleTo(int dpi, int sourceDpi) {
             break;
         }
         case Shape::Column: {
-            fh = H / 31;
-            int32_t tallest = 0;
-            do {
-                --fh;
-                if (fh / 4 < m_daySpacePx) m_daySpacePx = RoundPx(fh / 4.0);
-                widestName(std::max(fh, 1), "", tallest);
-            } while (fh > 1 && 62 * m_daySpacePx + 31 * tallest >= H);
+            // From H / 31 down, the space between the days shrinks with the font once a quarter of the font
+            // is less: the space each height would have is followed from the top, the heights are bisected.
+            const int32_t top = std::min(H / 31, kMaxCalendarFontPx + 1), space = m_daySpacePx;
+            auto spaceAt = [&](int32_t h) {
+                int32_t d = space;
+                for (int32_t f = top - 1; f >= h; --f)
+                    if (f / 4 < d) d = RoundPx(f / 4.0);
+                return d;
+            };
+            auto fits = [&](int32_t h) {
+                int32_t tallest = 0;
+                widestName(std::max(h, 1), "", tallest);
+                return int64_t{62} * spaceAt(h) + int64_t{31} * tallest < H;
+            };
+            fh = top - 1;
+            if (fh > 1) {
+                fh = LargestFitting(2, fh, fits);
+                if (fh < 2) fh = 1;
+            }
+            m_daySpacePx = spaceAt(fh);
             fh = std::max(fh, 1);
             m_daySpacePx = std::max(0, m_daySpacePx);
             m_textH = extent(fh, "WqŠ").Height;
@@ -517,8 +558,14 @@ void TXDMonthItem::PaintBoxFront(TXBitmap& bitmap, TXCanvas* canvas) {
             for (int wd = 1; wd <= 7; ++wd) w = std::max(w, text.Extent(DayName(wd)).Width);
             return w;
         };
+        if (nameFont > 5) {
+            nameFont = LargestFitting(6, nameFont, [&](int32_t h) {
+                text.SetFont(CalendarFont(h, 0));
+                return widest() <= cw - m_monthGridPx;
+            });
+            if (nameFont < 6) nameFont = 5;
+        }
         text.SetFont(CalendarFont(nameFont, 0));
-        while (nameFont > 5 && widest() > cw - m_monthGridPx) text.SetFont(CalendarFont(--nameFont, 0));
     }
     const int first = m_format->FirstDay >= 1 && m_format->FirstDay <= 7 ? m_format->FirstDay : 1;
     for (int col = 0; col < 7; ++col) {

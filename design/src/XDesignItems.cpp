@@ -52,6 +52,30 @@ void CopyUnder(const TXBitmap& source, int x, int y, TXBitmap& dest) {
 int32_t RoundScaled(int32_t v, double f) {
     return static_cast<int32_t>(std::clamp(std::nearbyint(v * f), double{INT32_MIN}, double{INT32_MAX}));
 }
+
+int32_t ToInt32(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+}  // namespace
+
+namespace {
+// A stored integer kept within Lo .. Hi when it is read (any form: text, XML, binary).
+template <class C>
+void KeepWithin(TXPropInfo& p, int32_t C::*field, int64_t lo, int64_t hi) {
+    p.setOrd = [field, lo, hi](TXObject& o, int64_t v) {
+        static_cast<C&>(o).*field = static_cast<int32_t>(std::clamp(v, lo, hi));
+    };
+}
+// A size: 0 .. kMaxDesignExtent.
+template <class C>
+void KeepSize(TXPropInfo& p, int32_t C::*field) {
+    KeepWithin(p, field, 0, kMaxDesignExtent);
+}
+// A position or an offset: −kMaxDesignExtent .. kMaxDesignExtent.
+template <class C>
+void KeepOffset(TXPropInfo& p, int32_t C::*field) {
+    KeepWithin(p, field, -int64_t{kMaxDesignExtent}, kMaxDesignExtent);
+}
 }  // namespace
 
 std::vector<std::string> NameLines(const std::string& text) {
@@ -98,32 +122,26 @@ void TXDesignItem::DescribeProperties(TXPropertyList& p) {
     b.Boolean("FullPage", &D::FullPage);
     b.Boolean("Scaled", &D::Scaled, true);
     b.Boolean("ProportionalScale", &D::ProportionalScale);
-    // Negative sizes are kept as 0.
-    auto& w = b.Integer("Width", &D::Width);
-    w.setOrd = [](TXObject& o, int64_t v) {
-        static_cast<D&>(o).Width = static_cast<int32_t>(std::max<int64_t>(0, v));
-    };
-    auto& h = b.Integer("Height", &D::Height);
-    h.setOrd = [](TXObject& o, int64_t v) {
-        static_cast<D&>(o).Height = static_cast<int32_t>(std::max<int64_t>(0, v));
-    };
-    b.Integer("Left", &D::Left);
-    b.Integer("Top", &D::Top);
+    // Sizes, positions and offsets are kept within kMaxDesignExtent (negative sizes as 0).
+    KeepSize(b.Integer("Width", &D::Width), &D::Width);
+    KeepSize(b.Integer("Height", &D::Height), &D::Height);
+    KeepOffset(b.Integer("Left", &D::Left), &D::Left);
+    KeepOffset(b.Integer("Top", &D::Top), &D::Top);
     b.Integer("GroupID", &D::GroupID);
     b.Integer("AXIdx", &D::AXIdx, -1);
     b.Integer("AYIdx", &D::AYIdx, -1);
-    b.Integer("AlL", &D::AlL);
-    b.Integer("AlT", &D::AlT);
-    b.Integer("AlR", &D::AlR);
-    b.Integer("AlB", &D::AlB);
+    KeepOffset(b.Integer("AlL", &D::AlL), &D::AlL);
+    KeepOffset(b.Integer("AlT", &D::AlT), &D::AlT);
+    KeepOffset(b.Integer("AlR", &D::AlR), &D::AlR);
+    KeepOffset(b.Integer("AlB", &D::AlB), &D::AlB);
     b.Integer("AlLTo", &D::AlLTo, -1);
     b.Integer("AlTTo", &D::AlTTo, -1);
     b.Integer("AlRTo", &D::AlRTo, -1);
     b.Integer("AlBTo", &D::AlBTo, -1);
-    b.Integer("MinW", &D::MinW);
-    b.Integer("MinH", &D::MinH);
-    b.Integer("MaxW", &D::MaxW);
-    b.Integer("MaxH", &D::MaxH);
+    KeepSize(b.Integer("MinW", &D::MinW), &D::MinW);
+    KeepSize(b.Integer("MinH", &D::MinH), &D::MinH);
+    KeepSize(b.Integer("MaxW", &D::MaxW), &D::MaxW);
+    KeepSize(b.Integer("MaxH", &D::MaxH), &D::MaxH);
     b.Color("TransparentColor", &D::TransparentColor, clNone);
     b.Integer("Alpha", &D::Alpha, 255);
     b.Integer("BgAlpha", &D::BgAlpha, 255);
@@ -229,30 +247,31 @@ void TXDesignItem::CalcSize() {
 void TXDesignItem::Position() {
     if (!m_page) return;
     const TXPageObject& pg = *m_page;
-    int32_t x = m_px.l, y = m_px.t;
+    // In 64 bits: edges, offsets and sizes of a rescaled page may each come near the ends of 32 bits.
+    int64_t x = m_px.l, y = m_px.t;
     if (AlLTo >= 0 && AlRTo >= 0) {
-        x = pg.LeftEdge(AlLTo, *this) + m_px.alL;
-        int32_t w = std::max(0, pg.RightEdge(AlRTo, *this) - m_px.alR - x);
-        m_px.w = std::max(0, m_px.w + (w - m_w));
+        x = int64_t{pg.LeftEdge(AlLTo, *this)} + m_px.alL;
+        const int32_t w = ToInt32(std::max<int64_t>(0, int64_t{pg.RightEdge(AlRTo, *this)} - m_px.alR - x));
+        m_px.w = ToInt32(std::max<int64_t>(0, int64_t{m_px.w} + w - m_w));
         m_w = w;
     } else if (AlLTo >= 0) {
-        x = pg.LeftEdge(AlLTo, *this) + m_px.alL;
+        x = int64_t{pg.LeftEdge(AlLTo, *this)} + m_px.alL;
     } else if (AlRTo >= 0) {
-        x = pg.RightEdge(AlRTo, *this) - m_px.alR - m_w;
+        x = int64_t{pg.RightEdge(AlRTo, *this)} - m_px.alR - m_w;
     }
     if (AlTTo >= 0 && AlBTo >= 0) {
-        y = pg.TopEdge(AlTTo, *this) + m_px.alT;
-        int32_t h = std::max(0, pg.BottomEdge(AlBTo, *this) - m_px.alB - y);
-        m_px.h = std::max(0, m_px.h + (h - m_h));
+        y = int64_t{pg.TopEdge(AlTTo, *this)} + m_px.alT;
+        const int32_t h = ToInt32(std::max<int64_t>(0, int64_t{pg.BottomEdge(AlBTo, *this)} - m_px.alB - y));
+        m_px.h = ToInt32(std::max<int64_t>(0, int64_t{m_px.h} + h - m_h));
         m_h = h;
     } else if (AlTTo >= 0) {
-        y = pg.TopEdge(AlTTo, *this) + m_px.alT;
+        y = int64_t{pg.TopEdge(AlTTo, *this)} + m_px.alT;
     } else if (AlBTo >= 0) {
-        y = pg.BottomEdge(AlBTo, *this) - m_px.alB - m_h;
+        y = int64_t{pg.BottomEdge(AlBTo, *this)} - m_px.alB - m_h;
     }
-    if (x != m_x || y != m_y) m_dirty = true;
-    m_x = x;
-    m_y = y;
+    if (ToInt32(x) != m_x || ToInt32(y) != m_y) m_dirty = true;
+    m_x = ToInt32(x);
+    m_y = ToInt32(y);
     m_layoutDirty = false;
 }
 
@@ -276,6 +295,10 @@ TXRect TXDesignItem::GetBoundsRect() const {
 
 void TXDesignItem::Paint(TXBitmap& target, const TXRect& rect, int flags) {
     if (!Visible || m_w <= 0 || m_h <= 0) return;
+    // An item larger than twice the whole picture (only a hostile design has one) is not painted: its
+    // buffers alone would cost more than the rest of the page.
+    if (int64_t{m_w} * m_h > 2 * std::max<int64_t>(int64_t{target.Width()} * target.Height(), 1 << 16))
+        return;
     const int bgBpp = (flags & kPaintOpaqueTarget) ? 24 : 32;
     const TXColor key = KeyColor();
     const bool t = IsTransparent();
@@ -439,8 +462,8 @@ void TXDShadowItem::DescribeProperties(TXPropertyList& p) {
     b.Enum("ShadowStyle", &D::ShadowStyle, ShadowStyleInfo(), ssFlat);
     b.Color("ShadowColor", &D::ShadowColor, 0);
     b.Object("ShadowGradient", &D::ShadowGradient);
-    b.Integer("ShadowDX", &D::ShadowDX);
-    b.Integer("ShadowDY", &D::ShadowDY);
+    KeepOffset(b.Integer("ShadowDX", &D::ShadowDX), &D::ShadowDX);
+    KeepOffset(b.Integer("ShadowDY", &D::ShadowDY), &D::ShadowDY);
 }
 
 void TXDShadowItem::SetIntValue(int index, int32_t value) {
@@ -501,7 +524,7 @@ void TXDBorderItem::DescribeProperties(TXPropertyList& p) {
     b.Object("Image", &D::Image);
     b.Color("BorderColor", &D::BorderColor, 0);
     b.Object("BorderGradient", &D::BorderGradient);
-    b.Integer("BorderWidth", &D::BorderWidth);
+    KeepSize(b.Integer("BorderWidth", &D::BorderWidth), &D::BorderWidth);
 }
 
 void TXDBorderItem::SetIntValue(int index, int32_t value) {
@@ -747,8 +770,8 @@ void TXDWeekMonthItem::DescribeProperties(TXPropertyList& p) {
     TXPropertyBuilder<D> b(p);
     b.Object("CalendarColors", &D::CalendarColors);
     b.Object("Font", &D::Font);
-    b.Integer("DayShadow", &D::DayShadow);
-    b.Integer("MonthGrid", &D::MonthGrid);
+    KeepOffset(b.Integer("DayShadow", &D::DayShadow), &D::DayShadow);
+    KeepSize(b.Integer("MonthGrid", &D::MonthGrid), &D::MonthGrid);
     b.Boolean("SkipToday", &D::SkipToday);
     b.Enum("MonthLength", &D::MonthLength, MonthLengthInfo(), mtLong);
     b.Enum("DayLength", &D::DayLength, DayLengthInfo(), dtLetter);
@@ -796,7 +819,7 @@ void TXDMonthItem::DescribeProperties(TXPropertyList& p) {
     b.Integer("Month", &D::Month);
     b.Integer("Year", &D::Year);
     b.Integer("DatePos", &D::DatePos, 5);
-    b.Integer("DaySpace", &D::DaySpace, 2);
+    KeepSize(b.Integer("DaySpace", &D::DaySpace, 2), &D::DaySpace);
 }
 
 void TXDMonthItem::SetIntValue(int index, int32_t value) {

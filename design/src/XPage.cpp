@@ -1,7 +1,10 @@
 #include "vexa/design/XPage.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <functional>
+#include <queue>
 #include <unordered_map>
 
 #include "vexa/core/XClock.h"
@@ -51,17 +54,24 @@ void TXPageObject::DescribeProperties(TXPropertyList& p) {
     using P = TXPageObject;
     TXPropertyBuilder<P> b(p);
     b.Enum("Units", &P::Units, DocumentUnitsInfo(), TXDocumentUnits::muPixels);
-    b.Integer("DPI", &P::DPI);
-    auto& printDpi =
-        b.Integer("PrintDPI", &P::DPI);  // the same value under its other name: read, not written
+    // Sizes and margins are kept within kMaxDesignExtent, the resolution within what printers offer.
+    auto within = [](TXPropInfo& info, int32_t P::*field, int64_t lo, int64_t hi) {
+        info.setOrd = [field, lo, hi](TXObject& o, int64_t v) {
+            static_cast<P&>(o).*field = static_cast<int32_t>(std::clamp(v, lo, hi));
+        };
+        return &info;
+    };
+    within(b.Integer("DPI", &P::DPI), &P::DPI, 0, kMaxPageDpi);
+    auto& printDpi = *within(b.Integer("PrintDPI", &P::DPI), &P::DPI, 0,
+                             kMaxPageDpi);  // the same value under its other name: read, not written
     printDpi.alias = true;
     printDpi.stored = [](const TXObject&) { return false; };
-    b.Integer("Width", &P::Width);
-    b.Integer("Height", &P::Height);
-    b.Integer("LeftMargin", &P::LeftMargin);
-    b.Integer("TopMargin", &P::TopMargin);
-    b.Integer("RightMargin", &P::RightMargin);
-    b.Integer("BottomMargin", &P::BottomMargin);
+    within(b.Integer("Width", &P::Width), &P::Width, 0, kMaxDesignExtent);
+    within(b.Integer("Height", &P::Height), &P::Height, 0, kMaxDesignExtent);
+    for (auto [name, field] :
+         {std::pair{"LeftMargin", &P::LeftMargin}, std::pair{"TopMargin", &P::TopMargin},
+          std::pair{"RightMargin", &P::RightMargin}, std::pair{"BottomMargin", &P::BottomMargin}})
+        within(b.Integer(name, field), field, -int64_t{kMaxDesignExtent}, kMaxDesignExtent);
     b.Color("BgColor", &P::BgColor, 0xFFFFFF);
     b.Object("Thn", &P::Thn);
 }
@@ -90,6 +100,7 @@ void TXPageObject::AddToLists(TXDesignItem* item) {
 
 void TXPageObject::FileItem(TXDesignItem* item) {
     if (m_clearing) return;
+    m_anchorIndexStale = true;
     Remove(m_horz, item);
     if (item->AXIdx > 0) {
         m_horz.insert(m_horz.begin(), item);
@@ -111,52 +122,91 @@ void TXPageObject::RefileAnchors(TXDesignItem* item) {
 }
 
 const std::vector<TXDesignItem*>& TXPageObject::HorzAnchored() const {
-    if (m_horzUnsorted) SortByAnchors(m_horz, true);
+    if (m_horzUnsorted) {
+        SortByAnchors(m_horz, true);
+        m_anchorIndexStale = true;
+    }
     m_horzUnsorted = false;
     return m_horz;
 }
 
 const std::vector<TXDesignItem*>& TXPageObject::VertAnchored() const {
-    if (m_vertUnsorted) SortByAnchors(m_vert, false);
+    if (m_vertUnsorted) {
+        SortByAnchors(m_vert, false);
+        m_anchorIndexStale = true;
+    }
     m_vertUnsorted = false;
     return m_vert;
 }
 
 // Orders an anchored list so that every item comes after the items its edges are anchored to (a stable
-// topological order; the items of a cycle keep their order among themselves).
+// topological order: of the items whose anchors are placed, the earliest in the list goes next; the items
+// of a cycle keep their order among themselves). In O(n log n): every item waits for a count of anchors.
 void TXPageObject::SortByAnchors(std::vector<TXDesignItem*>& list, bool horizontal) {
     const size_t n = list.size();
     auto identity = [horizontal](const TXDesignItem* it) { return horizontal ? it->AXIdx : it->AYIdx; };
     std::unordered_map<int32_t, size_t> first;  // identity → first item carrying it
+    first.reserve(n);
     for (size_t j = n; j-- > 0;) first[identity(list[j])] = j;
-    std::vector<std::vector<size_t>> deps(n);
+    std::vector<size_t> waiting(n, 0);          // anchors of the item not placed yet
+    std::vector<std::vector<size_t>> users(n);  // the items anchored to each item
     for (size_t i = 0; i < n; ++i) {
         const TXDesignItem* it = list[i];
         const int32_t anchors[] = {horizontal ? it->AlLTo : it->AlTTo, horizontal ? it->AlRTo : it->AlBTo};
         for (int32_t a : anchors)
-            if (auto f = first.find(a); a > 0 && f != first.end() && f->second != i)
-                deps[i].push_back(f->second);
+            if (auto f = first.find(a); a > 0 && f != first.end() && f->second != i) {
+                users[f->second].push_back(i);
+                ++waiting[i];
+            }
     }
+    std::priority_queue<size_t, std::vector<size_t>, std::greater<>> ready;
+    for (size_t i = 0; i < n; ++i)
+        if (waiting[i] == 0) ready.push(i);
     std::vector<TXDesignItem*> out;
     out.reserve(n);
     std::vector<bool> placed(n, false);
-    for (size_t round = 0; round < n; ++round) {
+    size_t firstLeft = 0;  // no item before it is left
+    while (out.size() < n) {
         size_t pick = n;
-        for (size_t i = 0; i < n && pick == n; ++i)
-            if (!placed[i] &&
-                std::all_of(deps[i].begin(), deps[i].end(), [&](size_t j) { return placed[j]; }))
-                pick = i;
-        if (pick == n)  // a cycle: take the first item left
-            for (size_t i = 0; i < n && pick == n; ++i)
-                if (!placed[i]) pick = i;
+        while (!ready.empty() && pick == n) {
+            if (!placed[ready.top()]) pick = ready.top();
+            ready.pop();
+        }
+        if (pick == n) {  // a cycle: take the first item left
+            while (placed[firstLeft]) ++firstLeft;
+            pick = firstLeft;
+        }
         placed[pick] = true;
         out.push_back(list[pick]);
+        for (size_t u : users[pick])
+            if (--waiting[u] == 0 && !placed[u]) ready.push(u);
     }
     list = std::move(out);
 }
 
+// The first item of a sorted anchored list with the identity, through an index of the list.
+const TXDesignItem* TXPageObject::FindAnchor(int32_t id, bool horizontal) const {
+    const std::vector<TXDesignItem*>& list = horizontal ? HorzAnchored() : VertAnchored();
+    if (m_anchorIndexStale) {
+        for (auto [index, items] : {std::pair{&m_horzIndex, &m_horz}, std::pair{&m_vertIndex, &m_vert}}) {
+            const bool h = index == &m_horzIndex;
+            index->clear();
+            for (const TXDesignItem* it : *items) index->try_emplace(h ? it->AXIdx : it->AYIdx, it);
+        }
+        m_anchorIndexStale = false;
+    }
+    auto identity = [horizontal](const TXDesignItem* it) { return horizontal ? it->AXIdx : it->AYIdx; };
+    const auto& index = horizontal ? m_horzIndex : m_vertIndex;
+    if (auto f = index.find(id); f != index.end() && identity(f->second) == id) return f->second;
+    // An identity changed behind the lists' back: the list itself is the truth.
+    for (const TXDesignItem* it : list)
+        if (identity(it) == id) return it;
+    return nullptr;
+}
+
 void TXPageObject::Unlist(TXDesignItem* item) {
     if (m_clearing) return;
+    m_anchorIndexStale = true;
     Remove(m_horz, item);
     Remove(m_vert, item);
     Remove(m_free, item);
@@ -168,6 +218,7 @@ void TXPageObject::Unlist(TXDesignItem* item) {
 
 void TXPageObject::ClearItems() {
     m_clearing = true;
+    m_anchorIndexStale = true;
     m_horz.clear();
     m_vert.clear();
     m_free.clear();
@@ -250,6 +301,7 @@ void TXPageObject::Layout(int dpi, int sourceDpi) {
         m_dataDefaults->SetChanged(false);
     }
     m_layoutDpi = dpi;
+    m_anchorIndexStale = true;  // identities may have been set on the items directly
     m_pxWidth = DesignToPixels(Width, dpi);
     m_pxHeight = DesignToPixels(Height, dpi);
     const int32_t margins[] = {LeftMargin, TopMargin, RightMargin, BottomMargin};
@@ -363,20 +415,11 @@ void TXPageObject::LoadFrom(TXStoredPageObject& stored, const TXDDefaultList* de
 
 // ---- edges ----
 
-namespace {
-// The first item of an anchored list with the identity.
-const TXDesignItem* FindAnchor(const std::vector<TXDesignItem*>& list, int32_t id, bool horizontal) {
-    for (const TXDesignItem* it : list)
-        if ((horizontal ? it->AXIdx : it->AYIdx) == id) return it;
-    return nullptr;
-}
-}  // namespace
-
 // The walks follow invisible targets to their own anchors; a walk longer than the list has come back to an
 // item it passed, and ends at the page like a walk to an identity that no item carries.
 int32_t TXPageObject::LeftEdge(int32_t n, const TXDesignItem& item) const {
     for (size_t steps = 0; n > 0 && steps <= m_horz.size(); ++steps) {
-        const TXDesignItem* t = FindAnchor(HorzAnchored(), n, true);
+        const TXDesignItem* t = FindAnchor(n, true);
         if (!t) break;
         if (t->Visible) return t->X() + t->LaidWidth();
         n = t->AlLTo;
@@ -390,7 +433,7 @@ int32_t TXPageObject::RightEdge(int32_t n, const TXDesignItem& item) const {
             const TXDesignItem* bg = m_items.Count() ? m_items.Item(0) : nullptr;
             return bg ? bg->ScaledWidth() : m_pxWidth;
         }
-        const TXDesignItem* t = FindAnchor(HorzAnchored(), n, true);
+        const TXDesignItem* t = FindAnchor(n, true);
         if (!t) break;
         if (t->Visible) return t->X();
         n = t->AlRTo;
@@ -400,7 +443,7 @@ int32_t TXPageObject::RightEdge(int32_t n, const TXDesignItem& item) const {
 
 int32_t TXPageObject::TopEdge(int32_t n, const TXDesignItem& item) const {
     for (size_t steps = 0; n > 0 && steps <= m_vert.size(); ++steps) {
-        const TXDesignItem* t = FindAnchor(VertAnchored(), n, false);
+        const TXDesignItem* t = FindAnchor(n, false);
         if (!t) break;
         if (t->Visible) return t->Y() + t->LaidHeight();
         n = t->AlTTo;
@@ -414,7 +457,7 @@ int32_t TXPageObject::BottomEdge(int32_t n, const TXDesignItem& item) const {
             const TXDesignItem* bg = m_items.Count() ? m_items.Item(0) : nullptr;
             return bg ? bg->ScaledHeight() : m_pxHeight;
         }
-        const TXDesignItem* t = FindAnchor(VertAnchored(), n, false);
+        const TXDesignItem* t = FindAnchor(n, false);
         if (!t) break;
         if (t->Visible) return t->Y();
         n = t->AlBTo;
@@ -443,6 +486,21 @@ bool LoadDesignText(const std::string& text, TXPageObject& page, const TXDDefaul
     size_t eol = plain.find_first_of("\r\n", start);
     std::string first = plain.substr(start, eol == std::string::npos ? std::string::npos : eol - start);
     if (first.rfind("object", 0) != 0 || first.find("TXStoredPage") == std::string::npos) return false;
+    // Every item costs its layout and its paint: a design of more items than any real one is refused before
+    // it is read, at the line of the first item too many.
+    int items = 0, line = 1;
+    for (size_t at = 0; at < plain.size(); ++line) {
+        size_t end = plain.find('\n', at);
+        if (end == std::string::npos) end = plain.size();
+        const size_t word = plain.find_first_not_of(" \t", at);
+        if (word < end && plain.compare(word, 4, "item") == 0 &&
+            (word + 4 == end || std::isspace(static_cast<unsigned char>(plain[word + 4]))) &&
+            ++items > kMaxDesignItems) {
+            if (errorLine) *errorLine = line;
+            return false;
+        }
+        at = end + 1;
+    }
     TXStoredPage stored;
     if (!ReadComponentText(plain, stored, errorLine)) return false;
     page.LoadFrom(*stored.Page, defaults);

@@ -245,6 +245,46 @@ TEST_F(CalendarItemsTest, RowAndColumnShapes) {
     EXPECT_LT(col->LaidWidth(), 280);  // the width follows the texts
 }
 
+// The fixed-metrics canvas, counting the texts measured through it.
+class CountingCanvas : public TXFixedMetricsCanvas {
+public:
+    using TXFixedMetricsCanvas::TXFixedMetricsCanvas;
+    static inline int measured = 0;
+    TXSize TextExtent(const std::string& text) override {
+        ++measured;
+        return TXFixedMetricsCanvas::TextExtent(text);
+    }
+};
+
+// Fonts are fitted to cells by bisection: a row or a box grid 100 000 pixels high gets the font its width
+// allows after a few hundred measurements (stepping down a pixel at a time took hundreds of thousands).
+TEST_F(CalendarItemsTest, HugeGridsFitTheirFontsWithFewMeasurements) {
+    SetCanvasFactory([](TXBitmap& b) { return std::make_unique<CountingCanvas>(b, 8, 0); });
+    const struct {
+        TXDMonthType type;
+        int32_t width;
+        int32_t font;  // a character is half the font wide
+    } cases[] = {
+        // Box: "888!" in a cell of 280 / 7 = 40 pixels.
+        {mtBox, 280, 21},
+        // Row: three digits in 775 / 16 = 48 pixels (two lines of 16 days: the figures are a quarter larger
+        // than in one line of 31).
+        {mtHorzLine, 775, 33},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        page->Clear();
+        page->ResizePage(1000, 100000, 0, 0, 0, 0);
+        TestGrid* g = Grid(5, 2026, c.type);
+        g->Width = c.width;
+        g->Height = 100000;
+        CountingCanvas::measured = 0;
+        page->Layout(0, 0);
+        EXPECT_EQ(g->FontHeight(), c.font);
+        EXPECT_LT(CountingCanvas::measured, 3000);
+    }
+}
+
 TEST_F(CalendarItemsTest, OneHitPerDayWithItsDateAndHint) {
     TestGrid* g = Grid(2, 2024);
     g->Left = 10;

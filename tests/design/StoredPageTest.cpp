@@ -173,5 +173,80 @@ TEST_F(StoredPageTest, RefusesOtherTextsAndKeepsThePage) {
     }
 }
 
+// A design with one shape whose stored lines are Lines (each "Obj.Name = value"), on a 1024 × 768 page.
+std::string ShapeWith(const std::string& lines, const std::string& page = "") {
+    return "object TXStoredPage\n  Page.Width = 1024\n  Page.Height = 768\n" + page +
+           "  Page.Items = <\n    item\n      ObjClassName = 'TXDShapeItem'\n      Obj.Name = 'Shape'\n" +
+           lines + "    end>\nend\n";
+}
+
+// Sizes, positions and offsets from a file are kept within kMaxDesignExtent as they are read: an offset of
+// INT32_MIN overflowed when the page was laid out.
+TEST_F(StoredPageTest, HostileValuesAreKeptInRangeAndLaidOutSafely) {
+    const int32_t M = kMaxDesignExtent;
+    const struct {
+        const char* what;
+        std::string lines;
+        int32_t TXDesignItem::*field;
+        int32_t kept;
+    } cases[] = {
+        {"bottom offset INT32_MIN",
+         "      Obj.Height = 10\n      Obj.AYIdx = 1\n      Obj.AlB = -2147483648\n      Obj.AlBTo = 0\n",
+         &TXDesignItem::AlB, -M},
+        {"right offset INT32_MAX",
+         "      Obj.Width = 10\n      Obj.AXIdx = 1\n      Obj.AlR = 2147483647\n      Obj.AlRTo = 0\n",
+         &TXDesignItem::AlR, M},
+        {"left offset beyond 32 bits",
+         "      Obj.AXIdx = 1\n      Obj.AlL = -99999999999\n      Obj.AlLTo = 0\n", &TXDesignItem::AlL, -M},
+        {"width beyond 32 bits", "      Obj.Width = 99999999999\n", &TXDesignItem::Width, M},
+        {"negative height", "      Obj.Height = -5\n", &TXDesignItem::Height, 0},
+        {"left INT32_MIN", "      Obj.Left = -2147483648\n", &TXDesignItem::Left, -M},
+        {"top within range", "      Obj.Top = -999999\n", &TXDesignItem::Top, -999999},
+        {"top offset of a print page", "      Obj.AlT = 29700\n", &TXDesignItem::AlT, 29700},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto page = Load(ShapeWith(c.lines));
+        TXDesignItem* shape = page->FindItem("Shape");
+        ASSERT_NE(shape, nullptr);
+        EXPECT_EQ(shape->*c.field, c.kept);
+        // Laid out on the largest monitor: every coordinate stays where 64 bits put it, clamped to 32.
+        page->RescaleToPage(16384, 16384, 0, 0, 0, 0);
+        page->Layout(0, 0);
+        const TXRect r = shape->GetBoundsRect();
+        EXPECT_GE(r.Width(), 0);
+        EXPECT_GE(r.Height(), 0);
+    }
+    // The offset of INT32_MIN from the bottom puts the shape below the page by the largest offset kept.
+    auto page = Load(ShapeWith(cases[0].lines));
+    page->Layout(0, 0);
+    EXPECT_EQ(page->FindItem("Shape")->Y(), 768 + M - 10);
+
+    // The page's own values too.
+    page = Load(ShapeWith("", "  Page.DPI = 2147483647\n  Page.LeftMargin = -2147483648\n"));
+    EXPECT_EQ(page->DPI, kMaxPageDpi);
+    EXPECT_EQ(page->LeftMargin, -M);
+}
+
+// A design of more items than any real one is refused before it is read, at the line of the first item too
+// many; one item fewer is read.
+TEST_F(StoredPageTest, TooManyItemsAreRefusedAtTheirLine) {
+    auto design = [](int items) {
+        std::string text =
+            "object TXStoredPage\n  Page.Width = 1024\n  Page.Height = 768\n  Page.Items = <\n";
+        for (int i = 0; i < items; ++i)
+            text += "    item\n      ObjClassName = 'TXDShapeItem'\n      Obj.Width = 4\n    end\n";
+        return text + "  >\nend\n";
+    };
+    auto page = MakeOwned<TXPageObject>();
+    int line = 0;
+    ASSERT_TRUE(LoadDesignText(design(kMaxDesignItems - 1), *page, nullptr, &line));
+    EXPECT_EQ(page->ItemCount(), kMaxDesignItems);  // with the background item
+    const int before = page->ItemCount();
+    EXPECT_FALSE(LoadDesignText(design(kMaxDesignItems + 5), *page, nullptr, &line));
+    EXPECT_EQ(line, 5 + 4 * kMaxDesignItems);  // four lines an item after four of the page
+    EXPECT_EQ(page->ItemCount(), before);
+}
+
 }  // namespace
 }  // namespace vx

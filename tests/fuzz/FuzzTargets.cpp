@@ -11,7 +11,9 @@
 #include "vexa/calendar/XVICalendar.h"
 #endif
 #include "vexa/design/XDesign.h"
+#include "vexa/design/XFixedMetricsCanvas.h"
 #include "vexa/design/XPage.h"
+#include "vexa/design/XRenderers.h"
 #include "vexa/importer/XImport.h"
 #include "vexa/importer/XOldFormats.h"
 #include "vexa/lang/XLanguageList.h"
@@ -175,6 +177,34 @@ public:
     vx::SaveDesignText(*page);
 }
 
+// A layout file a pack or a user brings: read, fitted to a small monitor of each orientation and painted
+// through the fixed-metrics canvas (the fuzz build has no fonts). Every value it can hold must lay out and
+// paint in bounded time; a refused one leaves the page as it was.
+[[maybe_unused]] void LayoutRender(const std::string& text) {
+    static const bool canvas = [] {
+        vx::SetCanvasFactory(
+            [](vx::TXBitmap& b) { return std::make_unique<vx::TXFixedMetricsCanvas>(b, 0, 0); });
+        return true;
+    }();
+    (void)canvas;
+    auto layout = vx::MakeOwned<vx::TXPageObject>();
+    int line = 0;
+    if (!vx::LoadDesignText(text, *layout, nullptr, &line)) {
+        if (layout->ItemCount() != 1 || line < 1) __builtin_trap();
+        return;
+    }
+    for (const auto [w, h] : {std::pair{192, 108}, std::pair{72, 128}}) {
+        auto page = vx::MakeOwned<vx::TXPageObject>();
+        page->Assign(layout.get());
+        page->TransparentDesign = true;
+        page->RescaleToPage(w, h, 0, 0, 0, 8);
+        page->DPI = 0;
+        vx::TXBitmap picture;
+        if (vx::RenderPreview(*page, picture) && (picture.Width() != w || picture.Height() != h))
+            __builtin_trap();
+    }
+}
+
 [[maybe_unused]] void Image(const char* cls, const std::string& bytes) {
     // Forged headers may claim pictures of hundreds of megabytes. The decoders run with a cap of 4
     // megapixels, so such inputs go through the header parsing and the size checks, which must refuse
@@ -208,8 +238,8 @@ public:
     };
     if (vx::DecodeJpegRows(bytes, b, 2, done, &rows, kMaxPixels) && rows.last != b.Height()) __builtin_trap();
 
-    // The Exif orientation is read from the bytes alone; the picture comes out upright, at the size the header
-    // promises, and a truncated one is kept only when asked for, and always reported.
+    // The Exif orientation is read from the bytes alone; the picture comes out upright, at the size the
+    // header promises, and a truncated one is kept only when asked for, and always reported.
     const int orientation = vx::JpegOrientation(bytes);
     if (orientation < 1 || orientation > 8) __builtin_trap();
     vx::TXDecodeNotes notes;
@@ -401,6 +431,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ObjectText(bytes);
 #elif defined(FUZZ_DESIGN_PAGE)
     DesignPage(bytes);
+#elif defined(FUZZ_LAYOUT_RENDER)
+    LayoutRender(bytes);
 #elif defined(FUZZ_TAG_TEXT)
     TagText(bytes);
 #elif defined(FUZZ_BMP)

@@ -30,6 +30,13 @@ class TXVCalendarLive;
 // Design units to device pixels: round(v × dpi / 2540), ties to even; DPI 0 keeps the value.
 int32_t DesignToPixels(int32_t value, int dpi);
 
+// The range a stored design's sizes, positions and offsets are kept in when they are read (design units:
+// pixels, or hundredths of a millimetre with a DPI; ten metres is far beyond any page printed), so that no
+// sum of them overflows while the page is laid out. Sizes are never negative.
+inline constexpr int32_t kMaxDesignExtent = 1000000;
+// The largest font height (pixels) a calendar fits into its cells; larger cells keep it.
+inline constexpr int32_t kMaxCalendarFontPx = 8192;
+
 // Paint flags: 4 draft (image backgrounds as placeholders), 16 preview, 64 a 24-bit target that already
 // holds everything underneath.
 inline constexpr int kPaintDraft = 4;

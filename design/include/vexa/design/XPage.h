@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "vexa/core/XComponent.h"
@@ -14,6 +15,11 @@
 namespace vx {
 
 class TXDDefaultList;
+
+// The highest resolution a stored page keeps (a higher one is read as this).
+inline constexpr int32_t kMaxPageDpi = 4800;
+// The most items (and hit areas) a stored design may hold; the built-in ones hold a few dozen at most.
+inline constexpr int kMaxDesignItems = 1000;
 
 enum class TXDocumentUnits : uint8_t {
     muPixels,
@@ -127,11 +133,15 @@ protected:
 
 private:
     static void SortByAnchors(std::vector<TXDesignItem*>& list, bool horizontal);
+    const TXDesignItem* FindAnchor(int32_t id, bool horizontal) const;
 
     TXDesignList m_items;
     // The anchored lists are put in order when they are next used.
     mutable std::vector<TXDesignItem*> m_horz, m_vert;
     mutable bool m_horzUnsorted = false, m_vertUnsorted = false;
+    // Identity → first item of each sorted list, rebuilt when a list changes.
+    mutable std::unordered_map<int32_t, const TXDesignItem*> m_horzIndex, m_vertIndex;
+    mutable bool m_anchorIndexStale = true;
     std::vector<TXDesignItem*> m_free, m_selection;
     std::unique_ptr<TXDDefaultList> m_dataDefaults;
     bool m_needsLayout = true;
@@ -161,7 +171,8 @@ public:
 
 // Reads a design in the textual component form (or any serialised form the readers accept) into a live
 // page; false, with the page left as it was, when the text is no stored page (ErrorLine, when given, then
-// receives the line where reading stopped).
+// receives the line where reading stopped) or holds more than kMaxDesignItems items (the line of the first
+// item too many). Sizes, positions and offsets are kept within kMaxDesignExtent as they are read.
 bool LoadDesignText(const std::string& text, TXPageObject& page, const TXDDefaultList* defaults = nullptr,
                     int* errorLine = nullptr);
 // The textual component form of a live page.
