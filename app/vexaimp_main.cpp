@@ -1,5 +1,5 @@
 // vexaimp: moves the diary, holidays and quick note of Tarvel Desk Almanac 5 into Vexa's calendar store.
-// Without arguments it finds the old program (the registry on Windows, a Wine installation on Linux), asks,
+// Without arguments it finds the old program (in the user's registry of Windows programs), asks,
 // and shows a small "Importing" window while it works; "--from DIR [--data DIR] [--yes]" imports a copied
 // folder, and with --yes it needs no window at all.
 #include <QApplication>
@@ -11,7 +11,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -70,24 +70,33 @@ std::unique_ptr<QDialog> ProgressWindow() {
     return window;
 }
 
-// Where the old program is installed: the registry value of its installation folder on Windows, the same
-// value in a Wine prefix elsewhere. Looked tells where it was looked for.
-std::string FindOldFolder(vx::IXPlatformServices& platform, std::string& looked) {
-#ifdef _WIN32
-    looked = "the registry (Software\\Tarvel\\Install)";
+// Where the old program is installed: the value of its installation folder in the user's registry of
+// Windows programs (on Linux, a Wine installation's). Looked tells where it was looked for.
+std::string FindOldFolder(std::string& looked) {
+    const std::unique_ptr<vx::IXWindowsUserRegistry> registry = vx::CreateWindowsUserRegistry();
+    looked = registry->Where();
     std::string folder;
-    if (platform.UserStore().ReadString("Tarvel\\Install", "Tarvel Desk Almanac 5.x", folder)) return folder;
+    if (!registry->ReadString("Software\\Tarvel\\Install", "Tarvel Desk Almanac 5.x", folder) ||
+        folder.empty())
+        return {};
+    return registry->LocalPath(folder);
+}
+
+// Why the folder named with --from cannot be imported from; empty when it can.
+std::string FromFolderProblem(const std::string& from) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(vx::PathFromUtf8(from), ec);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return "the folder " + from +
+               " does not exist; give --from the folder that holds wdiary.dat, "
+               "wholiday.dat or wnotes.dat";
+    if (ec) return "the folder " + from + " cannot be looked into (" + ec.message() + ")";
+    if (!std::filesystem::is_directory(status))
+        return from +
+               " is not a folder; give --from the folder that holds wdiary.dat, wholiday.dat or "
+               "wnotes.dat";
+    if (!vx::HasOldData(from)) return from + " holds none of wdiary.dat, wholiday.dat and wnotes.dat";
     return {};
-#else
-    (void)platform;
-    std::string prefix;
-    if (const char* p = std::getenv("WINEPREFIX"); p && *p)
-        prefix = p;
-    else if (const char* home = std::getenv("HOME"))
-        prefix = std::string(home) + "/.wine";
-    looked = "the Wine installation in " + prefix;
-    return prefix.empty() ? std::string() : vx::FindWineOldFolder(prefix);
-#endif
 }
 
 }  // namespace
@@ -114,16 +123,13 @@ int main(int argc, char** argv) {
         }
     }
 
-#ifndef _WIN32
     // Asking needs a screen; without one only --yes can go on.
-    if (!yes && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    if (!yes && !vx::CanShowWindows()) {
         std::fprintf(stderr,
                      "vexaimp: there is no display to ask on; run it with --yes (and --from DIR for a "
                      "copied folder) to import without a window\n");
         return 2;
     }
-#endif
     // With --yes nothing is shown: no display is needed.
     std::unique_ptr<QCoreApplication> qapp;
     if (yes)
@@ -146,8 +152,10 @@ int main(int argc, char** argv) {
         vx::TXAPCoreApp::Finalize();
         loop.SetDriver(nullptr);
     };
-    auto fail = [&](int code, const std::string& message) {
-        std::fprintf(stderr, "vexaimp: %s\n", message.c_str());
+    // Ends with Code after the message was said on standard error (when Said is false) and, with a window,
+    // in a message box.
+    auto fail = [&](int code, const std::string& message, bool said = false) {
+        if (!said) std::fprintf(stderr, "vexaimp: %s\n", message.c_str());
         if (!yes) QMessageBox::warning(nullptr, kTitle, QString::fromStdString(message));
         shutdown();
         return code;
@@ -156,7 +164,7 @@ int main(int argc, char** argv) {
     // The old folder.
     if (from.empty()) {
         std::string looked;
-        from = FindOldFolder(*platform, looked);
+        from = FindOldFolder(looked);
         if (from.empty() || !vx::HasOldData(from)) {
             std::printf(
                 "vexaimp: Tarvel Desk Almanac 5 was not found (looked in %s); use --from DIR for a "
@@ -165,8 +173,8 @@ int main(int argc, char** argv) {
             shutdown();
             return 0;
         }
-    } else if (!vx::HasOldData(from)) {
-        return fail(2, from + " holds none of wdiary.dat, wholiday.dat and wnotes.dat");
+    } else if (const std::string problem = FromFolderProblem(from); !problem.empty()) {
+        return fail(2, problem);
     }
 
     // Vexa must not run meanwhile: it would later save its quick note over the imported one. Holding its
@@ -210,11 +218,13 @@ int main(int argc, char** argv) {
     window.reset();
     std::printf("vexaimp: from %s into %s\nvexaimp: %s\n", vx::WithDelimiter(from).c_str(),
                 request.CalendarRoot.c_str(), report.Summary().c_str());
+    std::fflush(stdout);
     for (const std::string& p : report.problems) std::fprintf(stderr, "vexaimp: %s\n", p.c_str());
     if (!report.Ok()) {
+        // Said above, line by line; the box repeats them for whoever runs it without a terminal.
         std::string text = report.Summary() + "\n";
         for (size_t i = 0; i < report.problems.size() && i < 10; ++i) text += "\n" + report.problems[i];
-        return fail(1, text);
+        return fail(1, text, true);
     }
     shutdown();
     return 0;

@@ -1,6 +1,7 @@
 #include "vexa/core/XSystem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 
@@ -199,7 +200,16 @@ int TXAPParams::IndexOf(const std::string& sw) const {
 
 namespace {
 IXFileCommitter* g_committer = nullptr;
+std::atomic<IXProcessProbe*> g_probe{nullptr};
 }  // namespace
+
+void SetProcessProbe(IXProcessProbe* probe) {
+    g_probe = probe;
+}
+
+IXProcessProbe* ProcessProbe() {
+    return g_probe;
+}
 
 void SetFileCommitter(IXFileCommitter* committer) {
     g_committer = committer;

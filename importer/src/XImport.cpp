@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -169,12 +168,9 @@ public:
         const std::string path = m_old + kOldDiaryFile;
         if (!Exists(path)) return;
         auto reader = MakeOwned<TAPXSkinDiaryBase>();
-        if (!reader->Load(path)) {
-            ++m_report.pages.skipped;
-            m_report.problems.push_back(path + ": damaged (" + reader->Problem() +
-                                        "); no page read (code 44)");
-            return;
-        }
+        if (!Read(*reader, path, m_report.pages, "no page read")) return;
+        if (reader->Data.Count() == 0 && reader->HasContent())
+            return NothingIn(path, m_report.pages, "diary page");
         for (int i = 0; i < reader->Data.Count(); ++i) {
             Page(*reader->Data.Item(i));
             if (m_request.Pump) m_request.Pump();
@@ -185,12 +181,9 @@ public:
         const std::string path = m_old + kOldHolidayFile;
         if (!Exists(path)) return;
         auto reader = MakeOwned<TAPXSkinHolidayBase>();
-        if (!reader->Load(path)) {
-            ++m_report.holidays.skipped;
-            m_report.problems.push_back(path + ": damaged (" + reader->Problem() +
-                                        "); no holiday read (code 44)");
-            return;
-        }
+        if (!Read(*reader, path, m_report.holidays, "no holiday read")) return;
+        if (reader->Data.Count() == 0 && reader->HasContent())
+            return NothingIn(path, m_report.holidays, "holiday");
         // The holidays present before this run: one of them coming again is not added twice.
         std::set<std::string> present;
         TXVHolidayTabObject& tab = *m_calendars->Holidays;
@@ -209,12 +202,9 @@ public:
         const std::string path = m_old + kOldNotesFile;
         if (!Exists(path)) return;
         auto reader = MakeOwned<TWNotesBase>();
-        if (!reader->Load(path)) {
-            ++m_report.notes.skipped;
-            m_report.problems.push_back(path + ": damaged (" + reader->Problem() +
-                                        "); the quick note was not read (code 44)");
-            return;
-        }
+        if (!Read(*reader, path, m_report.notes, "the quick note was not read")) return;
+        if (reader->QuickNote.empty() && reader->HasContent())
+            return NothingIn(path, m_report.notes, "quick note");
         std::string text;
         for (const std::string& line : reader->QuickNote) text += Utf8ToAnsi(line) + "\r\n";
         TXVQuickNoteObject* note = m_calendars->QuickNotes->DefaultQuickNote();
@@ -236,6 +226,27 @@ public:
     }
 
 private:
+    // Loads an old file; a file that cannot be read or is damaged is counted as skipped and said.
+    bool Read(TAPXSkinBase& reader, const std::string& path, TXImportCounts& counts, const char* lost) {
+        if (reader.Load(path)) return true;
+        ++counts.skipped;
+        if (reader.Unreadable())
+            m_report.problems.push_back(path + ": cannot be read: " + reader.Problem() + "; " + lost +
+                                        " (code 4)");
+        else
+            m_report.problems.push_back(path + ": damaged (" + reader.Problem() + "); " + lost +
+                                        " (code 44)");
+        return false;
+    }
+
+    // A file with text in it that gave nothing: written in a form the readers do not know, or not one of
+    // the old program's files at all. Said rather than passed over as empty.
+    void NothingIn(const std::string& path, TXImportCounts& counts, const char* what) {
+        ++counts.skipped;
+        m_report.problems.push_back(path + ": not empty, but no " + std::string(what) +
+                                    " could be read from it; nothing was imported from it (code 44)");
+    }
+
     void Count(bool saved, TXImportCounts& counts, const std::string& file) {
         if (saved) {
             ++counts.imported;
@@ -380,42 +391,6 @@ bool OldHolidayDate(const std::string& idx, TXDateTime today, TXDateTime& date) 
     if (!ValidDate(y, m, d)) return false;
     date = EncodeDate(y, m, d);
     return true;
-}
-
-std::string FindWineOldFolder(const std::string& winePrefix) {
-    const std::string prefix = WithDelimiter(winePrefix);
-    std::ifstream in(PathFromUtf8(prefix + "user.reg"), std::ios::binary);
-    if (!in) return {};
-    std::string line;
-    bool inKey = false;
-    const std::string name = "\"Tarvel Desk Almanac 5.x\"=";
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && line[0] == '[') {
-            inKey = SameTextAscii(line.substr(0, line.find(']') + 1), "[Software\\\\Tarvel\\\\Install]");
-            continue;
-        }
-        if (!inKey || line.rfind(name, 0) != 0) continue;
-        std::string value = line.substr(name.size());
-        if (value.rfind("str(2):", 0) == 0) value = value.substr(7);
-        if (value.size() < 2 || value.front() != '"' || value.back() != '"') return {};
-        std::string windowsPath;
-        for (size_t i = 1; i + 1 < value.size(); ++i) {
-            if (value[i] == '\\' && i + 2 < value.size()) ++i;
-            windowsPath += value[i];
-        }
-        if (windowsPath.size() < 3 || windowsPath[1] != ':' ||
-            !std::isalpha(static_cast<unsigned char>(windowsPath[0])))
-            return {};
-        const char drive = static_cast<char>(std::tolower(static_cast<unsigned char>(windowsPath[0])));
-        std::string root = prefix + "dosdevices/" + drive + ":";
-        if (!Exists(root) && drive == 'c') root = prefix + "drive_c";
-        std::string rest = windowsPath.substr(2);
-        for (char& c : rest)
-            if (c == '\\') c = '/';
-        return WithDelimiter(root + rest);
-    }
-    return {};
 }
 
 TXImportReport ImportOldData(const TXImportRequest& request) {

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "vexa/core/XErrors.h"
@@ -217,12 +218,29 @@ bool TAPXSkinBase::Refuse(const std::string& why) {
     return SetResult(false, errRead, 0, 0, why);
 }
 
+namespace {
+
+// Whether the document holds the XML filer's wrapper: the root's object with "ObjClassName" or "Obj".
+bool HasWrapper(const pugi::xml_document& doc) {
+    for (pugi::xml_node child : doc.child("objects").child("o").children()) {
+        const std::string_view name = child.attribute("name").value();
+        if ((child.name() == std::string_view("p") && name == "ObjClassName") ||
+            (child.name() == std::string_view("o") && name == "Obj"))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool TAPXSkinBase::LoadBytes(const std::string& bytes) {
     Clear();
     m_problem.clear();
+    m_unreadable = false;
+    m_hasContent = bytes.find_first_not_of(" \t\r\n") != std::string::npos;
     if (bytes.size() > kMaxOldFileSize)
         return Refuse("the file is larger than " + std::to_string(kMaxOldFileSize >> 20) + " MB");
-    if (bytes.empty()) return true;
+    if (!m_hasContent) return true;  // nothing but white space: an empty file
     if (bytes[0] == 'o') {
         // Any root name and class: the first line becomes the reader's own.
         const std::string root = "object " + (Name().empty() ? ClassName() : Name() + ": " + ClassName());
@@ -239,20 +257,29 @@ bool TAPXSkinBase::LoadBytes(const std::string& bytes) {
     if (!doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8))
         return Refuse("neither the textual nor the XML form");
     if (XmlDepth(doc) > kMaxOldNesting + 4) return Refuse("elements nested too deeply");
-    if (!ReadComponentXml(text, *this)) return Refuse("an XML document without an object");
+    // The framework's XML filer writes the object inside its wrapper ("Obj", after its class name); a
+    // component's own document has the properties straight in the root's object. Both are read.
+    const bool read = HasWrapper(doc) ? ReadObjectXml(text, *this) : ReadComponentXml(text, *this);
+    if (!read) return Refuse("an XML document without an object");
     return true;
 }
 
 bool TAPXSkinBase::Load(const std::string& path) {
     Clear();
     m_problem.clear();
+    m_unreadable = m_hasContent = false;
     std::error_code ec;
-    if (!std::filesystem::exists(PathFromUtf8(path), ec)) return true;
-    const auto size = std::filesystem::file_size(PathFromUtf8(path), ec);
-    if (!ec && size > kMaxOldFileSize)
-        return Refuse("the file is larger than " + std::to_string(kMaxOldFileSize >> 20) + " MB");
-    std::string bytes;
-    if (!ReadFileBytes(path, bytes)) return Refuse("the file cannot be read");
+    const auto status = std::filesystem::symlink_status(PathFromUtf8(path), ec);
+    if (status.type() == std::filesystem::file_type::not_found) return true;
+    // Only a plain file of a bounded size is opened: a folder, a pipe or a device (a link to one too) would
+    // fail, block or never end.
+    std::string bytes, why;
+    if (!ReadRegularFile(path, bytes, static_cast<int64_t>(kMaxOldFileSize), &why)) {
+        const bool tooLarge = GetErrorCode() == errRead && why.rfind("it is larger", 0) == 0;
+        Refuse(tooLarge ? "the file is larger than " + std::to_string(kMaxOldFileSize >> 20) + " MB" : why);
+        m_unreadable = !tooLarge;
+        return false;
+    }
     return LoadBytes(bytes);
 }
 

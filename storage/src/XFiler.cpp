@@ -1,8 +1,10 @@
 #include "vexa/storage/XFiler.h"
 
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <new>
+#include <random>
 #include <stdexcept>
 
 #include "vexa/core/XErrors.h"
@@ -236,20 +238,77 @@ bool SaveObjectToFile(TXObject& obj, const TXFilerFactory& filer, int kind, cons
                     [&](TXFiler& f) { return f.SaveFile(fileName); });
 }
 
+namespace {
+
+constexpr const char* kTempSuffix = ".tmp";
+
+// The writer part of a temporary name of Target's ("<target>.<writer>.tmp"); empty when the name is none.
+std::string WriterOf(const std::string& entry, const std::string& target) {
+    const std::string prefix = target + ".";
+    if (entry.size() <= prefix.size() + 4 || entry.compare(0, prefix.size(), prefix) != 0 ||
+        entry.compare(entry.size() - 4, 4, kTempSuffix) != 0)
+        return {};
+    return entry.substr(prefix.size(), entry.size() - prefix.size() - 4);
+}
+
+// The process a writer part names: "<id>" or "<id>-<n>"; false for the random writers of a process without
+// a probe.
+bool ProcessOf(const std::string& writer, uint64_t& process) {
+    const std::string id = writer.substr(0, writer.find('-'));
+    if (id.empty() || id.size() > 19 || id.find_first_not_of("0123456789") != std::string::npos) return false;
+    process = std::stoull(id);
+    return true;
+}
+
+// This process's writer part: its id, or a random token when the platform set no probe.
+std::string OwnWriter() {
+    if (IXProcessProbe* probe = ProcessProbe()) return std::to_string(probe->CurrentProcess());
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    char token[24];
+    std::snprintf(token, sizeof token, "r%016llx", static_cast<unsigned long long>(random()));
+    return token;
+}
+
+}  // namespace
+
 std::string FreeTempName(const std::string& fileName) {
-    fs::path target = PathFromUtf8(fileName);
-    fs::path tmp = target;
-    tmp.replace_extension(".tmp");
+    const std::string own = OwnWriter();
     std::error_code ec;
-    if (!fs::exists(tmp, ec)) return Utf8FromPath(tmp);
-    fs::path base = target;
-    base.replace_extension();
-    for (int n = 1; n < INT_MAX; ++n) {
-        fs::path candidate = base;
-        candidate += std::to_string(n) + ".tmp";
-        if (!fs::exists(candidate, ec)) return Utf8FromPath(candidate);
+    for (int n = 1; n < 1000; ++n) {
+        const std::string writer = n == 1 ? own : own + "-" + std::to_string(n);
+        const std::string candidate = fileName + "." + writer + kTempSuffix;
+        if (!fs::exists(PathFromUtf8(candidate), ec) && !ec) return candidate;
     }
     return {};
+}
+
+int RemoveStaleTempFiles(const std::string& fileName) {
+    const fs::path target = PathFromUtf8(fileName);
+    const std::string name = Utf8FromPath(target.filename());
+    if (name.empty()) return 0;
+    IXProcessProbe* probe = ProcessProbe();
+    const uint64_t self = probe ? probe->CurrentProcess() : 0;
+    const auto now = fs::file_time_type::clock::now();
+    std::error_code ec;
+    fs::directory_iterator it(target.has_parent_path() ? target.parent_path() : fs::path("."), ec);
+    int removed = 0;
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string writer = WriterOf(Utf8FromPath(it->path().filename()), name);
+        if (writer.empty() || !it->is_regular_file(ec)) continue;
+        uint64_t process = 0;
+        bool stale = false;
+        if (probe && ProcessOf(writer, process)) stale = process != self && !probe->IsRunning(process);
+        if (!stale) {
+            // A writer that cannot be asked about (a random token, no probe, an id that runs again): one that
+            // has not written for this long is gone.
+            std::error_code timeError;
+            const auto written = it->last_write_time(timeError);
+            stale = !timeError && now - written > kStaleTempAge;
+        }
+        std::error_code removeError;
+        if (stale && fs::remove(it->path(), removeError)) ++removed;
+    }
+    return removed;
 }
 
 namespace {
@@ -259,6 +318,8 @@ bool SafeReplace(const std::string& fileName, Write write) {
     fs::path target = PathFromUtf8(fileName);
     std::error_code ec;
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    // What writers that died in the middle of a save of this file left behind goes first.
+    RemoveStaleTempFiles(fileName);
     std::string tmp = FreeTempName(fileName);
     if (tmp.empty()) return SetResult(false, errWrite, 0, 0, fileName + ": no free temporary name");
     bool ok = write(tmp);
@@ -299,10 +360,51 @@ bool SafeWriteFile(const std::string& fileName, const std::string& bytes) {
 
 bool ReadFileBytes(const std::string& fileName, std::string& bytes) {
     ClearError();
+    bytes.clear();
+    std::error_code ec;
+    if (fs::is_directory(PathFromUtf8(fileName), ec))
+        return SetResult(false, errFileOpen, 0, 0, fileName + ": it is a folder, not a file");
     TXFileStream f;
     if (!f.Open(fileName, fmOpenRead))
         return SetResult(false, errFileOpen, f.LastErrorCode(), 0, fileName + ": " + f.LastError());
-    return SetResult(f.ReadAll(bytes), errRead, 0, 0, fileName);
+    if (f.ReadAll(bytes)) return true;
+    bytes.clear();
+    return SetResult(false, errRead, f.LastErrorCode(), 0,
+                     fileName + (f.LastError().empty() ? std::string() : ": " + f.LastError()));
+}
+
+bool ReadRegularFile(const std::string& fileName, std::string& bytes, int64_t maxSize, std::string* why) {
+    ClearError();
+    bytes.clear();
+    auto refuse = [&](int32_t code, const std::string& reason) {
+        if (why) *why = reason;
+        return SetResult(false, code, 0, 0, fileName + ": " + reason);
+    };
+    std::error_code ec;
+    // The status of what a link points to: a link to a device is a device.
+    const fs::file_status status = fs::status(PathFromUtf8(fileName), ec);
+    if (status.type() == fs::file_type::not_found) return refuse(errFileNotFound, "there is no such file");
+    if (ec) return refuse(errFileOpen, ec.message());
+    if (fs::is_directory(status)) return refuse(errFileOpen, "it is a folder, not a file");
+    if (!fs::is_regular_file(status))
+        return refuse(errFileOpen, "it is not a plain file but a device, a pipe or a socket");
+    const uintmax_t size = fs::file_size(PathFromUtf8(fileName), ec);
+    const std::string tooLarge = "it is larger than " + std::to_string(maxSize) + " bytes";
+    if (!ec && size > static_cast<uintmax_t>(maxSize)) return refuse(errRead, tooLarge);
+    TXFileStream f;
+    if (!f.Open(fileName, fmOpenRead)) return refuse(errFileOpen, f.LastError());
+    // At most one byte past the limit: a file that grows while it is read is refused too.
+    char buffer[64 * 1024];
+    for (;;) {
+        const int64_t n = f.Read(buffer, sizeof buffer);
+        if (n < 0) return refuse(errRead, f.LastError().empty() ? "it cannot be read" : f.LastError());
+        if (n == 0) return true;
+        if (static_cast<int64_t>(bytes.size()) + n > maxSize) {
+            bytes.clear();
+            return refuse(errRead, tooLarge);
+        }
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
 }
 
 // ---- text filers ----

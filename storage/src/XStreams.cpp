@@ -183,8 +183,13 @@ constexpr int64_t kMaxFileChunk = std::min<int64_t>(std::numeric_limits<std::str
 int64_t TXFileStream::Read(void* buffer, int64_t count) {
     if (!IsOpen()) return -1;
     if (count <= 0) return 0;
-    return static_cast<int64_t>(m_impl->buf.sgetn(
-        static_cast<char*>(buffer), static_cast<std::streamsize>(std::min(count, kMaxFileChunk))));
+    try {
+        return static_cast<int64_t>(m_impl->buf.sgetn(
+            static_cast<char*>(buffer), static_cast<std::streamsize>(std::min(count, kMaxFileChunk))));
+    } catch (const std::ios_base::failure& e) {
+        // The standard library throws when the system refuses the read (a folder, a device that fails).
+        return Failed(e);
+    }
 }
 
 int64_t TXFileStream::Write(const void* buffer, int64_t count) {
@@ -193,7 +198,11 @@ int64_t TXFileStream::Write(const void* buffer, int64_t count) {
     const char* p = static_cast<const char*>(buffer);
     for (int64_t left = count; left > 0;) {
         const auto piece = static_cast<std::streamsize>(std::min(left, kMaxFileChunk));
-        if (m_impl->buf.sputn(p, piece) != piece) return -1;
+        try {
+            if (m_impl->buf.sputn(p, piece) != piece) return -1;
+        } catch (const std::ios_base::failure& e) {
+            return Failed(e);
+        }
         p += piece;
         left -= piece;
     }
@@ -221,7 +230,20 @@ bool TXFileStream::SetSize(int64_t size) {
 }
 
 bool TXFileStream::Flush() {
-    return IsOpen() && m_impl->buf.pubsync() == 0;
+    try {
+        return IsOpen() && m_impl->buf.pubsync() == 0;
+    } catch (const std::ios_base::failure& e) {
+        Failed(e);
+        return false;
+    }
+}
+
+int64_t TXFileStream::Failed(const std::ios_base::failure& e) {
+    m_errno = e.code().category() == std::system_category() || e.code().category() == std::generic_category()
+                  ? e.code().value()
+                  : EIO;
+    m_error = std::strerror(m_errno);
+    return -1;
 }
 
 // ---- wrapper and window ----

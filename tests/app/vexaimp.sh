@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # vexaimp as a user runs it: a copied old folder is imported with --from/--data/--yes, vexa-tool then shows the
-# holidays and journals; a second run adds nothing; damaged old files are counted and fail the run; without
-# --data it writes where vexa reads; it refuses to run beside vexa; a Wine installation is found by itself.
+# holidays and journals; a second run adds nothing; damaged old files are counted and fail the run, each said
+# once; the XML filer's form is read; folders, pipes and devices in a file's place are said; without --data it
+# writes where vexa reads; it refuses to run beside vexa; a Wine installation is found by itself.
 set -u
 imp=$1 tool=$2 vexa=$3
 fail() { echo "FAIL: $*"; exit 1; }
@@ -46,6 +47,46 @@ out=$("$imp" --from "$bad" --data "$sandbox/d2" --yes 2>"$sandbox/err"); status=
 [[ $out == *"diary pages: 0 imported, 1 skipped, 0 failed; holidays: 0 imported, 1 skipped"* ]] || fail "damaged counts: $out"
 grep -q "wdiary.dat: damaged (an unterminated string at line 4); no page read (code 44)" "$sandbox/err" || fail "not said: $(cat "$sandbox/err")"
 grep -q "wholiday.dat: damaged (a character code above 255" "$sandbox/err" || fail "not said: $(cat "$sandbox/err")"
+
+# Each problem and the summary are said once.
+all=$("$imp" --from "$bad" --data "$sandbox/d2" --yes 2>&1)
+[ "$(grep -c "wdiary.dat: damaged" <<<"$all")" = 1 ] || fail "a problem said more than once: $all"
+[ "$(grep -c "diary pages:" <<<"$all")" = 1 ] || fail "the summary said more than once: $all"
+
+# The XML form as the framework's XML filer writes it (the wrapper with ObjClassName and Obj) is read.
+xml=$sandbox/xml
+mkdir -p "$xml"
+printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<objects><o name=""><p name="ObjClassName">TAPXSkinDiary</p><o name="Obj"><p name="DocType">APXDiary</p><o name="Data"><i name=""><p name="idx">2024/07/01</p><p name="Lines">Caf\xc3\xa9</p><p name="Title">Monday</p></i></o></o></o></objects>\r\n' > "$xml/wdiary.dat"
+printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<objects><o name=""><p name="ObjClassName">TAPXSkinHoliday</p><o name="Obj"><o name="Data"><i name=""><p name="idx">2024/07/04</p><p name="Title">Picnic</p><p name="Schedule">schYearly</p></i></o></o></o></objects>\r\n' > "$xml/wholiday.dat"
+out=$("$imp" --from "$xml" --data "$sandbox/d5" --yes) || fail "the XML filer's form exited with $?: $out"
+[[ $out == *"diary pages: 1 imported"*"holidays: 1 imported"* ]] || fail "the XML filer's form: $out"
+[[ $("$tool" calendar --data "$sandbox/d5" month 2024-07) == *'"summary": "Picnic"'* ]] || fail "the XML holiday is missing"
+# A file with text that gives nothing is said and fails the run rather than passing for empty.
+printf '<?xml version="1.0"?>\r\n<objects><o name=""><o name="Other"><p name="idx">2024/07/01</p></o></o></objects>\r\n' > "$xml/wdiary.dat"
+out=$("$imp" --from "$xml" --data "$sandbox/d5" --yes 2>&1); status=$?
+[ $status -eq 1 ] && [[ $out == *"wdiary.dat: not empty, but no diary page could be read from it"* ]] || fail "a file that gives nothing: $status $out"
+
+# A folder, a pipe or a device where an old file should be: said, never a crash or a wait without end.
+odd=$sandbox/odd
+for kind in folder fifo zero; do
+  rm -rf "$odd"; mkdir -p "$odd"
+  case $kind in
+    folder) mkdir "$odd/wdiary.dat"; said="it is a folder, not a file" ;;
+    fifo) mkfifo "$odd/wdiary.dat"; said="it is not a plain file" ;;
+    zero) ln -s /dev/zero "$odd/wdiary.dat"; said="it is not a plain file" ;;
+  esac
+  cp "$old/wnotes.dat" "$odd/"
+  out=$(timeout 60 "$imp" --from "$odd" --data "$sandbox/d6" --yes 2>&1); status=$?
+  [ $status -eq 1 ] || fail "a $kind for wdiary.dat: exit $status: $out"
+  [[ $out == *"wdiary.dat: cannot be read: $said"* ]] || fail "a $kind for wdiary.dat is not said: $out"
+  [ "$(grep -c "wdiary.dat: cannot be read" <<<"$out")" = 1 ] || fail "said more than once: $out"
+done
+
+# A folder named with --from that does not exist, or is a file, is said as such.
+out=$("$imp" --from "$sandbox/no-such-folder" --yes 2>&1); status=$?
+[ $status -eq 2 ] && [[ $out == *"the folder $sandbox/no-such-folder does not exist"* ]] || fail "a missing folder: $status $out"
+out=$("$imp" --from "$old/wnotes.dat" --yes 2>&1); status=$?
+[ $status -eq 2 ] && [[ $out == *"$old/wnotes.dat is not a folder"* ]] || fail "a file for a folder: $status $out"
 
 # Without --data it writes where vexa reads, and vexa-tool finds it there.
 out=$("$imp" --from "$old" --yes) || fail "the import into the default folder exited with $?"

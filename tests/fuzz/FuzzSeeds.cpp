@@ -76,8 +76,15 @@ void OldFormatSeeds(const fs::path& dir) {
           std::string(1, '\1') + vx::test::HolidayText(holidays),
           std::string(1, '\1') + vx::test::HolidayXml(holidays),
           std::string(1, '\2') + vx::test::NotesText({"one", "two", "three"}),
-          std::string(1, '\2') + vx::test::NotesXml({"one", "two"})})
+          std::string(1, '\2') + vx::test::NotesXml({"one", "two"}),
+          std::string(1, '\0') + vx::test::Wrapped(vx::test::DiaryXml(pages), "TAPXSkinDiary"),
+          std::string(1, '\2') + vx::test::Wrapped(vx::test::NotesXml({"one"}), "TWNotes")})
         Put(dir, "old_formats", n++, text);
+    // A Wine installation's user registry naming the old program's folder.
+    Put(dir, "registry_text", 0,
+        "WINE REGISTRY Version 2\n;; All keys relative to \\\\User\\\\S-1-5-21-0-0-0-1000\n\n"
+        "[Software\\\\Tarvel\\\\Install] 1700000000\n#time=1d9\n@=\"x\"\n\"N\"=dword:00000001\n"
+        "\"Tarvel Desk Almanac 5.x\"=str(2):\"C:\\\\Caf\\x00e9 \\\"\\xd83d\\xde00\\\"\\\\\"\n");
 }
 
 // Answers of the content server: a catalogue with a download and a web page, a photo-pack list, the server

@@ -29,6 +29,7 @@
 #include "vexa/settings/XFotoDeskIni.h"
 #include "vexa/storage/XObjectForm.h"
 #include "vexa/storage/XQStream.h"
+#include "vexa/storage/XRegistryText.h"
 #include "vexa/storage/XStreamFiler.h"
 #include "vexa/storage/XTagFiler.h"
 
@@ -399,6 +400,16 @@ void ICalendar(const std::string& bytes) {
         if (!vx::IsSafeFileName(files.Item(i)->Name() + ".wft")) __builtin_trap();
 }
 
+// A user's registry file of a Wine installation, read for the old program's folder: a value found is valid
+// UTF-8 when the text is; keys and names are looked up as given.
+[[maybe_unused]] void RegistryText(const std::string& bytes) {
+    std::string value;
+    for (const char* name : {"Tarvel Desk Almanac 5.x", ""})
+        if (vx::FindRegistryString(bytes, "Software\\Tarvel\\Install", name, value) && ValidUtf8(bytes) &&
+            !ValidUtf8(value))
+            __builtin_trap();
+}
+
 // A ".toc" file: what loads saves and loads again.
 [[maybe_unused]] void TocFile(const std::string& bytes) {
     vx::TXTocCollection toc;
@@ -459,6 +470,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WfpTag(bytes);
 #elif defined(FUZZ_TOC_FILE)
     TocFile(bytes);
+#elif defined(FUZZ_REGISTRY_TEXT)
+    RegistryText(bytes);
 #endif
     return 0;
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -285,20 +289,74 @@ TEST_F(ImportTest, DayKeysAndHolidayDatesAreBoundsChecked) {
     EXPECT_FALSE(OldHolidayDate("2020/04/31", today, date));
 }
 
-TEST_F(ImportTest, AWinePrefixNamesTheOldFolderInItsRegistry) {
-    const fs::path prefix = dir / "wine";
-    fs::create_directories(prefix / "drive_c" / "Program Files" / "Tarvel" / "DA5");
-    std::ofstream(prefix / "user.reg")
-        << "WINE REGISTRY Version 2\n\n"
-           "[Software\\\\Tarvel\\\\Other] 1700000000\n"
-           "\"Tarvel Desk Almanac 5.x\"=\"D:\\\\wrong\\\\\"\n\n"
-           "[Software\\\\Tarvel\\\\Install] 1700000000\n"
-           "#time=1d9\n"
-           "\"Tarvel Desk Almanac 5.x\"=\"C:\\\\Program Files\\\\Tarvel\\\\DA5\\\\\"\n";
-    const std::string found = FindWineOldFolder(prefix.string());
-    EXPECT_EQ(fs::path(found), prefix / "drive_c" / "Program Files" / "Tarvel" / "DA5" / "");
-    EXPECT_TRUE(fs::is_directory(found));
-    EXPECT_EQ(FindWineOldFolder((dir / "none").string()), "");
+// The three files as the framework's XML filer writes them, each inside its wrapper.
+TEST_F(ImportTest, FilesInTheXmlFilersWrapperAreImported) {
+    Put("wdiary.dat",
+        test::Wrapped(test::DiaryXml({{"2013/05/12", "Sunday text", "Sunday"}}), "TAPXSkinDiary"));
+    Put("wholiday.dat", test::Wrapped(test::HolidayXml({{"2020/12/25", "", "Christmas", schYearly},
+                                                        {"2020/05/01", "", "May Day", schOnce}}),
+                                      "TAPXSkinHoliday"));
+    Put("wnotes.dat", test::Wrapped(test::NotesXml({"first", "second"}), "TWNotes"));
+    TXImportReport report = Run();
+    EXPECT_TRUE(report.Ok()) << report.problems.front();
+    EXPECT_EQ(
+        report.Summary(),
+        "diary pages: 1 imported, 0 skipped, 0 failed; holidays: 2 imported, 0 skipped, 0 failed; quick "
+        "notes: 1 imported, 0 skipped, 0 failed");
+    auto c = Open();
+    ASSERT_NE(Holiday(*c, "Christmas"), nullptr);
+    EXPECT_EQ(Holiday(*c, "Christmas")->Rule()->Frequency, vfqYearly);
+    EXPECT_EQ(c->QuickNotes->DefaultQuickNote()->Description->Bytes(), "first\r\nsecond\r\n");
+}
+
+// A file that is there but gives nothing is never passed over as empty: one that cannot be read (a folder,
+// a pipe) and one with text that holds nothing the readers know are each said, and the run fails.
+TEST_F(ImportTest, OldFilesThatCannotBeReadOrGiveNothingAreSaid) {
+    // What an unknown writer could have made: a wrapper of another shape, a root of another kind.
+    const std::string strangeXml =
+        "<?xml version=\"1.0\"?>\r\n<objects><o name=\"\"><o name=\"Object\"><o name=\"Data\"><i>"
+        "<p name=\"idx\">2020/01/01</p></i></o></o></o></objects>\r\n";
+    struct Case {
+        const char* what;
+        std::string diary;  // empty: a folder in the file's place
+        const char* said;
+    } cases[] = {
+        {"a folder", "", "wdiary.dat: cannot be read: it is a folder, not a file; no page read (code 4)"},
+        {"XML of another shape", strangeXml,
+         "wdiary.dat: not empty, but no diary page could be read from it; nothing was imported from it (code "
+         "44)"},
+        {"another object", "object Form1: TForm1\r\n  Caption = 'x'\r\nend\r\n",
+         "wdiary.dat: not empty, but no diary page could be read from it"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir / "old");
+        fs::create_directories(dir / "old");
+        if (c.diary.empty())
+            fs::create_directories(dir / "old" / "wdiary.dat");
+        else
+            Put("wdiary.dat", c.diary);
+        TXImportReport report = Run();
+        EXPECT_FALSE(report.Ok()) << c.what;
+        EXPECT_EQ(report.pages.skipped, 1) << c.what;
+        ASSERT_EQ(report.problems.size(), 1u) << c.what;
+        EXPECT_NE(report.problems[0].find(c.said), std::string::npos) << report.problems[0];
+    }
+    // Files without any text are empty, not damaged.
+    fs::remove_all(dir / "old");
+    fs::create_directories(dir / "old");
+    Put("wdiary.dat", "");
+    Put("wholiday.dat", " \r\n");
+    EXPECT_TRUE(Run().Ok());
+#ifndef _WIN32
+    // A pipe in a file's place is not opened: the run would wait for a writer that never comes.
+    ASSERT_EQ(mkfifo((dir / "old" / "wnotes.dat").c_str(), 0600), 0);
+    TXImportReport report = Run();
+    ASSERT_EQ(report.problems.size(), 1u);
+    EXPECT_NE(report.problems[0].find("wnotes.dat: cannot be read: it is not a plain file"),
+              std::string::npos)
+        << report.problems[0];
+    EXPECT_EQ(report.notes.skipped, 1);
+#endif
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // A small writer of the previous generation's files for the tests: the textual component form (quoted
-// pieces, "#nn" codes, "+" continuations, ".Strings") and the XML object form, texts in Windows-1252 bytes.
+// pieces, "#nn" codes, "+" continuations, ".Strings") and the XML object form, bare or in the wrapper of
+// the framework's XML filer, texts in Windows-1252 bytes.
 #pragma once
 
 #include <string>
@@ -100,6 +101,18 @@ inline std::string ItemsXml(const std::vector<OldItem>& items) {
     }
     return out + "</o>";
 }
+// The form the framework's XML filer writes: the wrapper's object holds the class name ("ObjClassName",
+// here the old program's own class) and the object's properties inside "Obj".
+inline std::string Wrapped(const std::string& bareXml, const std::string& className) {
+    const std::string open = "<objects><o name=\"";
+    const size_t root = bareXml.find(open);
+    const size_t body = bareXml.find('>', root + open.size()) + 1;
+    const size_t end = bareXml.rfind("</o></objects>");
+    return bareXml.substr(0, root) + "<objects><o name=\"\"><p name=\"ObjClassName\">" + className +
+           "</p><o name=\"Obj\">" + bareXml.substr(body, end - body) + "</o></o></objects>" +
+           bareXml.substr(end + 14);
+}
+
 inline std::string DiaryXml(const std::vector<OldItem>& items) {
     return "<?xml version=\"1.0\"?>\r\n<objects><o name=\"APXSkinDiary1\"><p name=\"DocVer\">1</p>" +
            ItemsXml(items) + "</o></objects>\r\n";

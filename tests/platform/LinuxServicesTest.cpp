@@ -274,6 +274,79 @@ TEST_F(LinuxServicesTest, PlatformServicesSetUpTheFileCommitter) {
     EXPECT_EQ(error.find("cannot replace"), std::string::npos) << error;  // the default committer again
 }
 
+// The process probe tells a living process from one that was killed, and is the process's while the
+// services live.
+TEST_F(LinuxServicesTest, TheProcessProbeTellsAKilledProcessFromALivingOne) {
+    TXPosixProcessProbe probe;
+    EXPECT_EQ(probe.CurrentProcess(), static_cast<uint64_t>(getpid()));
+    EXPECT_TRUE(probe.IsRunning(probe.CurrentProcess()));
+    EXPECT_TRUE(probe.IsRunning(1));  // init runs, under another user when this is not root
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        pause();
+        _exit(0);
+    }
+    EXPECT_TRUE(probe.IsRunning(static_cast<uint64_t>(child)));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_FALSE(probe.IsRunning(static_cast<uint64_t>(child)));
+    EXPECT_FALSE(probe.IsRunning(0));
+    EXPECT_FALSE(probe.IsRunning(uint64_t{1} << 40));
+    EXPECT_EQ(ProcessProbe(), nullptr);
+    {
+        std::unique_ptr<IXPlatformServices> services = CreatePlatformServices();
+        ASSERT_NE(ProcessProbe(), nullptr);
+        EXPECT_EQ(ProcessProbe(), &PlatformProcessProbe());
+    }
+    EXPECT_EQ(ProcessProbe(), nullptr);
+}
+
+// The registry of Windows programs under Wine: the prefix's user.reg, its values in the right key only, and
+// its paths on the prefix's drives.
+TEST_F(LinuxServicesTest, AWinePrefixKeepsTheRegistryAndTheDrivesOfWindowsPrograms) {
+    const fs::path prefix = dir / "wine";
+    fs::create_directories(prefix / "drive_c" / "Program Files" / "Tarvel" / "DA5");
+    fs::create_directories(prefix / "dosdevices");
+    fs::create_directory_symlink(dir, prefix / "dosdevices" / "d:");
+    std::ofstream(prefix / "user.reg")
+        << "WINE REGISTRY Version 2\n\n"
+           "[Software\\\\Tarvel\\\\Other] 1700000000\n"
+           "\"Tarvel Desk Almanac 5.x\"=\"D:\\\\wrong\\\\\"\n\n"
+           "[Software\\\\Tarvel\\\\Install] 1700000000\n"
+           "#time=1d9\n"
+           "\"Tarvel Desk Almanac 5.x\"=\"C:\\\\Program Files\\\\Tarvel\\\\DA5\\\\\"\n";
+    TXWineUserRegistry wine(prefix.string());
+    EXPECT_EQ(wine.Where(), "the Wine installation in " + prefix.string());
+    std::string value;
+    ASSERT_TRUE(wine.ReadString("Software\\Tarvel\\Install", "Tarvel Desk Almanac 5.x", value));
+    EXPECT_EQ(value, "C:\\Program Files\\Tarvel\\DA5\\");
+    const std::string local = wine.LocalPath(value);
+    EXPECT_EQ(fs::path(local), prefix / "drive_c" / "Program Files" / "Tarvel" / "DA5" / "");
+    EXPECT_TRUE(fs::is_directory(local));
+    // A drive the prefix maps through dosdevices; paths that name no drive lead nowhere.
+    EXPECT_EQ(fs::path(wine.LocalPath("d:\\x")), prefix / "dosdevices" / "d:" / "x");
+    EXPECT_EQ(wine.LocalPath("\\\\server\\share"), "");
+    EXPECT_EQ(wine.LocalPath(""), "");
+    EXPECT_FALSE(wine.ReadString("Software\\Tarvel\\Install", "missing", value));
+
+    // The prefix from the environment: WINEPREFIX, else ~/.wine; without a user.reg nothing is found, and a
+    // folder in its place is not read.
+    EnvironmentGuard env;
+    env.Set("WINEPREFIX", prefix.string());
+    EXPECT_EQ(TXWineUserRegistry().Prefix(), prefix.string() + "/");
+    EXPECT_NE(dynamic_cast<TXWineUserRegistry*>(CreateWindowsUserRegistry().get()), nullptr);
+    unsetenv("WINEPREFIX");
+    env.Set("HOME", dir.string());
+    EXPECT_EQ(TXWineUserRegistry().Where(), "the Wine installation in " + (dir / ".wine").string());
+    EXPECT_FALSE(
+        TXWineUserRegistry().ReadString("Software\\Tarvel\\Install", "Tarvel Desk Almanac 5.x", value));
+    fs::create_directories(dir / ".wine" / "user.reg");
+    EXPECT_FALSE(
+        TXWineUserRegistry().ReadString("Software\\Tarvel\\Install", "Tarvel Desk Almanac 5.x", value));
+}
+
 TEST(LocaleFormatsTest, GermanLocaleNamesAndSeparators) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     auto f = MakeOwned<TXFormatSettingsObject>();

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "mock/AllKinds.h"
 #include "mock/ManualLoop.h"
@@ -193,6 +194,14 @@ public:
     }
 };
 
+// The temporary files in a folder.
+std::set<std::string> TempFiles(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().extension() == ".tmp") names.insert(e.path().filename().string());
+    return names;
+}
+
 TEST_F(SettingsTest, LeftoverTempFilesAndAnInterruptedSave) {
     auto ini = Fresh();
     ini->Desktop->SlideInterval = 7;
@@ -204,8 +213,7 @@ TEST_F(SettingsTest, LeftoverTempFilesAndAnInterruptedSave) {
     ASSERT_TRUE(before->LoadFromFile(file));
     EXPECT_EQ(before->Desktop->SlideInterval, 7);  // the previous file is intact
     ASSERT_TRUE(ini->SaveToFile(file, 1));         // the leftover does not block saving
-    EXPECT_TRUE(fs::exists(dir / "vexa.tmp"));
-    EXPECT_FALSE(fs::exists(dir / "vexa1.tmp"));
+    EXPECT_EQ(TempFiles(dir), std::set<std::string>{"vexa.tmp"});
     auto after = Fresh();
     ASSERT_TRUE(after->LoadFromFile(file));
     EXPECT_EQ(after->Desktop->SlideInterval, 8);
@@ -225,14 +233,14 @@ TEST_F(SettingsTest, LeftoverTempFilesAndAnInterruptedSave) {
     auto kept = Fresh();
     ASSERT_TRUE(kept->LoadFromFile(file));
     EXPECT_EQ(kept->Desktop->SlideInterval, 8);
-    EXPECT_FALSE(fs::exists(dir / "vexa1.tmp"));
+    EXPECT_EQ(TempFiles(dir), std::set<std::string>{"vexa.tmp"});
 
     // The same with a rename the system refuses: the target has become a folder with something in it.
     const fs::path blocked = dir / "blocked.ini";
     fs::create_directories(blocked / "inside");
     EXPECT_FALSE(ini->SaveToFile(blocked.string(), 1));
     EXPECT_TRUE(fs::is_directory(blocked / "inside"));
-    EXPECT_FALSE(fs::exists(dir / "blocked.tmp"));
+    EXPECT_EQ(TempFiles(dir), std::set<std::string>{"vexa.tmp"});
 }
 
 TEST_F(SettingsTest, MissingOrDamagedFilesKeepTheDefaults) {

@@ -1,13 +1,27 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
 #include <new>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <set>
+#include <vector>
 
 #include "mock/AllKinds.h"
 #include "vexa/core/XErrors.h"
 #include "vexa/core/XProgress.h"
+#include "vexa/core/XSystem.h"
 #include "vexa/storage/XObjectForm.h"
 #include "vexa/storage/XStreamFiler.h"
 
@@ -280,18 +294,40 @@ TEST_F(FilerTest, EmptyIndexedDataIsAnEmptyItem) {
     EXPECT_TRUE(back.Item(0)->DataObject()->IsEmpty());
 }
 
+// A process probe of the test's own: this process is 1000, Running the others that run.
+class FakeProbe : public IXProcessProbe {
+public:
+    FakeProbe() { SetProcessProbe(this); }
+    ~FakeProbe() override { SetProcessProbe(nullptr); }
+    uint64_t CurrentProcess() override { return 1000; }
+    bool IsRunning(uint64_t process) override { return process == 1000 || running.count(process) != 0; }
+    std::set<uint64_t> running;
+};
+
+// The temporary files in the folder.
+std::set<std::string> TempFiles(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().extension() == ".tmp") names.insert(e.path().filename().string());
+    return names;
+}
+
 TEST_F(FilerTest, SafeSaveSkipsLeftoverTempFilesAndKeepsTheOldFileOnFailure) {
+    FakeProbe probe;
     std::string target = Path("sub/doc.xdoc");
     auto doc = MakeOwned<TXTestDoc>();
     doc->I32 = 1;
     ASSERT_TRUE(SafeSaveObjectToFile(*doc, FilerOf<TXTestDocFiler>(), 0, target));  // creates the folder
     std::ofstream(Path("sub/doc.tmp")) << "leftover";
-    fs::create_directory(Path("sub/doc1.tmp"));
-    EXPECT_EQ(FreeTempName(target), Path("sub/doc2.tmp"));
+    // This process's name is taken (a folder in the way): the next one is used.
+    EXPECT_EQ(FreeTempName(target), Path("sub/doc.xdoc.1000.tmp"));
+    fs::create_directory(Path("sub/doc.xdoc.1000.tmp"));
+    EXPECT_EQ(FreeTempName(target), Path("sub/doc.xdoc.1000-2.tmp"));
     doc->I32 = 2;
     ASSERT_TRUE(SafeSaveObjectToFile(*doc, FilerOf<TXTestDocFiler>(), 0, target));
-    EXPECT_FALSE(fs::exists(Path("sub/doc2.tmp")));
+    EXPECT_FALSE(fs::exists(Path("sub/doc.xdoc.1000-2.tmp")));
     EXPECT_TRUE(fs::exists(Path("sub/doc.tmp")));  // somebody else's file is left alone
+    EXPECT_TRUE(fs::is_directory(Path("sub/doc.xdoc.1000.tmp")));
 
     // A save that fails halfway leaves the previous file as it was.
     std::string before;
@@ -308,11 +344,184 @@ TEST_F(FilerTest, SafeSaveSkipsLeftoverTempFilesAndKeepsTheOldFileOnFailure) {
     std::string after;
     ReadFileBytes(target, after);
     EXPECT_EQ(after, before);
-    EXPECT_FALSE(fs::exists(Path("sub/doc2.tmp")));
+    EXPECT_EQ(TempFiles(Path("sub")), (std::set<std::string>{"doc.tmp", "doc.xdoc.1000.tmp"}));
     auto back = MakeOwned<TXTestDoc>();
     ASSERT_TRUE(LoadObjectFromFile(*back, FilerOf<TXTestDocFiler>(), 0, target));
     EXPECT_EQ(back->I32, 2);
 }
+
+// Before a save, the temporary files that dead writers of the same file left go; those of living writers,
+// of other files and of other forms stay, and a writer that cannot be asked about counts as dead only when
+// its file is a day old.
+TEST_F(FilerTest, SafeSaveRemovesWhatDeadWritersOfTheSameFileLeft) {
+    const std::string target = Path("doc.xdoc");
+    const auto old = fs::file_time_type::clock::now() - kStaleTempAge - std::chrono::hours(1);
+    struct Leftover {
+        const char* name;
+        bool old, folder;
+        bool staysWithProbe, staysWithout;
+    } leftovers[] = {
+        {"doc.xdoc.1000.tmp", false, false, true, true},               // this process's own
+        {"doc.xdoc.2000.tmp", false, false, true, true},               // a living writer
+        {"doc.xdoc.3000.tmp", false, false, false, true},              // a dead one
+        {"doc.xdoc.3000-2.tmp", false, false, false, true},            // a dead one's second
+        {"doc.xdoc.3001.tmp", false, true, true, true},                // a folder is no leftover
+        {"doc.xdoc.2001.tmp", true, false, false, false},              // a running id, but a day old
+        {"doc.xdoc.r0123456789abcdef.tmp", false, false, true, true},  // a writer without an id
+        {"doc.xdoc.rfedcba9876543210.tmp", true, false, false, false},
+        {"other.xdoc.3000.tmp", false, false, true, true},  // another file's
+        {"doc.tmp", true, false, true, true},               // not a name of this form
+        {"doc.xdoc.tmp", true, false, true, true},
+    };
+    for (const bool withProbe : {true, false}) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        for (const Leftover& l : leftovers) {
+            if (l.folder)
+                fs::create_directory(dir / l.name);
+            else
+                std::ofstream(dir / l.name) << "half a file";
+            if (l.old) fs::last_write_time(dir / l.name, old);
+        }
+        std::optional<FakeProbe> probe;
+        if (withProbe) {
+            probe.emplace();
+            probe->running = {2000, 2001};
+        }
+        ASSERT_TRUE(SafeWriteFile(target, "saved")) << withProbe;
+        std::set<std::string> expected;
+        for (const Leftover& l : leftovers)
+            if (withProbe ? l.staysWithProbe : l.staysWithout) expected.insert(l.name);
+        EXPECT_EQ(TempFiles(dir), expected) << withProbe;
+        std::string bytes;
+        ASSERT_TRUE(ReadFileBytes(target, bytes));
+        EXPECT_EQ(bytes, "saved");
+    }
+}
+
+// Reading what is not a plain file fails with a reason in words and never throws; the bounded reader
+// refuses pipes and devices before it opens them, and files larger than its limit.
+TEST_F(FilerTest, FilesThatCannotBeReadAreRefusedInWords) {
+    fs::create_directories(dir / "folder");
+    std::ofstream(dir / "ten.txt", std::ios::binary) << "0123456789";
+    std::string bytes = "stale";
+    EXPECT_FALSE(ReadFileBytes(Path("folder"), bytes));
+    EXPECT_EQ(GetErrorCode(), errFileOpen);
+    EXPECT_EQ(GetErrorMessage(), Path("folder") + ": it is a folder, not a file");
+    EXPECT_EQ(bytes, "");
+    TXFileStream folder;
+    if (folder.Open(Path("folder"), fmOpenRead)) {  // POSIX opens a folder; reading it fails
+        char buffer[16];
+        EXPECT_EQ(folder.Read(buffer, sizeof buffer), -1);
+        EXPECT_FALSE(folder.LastError().empty());
+    }
+    struct Case {
+        std::string file;
+        int64_t limit;
+        bool read;
+        int32_t code;
+        const char* why;
+    };
+    std::vector<Case> cases = {
+        {"ten.txt", 10, true, errNone, ""},
+        {"ten.txt", 9, false, errRead, "it is larger than 9 bytes"},
+        {"folder", 100, false, errFileOpen, "it is a folder, not a file"},
+        {"missing.txt", 100, false, errFileNotFound, "there is no such file"},
+    };
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "zero");
+    cases.push_back(
+        {"fifo", 100, false, errFileOpen, "it is not a plain file but a device, a pipe or a socket"});
+    cases.push_back(
+        {"zero", 100, false, errFileOpen, "it is not a plain file but a device, a pipe or a socket"});
+    cases.push_back({"/proc/self/status", 1 << 20, true, errNone, ""});  // a size of 0, and text all the same
+    cases.push_back({"/proc/self/status", 8, false, errRead, "it is larger than 8 bytes"});
+#endif
+    for (const Case& c : cases) {
+        const std::string file = c.file[0] == '/' ? c.file : Path(c.file);
+        std::string why = "stale";
+        EXPECT_EQ(ReadRegularFile(file, bytes, c.limit, &why), c.read) << c.file;
+        EXPECT_EQ(GetErrorCode(), c.code) << c.file;
+        if (c.read) {
+            EXPECT_FALSE(bytes.empty()) << c.file;
+        } else {
+            EXPECT_EQ(why, c.why) << c.file;
+            EXPECT_EQ(GetErrorMessage(), file + ": " + c.why);
+            EXPECT_EQ(bytes, "") << c.file;
+        }
+    }
+}
+
+#ifndef _WIN32
+// Which processes run, as the platform layer tells it on POSIX systems.
+class PosixProbe : public IXProcessProbe {
+public:
+    PosixProbe() { SetProcessProbe(this); }
+    ~PosixProbe() override { SetProcessProbe(nullptr); }
+    uint64_t CurrentProcess() override { return static_cast<uint64_t>(getpid()); }
+    bool IsRunning(uint64_t process) override {
+        return kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM;
+    }
+};
+
+// A writer killed in the middle of a save (kill -9) leaves its temporary file; the next save of the same
+// file removes it, so that they never pile up however often it happens.
+TEST_F(FilerTest, TemporaryFilesOfKilledWritersDoNotPileUp) {
+    PosixProbe probe;
+    const std::string target = Path("pack.xdoc");
+    auto doc = MakeOwned<TXTestDoc>();
+    doc->I32 = 1;
+    ASSERT_TRUE(SafeSaveObjectToFile(*doc, FilerOf<TXTestDocFiler>(), 0, target));
+    for (int kill9 = 0; kill9 < 3; ++kill9) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Half the file is written when the parent is told, and the writer waits to be killed.
+            struct StuckFiler : TXTestDocFiler {
+                int signal = -1;
+                bool SaveToStream(TXStream& s) override {
+                    s.WriteString(std::string(64 * 1024, 'x'));
+                    static_cast<TXFileStream&>(s).Flush();
+                    (void)!write(signal, "!", 1);
+                    for (;;) pause();
+                }
+            };
+            close(ready[0]);
+            doc->I32 = 2;
+            SafeSaveObjectToFile(
+                *doc,
+                [&] {
+                    auto filer = MakeOwned<StuckFiler>();
+                    filer->signal = ready[1];
+                    return std::unique_ptr<TXFiler>(std::move(filer));
+                },
+                0, target);
+            _exit(1);
+        }
+        close(ready[1]);
+        char c = 0;
+        ASSERT_EQ(read(ready[0], &c, 1), 1);
+        close(ready[0]);
+        ASSERT_EQ(kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        // The killed writer's file is there, the ones before it are gone: each save removed them.
+        EXPECT_EQ(TempFiles(dir), std::set<std::string>{"pack.xdoc." + std::to_string(child) + ".tmp"});
+    }
+    auto back = MakeOwned<TXTestDoc>();
+    ASSERT_TRUE(LoadObjectFromFile(*back, FilerOf<TXTestDocFiler>(), 0, target));
+    EXPECT_EQ(back->I32, 1);  // the file itself is as it was
+    doc->I32 = 3;
+    ASSERT_TRUE(SafeSaveObjectToFile(*doc, FilerOf<TXTestDocFiler>(), 0, target));
+    EXPECT_EQ(TempFiles(dir), std::set<std::string>{});
+    ASSERT_TRUE(LoadObjectFromFile(*back, FilerOf<TXTestDocFiler>(), 0, target));
+    EXPECT_EQ(back->I32, 3);
+}
+#endif
 
 TEST_F(FilerTest, SaveIntoAnExistingFileAppendsToTheSameGroups) {
     std::string file = Path("grow.xdoc");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -146,6 +148,44 @@ TEST(WindowsServicesTest, NamedMutexRefusesASecondHolder) {
     EXPECT_FALSE(second.Acquire("Tarvel Vexa test"));
     first.Release();
     EXPECT_TRUE(second.Acquire("Tarvel Vexa test"));
+}
+
+// The registry of Windows programs is the user's own, and its paths are the system's.
+TEST(WindowsServicesTest, TheUserRegistryOfWindowsProgramsIsTheSystemsOwn) {
+    TXWindowsUserStore store;  // writes under HKEY_CURRENT_USER\Software
+    ASSERT_TRUE(store.WriteString("Vexa test\\Install", "Folder", "C:\\Program Files\\Old\\"));
+    TXWindowsUserRegistry registry;
+    std::string value;
+    ASSERT_TRUE(registry.ReadString("Software\\Vexa test\\Install", "Folder", value));
+    EXPECT_EQ(value, "C:\\Program Files\\Old\\");
+    EXPECT_EQ(registry.LocalPath(value), value);
+    EXPECT_FALSE(registry.ReadString("Software\\Vexa test\\Install", "Missing", value));
+    EXPECT_FALSE(registry.ReadString("Software\\Vexa test\\Nothing", "Folder", value));
+    EXPECT_NE(dynamic_cast<TXWindowsUserRegistry*>(CreateWindowsUserRegistry().get()), nullptr);
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Vexa test");
+}
+
+// The process probe tells a process that ended from a running one.
+TEST(WindowsServicesTest, TheProcessProbeTellsAnEndedProcessFromARunningOne) {
+    TXWindowsProcessProbe probe;
+    EXPECT_EQ(probe.CurrentProcess(), GetCurrentProcessId());
+    EXPECT_TRUE(probe.IsRunning(probe.CurrentProcess()));
+    EXPECT_FALSE(probe.IsRunning(0));
+    // This test program once more, listing its tests: it ends by itself.
+    wchar_t self[MAX_PATH] = {};
+    ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_list_tests";
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    PROCESS_INFORMATION child{};
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                               nullptr, &start, &child));
+    ASSERT_EQ(WaitForSingleObject(child.hProcess, 60000), WAIT_OBJECT_0);
+    EXPECT_FALSE(probe.IsRunning(child.dwProcessId));
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    std::unique_ptr<IXPlatformServices> services = CreatePlatformServices();
+    EXPECT_EQ(ProcessProbe(), &PlatformProcessProbe());
 }
 
 TEST(WindowsServicesTest, ShellFoldersEndWithADelimiter) {

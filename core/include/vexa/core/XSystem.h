@@ -3,6 +3,7 @@
 // instance). The platform layer supplies the implementations.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -103,6 +104,21 @@ public:
 // target (atomic where the system allows it, without flushing to the disk). Null restores the default.
 void SetFileCommitter(IXFileCommitter* committer);
 bool CommitFile(const std::string& temp, const std::string& target, std::string& error);
+
+// Which processes run: lets a save tell the temporary files of a writer that died (killed, crashed, the
+// power gone) from those of one still writing.
+class IXProcessProbe {
+public:
+    virtual ~IXProcessProbe() = default;
+    // The id of this process.
+    virtual uint64_t CurrentProcess() = 0;
+    // False only when no process with the id runs on this computer.
+    virtual bool IsRunning(uint64_t process) = 0;
+};
+
+// The probe of the process, set by the platform; null (the default) when processes cannot be told apart.
+void SetProcessProbe(IXProcessProbe* probe);
+IXProcessProbe* ProcessProbe();
 
 // The system service: the system folders, the expander of the system macros and the shell.
 class TXAPSystem {

@@ -69,10 +69,6 @@ bool HasOldData(const std::string& folder);
 // Runs the import: asks, opens the store, then the diary pages, the holidays and the quick note.
 TXImportReport ImportOldData(const TXImportRequest& request);
 
-// Where a Wine installation of the previous generation is: the registry value of its installation folder in
-// the prefix's "user.reg", mapped onto the prefix's drives. Empty when there is none.
-std::string FindWineOldFolder(const std::string& winePrefix);
-
 // The day of an old record's key ("yyyy/mm/dd", "/" removed, then the day key's rules); false when it names
 // no day of the years 1 to 9999.
 bool OldDiaryDay(const std::string& idx, TXDateTime& day);

@@ -58,18 +58,25 @@ public:
     int32_t DocVer = 0;
     int32_t lgID = 0;
 
-    // Clears the reader and loads the file; a missing file leaves it empty and succeeds. A file that is too
-    // big, has a character code above 255, an unterminated string, too deep a nesting or cannot be read in
-    // either form fails with code 44 and Problem says why.
+    // Clears the reader and loads the file; a missing file, or one of nothing but white space, leaves it
+    // empty and succeeds. A file that is too big, has a character code above 255, an unterminated string,
+    // too deep a nesting or cannot be read in either form fails with code 44 and Problem says why. Only a
+    // plain file (or a link to one) is opened: a folder, a pipe or a device in its place fails with
+    // Unreadable set and Problem saying what it is.
     bool Load(const std::string& path);
     // The same for the file's bytes.
     bool LoadBytes(const std::string& bytes);
     const std::string& Problem() const { return m_problem; }
+    // Whether the last Load failed because the file could not be read at all (rather than being damaged).
+    bool Unreadable() const { return m_unreadable; }
+    // Whether the last file or bytes loaded held anything but white space.
+    bool HasContent() const { return m_hasContent; }
     virtual void Clear();
 
 private:
     bool Refuse(const std::string& why);
     std::string m_problem;
+    bool m_unreadable = false, m_hasContent = false;
 };
 
 class TAPXSkinDiaryBase : public TAPXSkinBase {

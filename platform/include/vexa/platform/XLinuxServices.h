@@ -1,10 +1,12 @@
 // The Linux services behind the start-up interfaces: XDG folders, a per-user settings file under the XDG
-// config home, a single-instance lock file in the runtime folder, and the durable file committer.
+// config home, a single-instance lock file in the runtime folder, the durable file committer, the process
+// probe, and the registry of Windows programs run through Wine.
 #pragma once
 
 #include <string>
 
 #include "vexa/core/XSystem.h"
+#include "vexa/platform/XPlatformServices.h"
 
 namespace vx {
 
@@ -66,6 +68,29 @@ private:
 class TXPosixFileCommitter : public IXFileCommitter {
 public:
     bool Commit(const std::string& temp, const std::string& target, std::string& error) override;
+};
+
+// The registry of the user's Wine installation: the text file "user.reg" in the prefix (the folder given,
+// else $WINEPREFIX, else ~/.wine), read afresh for every value, and the prefix's drives for the paths in it
+// ("dosdevices/<letter>:", "drive_c" for C: without one).
+class TXWineUserRegistry : public IXWindowsUserRegistry {
+public:
+    explicit TXWineUserRegistry(std::string prefix = {});
+    std::string Where() const override;
+    bool ReadString(const std::string& key, const std::string& name, std::string& value) override;
+    std::string LocalPath(const std::string& windowsPath) const override;
+    // The prefix with a trailing delimiter; empty when neither WINEPREFIX nor HOME names one.
+    const std::string& Prefix() const { return m_prefix; }
+
+private:
+    std::string m_prefix;
+};
+
+// Processes by their ids: getpid, and kill with signal 0 (a process of another user still runs).
+class TXPosixProcessProbe : public IXProcessProbe {
+public:
+    uint64_t CurrentProcess() override;
+    bool IsRunning(uint64_t process) override;
 };
 
 }  // namespace vx

@@ -54,12 +54,41 @@ enum class TXCompanion { PhotoRecovery, MyImages };
 // Their file names on this platform, in the order they are tried.
 const std::vector<std::string>& CompanionProgramFiles(TXCompanion companion);
 
+// Whether windows can be shown: there is a display (or Qt was told where to draw). Always on Windows.
+bool CanShowWindows();
+
+// The process probe of this platform (safe saves tell dead writers' temporary files by it). The services
+// make it the process's while they live.
+IXProcessProbe& PlatformProcessProbe();
+
+// The per-user registry of Windows programs: on Windows the system's registry (HKEY_CURRENT_USER), elsewhere
+// that of the user's Wine installation, whose Windows paths lead onto the installation's drives.
+class IXWindowsUserRegistry {
+public:
+    virtual ~IXWindowsUserRegistry() = default;
+    // Where the values are looked for, in words for a message ("the Wine installation in /home/ann/.wine").
+    virtual std::string Where() const = 0;
+    // The string value Name of Key under HKEY_CURRENT_USER ("Software\Vendor\Product"); false when the key
+    // or the value is missing or holds no string.
+    virtual bool ReadString(const std::string& key, const std::string& name, std::string& value) = 0;
+    // A path as a Windows program wrote it ("C:\Program Files\Product\"), as this system reaches it;
+    // empty when it cannot.
+    virtual std::string LocalPath(const std::string& windowsPath) const = 0;
+};
+std::unique_ptr<IXWindowsUserRegistry> CreateWindowsUserRegistry();
+
 // The services as one object, built from the platform's classes.
 template <class TFolders, class TShell, class TStore, class TInstance, class TCommitter>
 class TXPlatformServicesOf : public IXPlatformServices {
 public:
-    TXPlatformServicesOf() { SetFileCommitter(&m_committer); }
-    ~TXPlatformServicesOf() override { SetFileCommitter(nullptr); }
+    TXPlatformServicesOf() {
+        SetFileCommitter(&m_committer);
+        SetProcessProbe(&PlatformProcessProbe());
+    }
+    ~TXPlatformServicesOf() override {
+        SetFileCommitter(nullptr);
+        SetProcessProbe(nullptr);
+    }
     IXSystemFolders& Folders() override { return m_folders; }
     IXShell& Shell() override { return m_shell; }
     IXUserStore& UserStore() override { return m_store; }

@@ -1,8 +1,9 @@
 // The Windows services behind the start-up interfaces: shell folders, the current user's registry, a named
-// mutex and the durable file committer.
+// mutex, the durable file committer and the process probe.
 #pragma once
 
 #include "vexa/core/XSystem.h"
+#include "vexa/platform/XPlatformServices.h"
 
 namespace vx {
 
@@ -43,6 +44,22 @@ private:
 class TXWindowsFileCommitter : public IXFileCommitter {
 public:
     bool Commit(const std::string& temp, const std::string& target, std::string& error) override;
+};
+
+// Processes by their ids: GetCurrentProcessId, and a process that can be opened and has not exited runs
+// (one that may not be opened, as another user's, runs too).
+class TXWindowsProcessProbe : public IXProcessProbe {
+public:
+    uint64_t CurrentProcess() override;
+    bool IsRunning(uint64_t process) override;
+};
+
+// The values under HKEY_CURRENT_USER\<key>; paths are the system's own.
+class TXWindowsUserRegistry : public IXWindowsUserRegistry {
+public:
+    std::string Where() const override;
+    bool ReadString(const std::string& key, const std::string& name, std::string& value) override;
+    std::string LocalPath(const std::string& windowsPath) const override { return windowsPath; }
 };
 
 }  // namespace vx

@@ -3,6 +3,7 @@
 // safe save goes through a temporary file.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -192,15 +193,33 @@ bool SaveObjectToStream(TXObject& obj, const TXFilerFactory& filer, int kind, TX
                         TXProgress* progress = nullptr, int raise = 0);
 bool SaveObjectToFile(TXObject& obj, const TXFilerFactory& filer, int kind, const std::string& fileName,
                       TXProgress* progress = nullptr, int raise = 0);
-// Saves to a free ".tmp" name beside the target, then replaces the target with it.
+// Saves to a free temporary name beside the target (FreeTempName), then replaces the target with it. The
+// temporary files that writers of the same target left when they died are removed first
+// (RemoveStaleTempFiles).
 bool SafeSaveObjectToFile(TXObject& obj, const TXFilerFactory& filer, int kind, const std::string& fileName,
                           TXProgress* progress = nullptr, int raise = 0);
-// The temporary name of a safe save: the extension replaced by ".tmp", or the first free base name + n +
-// ".tmp"; empty when none is free.
+// The temporary name of a safe save: "<target>.<writer>.tmp", the writer being this process's id from the
+// process probe ("<id>-2", "<id>-3", … when taken), or a random token ("r" and 16 hexadecimal digits) when
+// there is no probe; empty when none is free.
 std::string FreeTempName(const std::string& fileName);
+// A writer that cannot be asked about is taken for dead when its temporary file is older than this.
+inline constexpr std::chrono::hours kStaleTempAge{24};
+// Removes the temporary files of earlier saves of the target that no one writes any more: those of a
+// process the probe says has ended, and those not written to for kStaleTempAge. Files of living writers,
+// of this process and names of any other form stay. Returns how many were removed.
+int RemoveStaleTempFiles(const std::string& fileName);
 // Writes bytes to a file through a free temporary name; 45 on failure.
 bool SafeWriteFile(const std::string& fileName, const std::string& bytes);
+// The whole file; a folder is refused (30, "FILE: it is a folder, not a file"), and a read the system refuses
+// is 44 with its reason.
 bool ReadFileBytes(const std::string& fileName, std::string& bytes);
+// Reads a plain file (or a link to one) of at most MaxSize bytes. Anything else is refused without being
+// read, so that a pipe, a device or a folder in a file's place neither blocks nor runs without end: 31 when
+// there is nothing, 30 for a folder, a device, a pipe or a socket, 44 for a larger file (also one that grows
+// past the limit while it is read) or a failing read. Why (when given) receives the reason in words, without
+// the file name ("it is a folder, not a file").
+bool ReadRegularFile(const std::string& fileName, std::string& bytes, int64_t maxSize,
+                     std::string* why = nullptr);
 
 // Loads and saves plain text (ANSI on disk, UTF-8 in memory).
 class TXTextFiler : public TXFiler {

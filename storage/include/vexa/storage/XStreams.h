@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ios>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -86,6 +87,8 @@ public:
     int LastErrorCode() const { return m_errno; }
 
 private:
+    // Keeps the reason of a failure the standard library threw; returns -1.
+    int64_t Failed(const std::ios_base::failure& e);
     struct Impl;
     std::unique_ptr<Impl> m_impl;
     std::string m_path;
