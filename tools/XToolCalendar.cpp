@@ -87,11 +87,14 @@ bool Int(const TXJson* v, int64_t& out, std::string& error, const char* field) {
 
 bool Date(const TXJson* v, TXDateTime& out, std::string& error, const char* field) {
     if (!v) return true;
-    if (!v->is_string() || !ParseDateTime(JsonString(*v), out)) {
+    const std::string problem = v->is_string() ? DateTimeProblem(JsonString(*v), out, true) : "not a string";
+    if (problem.empty()) return true;
+    // A day that does not exist is said as such; anything else gets the form.
+    if (problem.rfind("the day ", 0) == 0)
+        error = std::string("\"") + field + "\": " + problem;
+    else
         error = std::string("\"") + field + "\" must be a date like 2026-12-25 or 2026-12-25T22:00";
-        return false;
-    }
-    return true;
+    return false;
 }
 
 }  // namespace
@@ -199,10 +202,8 @@ int RecurCommand(const Args& args) {
     if (args.size() != 3 || args[0] != "--month")
         return Usage("usage: vexa-tool recur --month YYYY-MM EVENT.json");
     int year = 0, month = 0;
-    char extra = 0;
-    if (std::sscanf(args[1].c_str(), "%4d-%2d%c", &year, &month, &extra) != 2 || month < 1 || month > 12 ||
-        year < 1)
-        return Usage("the month must be written YYYY-MM");
+    if (const std::string problem = MonthProblem(args[1], year, month); !problem.empty())
+        return Usage("the month " + problem);
     std::string text;
     if (!ReadFileBytes(args[2], text)) return FailWithRecord(args[2], "cannot read the event");
     TXJson json;
@@ -279,10 +280,10 @@ int Add(const std::string& data, const std::string& file) {
 
 int Month(const std::string& data, const std::string& monthText) {
     int year = 0, month = 0;
-    char extra = 0;
-    if (std::sscanf(monthText.c_str(), "%4d-%2d%c", &year, &month, &extra) != 2 || month < 1 || month > 12 ||
-        year < 1)
-        return Usage("the month must be written YYYY-MM");
+    if (const std::string problem = MonthProblem(monthText, year, month); !problem.empty())
+        return Usage("the month " + problem);
+    // Reading makes nothing: a store that is not there is a mistyped folder, not an empty month.
+    if (int status = CheckCalendarStore(data); status >= 0) return status;
     auto calendars = OpenCalendars(data);
     auto engine = MakeComponent<TXVActiveCalendarEngine>();
     engine->SetCalendars(calendars.get());
@@ -313,13 +314,11 @@ int Month(const std::string& data, const std::string& monthText) {
 }
 
 int Journal(const std::string& data, const std::string& dayText, const std::string& text) {
-    int y = 0, m = 0, d = 0;
-    char extra = 0;
-    if (std::sscanf(dayText.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &extra) != 3 || m < 1 || m > 12 || d < 1 ||
-        y < 1 || d > DaysInMonth(y, m))
-        return Usage("the day must be written YYYY-MM-DD");
+    TXDateTime day = 0;
+    if (const std::string problem = DateTimeProblem(dayText, day, false); !problem.empty())
+        return Usage("journal: " + problem);
     auto calendars = OpenCalendars(data);
-    TXVJournalObject* j = calendars->Journals->FindOrCreateJournal(EncodeDate(y, m, d));
+    TXVJournalObject* j = calendars->Journals->FindOrCreateJournal(day);
     if (j->Has(dsLoadFailed))
         return Fail(j->FilePath, "cannot read this journal page; it is left as it is", 44);
     j->Description->SetBytes(text);
@@ -387,6 +386,8 @@ int Export(const std::string& data, const Args& args) {
     }
     options.holidays = holidays || !events;
     options.events = events || !holidays;
+    if (int status = CheckCalendarStore(data); status >= 0) return status;
+    if (int status = CheckOutputFile(args[3]); status >= 0) return status;
     auto calendars = OpenCalendars(data);
     if (!ExportICalendarFile(*calendars, args[3], options))
         return FailWithRecord(args[3], "cannot write the iCalendar file");

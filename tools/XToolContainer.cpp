@@ -91,6 +91,7 @@ int Extract(const std::string& file, const std::string& groupName, const std::st
 }
 
 int Compact(const std::string& in, const std::string& out) {
+    if (int status = CheckOutputFile(out); status >= 0) return status;
     TXQStream q;
     if (!q.OpenFile(qfReadable, in)) return FailWithRecord(in, "cannot read the container");
     TXMemoryStream compacted;

@@ -14,7 +14,7 @@ int LanguageCommand(const Args& args) {
     const std::string& source = args[1];
     const std::string& out = args[2];
     std::string text;
-    if (!ReadFileBytes(source, text)) return Fail(source, "cannot read the file", errFileOpen);
+    if (!ReadFileBytes(source, text)) return FailWithRecord(source, "cannot read the language source");
     TXLgProject project;
     std::string error;
     // Item files are named relative to the source.

@@ -121,6 +121,8 @@ int ParseOptions(const Args& args, TXNetOptions& o, bool namesAllowed, bool subs
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(PathFromUtf8(o.data), ec);
     if (!ec) o.data = Utf8FromPath(absolute.lexically_normal());
+    if (const std::string problem = DataFolderProblem(o.data); !problem.empty())
+        return Fail(o.data, problem, errFileOpen);
     return -1;
 }
 

@@ -147,7 +147,7 @@ int Create(const Args& args) {
         if (source.file.empty())
             GeneratePhoto(static_cast<int>(i), *foto, thumbnail);
         else if (!ReadFileBytes(source.file, bytes))
-            why = "cannot read the file";
+            why = "cannot read the file: " + RecordReason(source.file);
         else
             LoadFotoFromPicture(bytes, *foto, thumbnail, why);
         if (!why.empty()) {

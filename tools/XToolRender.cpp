@@ -387,9 +387,12 @@ int ChoosePhoto(const RenderOptions& o, TXFotoPackHeaders& headers, TXCustomFoto
     headers.Refresh();
     packs.SetHeaders(&headers);
     bool loaded = false;
-    if (!o.photo.empty())
-        loaded = packs.LoadFotoByName(o.photo, 0);
-    else if (headers.Count() > 0)
+    if (!o.photo.empty()) {
+        std::string problem;
+        const std::string photo = FindInstalledPhoto(headers, o.photo, problem);
+        if (photo.empty()) return Fail(o.photo, problem, errFileOpen);
+        loaded = packs.LoadFotoByName(photo, 0);
+    } else if (headers.Count() > 0)
         loaded = packs.LoadPack(headers.Header(0).RelativeName, 0) && packs.LoadFoto(0, 0);
     if (!o.photo.empty() && !loaded)
         return Fail(o.photo, "no such photo in the installed packs", errFileOpen);

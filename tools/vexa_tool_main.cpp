@@ -1,9 +1,13 @@
 // vexa-tool: inspects and builds Vexa files.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <ios>
 
 #include "XToolCommon.h"
 #include "vexa/calendar/XVDataClasses.h"
+#include "vexa/core/XErrors.h"
+#include "vexa/core/XSystem.h"
 #include "vexa/lang/XLgFile.h"
 #include "vexa/net/XToc.h"
 #include "vexa/packs/XFotoPack.h"
@@ -116,7 +120,18 @@ int main(int argc, char** argv) {
         if (command == "serve") return vx::tool::ServeCommand(args);
         if (command == "net") return vx::tool::NetCommand(args);
         return vx::tool::Usage("unknown command '" + command + "'");
+    } catch (const std::filesystem::filesystem_error& e) {
+        // A file or folder the system refused: said as it is, of the path it names.
+        const std::string path = vx::Utf8FromPath(e.path1());
+        std::fprintf(stderr, "vexa-tool: %s%s (code %d)\n", path.empty() ? "" : (path + ": ").c_str(),
+                     e.code().message().c_str(), vx::errFileOpen);
+        return vx::tool::kExitFailure;
+    } catch (const std::ios_base::failure& e) {
+        std::fprintf(stderr, "vexa-tool: a file could not be read or written: %s (code %d)\n",
+                     e.code().message().c_str(), vx::errRead);
+        return vx::tool::kExitFailure;
     } catch (const std::exception& e) {
-        return vx::tool::Fail("vexa-tool", std::string("internal error: ") + e.what(), 3);
+        std::fprintf(stderr, "vexa-tool: internal error: %s (code %d)\n", e.what(), vx::errUnknown);
+        return vx::tool::kExitFailure;
     }
 }

@@ -128,16 +128,22 @@ TEST(ToolRecurTest, AnswersForAMonthAndRefusesBadInput) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"recur --month 2026-13 " + lastDay, 2, "YYYY-MM"},
+        {"recur --month 2026-13 " + lastDay, 2,
+         "the month '2026-13' has no month 13: the months are 01 to 12"},
+        {"recur --month 26-02 " + lastDay, 2, "the month '26-02' is not written YYYY-MM"},
         {"recur " + lastDay, 2, "usage"},
         {"recur --month 2026-02 " + write("broken.json", "{\"kind\": "), 1, "not JSON"},
         {"recur --month 2026-02 " + write("nokind.json", "{\"start\": \"2026-01-01\"}"), 1, "\"kind\""},
         {"recur --month 2026-02 " + write("baddate.json", "{\"kind\": \"event\", \"start\": \"2026-02-30\"}"),
-         1, "\"start\" must be a date"},
+         1, "\"start\": the day 2026-02-30 does not exist: February 2026 has 28 days"},
+        {"recur --month 2026-02 " + write("shortyear.json", "{\"kind\": \"event\", \"start\": \"26-02-01\"}"),
+         1, "\"start\" must be a date like 2026-12-25"},
         {"recur --month 2026-02 " +
              write("badfreq.json",
                    "{\"kind\": \"event\", \"start\": \"2026-02-01\", \"rule\": {\"frequency\": \"often\"}}"),
-         1, "TXVFrequency"},
+         1,
+         "\"frequency\" must be one of the TXVFrequency names: vfqSecondly, vfqMinutely, vfqHourly, "
+         "vfqDaily, vfqWeekly, vfqMonthly, vfqYearly, vfqNone"},
         {"recur --month 2026-02 " + (dir / "missing.json").string(), 1, "(code 4)"},
     };
     for (const Case& c : cases) {
