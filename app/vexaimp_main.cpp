@@ -71,7 +71,7 @@ std::unique_ptr<QDialog> ProgressWindow() {
 }
 
 // Where the old program is installed: the value of its installation folder in the user's registry of
-// Windows programs (on Linux, a Wine installation's). Looked tells where it was looked for.
+// Windows programs, wherever the platform keeps that. Looked tells where it was looked for.
 std::string FindOldFolder(std::string& looked) {
     const std::unique_ptr<vx::IXWindowsUserRegistry> registry = vx::CreateWindowsUserRegistry();
     looked = registry->Where();

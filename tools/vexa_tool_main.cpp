@@ -58,6 +58,7 @@ void PrintHelp() {
         "                                             layouts \"0\" .. \"501_q_j\", or a stored page's "
         "file;\n"
         "                                             without --data the demo photos and no calendar data;\n"
+        "                                             PACK is a pack's file name, title or id;\n"
         "                                             JPEGs shown upright as their Exif orientation says;\n"
         "                                             a damaged --image is refused, of a truncated one the\n"
         "                                             decoded part is shown, said, and the exit status is "
