@@ -1,13 +1,17 @@
-// libFuzzer targets for every reader of untrusted bytes; FUZZ_TARGET picks which one this binary is.
+// libFuzzer targets for every reader of untrusted bytes, compiled once; each fuzz program names its target
+// (FuzzMain.cpp).
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "FuzzTargets.h"
 
 #include "mock/AllKinds.h"
 #include "vexa/calendar/XVDataFiler.h"
 #include "vexa/calendar/XVRecurrence.h"
 #include "vexa/calendar/XVTree.h"
-#if defined(FUZZ_ICS)
+#if defined(VEXA_FUZZ_ICS)
 #include "vexa/calendar/XVICalendar.h"
 #endif
 #include "vexa/design/XDesign.h"
@@ -49,7 +53,7 @@ void Register() {
     (void)done;
 }
 
-[[maybe_unused]] void Container(const std::string& bytes) {
+void Container(const std::string& bytes) {
     vx::TXMemoryStream s(bytes);
     vx::TXQStream q;
     if (!q.Open(vx::qfReadable, &s)) return;
@@ -64,7 +68,7 @@ void Register() {
 }
 
 // A downloaded pack is untrusted: every load kind and the single-photo filer.
-[[maybe_unused]] void FotoPack(const std::string& bytes) {
+void FotoPack(const std::string& bytes) {
     for (int kind : {0, 1, 2}) {
         vx::TXFotoPack pack;
         vx::TXMemoryStream s(bytes);
@@ -77,7 +81,7 @@ void Register() {
 }
 
 // A language file from disk: the offered list's header read, the full read, and every lookup.
-[[maybe_unused]] void Language(const std::string& bytes) {
+void Language(const std::string& bytes) {
     vx::TXLanguageList list;
     if (list.AddLanguageStream(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()))
         list.LanguageName(0);
@@ -93,7 +97,7 @@ void Register() {
 
 // A settings file as found in the data folder: zlib-compressed XML, plain XML (with or without a byte order
 // mark) or the textual form; then the checks that run before every save.
-[[maybe_unused]] void Settings(const std::string& bytes) {
+void Settings(const std::string& bytes) {
     auto ini = vx::MakeComponent<vx::TXFotoDeskIni>();
     vx::TXMemoryStream s(bytes);
     ini->LoadFromStream(s);
@@ -102,7 +106,7 @@ void Register() {
 }
 
 // A calendar file of every kind, fully and header only, as the store reads them.
-[[maybe_unused]] void CalendarItem(const std::string& bytes) {
+void CalendarItem(const std::string& bytes) {
     std::unique_ptr<vx::TXCustomVDataObject> nodes[] = {
         vx::MakeOwned<vx::TXVHolidayObject>(), vx::MakeOwned<vx::TXVEventObject>(),
         vx::MakeOwned<vx::TXVJournalObject>(), vx::MakeOwned<vx::TXVQuickNoteObject>(),
@@ -122,13 +126,13 @@ void Register() {
         }
 }
 
-[[maybe_unused]] void ObjectXml(const std::string& text) {
+void ObjectXml(const std::string& text) {
     auto o = vx::MakeOwned<vx::test::TXTestAll>();
     vx::ReadObjectXml(text, *o);
     vx::SerialisedClassName(text);
 }
 
-[[maybe_unused]] void ObjectText(const std::string& text) {
+void ObjectText(const std::string& text) {
     auto o = vx::MakeOwned<vx::test::TXTestAll>();
     vx::ReadObjectText(text, *o);
     vx::CreateSerialisedObject(text);
@@ -149,7 +153,7 @@ public:
     }
 };
 
-[[maybe_unused]] void TagText(const std::string& text) {
+void TagText(const std::string& text) {
     vx::TXNameValueCollection items;
     vx::TXObjectList list;
     vx::TXTagFiler filer;
@@ -160,7 +164,7 @@ public:
     filer.LoadFromText(text);
 }
 
-[[maybe_unused]] void DesignPage(const std::string& text) {
+void DesignPage(const std::string& text) {
     auto page = vx::MakeOwned<vx::TXPageObject>();
     if (!vx::LoadDesignText(text, *page)) {
         if (page->ItemCount() != 1) __builtin_trap();  // a refused text leaves the new page as it was
@@ -181,7 +185,7 @@ public:
 // A layout file a pack or a user brings: read, fitted to a small monitor of each orientation and painted
 // through the fixed-metrics canvas (the fuzz build has no fonts). Every value it can hold must lay out and
 // paint in bounded time; a refused one leaves the page as it was.
-[[maybe_unused]] void LayoutRender(const std::string& text) {
+void LayoutRender(const std::string& text) {
     static const bool canvas = [] {
         vx::SetCanvasFactory(
             [](vx::TXBitmap& b) { return std::make_unique<vx::TXFixedMetricsCanvas>(b, 0, 0); });
@@ -206,7 +210,7 @@ public:
     }
 }
 
-[[maybe_unused]] void Image(const char* cls, const std::string& bytes) {
+void Image(const char* cls, const std::string& bytes) {
     // Forged headers may claim pictures of hundreds of megabytes. The decoders run with a cap of 4
     // megapixels, so such inputs go through the header parsing and the size checks, which must refuse
     // them before any pixel memory is taken, and the fuzzer keeps its pace.
@@ -274,7 +278,7 @@ bool ValidUtf8(const std::string& s) {
     return true;
 }
 
-[[maybe_unused]] void RichText(const std::string& bytes) {
+void RichText(const std::string& bytes) {
     const vx::TXRichDocument doc = vx::ReadRichText(bytes);
     for (const vx::TXRichParagraph& para : doc.Paragraphs)
         for (const vx::TXRichRun& run : para.Runs) {
@@ -290,7 +294,7 @@ bool ValidUtf8(const std::string& s) {
     if (!ValidUtf8(doc.PlainText())) __builtin_trap();
 }
 
-#if defined(FUZZ_ICS)
+#if defined(VEXA_FUZZ_ICS)
 // An .ics file someone imports: read into holidays and events, each evaluated for a few months.
 void ICalendar(const std::string& bytes) {
     vx::TXVICalendarImportOptions options;
@@ -308,7 +312,7 @@ void ICalendar(const std::string& bytes) {
 
 // The previous generation's diary, holiday and quick-note files: the first byte picks the reader. A refused
 // file leaves its reader empty; every record's key is read as the import reads it.
-[[maybe_unused]] void OldFormats(const std::string& bytes) {
+void OldFormats(const std::string& bytes) {
     if (bytes.empty()) return;
     const std::string file = bytes.substr(1);
     const auto dates = [](const std::string& idx) {
@@ -338,7 +342,7 @@ void ICalendar(const std::string& bytes) {
 }
 
 // A script's answer from a server: the envelope, and what its data feed (the server list, the catalogue).
-[[maybe_unused]] void CgiAnswer(const std::string& bytes) {
+void CgiAnswer(const std::string& bytes) {
     vx::TXNetDataFiler answer;
     std::string response = bytes;
     bool ok = answer.Parse(response);
@@ -354,7 +358,7 @@ void ICalendar(const std::string& bytes) {
 }
 
 // The encoded text form: decoding never fails quietly, and whatever decodes encodes and decodes back.
-[[maybe_unused]] void CgiText(const std::string& bytes) {
+void CgiText(const std::string& bytes) {
     std::string decoded, again;
     if (!vx::DecodeCgiText(bytes, decoded)) {
         if (!decoded.empty()) __builtin_trap();
@@ -365,7 +369,7 @@ void ICalendar(const std::string& bytes) {
 
 // A catalogue in an answer: every item that survives has a safe name; fitting, grouping and the action rules
 // run over it; it writes and reads back to as many items.
-[[maybe_unused]] void TocTag(const std::string& bytes) {
+void TocTag(const std::string& bytes) {
     vx::TXTocItemTagFiler filer;
     vx::TXTocCollection toc;
     filer.Prepare(&toc, 0);
@@ -389,7 +393,7 @@ void ICalendar(const std::string& bytes) {
 }
 
 // A photo-pack list in an answer, read without writing any file: only safe names survive.
-[[maybe_unused]] void WfpTag(const std::string& bytes) {
+void WfpTag(const std::string& bytes) {
     vx::TXWfpItemTagFiler filer;
     filer.DataFolder = "/nonexistent/vexa-fuzz/data";
     filer.WriteFiles = false;
@@ -402,7 +406,7 @@ void ICalendar(const std::string& bytes) {
 
 // A user's registry file of a Wine installation, read for the old program's folder: a value found is valid
 // UTF-8 when the text is; keys and names are looked up as given.
-[[maybe_unused]] void RegistryText(const std::string& bytes) {
+void RegistryText(const std::string& bytes) {
     std::string value;
     for (const char* name : {"Tarvel Desk Almanac 5.x", ""})
         if (vx::FindRegistryString(bytes, "Software\\Tarvel\\Install", name, value) && ValidUtf8(bytes) &&
@@ -411,7 +415,7 @@ void ICalendar(const std::string& bytes) {
 }
 
 // A ".toc" file: what loads saves and loads again.
-[[maybe_unused]] void TocFile(const std::string& bytes) {
+void TocFile(const std::string& bytes) {
     vx::TXTocCollection toc;
     vx::TXTocItem* item = toc.Add();
     if (!vx::LoadTocItemFromBytes(*item, bytes)) return;
@@ -423,55 +427,45 @@ void ICalendar(const std::string& bytes) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Register();
-    std::string bytes(reinterpret_cast<const char*>(data), size);
-#if defined(FUZZ_CONTAINER)
-    Container(bytes);
-#elif defined(FUZZ_FOTO_PACK)
-    FotoPack(bytes);
-#elif defined(FUZZ_LANGUAGE)
-    Language(bytes);
-#elif defined(FUZZ_SETTINGS)
-    Settings(bytes);
-#elif defined(FUZZ_CALENDAR_ITEM)
-    CalendarItem(bytes);
-#elif defined(FUZZ_OBJECT_XML)
-    ObjectXml(bytes);
-#elif defined(FUZZ_OBJECT_TEXT)
-    ObjectText(bytes);
-#elif defined(FUZZ_DESIGN_PAGE)
-    DesignPage(bytes);
-#elif defined(FUZZ_LAYOUT_RENDER)
-    LayoutRender(bytes);
-#elif defined(FUZZ_TAG_TEXT)
-    TagText(bytes);
-#elif defined(FUZZ_BMP)
-    Image(vx::kBitmapClass, bytes);
-#elif defined(FUZZ_PNG)
-    Image(vx::kPngClass, bytes);
-#elif defined(FUZZ_JPEG)
-    Image(vx::kJpegClass, bytes);
-#elif defined(FUZZ_ICO)
-    Image(vx::kIconClass, bytes);
-#elif defined(FUZZ_RTF)
-    RichText(bytes);
-#elif defined(FUZZ_OLD_FORMATS)
-    OldFormats(bytes);
-#elif defined(FUZZ_ICS)
-    ICalendar(bytes);
-#elif defined(FUZZ_CGI_ANSWER)
-    CgiAnswer(bytes);
-#elif defined(FUZZ_CGI_TEXT)
-    CgiText(bytes);
-#elif defined(FUZZ_TOC_TAG)
-    TocTag(bytes);
-#elif defined(FUZZ_WFP_TAG)
-    WfpTag(bytes);
-#elif defined(FUZZ_TOC_FILE)
-    TocFile(bytes);
-#elif defined(FUZZ_REGISTRY_TEXT)
-    RegistryText(bytes);
+namespace vx::fuzz {
+
+TXFuzzTarget Target(std::string_view name) {
+    static const std::pair<std::string_view, TXFuzzTarget> kTargets[] = {
+        {"container", Container},
+        {"foto_pack", FotoPack},
+        {"language", Language},
+        {"settings", Settings},
+        {"calendar_item", CalendarItem},
+        {"object_xml", ObjectXml},
+        {"object_text", ObjectText},
+        {"design_page", DesignPage},
+        {"layout_render", LayoutRender},
+        {"tag_text", TagText},
+        {"bmp", [](const std::string& b) { Image(vx::kBitmapClass, b); }},
+        {"png", [](const std::string& b) { Image(vx::kPngClass, b); }},
+        {"jpeg", [](const std::string& b) { Image(vx::kJpegClass, b); }},
+        {"ico", [](const std::string& b) { Image(vx::kIconClass, b); }},
+        {"rtf", RichText},
+        {"old_formats", OldFormats},
+#if defined(VEXA_FUZZ_ICS)
+        {"ics", ICalendar},
 #endif
+        {"cgi_answer", CgiAnswer},
+        {"cgi_text", CgiText},
+        {"toc_tag", TocTag},
+        {"wfp_tag", WfpTag},
+        {"toc_file", TocFile},
+        {"registry_text", RegistryText},
+    };
+    for (const auto& [targetName, target] : kTargets)
+        if (targetName == name) return target;
+    __builtin_trap();  // a fuzz program built for a target that does not exist
+}
+
+int Run(TXFuzzTarget target, const uint8_t* data, size_t size) {
+    Register();
+    target(std::string(reinterpret_cast<const char*>(data), size));
     return 0;
 }
+
+}  // namespace vx::fuzz
