@@ -334,8 +334,9 @@ int LoadLayout(const RenderOptions& o, const TXFotoDesignIniObject& design, TXPa
     if (!LayoutText(fromSettings ? design.LayoutID : o.layout, fromSettings, text, shown))
         return Fail(o.layout, "no layout of that name and no such file", errFileOpen);
     int line = 0;
-    if (!LoadDesignText(text, layout, nullptr, &line))
-        return Fail(shown, "not a stored page: unreadable at line " + std::to_string(line), errRead);
+    std::string problem;
+    if (!LoadDesignText(text, layout, nullptr, &line, &problem))
+        return Fail(shown, "not a stored page: " + problem + " at line " + std::to_string(line), errRead);
     return -1;
 }
 

@@ -478,8 +478,9 @@ void TXStoredPage::DescribeProperties(TXPropertyList& p) {
 }
 
 bool LoadDesignText(const std::string& text, TXPageObject& page, const TXDDefaultList* defaults,
-                    int* errorLine) {
+                    int* errorLine, std::string* problem) {
     if (errorLine) *errorLine = 1;
+    if (problem) *problem = "unreadable";
     std::string plain = PlainSerialisedText(text);
     size_t start = plain.find_first_not_of(" \t\r\n");
     if (start == std::string::npos) return false;
@@ -497,6 +498,7 @@ bool LoadDesignText(const std::string& text, TXPageObject& page, const TXDDefaul
             (word + 4 == end || std::isspace(static_cast<unsigned char>(plain[word + 4]))) &&
             ++items > kMaxDesignItems) {
             if (errorLine) *errorLine = line;
+            if (problem) *problem = "more than " + std::to_string(kMaxDesignItems) + " items";
             return false;
         }
         at = end + 1;
@@ -504,6 +506,7 @@ bool LoadDesignText(const std::string& text, TXPageObject& page, const TXDDefaul
     TXStoredPage stored;
     if (!ReadComponentText(plain, stored, errorLine)) return false;
     page.LoadFrom(*stored.Page, defaults);
+    if (problem) problem->clear();
     return true;
 }
 

@@ -196,6 +196,14 @@ TEST(ToolRenderTest, RefusesBadInputInOneLine) {
     ASSERT_EQ(bytes.substr(bytes.size() - 2), "\xFF\xD9");
     bytes.insert(bytes.size() - 2, std::string("\xFF\xC4\x00\x13\x00", 5) + std::string(16, '\xFF'));
     std::ofstream(damaged, std::ios::binary) << bytes;
+    // A layout of more items than any real one: refused at the line of the first one too many.
+    const std::string crowded = (TestDir() / "crowded.txt").string();
+    {
+        std::ofstream layout(crowded);
+        layout << "object TXStoredPage\n  Page.Width = 1024\n  Page.Height = 768\n  Page.Items = <\n";
+        for (int i = 0; i < 1001; ++i) layout << "    item\n      ObjClassName = 'TXDShapeItem'\n    end\n";
+        layout << "  >\nend\n";
+    }
     const std::string out = (TestDir() / "x.png").string();
     struct Case {
         std::string args, message;
@@ -205,6 +213,7 @@ TEST(ToolRenderTest, RefusesBadInputInOneLine) {
         {"render --size 100", "sides from 16 to 16384"},
         {"render --size 100x100 --layout no-such-layout --out " + out, "no layout of that name"},
         {"render --size 100x100 --layout " + broken + " --out " + out, "unreadable at line 5"},
+        {"render --size 100x100 --layout " + crowded + " --out " + out, "more than 1000 items at line 3005"},
         {"render --size 100x100 --image " + notPicture + " --out " + out, notPicture},
         {"render --size 100x100 --image " + damaged + " --out " + out,
          damaged + ": the JPEG data are damaged"},

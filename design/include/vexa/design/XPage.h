@@ -172,9 +172,10 @@ public:
 // Reads a design in the textual component form (or any serialised form the readers accept) into a live
 // page; false, with the page left as it was, when the text is no stored page (ErrorLine, when given, then
 // receives the line where reading stopped) or holds more than kMaxDesignItems items (the line of the first
-// item too many). Sizes, positions and offsets are kept within kMaxDesignExtent as they are read.
+// item too many); Problem, when given, then says which in words ("unreadable", "more than 1000 items").
+// Sizes, positions and offsets are kept within kMaxDesignExtent as they are read.
 bool LoadDesignText(const std::string& text, TXPageObject& page, const TXDDefaultList* defaults = nullptr,
-                    int* errorLine = nullptr);
+                    int* errorLine = nullptr, std::string* problem = nullptr);
 // The textual component form of a live page.
 std::string SaveDesignText(const TXPageObject& page);
 
