@@ -91,7 +91,7 @@ public:
         auto* column = new QVBoxLayout;
         auto* label = new QLabel(note, this);
         label->setWordWrap(true);
-        label->setMinimumWidth(260);
+        label->setMinimumWidth(320);
         column->addWidget(label);
         auto* button =
             new QPushButton(menu->title().isEmpty() ? QStringLiteral("Menu") : menu->title(), this);
@@ -99,6 +99,9 @@ public:
         button->setMenu(menu);
         column->addWidget(button, 0, Qt::AlignRight);
         layout->addLayout(column);
+        // The wrapped note decides the height: the window never clips it.
+        layout->setSizeConstraint(QLayout::SetMinimumSize);
+        label->setMinimumHeight(label->heightForWidth(label->minimumWidth()));
         setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(this, &QWidget::customContextMenuRequested,
                          [this](const QPoint& at) { m_menu->popup(mapToGlobal(at)); });
