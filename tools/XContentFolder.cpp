@@ -1,9 +1,11 @@
 #include "XContentFolder.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string_view>
 
 #include "XToolCommon.h"
 #include "vexa/core/XStrings.h"
@@ -15,6 +17,7 @@
 #include "vexa/net/XTocFilers.h"
 #include "vexa/net/XTocRequests.h"
 #include "vexa/packs/XFotoPackFiler.h"
+#include "vexa/storage/XTagFiler.h"
 
 namespace fs = std::filesystem;
 
@@ -22,42 +25,77 @@ namespace vx::tool {
 
 namespace {
 
-struct Entry {
-    std::string stem;  // the published name
-    fs::path path;
-};
+using Entry = TXPublishedFile;
 
-// The regular files of a folder with an extension (without regard to case) whose names are safe, by name.
-std::vector<Entry> ListFiles(const fs::path& dir, const std::string& ext) {
+// Text files of the folder (servers.txt, catalogue texts) larger than this are not read.
+constexpr uintmax_t kMaxTextFile = 256 * 1024;
+
+// Whether a real path (no links, no "..") lies inside a real folder.
+bool Within(const fs::path& root, const fs::path& p) {
+    if (root.empty()) return false;
+    auto q = p.begin();
+    for (auto r = root.begin(); r != root.end(); ++r, ++q)
+        if (q == p.end() || *r != *q) return false;
+    return q != p.end();
+}
+
+// Where a listed path really lies, every link followed, when that is inside the root; empty otherwise.
+fs::path RealInside(const fs::path& root, const fs::path& listed) {
+    std::error_code ec;
+    fs::path real = fs::canonical(listed, ec);
+    return !ec && Within(root, real) ? real : fs::path();
+}
+
+// A regular file inside the root: where it really lies, or empty.
+fs::path RealFile(const fs::path& root, const fs::path& listed) {
+    fs::path real = RealInside(root, listed);
+    std::error_code ec;
+    return !real.empty() && fs::is_regular_file(real, ec) ? real : fs::path();
+}
+
+// The regular files inside the root of a folder with an extension (without regard to case) whose names are
+// safe, by name.
+std::vector<Entry> ListFiles(const fs::path& root, const fs::path& dir, const std::string& ext) {
     std::vector<Entry> out;
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         std::string name = Utf8FromPath(it->path().filename());
-        if (!it->is_regular_file(ec) || !SameTextAscii(Utf8FromPath(it->path().extension()), ext) ||
-            !IsSafeFileName(name))
-            continue;
-        out.push_back({Utf8FromPath(it->path().stem()), it->path()});
+        if (!SameTextAscii(Utf8FromPath(it->path().extension()), ext) || !IsSafeFileName(name)) continue;
+        fs::path real = RealFile(root, it->path());
+        if (!real.empty()) out.push_back({Utf8FromPath(it->path().stem()), it->path(), real});
     }
     std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.stem < b.stem; });
     return out;
 }
 
-std::vector<Entry> ListFolders(const fs::path& dir) {
+// The folders inside the root of a folder whose names are safe, by name.
+std::vector<Entry> ListFolders(const fs::path& root, const fs::path& dir) {
     std::vector<Entry> out;
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         std::string name = Utf8FromPath(it->path().filename());
-        if (it->is_directory(ec) && IsSafeFileName(name)) out.push_back({name, it->path()});
+        if (!IsSafeFileName(name)) continue;
+        fs::path real = RealInside(root, it->path());
+        std::error_code e;
+        if (!real.empty() && fs::is_directory(real, e)) out.push_back({name, it->path(), real});
     }
     std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.stem < b.stem; });
     return out;
+}
+
+// The bytes of a small text file inside the root; false when there is none or it is too large.
+bool ReadText(const fs::path& root, const fs::path& listed, std::string& bytes) {
+    fs::path real = RealFile(root, listed);
+    std::error_code ec;
+    return !real.empty() && fs::file_size(real, ec) <= kMaxTextFile && !ec &&
+           ReadFileBytes(Utf8FromPath(real), bytes) && bytes.size() <= kMaxTextFile;
 }
 
 // "key: value" lines; keys in lower case; a missing file gives none.
-std::map<std::string, std::string> ReadKeys(const fs::path& file) {
+std::map<std::string, std::string> ReadKeys(const fs::path& root, const fs::path& file) {
     std::map<std::string, std::string> keys;
     std::string bytes;
-    if (!ReadFileBytes(Utf8FromPath(file), bytes) || bytes.size() > 256 * 1024) return keys;
+    if (!ReadText(root, file, bytes)) return keys;
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
     for (const std::string& line : ParamLinesFromText(bytes)) {
         size_t colon = line.find(':');
@@ -117,12 +155,11 @@ void CopyTexts(const TXColorStringCollection& from, TXStringCollection& to, bool
 }
 
 // A picture beside a text: NAME.jpg, .jpeg, .png or .bmp.
-bool LoadPicture(const fs::path& dir, const std::string& stem, TXImageObject& image) {
+bool LoadPicture(const fs::path& root, const fs::path& dir, const std::string& stem, TXImageObject& image) {
     for (const char* ext : {".jpg", ".jpeg", ".png", ".bmp"}) {
-        fs::path p = dir / PathFromUtf8(stem + ext);
+        fs::path p = RealFile(root, dir / PathFromUtf8(stem + ext));
         std::error_code ec;
-        if (fs::is_regular_file(p, ec) && fs::file_size(p, ec) <= 4u << 20 &&
-            image.LoadFromFile(Utf8FromPath(p)))
+        if (!p.empty() && fs::file_size(p, ec) <= 4u << 20 && !ec && image.LoadFromFile(Utf8FromPath(p)))
             return true;
     }
     return false;
@@ -144,26 +181,6 @@ bool LoadHeader(const fs::path& pack, TXFotoPack& out) {
     return LoadObjectFromFile(out, FilerOf<TXFotoPackFiler>(), 1, Utf8FromPath(pack));
 }
 
-// The editions: a folder of packs each; its number from "edition" in EDITION.txt, else the number of packs.
-struct Edition {
-    std::string name;
-    fs::path folder;
-    std::vector<Entry> packs;
-    std::map<std::string, std::string> keys;
-    int number = 0;
-};
-std::vector<Edition> ListEditions(const fs::path& root) {
-    std::vector<Edition> out;
-    for (const Entry& e : ListFolders(root / "editions")) {
-        Edition ed{e.stem, e.path, ListFiles(e.path, ".wfp"),
-                   ReadKeys(root / "editions" / PathFromUtf8(e.stem + ".txt"))};
-        ed.number = static_cast<int>(ed.packs.size());
-        if (auto it = ed.keys.find("edition"); it != ed.keys.end()) ed.number = std::atoi(it->second.c_str());
-        out.push_back(std::move(ed));
-    }
-    return out;
-}
-
 std::string Lines(const TXStrings& lines) {
     std::string text;
     for (const std::string& l : lines) text += l + "\r\n";
@@ -176,7 +193,99 @@ std::string ItemBytes(TXTocCollection& holder) {
     return bytes;
 }
 
+// The published folder itself, every link followed; empty when it is gone.
+fs::path RealRoot(const std::string& folder) {
+    std::error_code ec;
+    fs::path root = fs::canonical(PathFromUtf8(folder), ec);
+    return ec || !fs::is_directory(root, ec) ? fs::path() : root;
+}
+
+// Stands in for a pack's bytes in an answer made by the filers, where the encoded bytes of the file go.
+constexpr std::string_view kPackBytes = "\x01\x02pack-bytes\x02\x01";
+
+// Packs are read and encoded in blocks of this size.
+constexpr size_t kBlock = 64 * 1024;
+
+// What the tag encoder makes of each byte (it encodes byte by byte), to encode and measure blocks of a pack
+// without a string for every block.
+const std::array<std::string, 256>& Entities() {
+    static const std::array<std::string, 256> table = [] {
+        std::array<std::string, 256> t;
+        for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = EncodeTagEntities(std::string(1, char(c)));
+        return t;
+    }();
+    return table;
+}
+
+// Appends the encoded bytes; runs of bytes that stay as they are go in one piece.
+void AppendEncoded(std::string_view bytes, std::string& out) {
+    const auto& entities = Entities();
+    size_t run = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const std::string& e = entities[static_cast<unsigned char>(bytes[i])];
+        if (e.size() == 1 && e[0] == bytes[i]) continue;
+        out.append(bytes.data() + run, i - run);
+        out += e;
+        run = i + 1;
+    }
+    out.append(bytes.data() + run, bytes.size() - run);
+}
+
+uint64_t EncodedLength(std::string_view bytes) {
+    const auto& entities = Entities();
+    uint64_t n = 0;
+    for (char c : bytes) n += entities[static_cast<unsigned char>(c)].size();
+    return n;
+}
+
 }  // namespace
+
+struct TXAnswerReader::State {
+    explicit State(const TXContentAnswer& a) : answer(a) {}
+    const TXContentAnswer& answer;
+    int part = 0;  // 0 the head, 1 the file, 2 the tail, 3 the end
+    std::ifstream in;
+    uint64_t read = 0, encoded = 0;
+    std::string block;
+};
+
+TXAnswerReader::TXAnswerReader(const TXContentAnswer& answer) : m(std::make_unique<State>(answer)) {}
+TXAnswerReader::~TXAnswerReader() = default;
+
+bool TXAnswerReader::Next(std::string& piece) {
+    piece.clear();
+    const TXContentAnswer& a = m->answer;
+    while (piece.empty() && m->part < 3) {
+        if (m->part == 0) {
+            piece = a.Head;
+            m->part = a.File.empty() ? 2 : 1;
+        } else if (m->part == 1) {
+            if (m->read == 0 && !m->in.is_open()) {
+                m->in.open(PathFromUtf8(a.File), std::ios::binary);
+                if (!m->in) return false;
+            }
+            if (m->read == a.FileSize) {
+                // The whole file went out: it must have ended there and been encoded to the announced length.
+                if (m->in.peek() != std::char_traits<char>::eof() || m->encoded != a.EncodedSize)
+                    return false;
+                m->part = 2;
+                continue;
+            }
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(kBlock, a.FileSize - m->read));
+            m->block.resize(n);
+            m->in.read(m->block.data(), static_cast<std::streamsize>(n));
+            if (static_cast<size_t>(m->in.gcount()) != n) return false;
+            m->read += n;
+            AppendEncoded(m->block, piece);
+            m->encoded += piece.size();
+            if (m->encoded > a.EncodedSize) return false;
+        } else {
+            piece = a.Tail;
+            m->part = 3;
+        }
+    }
+    return true;
+}
 
 std::string TXContentFolder::CachedItem(const std::string& key, const std::string& signature,
                                         const std::function<std::string()>& make) {
@@ -191,11 +300,68 @@ std::string TXContentFolder::CachedItem(const std::string& key, const std::strin
     return bytes;
 }
 
-std::string TXContentFolder::ServerList(const std::string& base) const {
+bool TXContentFolder::OpensAsPack(const Entry& pack) {
+    const std::string key = Utf8FromPath(pack.real), signature = Signature({pack.real});
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        auto it = m_packs.find(key);
+        if (it != m_packs.end() && it->second.signature == signature) return it->second.opens;
+    }
+    TXFotoPack header;
+    const bool opens = LoadHeader(pack.real, header);
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_packs[key] = {signature, opens, -1};
+    return opens;
+}
+
+int64_t TXContentFolder::EncodedSize(const Entry& pack) {
+    const std::string key = Utf8FromPath(pack.real), signature = Signature({pack.real});
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        auto it = m_packs.find(key);
+        if (it != m_packs.end() && it->second.signature == signature && it->second.encoded >= 0)
+            return it->second.encoded;
+    }
+    std::ifstream in(pack.real, std::ios::binary);
+    std::string block(kBlock, '\0');
+    int64_t encoded = 0;
+    while (in) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        const auto n = static_cast<size_t>(in.gcount());
+        if (n == 0) break;
+        encoded += static_cast<int64_t>(EncodedLength(std::string_view(block).substr(0, n)));
+    }
+    if (in.bad()) return -1;
+    std::lock_guard<std::mutex> hold(m_lock);
+    PackFacts& facts = m_packs[key];
+    if (facts.signature != signature) facts = {signature, true, -1};
+    facts.encoded = encoded;
+    return encoded;
+}
+
+std::vector<Entry> TXContentFolder::Packs(const fs::path& root, const fs::path& dir) {
+    std::vector<Entry> packs = ListFiles(root, dir, ".wfp");
+    std::erase_if(packs, [&](const Entry& p) { return !OpensAsPack(p); });
+    return packs;
+}
+
+std::vector<TXPublishedEdition> TXContentFolder::Editions(const fs::path& root) {
+    std::vector<TXPublishedEdition> out;
+    for (const Entry& e : ListFolders(root, root / "editions")) {
+        TXPublishedEdition ed{e.stem, Packs(root, e.path),
+                              ReadKeys(root, root / "editions" / PathFromUtf8(e.stem + ".txt"))};
+        ed.number = static_cast<int>(ed.packs.size());
+        if (auto it = ed.keys.find("edition"); it != ed.keys.end()) ed.number = std::atoi(it->second.c_str());
+        out.push_back(std::move(ed));
+    }
+    return out;
+}
+
+std::string TXContentFolder::ServerList(const fs::path& root, const std::string& base) const {
     auto servers = MakeOwned<TXServerCollection>();
     servers->Clear();
     std::string bytes;
-    if (ReadFileBytes(Utf8FromPath(PathFromUtf8(m_folder) / "servers.txt"), bytes))
+    if (ReadText(root, root / "servers.txt", bytes))
         for (const std::string& line : ParamLinesFromText(bytes))
             if (IsValidServerEntry(Trim(line)) && servers->Count() < kMaxServers)
                 servers->AddServer(Trim(line));
@@ -203,24 +369,23 @@ std::string TXContentFolder::ServerList(const std::string& base) const {
     return WriteServerListData(*servers);
 }
 
-std::string TXContentFolder::MainCatalogue(const std::string& base) {
-    const fs::path root = PathFromUtf8(m_folder);
+std::string TXContentFolder::MainCatalogue(const fs::path& root, const std::string& base) {
     const fs::path catalogue = root / "catalogue";
     TXTocCollection toc;
     std::vector<std::string> packNames;
-    for (const Entry& pack : ListFiles(root / "packs", ".wfp")) {
+    for (const Entry& pack : Packs(root, root / "packs")) {
         packNames.push_back(pack.stem);
         const fs::path text = catalogue / PathFromUtf8(pack.stem + ".txt");
-        std::string sig = Signature({pack.path, text, catalogue / PathFromUtf8(pack.stem + ".jpg"),
+        std::string sig = Signature({pack.real, text, catalogue / PathFromUtf8(pack.stem + ".jpg"),
                                      catalogue / PathFromUtf8(pack.stem + ".png")}) +
                           base;
         std::string bytes = CachedItem("pack:" + pack.stem, sig, [&]() -> std::string {
             TXFotoPack header;
-            if (!LoadHeader(pack.path, header)) return {};  // only packs that open are offered
+            if (!LoadHeader(pack.real, header)) return {};  // only packs that open are offered
             TXTocCollection holder;
             TXTocItem* item = holder.Add();
             item->SetName(pack.stem);
-            auto keys = ReadKeys(text);
+            auto keys = ReadKeys(root, text);
             if (!SetTexts(keys, "caption", item->Caption, false))
                 CopyTexts(header.Header.Title, item->Caption, false);
             if (item->Caption.IsEmpty()) item->Caption.SetText(9, pack.stem);
@@ -229,7 +394,7 @@ std::string TXContentFolder::MainCatalogue(const std::string& base) {
             item->TocDate = header.Header.PackDate;
             if (auto it = keys.find("date"); it != keys.end()) ParseDateTime(it->second, item->TocDate);
             item->GroupName = keys.count("group") ? keys["group"] : header.Header.GroupName;
-            if (!LoadPicture(catalogue, pack.stem, item->Data()) && !header.Header.Thn->IsEmpty())
+            if (!LoadPicture(root, catalogue, pack.stem, item->Data()) && !header.Header.Thn->IsEmpty())
                 item->Data().LoadFromObject(header.Header.Thn.get());
             TXTocActionItem* download = item->Actions.AddAction("download", "Download", 9);
             download->SetHit(xhtDownload);
@@ -250,16 +415,16 @@ std::string TXContentFolder::MainCatalogue(const std::string& base) {
         if (!bytes.empty()) LoadTocItemFromBytes(*toc.Add(), bytes);
     }
     // Items of their own: a text without a pack (a group definition, a web page).
-    for (const Entry& text : ListFiles(catalogue, ".txt")) {
+    for (const Entry& text : ListFiles(root, catalogue, ".txt")) {
         if (std::find(packNames.begin(), packNames.end(), text.stem) != packNames.end()) continue;
-        auto keys = ReadKeys(text.path);
+        auto keys = ReadKeys(root, text.path);
         TXTocItem* item = toc.Add();
         item->SetName(text.stem);
         if (!SetTexts(keys, "caption", item->Caption, false)) item->Caption.SetText(9, text.stem);
         SetTexts(keys, "description", item->Rtf, true);
         if (auto it = keys.find("date"); it != keys.end()) ParseDateTime(it->second, item->TocDate);
         if (auto it = keys.find("group"); it != keys.end()) item->GroupName = it->second;
-        LoadPicture(catalogue, text.stem, item->Data());
+        LoadPicture(root, catalogue, text.stem, item->Data());
         if (auto it = keys.find("url"); it != keys.end() && IsSafeWebAddress(it->second)) {
             TXTocActionItem* web =
                 item->Actions.AddAction("web", keys.count("link") ? keys["link"] : "More", 9);
@@ -271,10 +436,9 @@ std::string TXContentFolder::MainCatalogue(const std::string& base) {
     return WriteTocAnswerData(toc);
 }
 
-std::string TXContentFolder::EditionsCatalogue(const std::string& base) {
-    const fs::path root = PathFromUtf8(m_folder);
+std::string TXContentFolder::EditionsCatalogue(const fs::path& root, const std::string& base) {
     TXTocCollection toc;
-    for (const Edition& ed : ListEditions(root)) {
+    for (const TXPublishedEdition& ed : Editions(root)) {
         TXTocItem* item = toc.Add();
         item->SetName(ed.name);
         item->TocData = "<edition>" + std::to_string(ed.number) + "</edition><url>" +
@@ -283,79 +447,92 @@ std::string TXContentFolder::EditionsCatalogue(const std::string& base) {
         SetTexts(ed.keys, "description", item->Rtf, true);
         if (auto it = ed.keys.find("date"); it != ed.keys.end()) ParseDateTime(it->second, item->TocDate);
         if (auto it = ed.keys.find("group"); it != ed.keys.end()) item->GroupName = it->second;
-        if (!LoadPicture(root / "editions", ed.name, item->Data()) && !ed.packs.empty()) {
+        if (!LoadPicture(root, root / "editions", ed.name, item->Data()) && !ed.packs.empty()) {
             TXFotoPack header;
-            if (LoadHeader(ed.packs.front().path, header) && !header.Header.Thn->IsEmpty())
+            if (LoadHeader(ed.packs.front().real, header) && !header.Header.Thn->IsEmpty())
                 item->Data().LoadFromObject(header.Header.Thn.get());
         }
     }
     return WriteTocAnswerData(toc);
 }
 
-std::string TXContentFolder::EditionTest() const {
+std::string TXContentFolder::EditionTest(const fs::path& root) {
     TXStrings lines;
-    for (const Edition& ed : ListEditions(PathFromUtf8(m_folder)))
+    for (const TXPublishedEdition& ed : Editions(root))
         lines.push_back(ed.name + "_" + std::to_string(ed.number));
     return Lines(lines);
 }
 
-std::string TXContentFolder::EditionFiles(const std::string& edids) const {
+std::string TXContentFolder::EditionFiles(const fs::path& root, const std::string& edids) {
     TXStrings wanted;
     for (const std::string& id : ParamLinesFromText(TXMacros::ReplaceAll(edids, {{";", "\n"}})))
         wanted.push_back(Trim(id));
     TXStrings lines;
-    for (const Edition& ed : ListEditions(PathFromUtf8(m_folder)))
+    for (const TXPublishedEdition& ed : Editions(root))
         if (std::find(wanted.begin(), wanted.end(), ed.name) != wanted.end())
             for (const Entry& p : ed.packs) lines.push_back(p.stem);
     return Lines(lines);
 }
 
-bool TXContentFolder::PackFiles(const std::string& name, std::string& data) const {
-    const fs::path root = PathFromUtf8(m_folder);
+bool TXContentFolder::PackFiles(const fs::path& root, const std::string& name, TXContentAnswer& answer) {
     std::vector<Entry> candidates;
-    for (const Edition& ed : ListEditions(root))
+    for (const TXPublishedEdition& ed : Editions(root))
         candidates.insert(candidates.end(), ed.packs.begin(), ed.packs.end());
-    for (const Entry& p : ListFiles(root / "packs", ".wfp")) candidates.push_back(p);
+    for (const Entry& p : Packs(root, root / "packs")) candidates.push_back(p);
     for (const Entry& p : candidates) {
         if (p.stem != name) continue;
+        std::error_code ec;
+        const auto size = fs::file_size(p.real, ec);
+        const int64_t encoded = EncodedSize(p);
+        if (ec || encoded < 0) return false;
+        // The answer is made by the filers around a stand-in for the bytes, which go in its place.
         TXWfpCollection files;
         TXWfpItem* item = files.Add();
         item->SetName(p.stem);
-        if (!ReadFileBytes(Utf8FromPath(p.path), item->Data)) return false;
-        data = WriteWfpAnswerData(files);
+        item->Data = kPackBytes;
+        std::string whole = WriteCgiAnswer(cgiData, cgiPlain, WriteWfpAnswerData(files));
+        const size_t at = whole.find(kPackBytes);
+        if (at == std::string::npos) return false;
+        answer.Head = whole.substr(0, at);
+        answer.Tail = whole.substr(at + kPackBytes.size());
+        answer.File = Utf8FromPath(p.real);
+        answer.FileSize = size;
+        answer.EncodedSize = static_cast<uint64_t>(encoded);
         return true;
     }
     return false;
 }
 
 bool TXContentFolder::Answer(const std::string& script, const std::map<std::string, std::string>& params,
-                             const std::string& base, std::string& answer) {
+                             const std::string& base, TXContentAnswer& answer) {
     auto param = [&](const char* name) {
         auto it = params.find(name);
         return it == params.end() ? std::string() : it->second;
     };
+    answer = {};
+    const fs::path root = RealRoot(m_folder);
     if (script == kServerListScript) {
-        answer = WriteCgiAnswer(cgiData, cgiEncoded, ServerList(base));
+        answer.Head = WriteCgiAnswer(cgiData, cgiEncoded, ServerList(root, base));
     } else if (script == kTocScript) {
-        answer = WriteCgiAnswer(cgiData, cgiPlain, MainCatalogue(base));
+        answer.Head = WriteCgiAnswer(cgiData, cgiPlain, root.empty() ? "" : MainCatalogue(root, base));
     } else if (script == kEditionsScript) {
-        answer = param("test") == "test" ? WriteCgiAnswer(cgiData, cgiPlain, EditionTest())
-                                         : WriteCgiAnswer(cgiData, cgiPlain, EditionsCatalogue(base));
+        answer.Head = param("test") == "test"
+                          ? WriteCgiAnswer(cgiData, cgiPlain, EditionTest(root))
+                          : WriteCgiAnswer(cgiData, cgiPlain, EditionsCatalogue(root, base));
     } else if (script == kFotoScript) {
-        std::string data;
-        if (params.count("idw"))
-            answer = PackFiles(param("idw"), data) ? WriteCgiAnswer(cgiData, cgiPlain, data)
-                                                   : WriteCgiAnswer(cgiRefused);
-        else
-            answer = WriteCgiAnswer(cgiData, cgiPlain, EditionFiles(param("edids")));
+        if (!params.count("idw"))
+            answer.Head = WriteCgiAnswer(cgiData, cgiPlain, EditionFiles(root, param("edids")));
+        else if (root.empty() || !PackFiles(root, param("idw"), answer))
+            answer.Head = WriteCgiAnswer(cgiRefused);
     } else {
         return false;
     }
     return true;
 }
 
-std::string TXContentFolder::FileFor(const std::string& path) const {
-    const fs::path root = PathFromUtf8(m_folder);
+std::string TXContentFolder::FileFor(const std::string& path) {
+    const fs::path root = RealRoot(m_folder);
+    if (root.empty()) return {};
     std::vector<std::string> parts;
     for (size_t start = 1; start <= path.size();) {
         size_t slash = path.find('/', start);
@@ -365,19 +542,21 @@ std::string TXContentFolder::FileFor(const std::string& path) const {
     }
     auto find = [](const std::vector<Entry>& files, const std::string& name) -> std::string {
         for (const Entry& f : files)
-            if (Utf8FromPath(f.path.filename()) == name) return Utf8FromPath(f.path);
+            if (Utf8FromPath(f.path.filename()) == name) return Utf8FromPath(f.real);
         return {};
     };
-    if (parts.size() == 2 && parts[0] == "packs") return find(ListFiles(root / "packs", ".wfp"), parts[1]);
+    if (parts.size() == 2 && parts[0] == "packs") return find(Packs(root, root / "packs"), parts[1]);
     if (parts.size() == 3 && parts[0] == "editions")
-        for (const Edition& ed : ListEditions(root))
+        for (const TXPublishedEdition& ed : Editions(root))
             if (ed.name == parts[1]) return find(ed.packs, parts[2]);
     return {};
 }
 
 bool WriteDemoContent(const std::string& folder, std::string& why) {
     const fs::path pictures = PathFromUtf8(ProgramFolder()) / "Pictures";
-    std::vector<Entry> packs = ListFiles(pictures, ".wfp");
+    // The program's own packs may be links to anywhere on its drive.
+    std::error_code error;
+    std::vector<Entry> packs = ListFiles(fs::weakly_canonical(pictures, error).root_path(), pictures, ".wfp");
     if (packs.empty()) {
         why = "no demo pack in " + Utf8FromPath(pictures);
         return false;
