@@ -103,6 +103,14 @@ std::string HostileLayout(int kind) {
                                          "\n      Obj.AYIdx = " + std::to_string(i) +
                                          "\n      Obj.AlTTo = " + std::to_string(i - 1) + "\n");
             break;
+        case 3:  // as many page-sized shapes as a design may hold (they cover all the pages it may), half of
+                 // them see-through
+            for (int i = 1; i < kMaxDesignPages; ++i)
+                item("TXDShapeItem",
+                     "      Obj.FullPage = True\n      Obj.Width = 1024\n      Obj.Height = 768\n"
+                     "      Obj.BgColor = clBlack\n      Obj.Alpha = " +
+                         std::to_string(i % 2 ? 255 : 128) + "\n");
+            break;
         default:  // offsets and sizes at the ends of 32 bits
             for (const char* value : {"-2147483648", "2147483647"})
                 item("TXDShapeItem",
@@ -133,8 +141,9 @@ void BM_RenderHostileLayout(benchmark::State& state) {
         benchmark::DoNotOptimize(bitmap.ScanLine(0));
     }
 }
-// 0: huge grids, 1: a thousand anchored grids, 2: values at the ends of 32 bits.
-BENCHMARK(BM_RenderHostileLayout)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+// 0: huge grids, 1: a thousand anchored grids, 2: values at the ends of 32 bits, 3: shapes as large as the
+// page, as many as a design may hold.
+BENCHMARK(BM_RenderHostileLayout)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace vx

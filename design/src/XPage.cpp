@@ -477,6 +477,56 @@ void TXStoredPage::DescribeProperties(TXPropertyList& p) {
     b.Object("Page", &TXStoredPage::Page);
 }
 
+namespace {
+
+// The lines of a stored page's items: every "item" that starts a line, and apart the ones of the page's own
+// collection (the first level of "< … >", quoted texts skipped).
+struct ItemLines {
+    int all = 0;           // items at any level
+    int firstTooMany = 0;  // the line of item kMaxDesignItems + 1, 0 when there is none
+    std::vector<int> top;  // the page's items, by line
+};
+
+ItemLines FindItemLines(const std::string& plain) {
+    ItemLines found;
+    int depth = 0, line = 1;
+    for (size_t at = 0; at < plain.size(); ++line) {
+        size_t end = plain.find('\n', at);
+        if (end == std::string::npos) end = plain.size();
+        const size_t word = plain.find_first_not_of(" \t", at);
+        if (word < end && plain.compare(word, 4, "item") == 0 &&
+            (word + 4 == end || std::isspace(static_cast<unsigned char>(plain[word + 4])))) {
+            if (++found.all == kMaxDesignItems + 1) found.firstTooMany = line;
+            if (depth == 1 && found.top.size() <= static_cast<size_t>(kMaxDesignItems))
+                found.top.push_back(line);
+        }
+        bool quoted = false;
+        for (size_t i = at; i < end; ++i) {
+            const char c = plain[i];
+            if (c == '\'')
+                quoted = !quoted;  // a doubled quote inside a text turns it off and on again
+            else if (!quoted && c == '<')
+                ++depth;
+            else if (!quoted && c == '>')
+                --depth;
+        }
+        at = end + 1;
+    }
+    return found;
+}
+
+// The share of the page an item covers at most, in pages: its stored size, the page's size across an axis it
+// is stretched over (anchored on both sides, or a full-page item), at most twice the page's on each axis.
+double PagesCovered(const TXDesignItem& item, double pageW, double pageH) {
+    const bool acrossW = item.FullPage || (item.AlLTo >= 0 && item.AlRTo >= 0);
+    const bool acrossH = item.FullPage || (item.AlTTo >= 0 && item.AlBTo >= 0);
+    const double w = acrossW ? pageW : std::min<double>(item.Width, 2 * pageW);
+    const double h = acrossH ? pageH : std::min<double>(item.Height, 2 * pageH);
+    return w * h / (pageW * pageH);
+}
+
+}  // namespace
+
 bool LoadDesignText(const std::string& text, TXPageObject& page, const TXDDefaultList* defaults,
                     int* errorLine, std::string* problem) {
     if (errorLine) *errorLine = 1;
@@ -487,24 +537,29 @@ bool LoadDesignText(const std::string& text, TXPageObject& page, const TXDDefaul
     size_t eol = plain.find_first_of("\r\n", start);
     std::string first = plain.substr(start, eol == std::string::npos ? std::string::npos : eol - start);
     if (first.rfind("object", 0) != 0 || first.find("TXStoredPage") == std::string::npos) return false;
-    // Every item costs its layout and its paint: a design of more items than any real one is refused before
-    // it is read, at the line of the first item too many.
-    int items = 0, line = 1;
-    for (size_t at = 0; at < plain.size(); ++line) {
-        size_t end = plain.find('\n', at);
-        if (end == std::string::npos) end = plain.size();
-        const size_t word = plain.find_first_not_of(" \t", at);
-        if (word < end && plain.compare(word, 4, "item") == 0 &&
-            (word + 4 == end || std::isspace(static_cast<unsigned char>(plain[word + 4]))) &&
-            ++items > kMaxDesignItems) {
-            if (errorLine) *errorLine = line;
-            if (problem) *problem = "more than " + std::to_string(kMaxDesignItems) + " items";
-            return false;
-        }
-        at = end + 1;
-    }
+    // Every item costs its layout and its paint (and keeps its picture for the next one): a design of more
+    // items, or of items covering more pages together, than any real one is refused, at the line of the
+    // first item too many. The count is known before the design is read.
+    const ItemLines lines = FindItemLines(plain);
+    auto refuse = [&](int line, const std::string& why) {
+        if (errorLine) *errorLine = line;
+        if (problem) *problem = why;
+        return false;
+    };
+    if (lines.firstTooMany > 0)
+        return refuse(lines.firstTooMany, "more than " + std::to_string(kMaxDesignItems) + " items");
     TXStoredPage stored;
     if (!ReadComponentText(plain, stored, errorLine)) return false;
+    const double pageW = stored.Page->Width > 0 ? stored.Page->Width : 1024;
+    const double pageH = stored.Page->Height > 0 ? stored.Page->Height : 768;
+    double covered = 0;
+    for (int i = 0; i < stored.Page->StoredItems.Count(); ++i) {
+        const auto* entry = static_cast<const TXObjectItem*>(stored.Page->StoredItems.Item(i));
+        if (const auto* item = dynamic_cast<const TXDesignItem*>(entry->Obj());
+            item && (covered += PagesCovered(*item, pageW, pageH)) > kMaxDesignPages)
+            return refuse(static_cast<size_t>(i) < lines.top.size() ? lines.top[static_cast<size_t>(i)] : 1,
+                          "items covering more than " + std::to_string(kMaxDesignPages) + " pages");
+    }
     page.LoadFrom(*stored.Page, defaults);
     if (problem) problem->clear();
     return true;

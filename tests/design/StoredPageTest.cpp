@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "DesignTestUtil.h"
 
 namespace vx {
@@ -246,6 +248,31 @@ TEST_F(StoredPageTest, TooManyItemsAreRefusedAtTheirLine) {
     EXPECT_FALSE(LoadDesignText(design(kMaxDesignItems + 5), *page, nullptr, &line));
     EXPECT_EQ(line, 5 + 4 * kMaxDesignItems);  // four lines an item after four of the page
     EXPECT_EQ(page->ItemCount(), before);
+
+    // Items that together cover more pages than any real design: each as large as the page (by its size, by
+    // its anchors, or as a full-page item), each with a text whose brackets do not count as a collection's.
+    auto covering = [](int items, const std::string& lines) {
+        std::string text =
+            "object TXStoredPage\n  Page.Width = 1024\n  Page.Height = 768\n  Page.Items = <\n";
+        for (int i = 0; i < items; ++i)
+            text += "    item\n      ObjClassName = 'TXDShapeItem'\n" + lines +
+                    "      Obj.Text = 'a <b>bold</b> text'\n    end\n";
+        return text + "  >\nend\n";
+    };
+    const std::string shapes[] = {"      Obj.Width = 1024\n      Obj.Height = 768\n",
+                                  "      Obj.Width = 5000\n      Obj.Height = 384\n",  // 2 × 0.5 pages
+                                  "      Obj.AlLTo = 0\n      Obj.AlRTo = 0\n      Obj.AlTTo = 0\n"
+                                  "      Obj.AlBTo = 0\n",
+                                  "      Obj.FullPage = True\n"};
+    for (const std::string& shape : shapes) {
+        SCOPED_TRACE(shape);
+        const int lineCount = 4 + static_cast<int>(std::count(shape.begin(), shape.end(), '\n'));
+        EXPECT_TRUE(LoadDesignText(covering(kMaxDesignPages, shape), *page, nullptr, &line));
+        std::string problem;
+        EXPECT_FALSE(LoadDesignText(covering(kMaxDesignPages + 3, shape), *page, nullptr, &line, &problem));
+        EXPECT_EQ(line, 5 + lineCount * kMaxDesignPages);
+        EXPECT_EQ(problem, "items covering more than 16 pages");
+    }
 }
 
 }  // namespace

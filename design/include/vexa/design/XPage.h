@@ -20,6 +20,9 @@ class TXDDefaultList;
 inline constexpr int32_t kMaxPageDpi = 4800;
 // The most items (and hit areas) a stored design may hold; the built-in ones hold a few dozen at most.
 inline constexpr int kMaxDesignItems = 1000;
+// The most pages a stored design's items may cover together (each counted at its stored size, or the page's
+// across an axis it is stretched over, at most twice the page's on each axis); the built-in ones cover a few.
+inline constexpr int kMaxDesignPages = 16;
 
 enum class TXDocumentUnits : uint8_t {
     muPixels,
@@ -171,8 +174,9 @@ public:
 
 // Reads a design in the textual component form (or any serialised form the readers accept) into a live
 // page; false, with the page left as it was, when the text is no stored page (ErrorLine, when given, then
-// receives the line where reading stopped) or holds more than kMaxDesignItems items (the line of the first
-// item too many); Problem, when given, then says which in words ("unreadable", "more than 1000 items").
+// receives the line where reading stopped) or holds more than kMaxDesignItems items or items covering more
+// than kMaxDesignPages pages (the line of the first item too many); Problem, when given, then says which in
+// words ("unreadable", "more than 1000 items", "items covering more than 16 pages").
 // Sizes, positions and offsets are kept within kMaxDesignExtent as they are read.
 bool LoadDesignText(const std::string& text, TXPageObject& page, const TXDDefaultList* defaults = nullptr,
                     int* errorLine = nullptr, std::string* problem = nullptr);
