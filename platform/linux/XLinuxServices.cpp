@@ -260,21 +260,20 @@ std::string InstanceAddress(const std::string& title) {
     return folder + "vexa-" + SafeName(title) + (session.empty() ? "" : "-" + session) + ".socket";
 }
 
-std::string PrepareSessionBus() {
+void PrepareSessionBus() {
     const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (address && *address) return {};
+    if (address && *address) return;
     // The user's bus, where the session runs one (the bus libraries would find it, or start a new one).
     const std::string folder = UserRuntimeFolder();
     struct stat st {};
     if (!folder.empty() && ::stat((folder + "bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode) &&
         st.st_uid == ::getuid()) {
         ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + folder + "bus").c_str(), 1);
-        return {};
+        return;
     }
     // An address no client can use: the libraries say there is no bus instead of launching one that would
     // outlive this program.
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-    return "this session has no D-Bus session bus: desktops that keep their settings on it cannot be reached";
 }
 
 std::unique_ptr<IXPlatformServices> CreatePlatformServices() {

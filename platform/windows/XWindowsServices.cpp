@@ -220,9 +220,7 @@ std::string InstanceAddress(const std::string& title) {
     return name;
 }
 
-std::string PrepareSessionBus() {
-    return {};
-}
+void PrepareSessionBus() {}
 
 // The iCalendar import and export are not part of the Windows build; the tz database's name of Windows'
 // zone is not needed there.

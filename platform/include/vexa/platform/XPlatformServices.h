@@ -42,8 +42,8 @@ std::string SessionName();
 std::string InstanceAddress(const std::string& title);
 // D-Bus clients of this process (the toolkit's tray, the desktop settings) use the session's bus: the one
 // named in DBUS_SESSION_BUS_ADDRESS, else the user's bus in the runtime folder. A session without a bus
-// gets none: no bus daemon is started for it. Returns a line for the user when there is no bus.
-std::string PrepareSessionBus();
+// gets none: no bus daemon is started for it (the desktops that need one then say so).
+void PrepareSessionBus();
 
 // The system's time zone as the tz database names it ("Europe/Berlin"); "UTC" when it cannot tell.
 std::string SystemTimeZoneName();
