@@ -13,9 +13,9 @@
 
 #include "vexa/core/XComponent.h"
 #include "vexa/design/XDataDefaults.h"
-#include "vexa/desk/XDesktop.h"
 #include "vexa/design/XHitItems.h"
 #include "vexa/design/XPage.h"
+#include "vexa/desk/XDesktop.h"
 
 namespace vx {
 
