@@ -84,6 +84,10 @@ public:
         m_icon->setFlat(true);
         m_icon->setIcon(icon);
         m_icon->setIconSize(QSize(32, 32));
+        // The icon has no caption: screen readers name it as the window.
+        const QString name = title.isEmpty() ? QStringLiteral("Vexa") : title;
+        m_icon->setAccessibleName(name);
+        m_icon->setToolTip(name);
         QObject::connect(m_icon, &QPushButton::clicked, [this] {
             if (m_onClick) m_onClick();
         });

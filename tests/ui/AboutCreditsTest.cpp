@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <tuple>
 
+#include "mock/WidgetsApp.h"
 #include "vexa/lang/XLanguageList.h"
 #include "vexa/lang/XLg.h"
 #include "vexa/packs/XFotoPackFiler.h"
@@ -26,11 +27,7 @@ struct Photo {
 class AboutCreditsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "vexa-tests";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) new QApplication(argc, argv);
+        test::UseWidgets();
         RegisterFotoPackClasses();
         for (const TXEmbeddedFile& f : BuiltInLanguages()) languages.AddLanguageStream(f.Data, f.Size);
         dir = fs::temp_directory_path() /

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <optional>
 
+#include "mock/WidgetsApp.h"
 #include "net/http/ScriptedServer.h"
 #include "vexa/settings/XFotoDeskIni.h"
 #include "vexa/ui/XPartnerSiteTest.h"
@@ -25,11 +26,7 @@ std::optional<bool> Wait(std::optional<bool>& answer, int ms = 20000) {
 class PartnerSiteTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "vexa-tests";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) new QApplication(argc, argv);
+        test::UseWidgets();
         settings.reset(New<TXFotoDeskIni>(nullptr));
     }
     void UseServer(const std::string& address) {

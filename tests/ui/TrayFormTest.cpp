@@ -3,6 +3,7 @@
 // commands.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -15,6 +16,7 @@
 #include <fstream>
 
 #include "mock/ManualLoop.h"
+#include "mock/WidgetsApp.h"
 #include "vexa/core/XAppWizard.h"
 #include "vexa/core/XClock.h"
 #include "vexa/lang/XLanguageList.h"
@@ -37,13 +39,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void UseWidgets() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "vexa-tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QApplication(argc, argv);
-}
+using test::UseWidgets;
 
 struct FakeDesk : IXTrayDesk {
     explicit FakeDesk(std::vector<std::string>& log, bool features = true) : log(log), features(features) {}
@@ -659,6 +655,9 @@ TEST_F(TrayFormTest, TheIconMovesWhileTheNetworkIsActive) {
     // Without a tray (as here, off screen) the small window stands in, with the same menu.
     ASSERT_NE(form->Tray().Window(), nullptr);
     EXPECT_TRUE(form->Tray().Window()->isVisible());
+    // Every control there has a name a screen reader can say.
+    for (QAbstractButton* b : form->Tray().Window()->findChildren<QAbstractButton*>())
+        EXPECT_FALSE(b->accessibleName().isEmpty() && b->text().isEmpty()) << b->objectName().toStdString();
 }
 
 }  // namespace
