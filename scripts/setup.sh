@@ -14,7 +14,8 @@ packages=(
   xvfb xauth qt6-qpa-plugins openbox trayer xdotool x11-utils desktop-file-utils
   libx11-dev x11-xserver-utils
   libical-dev
-  libcpp-httplib-dev libsecret-1-dev curl gnome-keyring
+  libcpp-httplib-dev libsecret-1-dev curl gnome-keyring nginx libnginx-mod-http-js wrk
+  lintian fakeroot python3
   dbus dbus-daemon dconf-gsettings-backend dconf-service libglib2.0-bin gsettings-desktop-schemas xfconf libxfconf-0-3 nodejs
   g++-mingw-w64-i686 libz-mingw-w64-dev
   wine wine64 wine32:i386

@@ -530,6 +530,16 @@ bool TXContentFolder::Answer(const std::string& script, const std::map<std::stri
     return true;
 }
 
+std::vector<TXPublishedFile> TXContentFolder::PublishedPacks() {
+    const fs::path root = RealRoot(m_folder);
+    return root.empty() ? std::vector<TXPublishedFile>() : Packs(root, root / "packs");
+}
+
+std::vector<TXPublishedEdition> TXContentFolder::PublishedEditions() {
+    const fs::path root = RealRoot(m_folder);
+    return root.empty() ? std::vector<TXPublishedEdition>() : Editions(root);
+}
+
 std::string TXContentFolder::FileFor(const std::string& path) {
     const fs::path root = RealRoot(m_folder);
     if (root.empty()) return {};

@@ -66,6 +66,10 @@ public:
     bool Answer(const std::string& script, const std::map<std::string, std::string>& params,
                 const std::string& base, TXContentAnswer& answer);
 
+    // What the folder publishes now: the packs of the main catalogue, by name, and the editions with theirs.
+    std::vector<TXPublishedFile> PublishedPacks();
+    std::vector<TXPublishedEdition> PublishedEditions();
+
     // The published pack behind a download path ("/packs/NAME.wfp", "/editions/EDITION/NAME.wfp"), looked up
     // among the files that are there (never a path made of the request): where it really lies, or empty.
     std::string FileFor(const std::string& path);

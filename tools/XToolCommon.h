@@ -66,6 +66,7 @@ int LanguageCommand(const Args& args);
 int RenderCommand(const Args& args);
 int LayoutsCommand(const Args& args);
 int ServeCommand(const Args& args);
+int PublishCommand(const Args& args);
 int NetCommand(const Args& args);
 
 }  // namespace vx::tool

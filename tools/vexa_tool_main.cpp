@@ -80,6 +80,10 @@ void PrintHelp() {
         "                                             and the server list (default 127.0.0.1:8080; port 0\n"
         "                                             picks a free one; the first line printed names it)\n"
         "  serve --demo-content DIR                   writes a small content folder from the demo pack\n"
+        "  publish DIR OUT [--base-url URL] [--port N]\n"
+        "                                             writes the folder as a static tree for a web server:\n"
+        "                                             the packs, every answer, and an nginx site\n"
+        "                                             (OUT/nginx-vexa.conf) for the address URL\n"
         "  net toc --server ADDRESS... --data DIR [--screen WxH] [--lg ID] [--version V] [--check URL]\n"
         "                                             the catalogue, fitted to the program and screen,\n"
         "                                             as JSON (--server repeats: the servers in order)\n"
@@ -119,6 +123,7 @@ int main(int argc, char** argv) {
         if (command == "render") return vx::tool::RenderCommand(args);
         if (command == "layouts") return vx::tool::LayoutsCommand(args);
         if (command == "serve") return vx::tool::ServeCommand(args);
+        if (command == "publish") return vx::tool::PublishCommand(args);
         if (command == "net") return vx::tool::NetCommand(args);
         return vx::tool::Usage("unknown command '" + command + "'");
     } catch (const std::filesystem::filesystem_error& e) {
