@@ -37,3 +37,7 @@ ctest --test-dir build/win32 --output-on-failure -j "$jobs"
 echo "== fuzz targets, briefly, under sanitizers =="
 wineserver -k >/dev/null 2>&1 || true
 bash scripts/fuzz.sh "${VEXA_FUZZ_SECONDS:-20}"
+
+echo "== Debian package =="
+# Built from the release tree, installed with apt-get, run by an ordinary user and removed again.
+bash scripts/test-package.sh
