@@ -4,7 +4,8 @@
 #   -DTOOL=vexa-tool -DPHOTOS=/usr/share/backgrounds/mate/nature -DCOPYRIGHT=.../copyright -DOUT=.../Nature.wfp
 file(GLOB photos "${PHOTOS}/*.jpg")
 list(SORT photos)
-set(args pack create "${OUT}" --title "Nature" --id "vexa-demo" --date 2026-01-01)
+# Every photo brings calendar colours computed from it, so the default wallpaper's colours belong to its photo.
+set(args pack create "${OUT}" --title "Nature" --id "vexa-demo" --date 2026-01-01 --colors)
 
 # A holder line of a Copyright field ("2008, Name <mail>", "2011-2014 Name", "Name") as the name alone.
 function(holder_name line out)

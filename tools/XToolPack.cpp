@@ -83,6 +83,7 @@ int Create(const Args& args) {
     std::string out, title, id, publisher, author, license;
     TXDateTime date = Today();
     int generated = 0;
+    bool colors = false;
     struct Source {
         std::string file, author, license;  // no file: a generated picture
     };
@@ -114,6 +115,8 @@ int Create(const Args& args) {
                 license = v;
             else if (!ParseDateTime(v, date))
                 return Usage("--date must look like 2026-12-25");
+        } else if (a == "--colors") {
+            colors = true;
         } else if (a.rfind("--", 0) == 0) {
             return Usage("unknown option '" + a + "'");
         } else if (out.empty()) {
@@ -161,6 +164,8 @@ int Create(const Args& args) {
         std::string name = base;
         for (int n = 2; !names.insert(name).second; ++n) name = base + "-" + std::to_string(n);
         foto->SetName(name);
+        // From the thumbnail: the same colours as from the whole picture, at a fraction of the work.
+        if (colors) SetPhotoColors(*foto, thumbnail);
         if (!source.author.empty() || !source.license.empty()) {
             foto->UseInfo = true;
             TXFotoInfoObject* info = foto->CreateInfo();

@@ -1,9 +1,8 @@
 #include "vexa/desk/XWallpaper.h"
 
-#include <cmath>
-
 #include "vexa/calendar/XVActiveCalendar.h"
 #include "vexa/core/XTime.h"
+#include "vexa/media/XPhotoColors.h"
 #include "vexa/packs/XFotoPack.h"
 #include "vexa/settings/XFotoDeskIni.h"
 
@@ -54,27 +53,24 @@ void ComposeWallpaperPage(TXPageObject& page, const TXPageObject& layout, const 
     FitCalendarBackings(page);
 }
 
-namespace {
-
-// Relative luminance (0 black .. 1 white) of a colour reference with red in the low byte.
-double Luminance(TXColor color) {
-    auto channel = [color](int shift) {
-        const double c = ((color >> shift) & 0xFF) / 255.0;
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(0) + 0.7152 * channel(8) + 0.0722 * channel(16);
-}
-
-}  // namespace
-
 void FitCalendarBackings(TXPageObject& page) {
-    TXColor day = clNone;
+    TXColor day = clNone, calendarBg = clNone;
     for (int i = 0; i < page.ItemCount() && day == clNone; ++i)
         if (auto* grid = dynamic_cast<const TXDWeekMonthItem*>(page.Item(i)))
-            if (IsRgbColor(grid->CalendarColors->DayColor)) day = grid->CalendarColors->DayColor;
+            if (IsRgbColor(grid->CalendarColors->DayColor)) {
+                day = grid->CalendarColors->DayColor;
+                calendarBg = grid->CalendarColors->BgColor;
+            }
     if (day == clNone) return;
     // Light text is read best on black; the threshold is where both give the same contrast ratio.
-    const TXColor panel = Luminance(day) > 0.18 ? 0x000000 : 0xFFFFFF;
+    const bool lightText = RelativeLuminance(day) > 0.18;
+    TXColor panel = lightText ? 0x000000 : 0xFFFFFF;
+    // A calendar background that is itself a panel (near black behind light text, near white behind dark
+    // text, as a photo's own colours give it: tinted by the photo) is the panel: it stays about as dark or
+    // light as black or white over any photo.
+    if (IsRgbColor(calendarBg) && ContrastRatio(day, calendarBg) >= kPaletteMinContrast &&
+        (lightText ? RelativeLuminance(calendarBg) <= 0.02 : RelativeLuminance(calendarBg) >= 0.8))
+        panel = calendarBg;
     for (int i = 0; i < page.ItemCount(); ++i) {
         TXDesignItem* item = page.Item(i);
         if (auto* shape = dynamic_cast<TXDShapeItem*>(item); shape && item->Name().starts_with("Backing"))

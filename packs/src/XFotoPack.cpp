@@ -289,6 +289,17 @@ bool LoadFotoFromPicture(const std::string& bytes, TXFotoItem& foto, TXBitmap& t
     return true;
 }
 
+void CalendarColorsFromPalette(const TXPhotoPalette& palette, TXCalendarColors& colors) {
+    colors.Set({palette.Panel, palette.WeekendBand, palette.WeekendBand, palette.HolidayBand, palette.Text,
+                palette.WeekendText, palette.WeekendText, palette.Accent, palette.Accent, palette.Shadow,
+                palette.Grid});
+}
+
+void SetPhotoColors(TXFotoItem& foto, const TXBitmap& picture) {
+    TXFotoDisplayObject* display = foto.Display() ? foto.Display() : foto.CreateDisplay();
+    CalendarColorsFromPalette(PhotoPalette(picture), *display->Colors);
+}
+
 void RegisterFotoPackClasses() {
     RegisterStreamFilerClasses();
     RegisterDesignDefaultClasses();

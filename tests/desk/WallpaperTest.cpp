@@ -2,6 +2,7 @@
 
 #include "design/DesignTestUtil.h"
 #include "vexa/desk/XWallpaper.h"
+#include "vexa/media/XPhotoColors.h"
 #include "vexa/packs/XFotoPack.h"
 #include "vexa/settings/XFotoDeskIni.h"
 
@@ -73,7 +74,9 @@ TEST_F(WallpaperTest, TheUsersChoicesWin) {
 }
 
 // A panel behind the calendar stays behind readable text whatever the colours: black behind light day
-// numbers, white behind dark ones; the month caption takes the day colour. Shapes of other names keep theirs.
+// numbers, white behind dark ones, unless the calendar's background is such a panel itself (near black behind
+// light text, near white behind dark text, 4.5 : 1 or more); the month caption takes the day colour. Shapes
+// of other names keep theirs.
 TEST_F(WallpaperTest, BackingPanelsFollowTheDayColour) {
     auto* panel = layout->AddItem<TXDShapeItem>();
     panel->SetNameText("BackingNotes");
@@ -85,11 +88,26 @@ TEST_F(WallpaperTest, BackingPanelsFollowTheDayColour) {
     caption->SetNameText("Caption");
     caption->TextColor = 0x0000FF;
     struct Case {
-        TXColor day, panel;
-    } cases[] = {{0xE0E0E0, 0x000000}, {0xFFFFFF, 0x000000}, {0x00FFFF, 0x000000},
-                 {0x333333, 0xFFFFFF}, {0x000080, 0xFFFFFF}, {0x202020, 0xFFFFFF}};
+        TXColor background, day, panel;
+    } cases[] = {
+        // A background that is no panel: black or white.
+        {0x808080, 0xE0E0E0, 0x000000},
+        {0x808080, 0xFFFFFF, 0x000000},
+        {0x808080, 0x00FFFF, 0x000000},
+        {0x808080, 0x333333, 0xFFFFFF},
+        {0x808080, 0x000080, 0xFFFFFF},
+        {0x808080, 0x202020, 0xFFFFFF},
+        {0x333333, 0xE0E0E0, 0x000000},  // the user's default dark grey is too light for a panel
+        {0xD0D0D0, 0x202020, 0xFFFFFF},  // too dark for a light panel
+        {0x20140E, 0x333333, 0xFFFFFF},  // dark behind dark text
+        // Tinted panels, as a photo's colours bring them.
+        {0x20140E, 0xF0EEEA, 0x20140E},
+        {0x0E1420, 0xE0E0E0, 0x0E1420},
+        {0xEEF2F6, 0x302418, 0xEEF2F6},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.day);
+        SCOPED_TRACE(::testing::Message() << std::hex << c.background << " " << c.day);
+        pack.Display.Colors->BgColor = c.background;
         pack.Display.Colors->DayColor = c.day;
         auto page = MakeOwned<TXPageObject>();
         ComposeWallpaperPage(*page, *layout, in, photoDefaults);
@@ -102,6 +120,34 @@ TEST_F(WallpaperTest, BackingPanelsFollowTheDayColour) {
     bare->AddItem<TXDShapeItem>()->SetNameText("Backing");
     FitCalendarBackings(*bare);
     EXPECT_EQ(dynamic_cast<TXDShapeItem*>(bare->FindItem("Backing"))->BgColor, 0);
+}
+
+// A photo with colours computed from it: the wallpaper's calendar takes them, and its panel is the photo's
+// tinted panel, not black. The user's own colours are left as the settings define them.
+TEST_F(WallpaperTest, APhotosComputedColoursReachTheCalendarAndItsPanel) {
+    auto* backing = layout->AddItem<TXDShapeItem>();
+    backing->SetNameText("Backing");
+    backing->BgColor = 0;
+    TXBitmap photo(60, 40);
+    for (int y = 0; y < photo.Height(); ++y)
+        for (int x = 0; x < photo.Width(); ++x) photo.SetPixel(x, y, x < 40 ? 0xFF1E3C5A : 0xFFD07020);
+    pack.Display.Colors->Set({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+    SetPhotoColors(pack.Foto(), photo);
+    const TXPhotoPalette palette = PhotoPalette(photo);
+    auto design = MakeOwned<TXFotoDesignIniObject>();
+    in.Design = design.get();
+    auto page = MakeOwned<TXPageObject>();
+    ComposeWallpaperPage(*page, *layout, in, photoDefaults);
+    const TXCalendarColors& c = *dynamic_cast<TXDMonthItem*>(page->FindItem("Grid"))->CalendarColors;
+    EXPECT_EQ(c.BgColor, palette.Panel);
+    EXPECT_EQ(c.DayColor, palette.Text);
+    EXPECT_EQ(c.SundayColor, palette.WeekendText);
+    EXPECT_EQ(c.HolidayColor, palette.Accent);
+    EXPECT_EQ(c.TodayColor, palette.Accent);
+    EXPECT_EQ(dynamic_cast<TXDShapeItem*>(page->FindItem("Backing"))->BgColor, palette.Panel);
+    EXPECT_NE(palette.Panel, 0x000000);
+    EXPECT_EQ(design->MonthColors->CalendarColors->SundayBgColor, 0x0020C2);
+    EXPECT_EQ(design->MonthColors->CalendarColors->TodayColor, 0x00FFFF);
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 
 #include "ToolRun.h"
 #include "vexa/media/XBitmap.h"
+#include "vexa/media/XPhotoColors.h"
+#include "vexa/packs/XFotoPack.h"
+#include "vexa/packs/XFotoPackFiler.h"
 
 namespace fs = std::filesystem;
 
@@ -180,6 +183,72 @@ TEST(ToolRenderTest, ImageFilesShowInTheirColoursAndUpright) {
             EXPECT_LE(ChannelDistance(picture.Pixel(p.x, p.y), p.color), 40)
                 << p.x << "," << p.y << ": " << std::hex << picture.Pixel(p.x, p.y);
     }
+}
+
+// A pack made with --colors carries calendar colours computed from each photo, readable against each of its
+// backgrounds; a wallpaper over such a photo is drawn in them (the day numbers in its text colour, today in
+// its accent), one over the same photo in a pack without them is not.
+TEST(ToolRenderTest, APacksPhotoColoursColourItsWallpaper) {
+    RegisterFotoPackClasses();
+    const fs::path dir = TestDir();
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data" / "Pictures");
+    // Dark teal water with an orange buoy.
+    TXBitmap sea(320, 200, 24);
+    for (int y = 0; y < sea.Height(); ++y)
+        for (int x = 0; x < sea.Width(); ++x)
+            sea.SetPixel(x, y, (x - 160) * (x - 160) + (y - 60) * (y - 60) < 900 ? 0xFFF07818 : 0xFF185A64);
+    std::string jpeg;
+    ASSERT_TRUE(EncodeImage(kJpegClass, sea, jpeg));
+    std::ofstream(dir / "sea.jpg", std::ios::binary) << jpeg;
+    const fs::path own = dir / "data" / "Pictures" / "own.wfp",
+                   plain = dir / "data" / "Pictures" / "plain.wfp";
+    ASSERT_EQ(
+        Tool("pack create " + own.string() + " --title Own --colors " + (dir / "sea.jpg").string()).status,
+        0);
+    ASSERT_EQ(Tool("pack create " + plain.string() + " --title Plain " + (dir / "sea.jpg").string()).status,
+              0);
+
+    TXFotoPack pack;
+    ASSERT_TRUE(LoadObjectFromFile(pack, FilerOf<TXFotoPackFiler>(), 0, own.string()));
+    ASSERT_EQ(pack.Fotos.Count(), 1);
+    ASSERT_NE(pack.Fotos.Foto(0)->Display(), nullptr);
+    const TXCalendarColors& colors = *pack.Fotos.Foto(0)->Display()->Colors;
+    ASSERT_FALSE(colors.AnyNone());
+    for (TXColor text :
+         {colors.DayColor, colors.SaturdayColor, colors.SundayColor, colors.HolidayColor, colors.TodayColor})
+        for (TXColor back :
+             {colors.BgColor, colors.SaturdayBgColor, colors.SundayBgColor, colors.HolidayBgColor})
+            EXPECT_GE(ContrastRatio(text, back), 4.5) << std::hex << text << " on " << back;
+    TXFotoPack without;
+    ASSERT_TRUE(LoadObjectFromFile(without, FilerOf<TXFotoPackFiler>(), 0, plain.string()));
+    const TXFotoDisplayObject* none = without.Fotos.Foto(0)->Display();
+    EXPECT_TRUE(!none || none->Colors->AnyNone());
+
+    // Pixels of exactly one colour reference (red in the low byte).
+    auto count = [](const TXBitmap& picture, TXColor color) {
+        const uint32_t rgb = ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
+        int n = 0;
+        for (int y = 0; y < picture.Height(); ++y)
+            for (int x = 0; x < picture.Width(); ++x) n += (picture.Pixel(x, y) & 0xFFFFFF) == rgb;
+        return n;
+    };
+    int text[2] = {}, accent[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        const fs::path out = dir / (k == 0 ? "own.png" : "plain.png");
+        ToolRun r =
+            Tool("render --size 1280x720 --layout 1_s --date 2026-12-13 --data " + (dir / "data").string() +
+                 " --photo " + (k == 0 ? "Own" : "Plain") + "!sea --out " + out.string());
+        ASSERT_EQ(r.status, 0) << r.err;
+        TXBitmap picture;
+        ASSERT_TRUE(DecodeImage(kPngClass, ReadAll(out), picture));
+        text[k] = count(picture, colors.DayColor);
+        accent[k] = count(picture, colors.TodayColor);
+    }
+    EXPECT_GT(text[0], 50);
+    EXPECT_GT(accent[0], 20);
+    EXPECT_LT(text[1], text[0] / 10);
+    EXPECT_LT(accent[1], accent[0] / 10);
 }
 
 TEST(ToolRenderTest, RefusesBadInputInOneLine) {

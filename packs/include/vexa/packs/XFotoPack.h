@@ -8,6 +8,7 @@
 
 #include "vexa/core/XCollections.h"
 #include "vexa/core/XTime.h"
+#include "vexa/media/XPhotoColors.h"
 #include "vexa/settings/XDesignDefaults.h"
 #include "vexa/storage/XStreamFiler.h"
 #include "vexa/storage/XStreamObjects.h"
@@ -263,6 +264,14 @@ inline constexpr int kFotoThnQuality = 85;
 // averaging (returned decoded in Thumbnail too). False with the reason in Why, in words for a message, for
 // other, damaged or truncated data.
 bool LoadFotoFromPicture(const std::string& bytes, TXFotoItem& foto, TXBitmap& thumbnail, std::string& why);
+
+// The eleven calendar colours of a photo's palette: the panel as the background, the weekend band behind
+// weekends and the header rows (the caption row included), the text on weekdays, its calmer tone on
+// weekends, the accent for holidays and today.
+void CalendarColorsFromPalette(const TXPhotoPalette& palette, TXCalendarColors& colors);
+// Gives the photo calendar colours of its own, computed from Picture (its thumbnail will do): the photo's
+// display object is made when missing and its colours set.
+void SetPhotoColors(TXFotoItem& foto, const TXBitmap& picture);
 
 void RegisterFotoPackClasses();
 
