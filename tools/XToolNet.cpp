@@ -266,8 +266,17 @@ int Download(const Args& args) {
     if (session.Failed()) return kExitFailure;
     TXTocCollection& toc = flows.Catalogue();
     std::vector<std::string> names = o.names;
+    // Every entry that offers a download; groups and plain links have none.
     if (o.all)
-        for (int i = 0; i < toc.Count(); ++i) names.push_back(toc.Item(i)->GetName());
+        for (int i = 0; i < toc.Count(); ++i) {
+            const TXTocItem& item = *toc.Item(i);
+            for (int a = 0; a < item.Actions.Count(); ++a)
+                if (item.Actions.Item(a)->Hit() == xhtDownload ||
+                    item.Actions.Item(a)->Hit() == xhtCgiDownload) {
+                    names.push_back(item.GetName());
+                    break;
+                }
+        }
     TXJson out = TXJson::array();
     for (const std::string& name : names) {
         const TXTocItem* item = nullptr;
@@ -276,7 +285,7 @@ int Download(const Args& args) {
         if (!item) {
             const std::string refused = RefusedOf(flows, name);
             Fail(name, refused.empty() ? "not in the catalogue" : "refused: " + refused,
-                 refused.empty() ? errFileNotFound : errNetUnsafe);
+                 refused.empty() ? static_cast<int>(errFileNotFound) : static_cast<int>(errNetUnsafe));
             session.Fail();
             continue;
         }

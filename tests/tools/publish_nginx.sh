@@ -102,7 +102,7 @@ done
 # The client's own flows against nginx.
 "$tool" net toc --server "$base" --data data >toc.json || fail "net toc"
 grep -q "\"url\": \"$base/packs/$pack\"" toc.json || fail "the catalogue does not offer the pack at nginx's address"
-"$tool" net download --server "$base" --data data "$name" >/dev/null 2>&1 || fail "net download"
+"$tool" net download --server "$base" --data data --all >download.json 2>&1 || fail "net download --all: $(cat download.json)"
 cmp -s "data/Pictures/$pack" "content/packs/$pack" || fail "the downloaded pack differs"
 "$tool" net editions --server "$base" --data data --subscribe second >editions.json || fail "net editions"
 grep -q '"second"' editions.json && [ -f data/Editions/second.toc ] || fail "the editions catalogue"

@@ -200,7 +200,8 @@ bool TXNetContentFlows::Editions() {
                    const bool saved = SaveTocFolder(*toc, EditionsFolder());
                    Save();
                    if (OnEditionsStored) OnEditionsStored(*toc);
-                   Finish("editions", saved ? errNone : errNetWrite,
+                   Finish("editions",
+                          saved ? static_cast<int32_t>(errNone) : static_cast<int32_t>(errNetWrite),
                           NetResultMessage(errNetWrite, EditionsFolder()));
                }) != nullptr;
 }
