@@ -420,9 +420,11 @@ def print_templates():
     print_photo(page, PM, PM, w - 2 * PM, h - 2 * PM)
     out.append(("Image", page))
 
+    # The wallpaper on paper: the photo inside the page margin (few printers print to the edge), the month in
+    # its bottom-right corner at a size that reads at arm's length.
     page, w, h = print_page(True)
-    print_photo(page, 0, 0, w, h)
-    print_grid(page, w - PM - 9000, h - PM - 6400, 9000, 6400, False)
+    print_photo(page, PM, PM, w - 2 * PM, h - 2 * PM)
+    print_grid(page, w - 2 * PM - 11400, h - 2 * PM - 8100, 11400, 8100, False)
     out.append(("Desktop", page))
 
     for white, name in ((False, "Image top - 1 month - portrait"), (True, "Image top - 1 month portrait - white")):
@@ -459,7 +461,7 @@ def print_templates():
     for white, name in ((False, "1 month - landscape"), (True, "1 month - lanscape - white")):
         page, w, h = print_page(True)
         if not white:
-            print_photo(page, 0, 0, w, h)
+            print_photo(page, PM, PM, w - 2 * PM, h - 2 * PM)
         print_grid(page, PM + 1500, PM + 800, w - 2 * PM - 3000, h - 2 * PM - 1600, white)
         out.append((name, page))
     return out

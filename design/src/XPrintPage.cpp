@@ -33,6 +33,8 @@ void ComposePrintPage(TXPageObject& page, const TXPageObject& templ, const TXPri
     page.ApplyDefault(*print.prnMonthStyle);
     page.ApplyDefault(*print.prnMonthAlpha);
     page.ApplyDefault(*print.prnMonthFontStyle);
+    for (int i = 0; i < page.ItemCount(); ++i)
+        if (auto* calendar = dynamic_cast<TXDWeekMonthItem*>(page.Item(i))) calendar->SetIntValue(150, 0);
 }
 
 }  // namespace vx

@@ -420,12 +420,15 @@ void TXFotoPrintDesignIniObject::DescribeProperties(TXPropertyList& p) {
 void TXFotoPrintDesignIniObject::SetDefaults() {
     TXPersistent::SetDefaults();
     Validate();
-    prnMonthColors->CalendarColors->Set({0x7BA578, 0x2982FF, 0x0027C2, 0x0000FF, 0xE3E3E3, 0xFFFFFF, 0x1AC1E6,
-                                         0xFFFFFF, 0x00FFFF, 0x00003C, 0x343C39});
+    // Ink on paper: dark text on light, every text colour at least 4.5 : 1 against every background (a pale
+    // sage panel, a deeper sage for the weekday row and Saturdays, pale terracotta for the caption row and
+    // Sundays, a deeper one for holidays; near-black figures, sage and terracotta weekends, a blue today).
+    prnMonthColors->CalendarColors->Set({0xEAF3EE, 0xD6E8DC, 0xDAE4F7, 0xC8D4F2, 0x242B22, 0x3A5D2F, 0x1E2DA3,
+                                         0x16248E, 0xA05F1F, 0xEAF3EE, 0xB0C7B5});
     prnMonthStyle->Font->Name = MonthFont();
     prnMonthStyle->BorderStyle = bsBlendRaised;
     prnMonthStyle->BorderWidth = 4;
-    prnMonthStyle->DayShadow = 1;
+    prnMonthStyle->DayShadow = 0;  // shadows print muddy
     prnMonthStyle->DaySpace = 0;
     prnMonthFontStyle->Font->Assign(prnMonthStyle->Font.get());
     prnMonthAlpha->Alpha = 255;

@@ -15,6 +15,8 @@
 #include "vexa/design/XRenderers.h"
 #include "vexa/desk/XWallpaper.h"
 #include "vexa/media/XBitmap.h"
+#include "vexa/media/XPhotoColors.h"
+#include "vexa/packs/XFotoPack.h"
 #include "vexa/platform/XQtGui.h"
 #include "vexa/resources/XBuiltInLayouts.h"
 #include "vexa/resources/XBuiltInTemplates.h"
@@ -196,6 +198,71 @@ TEST_F(BuiltInDesigns, PrintTemplatesPrintOnA4AtTheirResolution) {
             EXPECT_TRUE(Inside(page->Item(i)->GetBoundsRect(), {0, 0, paper.Width(), paper.Height()}))
                 << page->Item(i)->Name();
     }
+}
+
+// With the default print settings every template prints legibly on paper: each text colour of each calendar
+// is at least 4.5 : 1 against each background it may be drawn on (its panel, or the paper under a clear
+// calendar; the weekday, caption, weekend and holiday bands), nothing is drawn as a glyph shadow, and every
+// item keeps a margin of at least 10 mm. A photo pack with colours of its own (a wallpaper's dark panel) does
+// not change that: paper keeps the print colours.
+TEST_F(BuiltInDesigns, PrintTemplatesPrintLegiblyWithoutShadowsInsideAMargin) {
+    TXBitmap dusk(96, 64);
+    for (int y = 0; y < dusk.Height(); ++y)
+        for (int x = 0; x < dusk.Width(); ++x) dusk.SetPixel(x, y, y < 40 ? 0xFF203048 : 0xFF402818);
+    TXFotoPack pack;
+    ASSERT_TRUE(pack.Foto().Data().LoadFromBitmap(dusk, kJpegClass, 90));
+    SetPhotoColors(pack.Foto(), dusk);
+    ASSERT_FALSE(pack.Foto().Display()->Colors->AnyNone());
+    const TXFotoPack* photos[] = {nullptr, &pack};
+    for (const TXFotoPack* photo : photos)
+        for (const TXEmbeddedFile& f : BuiltInPrintTemplates()) {
+            const std::string name = DesignName(f);
+            SCOPED_TRACE(name + (photo ? " with a photo of its own colours" : ""));
+            auto templ = Load(BuiltInPrintTemplate(name));
+            TXPrintInput in;
+            in.Month = 12;
+            in.Year = 2026;
+            in.Pack = photo;
+            auto page = MakeOwned<TXPageObject>();
+            TXDDefaultList photoDefaults;
+            ComposePrintPage(*page, *templ, in, photoDefaults);
+            const TXColor paper = page->BackgroundItem()->BgColor;
+            ASSERT_TRUE(IsRgbColor(paper));
+            for (int i = 1; i < page->ItemCount(); ++i) {
+                TXDesignItem* item = page->Item(i);
+                SCOPED_TRACE(item->Name());
+                EXPECT_GE(item->Left, 1000);
+                EXPECT_GE(item->Top, 1000);
+                EXPECT_LE(item->Left + item->Width, page->Width - 1000);
+                EXPECT_LE(item->Top + item->Height, page->Height - 1000);
+                auto* grid = dynamic_cast<TXDMonthItem*>(item);
+                if (!grid) continue;
+                EXPECT_EQ(grid->DayShadow, 0);
+                TXCalendarColors& c = *grid->CalendarColors;
+                const bool clear = grid->MonthType == mtClearBox || grid->MonthType == mtClearHorzLine ||
+                                   grid->MonthType == mtClearVertLine;
+                // A translucent panel would show the photo through: paper gets opaque ones.
+                EXPECT_TRUE(clear || !grid->UseBgAlpha || grid->BgAlpha == 255);
+                std::vector<TXColor> texts = {c.DayColor, c.SaturdayColor, c.SundayColor, c.HolidayColor};
+                if (!grid->SkipToday) texts.push_back(c.TodayColor);
+                for (TXColor text : texts)
+                    for (TXColor back :
+                         {clear ? paper : c.BgColor, c.SaturdayBgColor, c.SundayBgColor, c.HolidayBgColor})
+                        EXPECT_GE(ContrastRatio(text, back), 4.5) << std::hex << text << " on " << back;
+                // Any shadow would be drawn in this green.
+                c.DayShadowColor = 0x00FF00;
+            }
+            TXBitmap sheet;
+            ASSERT_TRUE(RenderPrint(*page, sheet, 100, templ->DPI));
+            int green = 0;
+            for (int y = 0; y < sheet.Height(); ++y)
+                for (int x = 0; x < sheet.Width(); ++x) {
+                    const uint32_t p = sheet.Pixel(x, y);
+                    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                    green += g - std::max(r, b) > 60;
+                }
+            EXPECT_EQ(green, 0) << "shadow pixels";
+        }
 }
 
 TEST_F(BuiltInDesigns, TheSlidePageHasTheBackgroundAndSixPlaces) {

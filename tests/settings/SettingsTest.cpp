@@ -63,7 +63,7 @@ TEST_F(SettingsTest, ANewSettingsTreeStartsWithTheShippedDefaults) {
     EXPECT_EQ(m->FotoPack->Frequency, wfDaily);
     EXPECT_EQ(m->FotoPack->Interval, 1u);
     EXPECT_EQ(ini->PrintDesign->prnMonthStyle->BorderStyle, bsBlendRaised);
-    EXPECT_EQ(ini->PrintDesign->prnMonthColors->CalendarColors->BgColor, 0x7BA578);
+    EXPECT_EQ(ini->PrintDesign->prnMonthColors->CalendarColors->BgColor, 0xEAF3EE);
     EXPECT_EQ(ini->CalendarFormat->LongMonthNames[11], "December");
     EXPECT_EQ(ini->CalendarFormat->ClassType().Properties().Count(), 62);
 }

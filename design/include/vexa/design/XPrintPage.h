@@ -17,7 +17,9 @@ struct TXPrintInput {
     TXVActiveCalendarEngine* Calendar = nullptr;
     const TXFotoPack* Pack = nullptr;                   // with the photo to print as its current photo
     const TXFotoPrintDesignIniObject* Print = nullptr;  // the print styles; none: the defaults
-    bool UseDefaultColors = true;                       // the pack's colours rather than the print colours
+    // The photo pack's colours rather than the print colours. A pack's colours are made for a wallpaper (a
+    // photo's own are often a dark panel), so paper gets the print colours unless the user asks for them.
+    bool UseDefaultColors = false;
     uint32_t LgID = 9;
 };
 
@@ -25,8 +27,8 @@ struct TXPrintInput {
 // of the month, "Format" and "VCalendar", builds the photo defaults into PhotoDefaults and applies them (the
 // photo covers its box: a print box rarely has the photo's proportions, and stretching would distort it),
 // gives the caption "MonthText" a contrast of 150, then the print colours unless the default colours are
-// used, and the print month style, opacity and font. The page is then ready for the print renderer at its
-// DPI.
+// used, and the print month style, opacity and font. Calendar items print without glyph shadows (they print
+// muddy), whatever the style says. The page is then ready for the print renderer at its DPI.
 void ComposePrintPage(TXPageObject& page, const TXPageObject& templ, const TXPrintInput& input,
                       TXDDefaultList& photoDefaults);
 
