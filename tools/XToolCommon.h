@@ -68,5 +68,6 @@ int LayoutsCommand(const Args& args);
 int ServeCommand(const Args& args);
 int PublishCommand(const Args& args);
 int NetCommand(const Args& args);
+int RtfCommand(const Args& args);
 
 }  // namespace vx::tool

@@ -34,6 +34,10 @@ void PrintHelp() {
         "                                             makes every item one kind, moving stored ones of\n"
         "                                             the same UID from the other tab\n"
         "  calendar --data DIR export OUT.ics [--holidays] [--events]   writes them to an iCalendar file\n"
+        "  rtf to-html IN.rtf OUT.html                rich text (or plain 8-bit text) of a note as HTML,\n"
+        "                                             its pictures written into the page\n"
+        "  rtf from-html IN.html OUT.rtf              HTML as the rich text the editors save (pictures from\n"
+        "                                             data: addresses and files beside the page)\n"
         "  pack create OUT.wfp [--title T] [--id ID] [--publisher P] [--date YYYY-MM-DD] [--author A] "
         "[--license L] [--colors] IMAGE...\n"
         "                                             builds a photo pack from JPEG, PNG or BMP pictures;\n"
@@ -128,6 +132,7 @@ int main(int argc, char** argv) {
         if (command == "serve") return vx::tool::ServeCommand(args);
         if (command == "publish") return vx::tool::PublishCommand(args);
         if (command == "net") return vx::tool::NetCommand(args);
+        if (command == "rtf") return vx::tool::RtfCommand(args);
         return vx::tool::Usage("unknown command '" + command + "'");
     } catch (const std::filesystem::filesystem_error& e) {
         // A file or folder the system refused: said as it is, of the path it names.

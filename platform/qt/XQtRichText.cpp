@@ -1,12 +1,15 @@
 #include "vexa/platform/XQtRichText.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "vexa/media/XBitmap.h"
 #include "vexa/platform/XQtGui.h"
@@ -91,6 +94,9 @@ private:
         }
         format.setLeftMargin(left);
         format.setTextIndent(std::max(first, -left));
+        format.setProperty(LeftIndentProperty, para.LeftIndent);
+        format.setProperty(FirstIndentProperty, para.FirstIndent);
+        format.setProperty(MarginsProperty, QStringLiteral("%1 %2").arg(left).arg(format.textIndent()));
         format.setRightMargin(std::max<qreal>(0, Pixels(para.RightIndent)));
         format.setTopMargin(std::max<qreal>(0, Pixels(para.SpaceBefore)));
         format.setBottomMargin(std::max<qreal>(0, Pixels(para.SpaceAfter)));
@@ -108,10 +114,19 @@ private:
         font.setStrikeOut(f.Strike);
         QTextCharFormat format;
         format.setFont(font, QTextCharFormat::FontPropertiesAll);
-        if (HasColor(f.Color))
+        // A run without a font or size of its own shows the default's, and keeps having none.
+        format.setProperty(FontNameProperty, QString::fromStdString(f.FontName));
+        format.setProperty(FontFamilyProperty, font.families().value(0, font.family()));
+        if (f.Charset >= 0) format.setProperty(CharsetProperty, f.Charset);
+        format.setProperty(SizeProperty, f.Size);
+        format.setProperty(PixelSizeProperty, RichTextSizeKey(format));
+        if (!run.Link.empty() && !f.Underline) format.setProperty(LinkUnderlineProperty, true);
+        if (HasColor(f.Color)) {
             format.setForeground(ToQColor(f.Color));
-        else if (!run.Link.empty())
+        } else if (!run.Link.empty()) {
             format.setForeground(m_linkColor);
+            format.setProperty(LinkColorProperty, true);
+        }
         if (HasColor(f.Highlight)) format.setBackground(ToQColor(f.Highlight));
         if (!run.Link.empty()) {
             format.setAnchor(true);
@@ -131,9 +146,11 @@ private:
         const QImage image = DecodePicture(run.Picture);
         if (image.isNull()) return;
         qreal width = Pixels(run.Picture.WidthTwips), height = Pixels(run.Picture.HeightTwips);
+        bool unsized = false;
         if (width <= 0 && height <= 0) {
             width = image.width();
             height = image.height();
+            unsized = true;
         } else if (width <= 0) {
             width = height * image.width() / image.height();
         } else if (height <= 0) {
@@ -145,6 +162,7 @@ private:
         format.setName(name);
         format.setWidth(width);
         format.setHeight(height);
+        if (unsized) format.setProperty(UnsizedPictureProperty, true);
         if (!run.Link.empty()) {
             format.setAnchor(true);
             format.setAnchorHref(QString::fromStdString(run.Link));
@@ -164,6 +182,50 @@ private:
 void BuildTextDocument(const TXRichDocument& rich, QTextDocument& doc, const QFont& font,
                        const QColor& linkColor, int dpi) {
     Builder(doc, font, linkColor, dpi).Build(rich);
+}
+
+std::string RichDocumentToHtml(const TXRichDocument& rich, const QFont& font) {
+    QTextDocument doc;
+    BuildTextDocument(rich, doc, font);
+    // The page names the text's own fonts and sizes in points, not the faces and pixels shown here.
+    QTextCursor all(&doc);
+    all.select(QTextCursor::Document);
+    ChangeCharFormat(all, [](QTextCharFormat& f) {
+        if (!f.stringProperty(FontNameProperty).isEmpty())
+            f.setFontFamilies(QStringList{f.stringProperty(FontNameProperty)});
+        if (f.intProperty(SizeProperty) > 0) {
+            f.clearProperty(QTextFormat::FontPixelSize);
+            f.setFontPointSize(f.intProperty(SizeProperty) / 2.0);
+        }
+    });
+    // The pictures go into the page as data: addresses (collected first: changing a format merges fragments).
+    struct Picture {
+        int Position, Length;
+        QTextImageFormat Format;
+    };
+    std::vector<Picture> pictures;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().isValid() && it.fragment().charFormat().isImageFormat())
+                pictures.push_back({it.fragment().position(), it.fragment().length(),
+                                    it.fragment().charFormat().toImageFormat()});
+    for (Picture& picture : pictures) {
+        const QImage image =
+            doc.resource(QTextDocument::ImageResource, QUrl(picture.Format.name())).value<QImage>();
+        if (image.isNull()) continue;
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        const QString name = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+        doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
+        picture.Format.setName(name);
+        QTextCursor cursor(&doc);
+        cursor.setPosition(picture.Position);
+        cursor.setPosition(picture.Position + picture.Length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(picture.Format);
+    }
+    return doc.toHtml().toStdString();
 }
 
 }  // namespace vx

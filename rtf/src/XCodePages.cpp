@@ -169,4 +169,47 @@ bool IsLeadByte(int codePage, unsigned char byte) {
     }
 }
 
+int CharsetCodePage(int charset) {
+    switch (charset) {
+        case 0:
+            return 1252;
+        case 128:
+            return 932;
+        case 129:
+            return 949;
+        case 134:
+            return 936;
+        case 136:
+            return 950;
+        case 161:
+            return 1253;
+        case 162:
+            return 1254;
+        case 163:
+            return 1258;
+        case 177:
+            return 1255;
+        case 178:
+            return 1256;
+        case 186:
+            return 1257;
+        case 204:
+            return 1251;
+        case 222:
+            return 874;
+        case 238:
+            return 1250;
+        default:
+            return 0;
+    }
+}
+
+unsigned char CodePageByte(int codePage, char32_t cp) {
+    const char16_t* high = CodePageHigh(codePage);
+    if (!high || cp < 0x80 || cp > 0xFFFF || cp == 0xFFFD) return 0;
+    for (int i = 0; i < 128; ++i)
+        if (high[i] == cp) return static_cast<unsigned char>(0x80 + i);
+    return 0;
+}
+
 }  // namespace vx::rtf

@@ -55,6 +55,7 @@ struct State {
 struct FontEntry {
     std::string Name;
     int CodePage = 0;  // 0: the document's
+    int Charset = -1;  // \fcharset, -1 when not given
     bool NameDone = false;
 };
 
@@ -287,34 +288,6 @@ const WordInfo* LookUp(std::string_view name) {
     };
     const auto it = words.find(name);
     return it == words.end() ? nullptr : &it->second;
-}
-
-// The code page of a font's character set (\fcharset), 0 when the set has none of its own.
-int CharsetCodePage(int charset) {
-    switch (charset) {
-        case 0:
-            return 1252;
-        case 161:
-            return 1253;
-        case 162:
-            return 1254;
-        case 163:
-            return 1258;
-        case 177:
-            return 1255;
-        case 178:
-            return 1256;
-        case 186:
-            return 1257;
-        case 204:
-            return 1251;
-        case 222:
-            return 874;
-        case 238:
-            return 1250;
-        default:
-            return 0;
-    }
 }
 
 int HexValue(unsigned char c) {
@@ -986,7 +959,10 @@ private:
                 if (m_font) *m_font = FontEntry{};
                 break;
             case Word::FontCharset:
-                if (m_font && !m_font->CodePage) m_font->CodePage = CharsetCodePage(param);
+                if (m_font) {
+                    m_font->Charset = std::clamp(param, 0, 255);
+                    if (!m_font->CodePage) m_font->CodePage = rtf::CharsetCodePage(param);
+                }
                 break;
             case Word::CodePage:
                 if (m_font) m_font->CodePage = param;
@@ -1080,7 +1056,10 @@ private:
     void ResolveFormat(const CharProps& props, TXRichRun& run) {
         TXRichCharFormat& f = run.Format;
         const auto font = m_fonts.find(props.Font < 0 ? m_defaultFont : props.Font);
-        if (font != m_fonts.end()) f.FontName = font->second.Name;
+        if (font != m_fonts.end()) {
+            f.FontName = font->second.Name;
+            f.Charset = font->second.Charset;
+        }
         while (!f.FontName.empty() && f.FontName.back() == ' ') f.FontName.pop_back();
         f.Size = props.Size;
         f.Bold = props.Bold;

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
 #include <QUrl>
@@ -12,11 +13,13 @@
 
 #include "mock/PixelProbe.h"
 #include "mock/QtCanvasApp.h"
+#include "rtf/RichTextCases.h"
 #include "vexa/core/XStrings.h"
 #include "vexa/design/XCanvas.h"
 #include "vexa/media/XBitmap.h"
 #include "vexa/platform/XQtGui.h"
 #include "vexa/platform/XQtRichText.h"
+#include "vexa/rtf/XRichTextWriter.h"
 
 namespace vx {
 namespace {
@@ -214,6 +217,124 @@ TEST_F(QtRichTextTest, SampleNote) {
         std::string bytes;
         ASSERT_TRUE(EncodeImage(kPngClass, out, bytes));
         std::ofstream(path, std::ios::binary) << bytes;
+    }
+}
+
+// What the editors save: the text read, shown in Qt's text document, taken back from it and written is the
+// text that was read, every listed attribute included (fonts by their own names, not the faces they are
+// shown in; sizes in half-points, not the pixels they became; a link's own underline and colour only).
+TEST(QtRichTextEditing, TextTakenBackFromTheDocumentWritesAsItWasRead) {
+    test::UseQtCanvas();
+    for (const test::RoundTrip& c : test::RoundTrips()) {
+        SCOPED_TRACE(c.name);
+        const TXRichDocument first = ReadRichText(c.rtf);
+        QTextDocument doc;
+        BuildTextDocument(first, doc, QFont(QStringLiteral("Arial")));
+        const TXRichDocument back = ReadTextDocument(doc);
+        test::ExpectSameDocument(first, ReadRichText(WriteRichText(back)));
+    }
+}
+
+// What the user changes in the editor is what is written: a new size in points, a new font, a link's
+// colour of its own, a new bullet list.
+TEST(QtRichTextEditing, ChangesMadeInTheDocumentAreWritten) {
+    test::UseQtCanvas();
+    const TXRichDocument first = ReadRichText(
+        R"({\rtf1{\fonttbl{\f0\fcharset204 Arial;}}\pard\f0\fs20 one {\field{\*\fldinst{HYPERLINK )"
+        R"("https://example.com/"}}{\fldrslt{link}}}\par\pard two\par})");
+    QTextDocument doc;
+    BuildTextDocument(first, doc, QFont(QStringLiteral("Arial")));
+    QTextCursor cursor(&doc);
+    cursor.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor);  // "one "
+    ChangeCharFormat(cursor, [](QTextCharFormat& f) {
+        f.clearProperty(QTextFormat::FontPixelSize);
+        f.setFontPointSize(14);
+    });
+    cursor.setPosition(4);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);  // "link"
+    QTextCharFormat color;
+    color.setForeground(QColor(0, 128, 0));
+    color.setProperty(LinkColorProperty, false);
+    color.setFontFamilies({QStringLiteral("DejaVu Serif")});
+    cursor.mergeCharFormat(color);
+    cursor.movePosition(QTextCursor::NextBlock);
+    cursor.createList(QTextListFormat::ListDisc);
+    const TXRichDocument back = ReadRichText(WriteRichText(ReadTextDocument(doc)));
+    ASSERT_EQ(back.Paragraphs.size(), 2u);
+    const auto& runs = back.Paragraphs[0].Runs;
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].Text, "one ");
+    EXPECT_EQ(runs[0].Format.Size, 28);
+    EXPECT_EQ(runs[0].Format.FontName, "Arial");
+    EXPECT_EQ(runs[0].Format.Charset, 204);
+    EXPECT_EQ(runs[1].Link, "https://example.com/");
+    EXPECT_EQ(runs[1].Format.Color, 0x008000u);
+    EXPECT_EQ(runs[1].Format.FontName, "DejaVu Serif");
+    EXPECT_FALSE(runs[1].Format.Underline);  // the link's own underline is no underline of the text
+    EXPECT_TRUE(back.Paragraphs[1].Bullet);
+    EXPECT_FALSE(back.Paragraphs[0].Bullet);
+}
+
+// HTML in (as "vexa-tool rtf from-html" and a paste take it), rich text out, read back.
+TEST(QtRichTextEditing, HtmlBecomesRichTextWithItsFormatLinksAndPictures) {
+    test::UseQtCanvas();
+    TXBitmap pixels(4, 2, 24);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) pixels.SetPixel(x, y, x < 2 ? 0xFF0000 : 0x00FF00);
+    std::string png;
+    ASSERT_TRUE(EncodeImage(kPngClass, pixels, png));
+    const QString html =
+        QStringLiteral(
+            "<p align=center><b>Bold</b> <i>it</i> <u>un</u> <s>st</s> <span style='color:#ff0000;"
+            "font-family:\"DejaVu Sans\";font-size:15pt'>red</span></p><ul><li>item</li></ul>"
+            "<p><a href='mailto:a@example.com'>mail</a> <img width=8 height=4 src='data:image/png;base64,") +
+        QString::fromLatin1(QByteArray::fromStdString(png).toBase64()) + QStringLiteral("'></p>");
+    const TXRichDocument rich = ReadRichText(WriteRichText(HtmlToRichDocument(html)));
+    ASSERT_EQ(rich.Paragraphs.size(), 3u) << rich.PlainText();
+    EXPECT_EQ(rich.Paragraphs[0].Align, raCenter);
+    const auto& runs = rich.Paragraphs[0].Runs;
+    ASSERT_EQ(runs.size(), 9u);  // the words and the spaces between them
+    EXPECT_TRUE(runs[0].Format.Bold);
+    EXPECT_EQ(runs[0].Text, "Bold");
+    EXPECT_TRUE(runs[2].Format.Italic);
+    EXPECT_TRUE(runs[4].Format.Underline);
+    EXPECT_TRUE(runs[6].Format.Strike);
+    EXPECT_EQ(runs.back().Text, "red");
+    EXPECT_EQ(runs.back().Format.Color, 0x0000FFu);
+    EXPECT_EQ(runs.back().Format.FontName, "DejaVu Sans");
+    EXPECT_EQ(runs.back().Format.Size, 30);
+    EXPECT_TRUE(rich.Paragraphs[1].Bullet);
+    EXPECT_EQ(rich.Paragraphs[1].PlainText(), "item");
+    const auto& last = rich.Paragraphs[2].Runs;
+    ASSERT_EQ(last.size(), 3u);
+    EXPECT_EQ(last[0].Link, "mailto:a@example.com");
+    ASSERT_TRUE(last[2].IsPicture());
+    EXPECT_EQ(last[2].Picture.DataClass, kPngClass);
+    EXPECT_EQ(last[2].Picture.WidthTwips, 8 * 15);
+    TXBitmap decoded;
+    ASSERT_TRUE(DecodeImage(kPngClass, last[2].Picture.Bytes, decoded));
+    EXPECT_EQ(decoded.Width(), 4);
+    EXPECT_EQ(decoded.Pixel(3, 1) & 0xFFFFFF, 0x00FF00u);
+}
+
+// "vexa-tool rtf to-html" and back: the HTML keeps the text, its format, links and pictures.
+TEST(QtRichTextEditing, RichTextThroughHtmlKeepsItsText) {
+    test::UseQtCanvas();
+    for (const test::RoundTrip& c : test::RoundTrips()) {
+        SCOPED_TRACE(c.name);
+        const TXRichDocument first = ReadRichText(c.rtf);
+        const std::string html = RichDocumentToHtml(first, QFont(QStringLiteral("Arial")));
+        EXPECT_EQ(html.find("vexa-picture:"), std::string::npos) << "pictures are in the page";
+        const TXRichDocument back =
+            ReadRichText(WriteRichText(HtmlToRichDocument(QString::fromStdString(html))));
+        EXPECT_EQ(back.PlainText(), first.PlainText());
+        size_t pictures = 0, links = 0, backPictures = 0, backLinks = 0;
+        for (const auto& p : first.Paragraphs)
+            for (const auto& r : p.Runs) pictures += r.IsPicture(), links += !r.Link.empty();
+        for (const auto& p : back.Paragraphs)
+            for (const auto& r : p.Runs) backPictures += r.IsPicture(), backLinks += !r.Link.empty();
+        EXPECT_EQ(backPictures, pictures);
+        EXPECT_EQ(backLinks > 0, links > 0);
     }
 }
 

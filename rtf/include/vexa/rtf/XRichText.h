@@ -20,7 +20,8 @@ enum TXRichAlign : uint8_t { raLeft, raCenter, raRight, raJustify };
 // default" (its font and text colour, no background).
 struct TXRichCharFormat {
     std::string FontName;
-    int32_t Size = 0;  // half-points
+    int32_t Charset = -1;  // the font's character set (\fcharset: 0 Western, 204 Cyrillic, …), -1 not given
+    int32_t Size = 0;      // half-points
     bool Bold = false, Italic = false, Underline = false, Strike = false;
     TXColor Color = clNone;
     TXColor Highlight = clNone;  // background behind the characters
