@@ -53,6 +53,10 @@ void ComposeWallpaperPage(TXPageObject& page, const TXPageObject& layout, const 
     FitCalendarBackings(page);
 }
 
+namespace {
+constexpr uint8_t kLightPanelAlpha = 199;  // 78 %
+}  // namespace
+
 void FitCalendarBackings(TXPageObject& page) {
     TXColor day = clNone, calendarBg = clNone;
     for (int i = 0; i < page.ItemCount() && day == clNone; ++i)
@@ -73,9 +77,12 @@ void FitCalendarBackings(TXPageObject& page) {
         panel = calendarBg;
     for (int i = 0; i < page.ItemCount(); ++i) {
         TXDesignItem* item = page.Item(i);
-        if (auto* shape = dynamic_cast<TXDShapeItem*>(item); shape && item->Name().starts_with("Backing"))
+        if (auto* shape = dynamic_cast<TXDShapeItem*>(item); shape && item->Name().starts_with("Backing")) {
             shape->SetColorValue(100, panel);
-        else if (auto* caption = dynamic_cast<TXDMonthTextItem*>(item))
+            // Dark text needs more of a light panel than light text of a dark one: a photo's dark detail
+            // shows through white sooner than its light detail through black.
+            if (!lightText && shape->Alpha < kLightPanelAlpha) shape->SetByteValue(0, kLightPanelAlpha);
+        } else if (auto* caption = dynamic_cast<TXDMonthTextItem*>(item))
             caption->SetColorValue(100, day);
     }
 }

@@ -75,12 +75,13 @@ TEST_F(WallpaperTest, TheUsersChoicesWin) {
 
 // A panel behind the calendar stays behind readable text whatever the colours: black behind light day
 // numbers, white behind dark ones, unless the calendar's background is such a panel itself (near black behind
-// light text, near white behind dark text, 4.5 : 1 or more); the month caption takes the day colour. Shapes
-// of other names keep theirs.
+// light text, near white behind dark text, 4.5 : 1 or more), a light one at least 78 % opaque; the month
+// caption takes the day colour. Shapes of other names keep theirs.
 TEST_F(WallpaperTest, BackingPanelsFollowTheDayColour) {
     auto* panel = layout->AddItem<TXDShapeItem>();
     panel->SetNameText("BackingNotes");
     panel->BgColor = 0x123456;
+    panel->Alpha = 158;
     auto* other = layout->AddItem<TXDShapeItem>();
     other->SetNameText("Frame");
     other->BgColor = 0x123456;
@@ -111,7 +112,10 @@ TEST_F(WallpaperTest, BackingPanelsFollowTheDayColour) {
         pack.Display.Colors->DayColor = c.day;
         auto page = MakeOwned<TXPageObject>();
         ComposeWallpaperPage(*page, *layout, in, photoDefaults);
-        EXPECT_EQ(dynamic_cast<TXDShapeItem*>(page->FindItem("BackingNotes"))->BgColor, c.panel);
+        const auto* backing = dynamic_cast<TXDShapeItem*>(page->FindItem("BackingNotes"));
+        EXPECT_EQ(backing->BgColor, c.panel);
+        // A light panel at least 78 % opaque, a dark one as the layout made it.
+        EXPECT_EQ(backing->Alpha, RelativeLuminance(c.panel) > 0.5 ? 199 : 158);
         EXPECT_EQ(dynamic_cast<TXDShapeItem*>(page->FindItem("Frame"))->BgColor, 0x123456);
         EXPECT_EQ(dynamic_cast<TXDMonthTextItem*>(page->FindItem("Caption"))->TextColor, c.day);
     }

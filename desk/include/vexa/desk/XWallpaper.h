@@ -37,9 +37,9 @@ void ComposeWallpaperPage(TXPageObject& page, const TXPageObject& layout, const 
 // Keeps a layout's calendar readable whatever colours the photo pack or the user chose: the panels behind the
 // calendar (shape items whose name begins with "Backing") turn black behind a light day colour and white
 // behind a dark one, or take the calendar's background colour when that is such a panel itself (a near-black
-// or near-white keeping 4.5 : 1 with the day colour, as a photo's own colours bring it), and the month
-// captions take the day colour. The colours are those of the page's first month grid or schedule; without one
-// nothing changes.
+// or near-white keeping 4.5 : 1 with the day colour, as a photo's own colours bring it); a light panel is at
+// least 78 % opaque. The month captions take the day colour. The colours are those of the page's first month
+// grid or schedule; without one nothing changes.
 void FitCalendarBackings(TXPageObject& page);
 
 }  // namespace vx
