@@ -243,11 +243,36 @@ int Info(const Args& args) {
         Image(photo, "thn_", f.Thn());
         // Author and rights text by language, empty when the photo names none.
         const TXFotoInfoObject* info = nullptr;
+        const TXFotoDisplayObject* display = nullptr;
         for (int k = 0; k < credits.Fotos.Count(); ++k)
             if (credits.Fotos.Foto(k)->GetName() == f.GetName()) {
                 info = credits.Fotos.Foto(k)->Info();
+                display = credits.Fotos.Foto(k)->Display();
                 break;
             }
+        // The photo's own calendar colours as #RRGGBB, when it brings a complete set.
+        if (display && !display->Colors->AnyNone()) {
+            const TXCalendarColors& c = *display->Colors;
+            TXJson colors = TXJson::object();
+            for (const auto& [key, color] : {std::pair{"BgColor", c.BgColor},
+                                             {"SaturdayBgColor", c.SaturdayBgColor},
+                                             {"SundayBgColor", c.SundayBgColor},
+                                             {"HolidayBgColor", c.HolidayBgColor},
+                                             {"DayColor", c.DayColor},
+                                             {"SaturdayColor", c.SaturdayColor},
+                                             {"SundayColor", c.SundayColor},
+                                             {"HolidayColor", c.HolidayColor},
+                                             {"TodayColor", c.TodayColor},
+                                             {"DayShadowColor", c.DayShadowColor},
+                                             {"GridColor", c.GridColor}}) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "#%02X%02X%02X", static_cast<unsigned>(color & 0xFF),
+                              static_cast<unsigned>((color >> 8) & 0xFF),
+                              static_cast<unsigned>((color >> 16) & 0xFF));
+                colors[key] = hex;
+            }
+            photo["colors"] = std::move(colors);
+        }
         photo["author"] = info ? Titles(info->Author) : TXJson::object();
         photo["license"] = info ? Titles(info->License) : TXJson::object();
         j["photos"].push_back(std::move(photo));

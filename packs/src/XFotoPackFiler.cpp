@@ -127,7 +127,7 @@ bool TXFotoFilerGroup::ReadIndexedData(TXQStream& q, const TXRHeaderObject& head
     const bool pictures = Kind != kFotoPackInfoKind;
     if (Kind != 2 && pictures) readStream("Data", foto->Data().DataStream());
     if (pictures) readStream("ThnData", foto->Thn().DataStream());
-    if (Kind != 2 && pictures) {
+    if (Kind != 2) {
         TXFotoDisplayObject* d = foto->CreateDisplay();
         readObject("Display", *d);
         readStream("DisplayAdvData", d->AdvData.Stream());

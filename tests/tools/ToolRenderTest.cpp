@@ -220,6 +220,17 @@ TEST(ToolRenderTest, APacksPhotoColoursColourItsWallpaper) {
         for (TXColor back :
              {colors.BgColor, colors.SaturdayBgColor, colors.SundayBgColor, colors.HolidayBgColor})
             EXPECT_GE(ContrastRatio(text, back), 4.5) << std::hex << text << " on " << back;
+    // "pack info" shows them, as #RRGGBB.
+    char day[8];
+    std::snprintf(day, sizeof day, "#%02X%02X%02X", static_cast<unsigned>(colors.DayColor & 0xFF),
+                  static_cast<unsigned>((colors.DayColor >> 8) & 0xFF),
+                  static_cast<unsigned>((colors.DayColor >> 16) & 0xFF));
+    ToolRun info = Tool("pack info " + own.string());
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find(std::string("\"DayColor\": \"") + day + "\""), std::string::npos) << info.out;
+    info = Tool("pack info " + plain.string());
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_EQ(info.out.find("\"colors\""), std::string::npos) << info.out;
     TXFotoPack without;
     ASSERT_TRUE(LoadObjectFromFile(without, FilerOf<TXFotoPackFiler>(), 0, plain.string()));
     const TXFotoDisplayObject* none = without.Fotos.Foto(0)->Display();

@@ -10,7 +10,8 @@
 
 namespace vx {
 
-// The load kind of the photo credits: the header and the photos with their info objects only.
+// The load kind of the photo credits: the header and the photos with their display and info objects, without
+// their pictures.
 inline constexpr int kFotoPackInfoKind = 6;
 
 // The pack-wide groups: the main object and its "AdvData" (item 2, the advertising container kept raw).
