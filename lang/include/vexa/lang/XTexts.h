@@ -156,6 +156,7 @@ namespace vx {
     X(DeleteQuestion, 403)                         \
     X(SaveChangesQuestion, 404)                    \
     X(PrintError, 405)                             \
+    X(SaveFailed, 406)                             \
     /* Days */                                     \
     X(Today, 500)                                  \
     X(Monday, 501)                                 \
@@ -216,6 +217,44 @@ namespace vx {
     X(ChangeIcon, 637)                             \
     X(Category, 638)                               \
     X(Colors, 639)                                 \
+    /* Calendar editors */                         \
+    X(EditorFont, 640)                             \
+    X(EditorSize, 641)                             \
+    X(EditorCharset, 642)                          \
+    X(EditorCut, 643)                              \
+    X(EditorCopy, 644)                             \
+    X(EditorPaste, 645)                            \
+    X(EditorBold, 646)                             \
+    X(EditorItalic, 647)                           \
+    X(EditorUnderline, 648)                        \
+    X(EditorStrike, 649)                           \
+    X(EditorTextColor, 650)                        \
+    X(EditorAlignLeft, 651)                        \
+    X(EditorAlignCenter, 652)                      \
+    X(EditorAlignRight, 653)                       \
+    X(EditorBullets, 654)                          \
+    X(EditorInsertPicture, 655)                    \
+    X(EditorText, 656)                             \
+    X(Summary, 657)                                \
+    X(PictureLabel, 658)                           \
+    X(ColorType, 659)                              \
+    X(Background, 660)                             \
+    X(DayCellColors, 661)                          \
+    X(Pages, 662)                                  \
+    X(CalendarDay, 663)                            \
+    X(CharsetWestern, 670)                         \
+    X(CharsetCentralEuropean, 671)                 \
+    X(CharsetCyrillic, 672)                        \
+    X(CharsetGreek, 673)                           \
+    X(CharsetTurkish, 674)                         \
+    X(CharsetHebrew, 675)                          \
+    X(CharsetArabic, 676)                          \
+    X(CharsetBaltic, 677)                          \
+    X(CharsetVietnamese, 678)                      \
+    X(CharsetThai, 679)                            \
+    X(PictureFiles, 680)                           \
+    X(ChoosePicture, 681)                          \
+    X(NoPicture, 682)                              \
     /* Slide show and printing */                  \
     X(SlideShowCaption, 700)                       \
     X(ChangeImageEvery, 701)                       \
