@@ -10,6 +10,7 @@
 #include "vexa/core/XSystem.h"
 #include "vexa/platform/XLocaleFormats.h"
 #include "vexa/platform/XPlatformServices.h"
+#include "vexa/platform/XTimeZones.h"
 #include "vexa/resources/XBuiltInTemplates.h"
 #include "vexa/storage/XFiler.h"
 #include "vexa/storage/XStreams.h"
@@ -60,6 +61,8 @@ bool TXDeskJob::Start() {
     m_headers->Refresh();
     NoPhotosNote();
     m_calendar = MakeComponent<TXVActiveCalendarEngine>();
+    // Events kept in a zone of their own show at the local times of their occurrences.
+    TXVClocks::Instance().ZoneToLocal = ZoneTimeToLocal;
     ReloadCalendars();
     FillFormatsFromLocale(*m_format);
     LoadBuiltInTemplates(m_layouts, m_printTemplates);

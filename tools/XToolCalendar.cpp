@@ -1,6 +1,7 @@
 // vexa-tool recur: the month evaluator's answer for an event or holiday given as JSON.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -227,6 +228,7 @@ int RecurCommand(const Args& args) {
 #include "vexa/calendar/XVActiveCalendar.h"
 #include "vexa/core/XSystem.h"
 #include "vexa/platform/XPlatformServices.h"
+#include "vexa/platform/XTimeZones.h"
 #ifdef VEXA_HAVE_ICS
 #include "vexa/calendar/XVICalendar.h"
 #endif
@@ -235,8 +237,10 @@ namespace vx::tool {
 
 namespace {
 
-// Opens the store under Data + "Calendars".
+// Opens the store under Data + "Calendars"; events kept in a zone of their own are shown at the local times
+// of their occurrences.
 std::unique_ptr<TXVCalendars> OpenCalendars(const std::string& data) {
+    TXVClocks::Instance().ZoneToLocal = ZoneTimeToLocal;
     auto calendars = std::unique_ptr<TXVCalendars>(New<TXVCalendars>());
     calendars->OpenStore(WithDelimiter(data) + "Calendars");
     return calendars;
@@ -332,6 +336,7 @@ int Import(const std::string& data, const Args& args) {
     // import FILE.ics [--as holidays|events] [--window YYYY..YYYY]
     TXVICalendarImportOptions options;
     options.localZone = SystemTimeZoneName();
+    options.zoneResolver = IanaZoneOfWindowsName;
     for (size_t i = 4; i < args.size(); i += 2) {
         if (i + 1 >= args.size()) return Usage("\"" + args[i] + "\" needs a value");
         const std::string& value = args[i + 1];
@@ -352,6 +357,10 @@ int Import(const std::string& data, const Args& args) {
     const std::string& file = args[3];
     std::string bytes;
     if (!ReadFileBytes(file, bytes)) return FailWithRecord(file, "cannot read the iCalendar file");
+    // A later import of the same file replaces what this one makes.
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(PathFromUtf8(file), ec);
+    options.sourceFile = ec ? file : Utf8FromPath(absolute.lexically_normal());
     auto calendars = OpenCalendars(data);
     TXVICalendarImportReport r = ImportICalendar(*calendars, bytes, options);
     if (r.refused)
@@ -362,12 +371,17 @@ int Import(const std::string& data, const Args& args) {
     for (const TXVICalendarItemNote& n : r.skippedItems)
         std::fprintf(stderr, "vexa-tool: %s: %s \"%s\": skipped (%s)\n", file.c_str(), n.uid.c_str(),
                      n.summary.c_str(), n.reason.c_str());
-    for (const TXVICalendarItemNote& n : r.movedItems)
-        std::fprintf(stderr, "vexa-tool: %s: %s \"%s\": %s\n", file.c_str(), n.uid.c_str(), n.summary.c_str(),
-                     n.reason.c_str());
+    for (const auto* list : {&r.movedItems, &r.notes})
+        for (const TXVICalendarItemNote& n : *list)
+            std::fprintf(stderr, "vexa-tool: %s: %s \"%s\": %s\n", file.c_str(), n.uid.c_str(),
+                         n.summary.c_str(), n.reason.c_str());
+    for (const TXVICalendarItemNote& n : r.removedItems)
+        std::fprintf(stderr, "vexa-tool: %s: %s \"%s\": removed (%s)\n", file.c_str(), n.uid.c_str(),
+                     n.summary.c_str(), n.reason.c_str());
     WriteStdout("added " + std::to_string(r.added) + ", updated " + std::to_string(r.updated) + ", moved " +
                 std::to_string(r.moved) + ", expanded " + std::to_string(r.expanded) + ", skipped " +
-                std::to_string(r.skipped) + "\n");
+                std::to_string(r.skipped) + (r.removed ? ", removed " + std::to_string(r.removed) : "") +
+                "\n");
     return WithDamagedFiles(*calendars, r.failedSave ? kExitFailure : kExitOk);
 }
 

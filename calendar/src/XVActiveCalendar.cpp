@@ -69,13 +69,16 @@ TXVMonthMask TXVActiveCalendarEngine::AddEntries(TXVActiveMonth& m, TXCustomVEve
         uint8_t bits = mask.days[static_cast<size_t>(d - 1)];
         if (!bits) continue;
         auto dayNumber = static_cast<int32_t>(m.firstDay) + d - 1;
+        const int16_t ownStart = mask.startMinute[static_cast<size_t>(d - 1)],
+                      ownEnd = mask.endMinute[static_cast<size_t>(d - 1)];
+        const int16_t s = ownStart != kVNoMinute ? ownStart : start, e = ownEnd != kVNoMinute ? ownEnd : end;
         std::vector<TXVActiveEventObject>& entries = m.days[static_cast<size_t>(d - 1)].entries;
         // One entry per bit, in the order 1, 8, 4, 2, 16.
         if (bits & vdmAllDay) entries.push_back({dayNumber, -1, -1, event});
         if (bits & vdmMiddleDay) entries.push_back({dayNumber, -1, 1441, event});
-        if (bits & vdmFirstDay) entries.push_back({dayNumber, start, 1441, event});
-        if (bits & vdmTimed) entries.push_back({dayNumber, start, end, event});
-        if (bits & vdmLastDay) entries.push_back({dayNumber, -1, end, event});
+        if (bits & vdmFirstDay) entries.push_back({dayNumber, s, 1441, event});
+        if (bits & vdmTimed) entries.push_back({dayNumber, s, e, event});
+        if (bits & vdmLastDay) entries.push_back({dayNumber, -1, e, event});
     }
     return mask;
 }

@@ -41,7 +41,7 @@ const TXEnumInfo& OrderTypeInfo() {
 
 TXVClocks& TXVClocks::Instance() {
     static TXVClocks clocks{[] { return TXSystemTimeSource::Instance().LocalNow(); },
-                            [] { return TXSystemTimeSource::Instance().UtcNow(); }, nullptr};
+                            [] { return TXSystemTimeSource::Instance().UtcNow(); }, nullptr, nullptr};
     return clocks;
 }
 
@@ -69,6 +69,13 @@ void TXVDateTimeItem::DescribeProperties(TXPropertyList& p) {
 void TXVDateTimeItem::Reset() {
     TXPersistentItem::Reset();
     DDate = TXVClocks::Instance().LocalNow();
+}
+
+TXVDateTimeItem* TXVDateTimeCollection::AddDate(TXDateTime date, bool dateOnly) {
+    TXVDateTimeItem* item = Add();
+    item->DDate = date;
+    item->DateOnly = dateOnly;
+    return item;
 }
 
 void TXVWeekDayItem::DescribeProperties(TXPropertyList& p) {
@@ -328,6 +335,19 @@ void TXCustomVEventObject::DescribeProperties(TXPropertyList& p) {
     b.Enum("ColorType", &E::ColorType, DayColorTypeInfo(), vdcDay);
     b.Color("TextColor", &E::TextColor, clNone);
     b.Color("BgColor", &E::BgColor, clNone);
+    b.Collection("ExDates", &E::ExDates);
+    b.Collection("RDates", &E::RDates);
+    b.String("TimeZone", &E::TimeZone);
+    b.String("Location", &E::Location);
+    b.String("SourceUID", &E::SourceUID);
+    b.String("SourceFile", &E::SourceFile);
+}
+
+bool TXCustomVEventObject::Repeats() const {
+    if (RDates.Count()) return true;
+    for (int i = 0; i < RRule.Count(); ++i)
+        if (RRule.Item(i)->Frequency != vfqNone) return true;
+    return false;
 }
 
 void TXCustomVEventObject::Reset() {

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "vexa/core/XTime.h"
 
@@ -91,7 +93,7 @@ struct MonthlyStarts {
     const TXVRecurrenceItem& rule;
     int64_t first;  // month index of the start
     int64_t interval;
-    int startDay;
+    int startDay;  // no occurrence before it in the start's month
 
     Day Lowest() const { return FirstDayOfMonthIndex(first); }
     bool Visited(int64_t index) const { return index >= first && (index - first) % interval == 0; }
@@ -122,6 +124,7 @@ struct MonthlyStarts {
                 add(firstOfKind + (dim - 1 - firstOfKind) / 7 * 7);
             }
         }
+        if (index == first) bits &= ~((uint32_t{1} << (startDay - 1)) - 1);
         return bits;
     }
     uint64_t Bits(Day from, Day to, Day origin) const {
@@ -200,23 +203,175 @@ struct YearlyStarts {
     }
 };
 
-// The days from M0 to Last that hold starts, middles and ends of occurrences of duration D. Only the
-// starts that can reach the window are asked for: those inside it, those D days before it (ends), and the
-// latest one before it (whether the window begins inside an occurrence).
+// The days from M0 to ME that hold starts, middles and ends of occurrences of duration D that start not after
+// Last. Only the starts that can reach the window are asked for: those inside it, those D days before it
+// (ends), and the latest one before it (whether the window begins inside an occurrence).
 template <class Starts>
-DayBits Collect(const Starts& starts, Day m0, Day last, int64_t d) {
+DayBits Collect(const Starts& starts, Day m0, Day me, Day last, int64_t d) {
     const Day lowest = starts.Lowest();
     DayBits out;
-    out.starts = static_cast<uint32_t>(starts.Bits(m0, last, m0));
-    if (d > 0 && last - d >= lowest)
-        out.ends = static_cast<uint32_t>(starts.Bits(std::max(m0 - d, lowest), last - d, m0 - d));
+    if (m0 <= last) out.starts = static_cast<uint32_t>(starts.Bits(m0, std::min(me, last), m0));
+    if (d > 0 && std::min(me - d, last) >= std::max(m0 - d, lowest))
+        out.ends =
+            static_cast<uint32_t>(starts.Bits(std::max(m0 - d, lowest), std::min(me - d, last), m0 - d));
     if (d > 1) {
         const Day from = std::max(m0 - d + 1, lowest);
-        Day latest = from < m0 ? starts.Latest(from, m0 - 1) : kNoDay;
-        for (Day c = m0; c <= last; ++c) {
+        Day latest = from < m0 && from <= last ? starts.Latest(from, std::min(m0 - 1, last)) : kNoDay;
+        for (Day c = m0; c <= me; ++c) {
             const uint32_t bit = uint32_t{1} << (c - m0);
             if (latest != kNoDay && latest > c - d) out.middles |= bit;
             if (out.starts & bit) latest = c;
+        }
+    }
+    return out;
+}
+
+// Every start of a rule from From to To, in order, handed to F.
+template <class F>
+void ForEachStart(const TXVRecurrenceItem& rule, Day s0, Day from, Day to, F&& f) {
+    const int64_t interval = std::max<uint32_t>(rule.Interval, 1);
+    from = std::max(from, s0);
+    if (from > to) return;
+    switch (rule.Frequency) {
+        case vfqHourly:
+            for (Day c = from; c <= to; ++c) f(c);
+            break;
+        case vfqDaily:
+            for (Day c = s0 + StepsToReach(from - s0, interval) * interval; c <= to; c += interval) f(c);
+            break;
+        case vfqWeekly: {
+            uint32_t weekDays = 0;
+            for (int i = 0; i < rule.ByWeekDay.Count(); ++i) {
+                const int wd = rule.ByWeekDay.Item(i)->WeekDay;
+                if (wd >= 1 && wd <= 7) weekDays |= 1u << (wd - 1);
+            }
+            if (rule.ByWeekDay.Count() == 0) weekDays = 1u << (WeekDayOf(s0) - 1);
+            const int64_t period = 7 * interval;
+            for (Day monday = MondayOf(s0) + StepsToReach(MondayOf(from) - MondayOf(s0), period) * period;
+                 monday <= to; monday += period)
+                for (uint32_t m = weekDays; m; m &= m - 1) {
+                    const Day c = monday + std::countr_zero(m);
+                    if (c >= from && c <= to) f(c);
+                }
+            break;
+        }
+        case vfqMonthly: {
+            const MonthlyStarts starts{rule, MonthIndexOf(s0), interval,
+                                       DecodeDateTime(static_cast<double>(s0)).day};
+            for (int64_t index =
+                     starts.first + StepsToReach(MonthIndexOf(from) - starts.first, interval) * interval;
+                 FirstDayOfMonthIndex(index) <= to; index += interval) {
+                const Day firstDay = FirstDayOfMonthIndex(index);
+                for (uint32_t m = starts.MonthBits(index); m; m &= m - 1) {
+                    const Day c = firstDay + std::countr_zero(m);
+                    if (c >= from && c <= to) f(c);
+                }
+            }
+            break;
+        }
+        case vfqYearly: {
+            const TXDateParts p = DecodeDateTime(static_cast<double>(s0));
+            const YearlyStarts starts{s0, p, MonthIndexOf(s0), (p.month == 2 && p.day == 29) ? 48 : 12};
+            for (int64_t months =
+                     StepsToReach(MonthIndexOf(from) - starts.first - 12, starts.step) * starts.step;
+                 ; months += starts.step) {
+                const Day c = starts.After(months);
+                if (c > to) break;
+                if (c >= from) f(c);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// The minute of the day of a date and time.
+int16_t MinuteOf(TXDateTime dt) {
+    const TXDateParts p = DecodeDateTime(dt);
+    return static_cast<int16_t>(p.hour * 60 + p.minute);
+}
+
+// Events with several rules, extra or left-out dates, or a zone of their own: every occurrence that can
+// reach the month is made (in the event's zone), converted to local time and marked with its own minutes.
+TXVMonthMask EvaluateOccurrences(const TXCustomVEventObject& e, int year, int month, bool zoned) {
+    TXVMonthMask out;
+    const Day m0 = static_cast<Day>(EncodeDate(year, month, 1));
+    const Day me = m0 + DaysInMonth(year, month) - 1;
+    const TXDateTime start = e.DTStart->DDate;
+    const Day s0 = DayOf(start);
+    const bool dateOnly = e.DTStart->DateOnly;
+    const TXDateTime length = std::max(0.0, e.DTEnd->DDate - start);
+    const int64_t d = std::max<int64_t>(0, DayOf(e.DTEnd->DDate) - s0);
+    // A zone moves an occurrence by less than two days either way.
+    const Day margin = zoned ? 2 : 0;
+    const Day from = m0 - d - margin, to = me + margin;
+    std::vector<std::pair<TXDateTime, bool>> starts;  // wall-clock start, and whether hourly
+    const double timeOfDay = dateOnly ? 0.0 : start - std::floor(start);
+    bool anyRule = false;
+    for (int i = 0; i < e.RRule.Count(); ++i) {
+        const TXVRecurrenceItem& rule = *e.RRule.Item(i);
+        if (rule.Frequency == vfqNone) continue;
+        anyRule = true;
+        if (rule.Frequency < vfqHourly || rule.Frequency > vfqYearly) continue;
+        Day last = to;
+        if (rule.EndType == vreEndDate) {
+            if (!Evaluable(rule.EndDate)) continue;
+            last = std::min(last, DayOf(rule.EndDate));
+        }
+        const bool hourly = rule.Frequency == vfqHourly;
+        ForEachStart(rule, s0, hourly ? from + d : from, last,
+                     [&](Day c) { starts.emplace_back(static_cast<double>(c) + timeOfDay, hourly); });
+    }
+    if (!anyRule && s0 >= from && s0 <= to) starts.emplace_back(start, false);
+    for (int i = 0; i < e.RDates.Count(); ++i) {
+        const TXVDateTimeItem& r = *e.RDates.Item(i);
+        if (!Evaluable(r.DDate)) continue;
+        const TXDateTime at = dateOnly ? std::floor(r.DDate) + timeOfDay : r.DDate;
+        if (DayOf(at) >= from && DayOf(at) <= to) starts.emplace_back(at, false);
+    }
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end(),
+                             [](const auto& a, const auto& b) {
+                                 return DayOf(a.first) == DayOf(b.first) &&
+                                        std::fabs(a.first - b.first) < 1e-6;
+                             }),
+                 starts.end());
+    auto excluded = [&](TXDateTime at) {
+        for (int i = 0; i < e.ExDates.Count(); ++i) {
+            const TXVDateTimeItem& x = *e.ExDates.Item(i);
+            if (!Evaluable(x.DDate)) continue;
+            if (dateOnly || x.DateOnly ? DayOf(x.DDate) == DayOf(at) : std::fabs(x.DDate - at) < 1.0 / 2880)
+                return true;
+        }
+        return false;
+    };
+    const TXVClocks& clocks = TXVClocks::Instance();
+    auto local = [&](TXDateTime wall) {
+        TXDateTime t = wall;
+        if (zoned && !clocks.ZoneToLocal(e.TimeZone, wall, t)) t = wall;
+        return t;
+    };
+    for (const auto& [wall, hourly] : starts) {
+        if (excluded(wall)) continue;
+        if (dateOnly) {
+            for (Day c = std::max(m0, DayOf(wall)); c <= std::min(me, DayOf(wall) + d); ++c) {
+                out.days[static_cast<size_t>(c - m0)] = vdmAllDay;
+                out.touched = true;
+            }
+            continue;
+        }
+        const TXDateTime ls = local(wall), le = hourly ? ls : local(wall + length);
+        const Day a = DayOf(ls), b = std::max(a, DayOf(le));
+        for (Day c = std::max(m0, a); c <= std::min(me, b); ++c) {
+            const size_t k = static_cast<size_t>(c - m0);
+            uint8_t v = a == b ? vdmTimed : c == a ? vdmFirstDay : c == b ? vdmLastDay : vdmMiddleDay;
+            if (!out.days[k]) {
+                if (c == a) out.startMinute[k] = MinuteOf(ls);
+                if (c == b) out.endMinute[k] = MinuteOf(le);
+            }
+            out.days[k] |= v;
+            out.touched = true;
         }
     }
     return out;
@@ -227,16 +382,23 @@ DayBits Collect(const Starts& starts, Day m0, Day last, int64_t d) {
 TXVMonthMask EvaluateMonth(const TXCustomVEventObject& e, int year, int month) {
     TXVMonthMask out;
     if (!e.Enabled || !Evaluable(e.DTStart->DDate) || !Evaluable(e.DTEnd->DDate)) return out;
+    const bool zoned = !e.TimeZone.empty() && !e.DTStart->DateOnly && TXVClocks::Instance().ZoneToLocal;
+    int repeating = 0;
+    for (int i = 0; i < e.RRule.Count(); ++i) repeating += e.RRule.Item(i)->Frequency != vfqNone;
+    if (zoned || repeating > 1 || e.ExDates.Count() || e.RDates.Count())
+        return EvaluateOccurrences(e, year, month, zoned);
     const Day m0 = static_cast<Day>(EncodeDate(year, month, 1));
     const Day me = m0 + DaysInMonth(year, month) - 1;
     const Day s0 = DayOf(e.DTStart->DDate), e0 = DayOf(e.DTEnd->DDate);
-    const int64_t d =
-        std::max<int64_t>(0, static_cast<int64_t>(std::floor(e.DTEnd->DDate - e.DTStart->DDate)));
+    // The days an occurrence touches after its first: an occurrence from 23:00 to 02:00 touches two.
+    const int64_t d = std::max<int64_t>(0, e0 - s0);
     const bool dateOnly = e.DTStart->DateOnly;
-    const TXVRecurrenceItem* rule = e.Rule();
+    const TXVRecurrenceItem* rule = nullptr;
+    for (int i = 0; i < e.RRule.Count() && !rule; ++i)
+        if (e.RRule.Item(i)->Frequency != vfqNone) rule = e.RRule.Item(i);
     auto mark = [&](Day day, uint8_t value) { out.days[static_cast<size_t>(day - m0)] = value; };
 
-    if (!rule || rule->Frequency == vfqNone) {
+    if (!rule) {
         if (e0 < m0 || s0 > me) return out;
         for (Day c = std::max(m0, s0); c <= std::min(me, e0); ++c) {
             uint8_t v = dateOnly  ? vdmAllDay
@@ -251,13 +413,14 @@ TXVMonthMask EvaluateMonth(const TXCustomVEventObject& e, int year, int month) {
     }
     if (rule->Frequency == vfqSecondly || rule->Frequency == vfqMinutely) return out;
 
-    // The month window.
+    // The month window: starts up to Last, their days up to the month's end (the last occurrence of a
+    // bounded series is shown whole).
     if (s0 > me) return out;
     Day last = me;
     if (rule->EndType == vreEndDate) {
         if (!Evaluable(rule->EndDate)) return out;
         Day end = DayOf(rule->EndDate);
-        if (end < m0) return out;
+        if (end + (rule->Frequency == vfqHourly ? 0 : d) < m0) return out;
         last = std::min(last, end);
     }
 
@@ -280,11 +443,10 @@ TXVMonthMask EvaluateMonth(const TXCustomVEventObject& e, int year, int month) {
             starts.bases[starts.count++] = s0;
             starts.period = interval;
             out.touched = s0 + StepsToReach(m0 - d - s0, interval) * interval <= last;
-            days = Collect(starts, m0, last, d);
+            days = Collect(starts, m0, me, last, d);
             break;
         }
         case vfqWeekly: {
-            // A weekday earlier in the first week than the start itself still counts.
             uint32_t weekDays = 0;
             for (int i = 0; i < rule->ByWeekDay.Count(); ++i) {
                 const int wd = rule->ByWeekDay.Item(i)->WeekDay;
@@ -293,38 +455,40 @@ TXVMonthMask EvaluateMonth(const TXCustomVEventObject& e, int year, int month) {
             if (rule->ByWeekDay.Count() == 0) weekDays = 1u << (WeekDayOf(s0) - 1);
             SequenceStarts starts;
             starts.period = 7 * interval;
-            for (uint32_t m = weekDays; m; m &= m - 1)
-                starts.bases[starts.count++] = MondayOf(s0) + std::countr_zero(m);
+            // A weekday before the start in its first week has its first occurrence a period later.
+            for (uint32_t m = weekDays; m; m &= m - 1) {
+                const Day base = MondayOf(s0) + std::countr_zero(m);
+                starts.bases[starts.count++] = base < s0 ? base + starts.period : base;
+            }
             const Day monday =
                 MondayOf(s0) + StepsToReach(MondayOf(m0 - d) - s0, starts.period) * starts.period;
-            out.touched = monday <= last && (rule->ByWeekDay.Count() == 0 ||
-                                             (weekDays && monday + std::countr_zero(weekDays) <= last));
-            days = Collect(starts, m0, last, d);
+            out.touched = monday <= last && starts.Latest(monday, last) != kNoDay;
+            days = Collect(starts, m0, me, last, d);
             break;
         }
         case vfqMonthly: {
             const MonthlyStarts starts{*rule, MonthIndexOf(s0), interval,
                                        DecodeDateTime(static_cast<double>(s0)).day};
             out.touched = starts.AnyFrom(std::max(m0 - d, s0), last);
-            days = Collect(starts, m0, last, d);
+            days = Collect(starts, m0, me, last, d);
             break;
         }
         case vfqYearly: {
             const TXDateParts p = DecodeDateTime(static_cast<double>(s0));
             const YearlyStarts starts{s0, p, MonthIndexOf(s0), (p.month == 2 && p.day == 29) ? 48 : 12};
             out.touched = starts.Latest(std::max(m0 - d, s0), last) != kNoDay;
-            days = Collect(starts, m0, last, d);
+            days = Collect(starts, m0, me, last, d);
             break;
         }
         default:
             break;
     }
-    for (Day c = m0; c <= last; ++c) {
+    for (Day c = m0; c <= me; ++c) {
         const uint32_t bit = uint32_t{1} << (c - m0);
         uint8_t v = 0;
         if (dateOnly) {
             if ((days.starts | days.middles | days.ends) & bit) v = vdmAllDay;
-        } else if (s0 != e0) {
+        } else if (d > 0) {
             v = static_cast<uint8_t>((days.starts & bit ? vdmFirstDay : 0) |
                                      (days.middles & bit ? vdmMiddleDay : 0) |
                                      (days.ends & bit ? vdmLastDay : 0));
@@ -332,6 +496,7 @@ TXVMonthMask EvaluateMonth(const TXCustomVEventObject& e, int year, int month) {
             v = vdmTimed;
         }
         mark(c, v);
+        out.touched = out.touched || v;
     }
     return out;
 }

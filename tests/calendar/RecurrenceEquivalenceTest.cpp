@@ -65,71 +65,29 @@ struct Lists {
     }
 };
 
-TXVMonthMask EvaluateMonth(const TXCustomVEventObject& e, int year, int month) {
-    TXVMonthMask out;
-    if (!e.Enabled) return out;
-    const Day m0 = DayOf(year, month, 1);
-    const Day me = m0 + DaysInMonth(year, month) - 1;
-    const Day s0 = DayOf(e.DTStart->DDate), e0 = DayOf(e.DTEnd->DDate);
-    const int64_t d =
-        std::max<int64_t>(0, static_cast<int64_t>(std::floor(e.DTEnd->DDate - e.DTStart->DDate)));
-    const bool dateOnly = e.DTStart->DateOnly;
-    const TXVRecurrenceItem* rule = e.Rule();
-    auto mark = [&](Day day, uint8_t value, bool combine) {
-        uint8_t& slot = out.days[static_cast<size_t>(day - m0)];
-        slot = combine ? static_cast<uint8_t>(slot | value) : value;
-    };
-
-    if (!rule || rule->Frequency == vfqNone) {
-        if (e0 < m0 || s0 > me) return out;
-        for (Day c = std::max(m0, s0); c <= std::min(me, e0); ++c) {
-            uint8_t v = dateOnly  ? vdmAllDay
-                        : d == 0  ? vdmTimed
-                        : c == s0 ? vdmFirstDay
-                        : c == e0 ? vdmLastDay
-                                  : vdmMiddleDay;
-            mark(c, v, false);
-            out.touched = true;
-        }
-        return out;
-    }
-    if (rule->Frequency == vfqSecondly || rule->Frequency == vfqMinutely) return out;
-
-    if (s0 > me) return out;
-    Day last = me;
-    if (rule->EndType == vreEndDate) {
-        Day end = DayOf(rule->EndDate);
-        if (end < m0) return out;
-        last = std::min(last, end);
-    }
-
-    if (rule->Frequency == vfqHourly) {
-        for (Day c = std::max(m0, s0); c <= last; ++c) {
-            mark(c, vdmTimed, false);
-            out.touched = true;
-        }
-        return out;
-    }
-
-    const int64_t interval = std::max<uint32_t>(rule->Interval, 1);
-    Lists lists;
-    switch (rule->Frequency) {
+// The occurrence starts of one rule that can reach the month, from the start on and up to Last.
+void AddStarts(const TXVRecurrenceItem& rule, Day s0, Day m0, Day last, int64_t d, std::set<Day>& out) {
+    const int64_t interval = std::max<uint32_t>(rule.Interval, 1);
+    switch (rule.Frequency) {
+        case vfqHourly:
+            for (Day c = std::max(s0, m0); c <= last; ++c) out.insert(c);
+            break;
         case vfqDaily: {
             Day start = s0 + CeilDiv(m0 - d - s0, interval) * interval;
-            for (; start <= last; start += interval) lists.Add(start, d);
+            for (; start <= last; start += interval) out.insert(start);
             break;
         }
         case vfqWeekly: {
             const int64_t step = 7 * interval;
             Day anchor = s0 + CeilDiv(MondayOf(m0 - d) - s0, step) * step;
             for (Day monday = MondayOf(anchor); monday <= last; monday += step) {
-                if (rule->ByWeekDay.Count() == 0) {
-                    lists.Add(monday + WeekDayOf(s0) - 1, d);
+                if (rule.ByWeekDay.Count() == 0) {
+                    if (monday + WeekDayOf(s0) - 1 <= last) out.insert(monday + WeekDayOf(s0) - 1);
                     continue;
                 }
-                for (int i = 0; i < rule->ByWeekDay.Count(); ++i) {
-                    int wd = rule->ByWeekDay.Item(i)->WeekDay;
-                    if (wd >= 1 && wd <= 7 && monday + wd - 1 <= last) lists.Add(monday + wd - 1, d);
+                for (int i = 0; i < rule.ByWeekDay.Count(); ++i) {
+                    int wd = rule.ByWeekDay.Item(i)->WeekDay;
+                    if (wd >= 1 && wd <= 7 && monday + wd - 1 <= last) out.insert(monday + wd - 1);
                 }
             }
             break;
@@ -137,8 +95,8 @@ TXVMonthMask EvaluateMonth(const TXCustomVEventObject& e, int year, int month) {
         case vfqMonthly: {
             const int first = MonthIndexOf(s0);
             int index = first + static_cast<int>(CeilDiv(MonthIndexOf(m0 - d) - first, interval) * interval);
-            const TXPlatformCollection& byDay = rule->ByMonthDay;
-            const TXVWeekDayCollection& byWeek = rule->ByWeekDay;
+            const TXPlatformCollection& byDay = rule.ByMonthDay;
+            const TXVWeekDayCollection& byWeek = rule.ByWeekDay;
             const int startDay = DecodeDateTime(static_cast<double>(s0)).day;
             for (; FirstDayOfMonthIndex(index) <= last; index += static_cast<int>(interval)) {
                 const Day firstDay = FirstDayOfMonthIndex(index);
@@ -146,8 +104,8 @@ TXVMonthMask EvaluateMonth(const TXCustomVEventObject& e, int year, int month) {
                 std::set<Day> starts;
                 if (byDay.Count() == 0 && byWeek.Count() == 0 && startDay <= dim)
                     starts.insert(firstDay + startDay - 1);
-                for (int i = 0; i < rule->ByMonthDay.Count(); ++i) {
-                    int v = rule->ByMonthDay.Item(i)->Value;
+                for (int i = 0; i < rule.ByMonthDay.Count(); ++i) {
+                    int v = rule.ByMonthDay.Item(i)->Value;
                     if (v > 0 && v <= dim) starts.insert(firstDay + v - 1);
                     if (v < 0 && dim + 1 + v >= 1) starts.insert(firstDay + dim + v);
                 }
@@ -167,7 +125,7 @@ TXVMonthMask EvaluateMonth(const TXCustomVEventObject& e, int year, int month) {
                     }
                 }
                 for (Day s : starts)
-                    if (s <= last) lists.Add(s, d);
+                    if (s <= last) out.insert(s);
             }
             break;
         }
@@ -177,19 +135,80 @@ TXVMonthMask EvaluateMonth(const TXCustomVEventObject& e, int year, int month) {
             for (int k = 0;; k += step) {
                 Day start = AddMonths(s0, k);
                 if (start > last) break;
-                if (start + d >= m0) lists.Add(start, d);
+                if (start + d >= m0) out.insert(start);
             }
             break;
         }
         default:
             break;
     }
+}
+
+// Every occurrence from its start to its last day; no start before the series' start, none after the end
+// of its rule, but the days of the last occurrence all count.
+TXVMonthMask EvaluateMonth(const TXCustomVEventObject& e, int year, int month) {
+    TXVMonthMask out;
+    if (!e.Enabled) return out;
+    const Day m0 = DayOf(year, month, 1);
+    const Day me = m0 + DaysInMonth(year, month) - 1;
+    const Day s0 = DayOf(e.DTStart->DDate), e0 = DayOf(e.DTEnd->DDate);
+    const int64_t d = std::max<int64_t>(0, e0 - s0);
+    const bool dateOnly = e.DTStart->DateOnly;
+    // Several rules, extra and left-out dates: "touched" is whether a day of the month is marked.
+    int repeating = 0;
+    for (int i = 0; i < e.RRule.Count(); ++i) repeating += e.RRule.Item(i)->Frequency != vfqNone;
+    const bool listed = repeating > 1 || e.ExDates.Count() || e.RDates.Count();
+    auto mark = [&](Day day, uint8_t value, bool combine) {
+        uint8_t& slot = out.days[static_cast<size_t>(day - m0)];
+        slot = combine ? static_cast<uint8_t>(slot | value) : value;
+    };
+
+    if (repeating == 0 && !listed) {
+        if (e0 < m0 || s0 > me) return out;
+        for (Day c = std::max(m0, s0); c <= std::min(me, e0); ++c) {
+            uint8_t v = dateOnly  ? vdmAllDay
+                        : d == 0  ? vdmTimed
+                        : c == s0 ? vdmFirstDay
+                        : c == e0 ? vdmLastDay
+                                  : vdmMiddleDay;
+            mark(c, v, false);
+            out.touched = true;
+        }
+        return out;
+    }
+    std::set<Day> starts;
+    bool hourly = false;
+    if (repeating == 0) {
+        starts.insert(s0);
+    } else {
+        for (int i = 0; i < e.RRule.Count(); ++i) {
+            const TXVRecurrenceItem& rule = *e.RRule.Item(i);
+            if (rule.Frequency == vfqNone || rule.Frequency == vfqSecondly || rule.Frequency == vfqMinutely)
+                continue;
+            Day last = me;
+            if (rule.EndType == vreEndDate) last = std::min(last, DayOf(rule.EndDate));
+            hourly = hourly || rule.Frequency == vfqHourly;
+            AddStarts(rule, s0, m0, last, rule.Frequency == vfqHourly ? 0 : d, starts);
+        }
+    }
+    for (auto it = starts.begin(); it != starts.end();) it = *it < s0 ? starts.erase(it) : std::next(it);
+    // Extra dates count wherever they are, even before the start.
+    for (int i = 0; i < e.RDates.Count(); ++i) starts.insert(DayOf(e.RDates.Item(i)->DDate));
+    for (int i = 0; i < e.ExDates.Count(); ++i) starts.erase(DayOf(e.ExDates.Item(i)->DDate));
+    Lists lists;
+    for (Day s : starts) {
+        if (hourly && !listed)
+            lists.starts.insert(s);
+        else
+            lists.Add(s, d);
+    }
     out.touched = lists.Any();
-    lists.Trim(m0, last);
-    if (dateOnly) {
+    lists.Trim(m0, me);
+    if (listed || repeating == 0) out.touched = lists.Any();
+    if (dateOnly && !(hourly && !listed)) {
         for (const std::set<Day>* l : {&lists.starts, &lists.middles, &lists.ends})
             for (Day c : *l) mark(c, vdmAllDay, false);
-    } else if (s0 != e0) {
+    } else if (d > 0 && !hourly) {
         for (Day c : lists.starts) mark(c, vdmFirstDay, true);
         for (Day c : lists.middles) mark(c, vdmMiddleDay, true);
         for (Day c : lists.ends) mark(c, vdmLastDay, true);
@@ -254,6 +273,26 @@ std::unique_ptr<TXVEventObject> RandomEvent(std::mt19937& rng, std::string& desc
             text << " " << r->ByWeekDay.Item(i)->Value << "/" << r->ByWeekDay.Item(i)->WeekDay;
         text << " byMonthDay";
         for (int i = 0; i < r->ByMonthDay.Count(); ++i) text << " " << r->ByMonthDay.Item(i)->Value;
+        // A second rule, extra dates and left-out dates, as files from other programs have them.
+        if (r->Frequency >= vfqDaily && r->Frequency <= vfqYearly && pick(0, 3) == 0) {
+            if (pick(0, 1)) {
+                TXVRecurrenceItem* second = e->RRule.Add();
+                second->Frequency = static_cast<TXVFrequency>(pick(vfqDaily, vfqYearly));
+                second->Interval = static_cast<uint32_t>(pick(1, 5));
+                if (second->Frequency == vfqMonthly) second->ByMonthDay.AddValue(pick(1, 28));
+                text << " second rule " << int(second->Frequency) << " interval " << second->Interval;
+            }
+            for (int i = pick(0, 3); i > 0; --i) {
+                const double at = start + pick(-20, 400);
+                e->RDates.AddDate(at, e->DTStart->DateOnly);
+                text << " rdate " << at;
+            }
+            for (int i = pick(0, 3); i > 0; --i) {
+                const double at = start + pick(0, 200);
+                e->ExDates.AddDate(at, e->DTStart->DateOnly);
+                text << " exdate " << at;
+            }
+        }
     }
     description = text.str();
     return e;

@@ -113,13 +113,13 @@ TEST(RecurrenceTest, MonthEvaluatorCases) {
         {"second Tuesday", nthDay(2, 2), 2026, 12, {{8, 1}}, true},
         {"last Friday, a fifth one", nthDay(-1, 5), 2027, 1, {{29, 1}}, true},
         {"every Sunday", nthDay(0, 7), 2026, 3, {{1, 1}, {8, 1}, {15, 1}, {22, 1}, {29, 1}}, true},
-        {"one-time 22:00 to 01:00 marks both days",
+        {"one-time 22:00 to 01:00: its first and its last day",
          [] {
              return Event({2026, 5, 9, 22, 0, 2026, 5, 10, 1, 0});
          },
          2026,
          5,
-         {{9, 2}, {10, 2}},
+         {{9, 4}, {10, 16}},
          true},
         {"one-time over three days",
          [] {
@@ -145,13 +145,13 @@ TEST(RecurrenceTest, MonthEvaluatorCases) {
          2,
          {{26, 2}, {27, 2}, {28, 2}},
          true},
-        {"daily 22:00 to 01:00: start days only",
+        {"daily 22:00 to 01:00: each occurrence on its two days",
          [] {
              return Event({2026, 2, 26, 22, 0, 2026, 2, 27, 1, 0}, Freq(vfqDaily));
          },
          2026,
          2,
-         {{26, 4}, {27, 4}, {28, 4}},
+         {{26, 4}, {27, 20}, {28, 20}},
          true},
         {"weekly three-day event",
          threeDayWeekly,
@@ -184,8 +184,13 @@ TEST(RecurrenceTest, MonthEvaluatorCases) {
          true},
         {"30-year daily event: the first occurrence ends", thirtyYears, 2030, 1, Days(1, 31, 28), true},
         {"30-year daily event, all day", thirtyYearsAllDay, 2026, 2, Days(1, 28, 1), true},
-        {"30-year daily event ending mid month", thirtyYearsUntil, 2026, 2, Days(1, 10, 12), true},
-        {"30-year daily event after its end date", thirtyYearsUntil, 2026, 3, {}, false},
+        {"30-year daily event: starts end mid month, the occurrences go on", thirtyYearsUntil, 2026, 2,
+         Days(1, 28, 8,
+              {{1, 12}, {2, 12}, {3, 12}, {4, 12}, {5, 12}, {6, 12}, {7, 12}, {8, 12}, {9, 12}, {10, 12}}),
+         true},
+        {"30-year daily event after its end date: inside its last occurrences", thirtyYearsUntil, 2026, 3,
+         Days(1, 31, 8), true},
+        {"30-year daily event: nothing after its last occurrence", thirtyYearsUntil, 2056, 3, {}, false},
         {"ten-day weekly occurrences: the first", tenDaysWeekly, 2026, 1, Days(27, 31, 8, {{26, 4}}), true},
         {"ten-day weekly occurrences overlap across the month start", tenDaysWeekly, 2026, 2,
          Days(1, 28, 8, {{2, 12}, {9, 12}, {16, 12}, {23, 12}, {5, 24}, {12, 24}, {19, 24}, {26, 24}}), true},
@@ -214,7 +219,7 @@ TEST(RecurrenceTest, MonthEvaluatorCases) {
           {11, 4}, {12, 8},  {13, 16}, {14, 4}, {15, 8},  {16, 16}, {17, 4}, {18, 8},  {19, 16}, {20, 4},
           {21, 8}, {22, 16}, {23, 4},  {24, 8}, {25, 16}, {26, 4},  {27, 8}, {28, 16}, {29, 4},  {30, 8}},
          true},
-        {"end date: no day after it, not even a tail",
+        {"end date: no start after it, the last occurrence whole",
          [] {
              return Event({2026, 7, 1, 9, 0, 2026, 7, 3, 10, 0}, [](TXVRecurrenceItem& r) {
                  r.Frequency = vfqWeekly;
@@ -225,7 +230,7 @@ TEST(RecurrenceTest, MonthEvaluatorCases) {
          },
          2026,
          7,
-         {{1, 4}, {2, 8}, {3, 16}, {8, 4}, {9, 8}},
+         {{1, 4}, {2, 8}, {3, 16}, {8, 4}, {9, 8}, {10, 16}},
          true},
         {"end date before the month",
          [] {
@@ -274,7 +279,7 @@ TEST(RecurrenceTest, MonthEvaluatorCases) {
          2,
          {{25, 2}, {26, 2}, {27, 2}, {28, 2}},
          true},
-        {"weekly: a weekday before the start in its first week counts",
+        {"weekly: a weekday before the start in its first week does not count",
          [] {
              return Event({2026, 12, 9, -1, 0, 2026, 12, 9, -1, 0}, [](TXVRecurrenceItem& r) {
                  r.Frequency = vfqWeekly;
@@ -284,7 +289,7 @@ TEST(RecurrenceTest, MonthEvaluatorCases) {
          },
          2026,
          12,
-         {{7, 1}, {14, 1}, {21, 1}, {28, 1}},
+         {{14, 1}, {21, 1}, {28, 1}},
          true},
         {"weekly every other week, started years before",
          [] {

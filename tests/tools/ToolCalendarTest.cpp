@@ -233,9 +233,8 @@ TEST_F(ToolICalendarTest, DamagedFilesAreRefusedAndNothingIsWritten) {
         const char* line;
     } table[] = {
         {"not a calendar at all\n", "line 1: not an iCalendar file"},
-        {"BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:x\r\nDTSTART:2026-13-45\r\nEND:VEVENT\r\n"
-         "END:VCALENDAR\r\n",
-         "line 5: damaged DTSTART value"},
+        {"BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:x\r\nDTSTART:20260101\r\nEND:VCALENDAR\r\n",
+         "line 6: damaged file (END:VCALENDAR where END:VEVENT belongs)"},
     };
     for (const auto& t : table) {
         ToolRun r = Calendar("import " + Write("bad.ics", t.text));
@@ -244,6 +243,82 @@ TEST_F(ToolICalendarTest, DamagedFilesAreRefusedAndNothingIsWritten) {
         EXPECT_TRUE(r.out.empty());
         EXPECT_EQ(StoredItems(), 0);
     }
+}
+
+// A damaged value leaves out its event (or its property), said with its line; the rest of the file is read.
+TEST_F(ToolICalendarTest, DamagedValuesLeaveOutOnlyTheirEvent) {
+    const std::string file = Write(
+        "bad.ics",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:x\r\nDTSTART:2026-13-45\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:y\r\nSUMMARY:Kept\r\nDTSTART;VALUE=DATE:20260302\r\nRRULE:\r\n"
+        "END:VEVENT\r\nEND:VCALENDAR\r\n");
+    ToolRun r = Calendar("import " + file);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "added 1, updated 0, moved 0, expanded 0, skipped 1\n");
+    EXPECT_NE(r.err.find(file + ": x \"\": skipped (line 5: damaged DTSTART value)"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(file + ": y \"Kept\": line 11: damaged RRULE value left out"), std::string::npos)
+        << r.err;
+    EXPECT_NE(Day(Calendar("month 2026-03").out, 2).find("Kept"), std::string::npos);
+}
+
+// Through the command line in the computer's zone (TZ): a weekly 18:30 Monday in New York, written with a
+// Windows zone name, is on Tuesdays at 00:30 in Berlin; a moved occurrence is on its new day; an import of
+// the changed file replaces what the first one made.
+TEST_F(ToolICalendarTest, ZonesMovedOccurrencesAndReimportsThroughTheCommandLine) {
+    auto calendar = [](const std::string& body) {
+        return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\n" + body + "END:VCALENDAR\r\n";
+    };
+    const std::string series =
+        "BEGIN:VEVENT\r\nUID:ny\r\nSUMMARY:Call\r\nDTSTART;TZID=Eastern Standard Time:20250106T183000\r\n"
+        "DTEND;TZID=Eastern Standard Time:20250106T190000\r\nRRULE:FREQ=WEEKLY;BYDAY=MO\r\nEND:VEVENT\r\n";
+    const std::string moved =
+        "BEGIN:VEVENT\r\nUID:ny\r\nSUMMARY:Call moved\r\n"
+        "RECURRENCE-ID;TZID=Eastern Standard Time:20250113T183000\r\n"
+        "DTSTART;TZID=Eastern Standard Time:20250116T120000\r\nDTEND;TZID=Eastern Standard "
+        "Time:20250116T123000\r\n"
+        "END:VEVENT\r\n";
+    const std::string file = (dir / "calls.ics").string();
+    const std::string tz = "TZ=Europe/Berlin ";
+    auto month = [&] {
+        // TZ is set for the tool alone, in the environment of the shell that runs it.
+        std::string days;
+        FILE* p =
+            popen((tz + std::string(VEXA_TOOL) + " calendar --data " + data + " month 2025-01").c_str(), "r");
+        std::string out;
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        pclose(p);
+        for (int d = 1; d <= 31; ++d)
+            if (Day(out, d).find("\"summary\"") != std::string::npos) {
+                const std::string day = Day(out, d);
+                days += std::to_string(d) + (day.find("Call moved") != std::string::npos ? "m" : "") + " ";
+                if (day.find("\"start_minute\": 30") == std::string::npos &&
+                    day.find("\"start_minute\": 1080") == std::string::npos)
+                    days += "(wrong time) ";
+            }
+        return days;
+    };
+    auto import = [&](const std::string& text) {
+        std::ofstream(file, std::ios::binary) << text;
+        FILE* p = popen(
+            (tz + std::string(VEXA_TOOL) + " calendar --data " + data + " import " + file + " 2>&1").c_str(),
+            "r");
+        std::string out;
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        EXPECT_EQ(pclose(p), 0) << out;
+        return out;
+    };
+    EXPECT_EQ(import(calendar(series)), "added 1, updated 0, moved 0, expanded 0, skipped 0\n");
+    EXPECT_EQ(month(), "7 14 21 28 ");
+    EXPECT_EQ(import(calendar(series + moved)), "added 1, updated 1, moved 0, expanded 0, skipped 0\n");
+    EXPECT_EQ(month(), "7 16m 21 28 ");
+    // The moved occurrence gone from the file: the series is whole again.
+    const std::string out = import(calendar(series));
+    EXPECT_NE(out.find("\"Call moved\": removed (no longer made)"), std::string::npos) << out;
+    EXPECT_EQ(month(), "7 14 21 28 ");
+    EXPECT_EQ(StoredItems(), 1);
 }
 
 TEST_F(ToolICalendarTest, ExportWritesTheChosenTabs) {

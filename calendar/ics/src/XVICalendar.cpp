@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "vexa/core/XStrings.h"
 #include "vexa/core/XSystem.h"
@@ -104,8 +105,15 @@ bool Sound(const icaltimetype& t) {
            t.minute >= 0 && t.minute < 60 && t.second >= 0 && t.second <= 60;
 }
 
-// The structure of the file and the values the import reads; an empty answer when it is sound.
-std::string Check(const std::string& bytes, int& lineNumber) {
+// A value of an event that cannot be read: the event (counted from 0 in the file), the line, the property.
+struct TXDamage {
+    int event = 0, line = 0;
+    std::string name;
+};
+
+// The structure of the file; an empty answer when it is sound. The values the import reads that are
+// damaged are listed with their events: they are left out, not the file.
+std::string Check(const std::string& bytes, int& lineNumber, std::vector<TXDamage>& damage) {
     if (bytes.find('\0') != std::string::npos) {
         lineNumber = 1;
         return "not an iCalendar file (it holds binary data)";
@@ -113,6 +121,10 @@ std::string Check(const std::string& bytes, int& lineNumber) {
     std::vector<std::string> open;
     std::vector<int> openedAt;
     bool seenCalendar = false;
+    int events = 0;
+    auto damaged = [&](const Line& line, const std::string& name) {
+        damage.push_back({events - 1, line.number, name});
+    };
     for (const Line& line : Unfold(bytes)) {
         lineNumber = line.number;
         if (line.text.find_first_not_of(" \t") == std::string::npos) continue;
@@ -128,6 +140,7 @@ std::string Check(const std::string& bytes, int& lineNumber) {
         if (name == "BEGIN") {
             if (open.empty() && UpperAscii(value) != "VCALENDAR")
                 return "damaged file (BEGIN:" + value + " outside a calendar)";
+            if (UpperAscii(value) == "VEVENT") ++events;
             open.push_back(UpperAscii(value));
             openedAt.push_back(line.number);
             seenCalendar = true;
@@ -146,16 +159,20 @@ std::string Check(const std::string& bytes, int& lineNumber) {
             name == "EXDATE" || name == "RDATE" || name == "RECURRENCE-ID") {
             PropertyPtr p(icalproperty_new_from_string(line.text.c_str()));
             if (!p || icalproperty_isa(p.get()) == ICAL_XLICERROR_PROPERTY ||
-                icalproperty_isa(p.get()) == ICAL_X_PROPERTY)
-                return "damaged " + name + " value";
-            if (name == "RRULE" && icalproperty_get_rrule(p.get()).freq == ICAL_NO_RECURRENCE)
-                return "damaged RRULE value";
+                icalproperty_isa(p.get()) == ICAL_X_PROPERTY) {
+                damaged(line, name);
+                continue;
+            }
+            if (name == "RRULE" && icalproperty_get_rrule(p.get()).freq == ICAL_NO_RECURRENCE) {
+                damaged(line, name);
+                continue;
+            }
             if (name == "DTSTART" || name == "DTEND" || name == "RECURRENCE-ID") {
                 icalvalue* v = icalproperty_get_value(p.get());
                 const icalvalue_kind kind = v ? icalvalue_isa(v) : ICAL_NO_VALUE;
                 if ((kind != ICAL_DATE_VALUE && kind != ICAL_DATETIME_VALUE) ||
                     !Sound(icalvalue_get_datetime(v)))
-                    return "damaged " + name + " value";
+                    damaged(line, name);
             }
         }
     }
@@ -170,40 +187,10 @@ std::string Check(const std::string& bytes, int& lineNumber) {
     return {};
 }
 
-// Time zones of a calendar: its own VTIMEZONE blocks first, then the library's.
-icaltimezone* ZoneOf(icalcomponent* calendar, const std::string& tzid) {
-    if (icaltimezone* z = icalcomponent_get_timezone(calendar, tzid.c_str())) return z;
-    if (icaltimezone* z = icaltimezone_get_builtin_timezone_from_tzid(tzid.c_str())) return z;
-    if (icaltimezone* z = icaltimezone_get_builtin_timezone(tzid.c_str())) return z;
-    if (tzid == "UTC" || tzid == "Z") return icaltimezone_get_utc_timezone();
-    return nullptr;
-}
-
 std::string TzidOf(icalproperty* p) {
     icalparameter* param = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER);
     const char* tzid = param ? icalparameter_get_tzid(param) : nullptr;
     return tzid ? tzid : "";
-}
-
-// A value of the file in local time: dates as they are, UTC and zoned times converted, floating ones
-// taken as local. False for a time zone nobody knows.
-bool ToLocal(icalcomponent* calendar, icaltimetype t, const std::string& tzid, icaltimezone* local,
-             icaltimetype& out, std::string& why) {
-    out = t;
-    if (t.is_date) return true;
-    icaltimezone* from = nullptr;
-    if (icaltime_is_utc(t))
-        from = icaltimezone_get_utc_timezone();
-    else if (!tzid.empty() && !(from = ZoneOf(calendar, tzid))) {
-        why = "unknown time zone \"" + tzid + "\"";
-        return false;
-    }
-    if (from) {
-        out.zone = nullptr;
-        icaltimezone_convert_time(&out, from, local);
-        out.zone = nullptr;
-    }
-    return true;
 }
 
 int ListLength(const short* list, int size) {
@@ -215,9 +202,6 @@ int ListLength(const short* list, int size) {
 
 uint16_t OurWeekDay(icalrecurrencetype_weekday w) {
     return static_cast<uint16_t>((static_cast<int>(w) + 5) % 7 + 1);  // Sunday 1 … Saturday 7 to Monday 1
-}
-int MondayBasedWeekDay(TXDateTime day) {
-    return (DayOfWeek(day) + 5) % 7 + 1;
 }
 
 // The rule as our recurrence rule when it can be one; otherwise the reason it cannot.
@@ -246,15 +230,6 @@ bool MapRule(const icalrecurrencetype& r, TXDateTime localStart, TXVRecurrenceIt
         }
         return true;
     };
-    // Weekly rules here count every listed day of the first week, so none may come before the start.
-    auto noneBeforeStart = [&] {
-        for (int i = 0; i < out.ByWeekDay.Count(); ++i)
-            if (out.ByWeekDay.Item(i)->WeekDay < MondayBasedWeekDay(localStart)) {
-                why = "BYDAY with days before the start in its first week";
-                return false;
-            }
-        return true;
-    };
     switch (r.freq) {
         case ICAL_HOURLY_RECURRENCE:
             if (byDay || byMonthDay || byMonth) return why = "BY lists on an hourly rule", false;
@@ -269,11 +244,11 @@ bool MapRule(const icalrecurrencetype& r, TXDateTime localStart, TXVRecurrenceIt
             }
             if (interval != 1) return why = "BYDAY on a daily rule with an interval", false;
             out.Frequency = vfqWeekly;
-            return weekDays(false) && noneBeforeStart();
+            return weekDays(false);
         case ICAL_WEEKLY_RECURRENCE:
             if (byMonthDay || byMonth) return why = "BYMONTH or BYMONTHDAY on a weekly rule", false;
             out.Frequency = vfqWeekly;
-            if (!weekDays(false) || !noneBeforeStart()) return false;
+            if (!weekDays(false)) return false;
             if (interval > 1 && r.week_start != ICAL_MONDAY_WEEKDAY) {
                 // Weeks here begin on Monday: another first day only matters when it splits the days.
                 const int first = OurWeekDay(r.week_start);
@@ -342,7 +317,64 @@ const std::string* MatchCategory(const std::string& categories, const TXStrings*
 
 namespace {
 
-// Reads the events of one calendar into items, one event at a time.
+// Takes out of an event the properties of a kind whose values cannot be used.
+void RemoveDamaged(icalcomponent* e, const std::string& name) {
+    std::vector<icalproperty*> bad;
+    for (icalproperty* p = icalcomponent_get_first_property(e, ICAL_ANY_PROPERTY); p;
+         p = icalcomponent_get_next_property(e, ICAL_ANY_PROPERTY)) {
+        const icalproperty_kind kind = icalproperty_isa(p);
+        if (kind == ICAL_XLICERROR_PROPERTY) {
+            bad.push_back(p);
+        } else if (name == "RRULE" && kind == ICAL_RRULE_PROPERTY) {
+            if (icalproperty_get_rrule(p).freq == ICAL_NO_RECURRENCE) bad.push_back(p);
+        } else if ((name == "DTEND" && kind == ICAL_DTEND_PROPERTY) ||
+                   (name == "DURATION" && kind == ICAL_DURATION_PROPERTY)) {
+            bad.push_back(p);
+        } else if (name == "EXDATE" && kind == ICAL_EXDATE_PROPERTY) {
+            if (!Sound(icalproperty_get_exdate(p))) bad.push_back(p);
+        } else if (name == "RDATE" && kind == ICAL_RDATE_PROPERTY) {
+            const icaldatetimeperiodtype r = icalproperty_get_rdate(p);
+            if (!Sound(icaltime_is_null_time(r.time) ? r.period.start : r.time)) bad.push_back(p);
+        }
+    }
+    for (icalproperty* p : bad) {
+        icalcomponent_remove_property(e, p);
+        icalproperty_free(p);
+    }
+}
+
+// A time zone of the file: the zone to convert with, and its IANA name when it has one (a zone defined only
+// by the file's own VTIMEZONE has none and cannot be kept with an event).
+struct TXZone {
+    icaltimezone* zone = nullptr;  // none: floating time
+    std::string name;
+};
+
+bool SameZone(icaltimezone* a, icaltimezone* b) {
+    if (a == b) return true;
+    if (!a || !b) return false;
+    const char* na = icaltimezone_get_location(a);
+    const char* nb = icaltimezone_get_location(b);
+    return na && nb && std::string(na) == nb;
+}
+
+// A number that stands for the text (FNV-1a), for the UIDs of events that have none.
+std::string TextKey(const std::string& text) {
+    uint64_t h = 1469598103934665603ULL;
+    for (unsigned char c : text) h = (h ^ c) * 1099511628211ULL;
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+    return buf;
+}
+
+// The components of one event the file describes: its series (or single event) and its moved or
+// cancelled occurrences.
+struct TXEventParts {
+    std::vector<icalcomponent*> masters;  // more than one: the file gave several events one UID
+    std::vector<icalcomponent*> overrides;
+};
+
+// Reads the events of one calendar into items, one event (with its moved occurrences) at a time.
 class TXEventReader {
 public:
     TXEventReader(icalcomponent* calendar, icaltimezone* local, const TXVICalendarImportOptions& options,
@@ -357,211 +389,414 @@ public:
           m_holidayCategories(holidayCategories),
           m_eventCategories(eventCategories),
           m_report(report),
-          m_items(items) {}
+          m_items(items) {
+        for (icalproperty* p = icalcomponent_get_first_property(calendar, ICAL_X_PROPERTY); p;
+             p = icalcomponent_get_next_property(calendar, ICAL_X_PROPERTY)) {
+            const char* name = icalproperty_get_x_name(p);
+            const char* value = icalproperty_get_x(p);
+            if (name && value && UpperAscii(name) == "X-WR-TIMEZONE") {
+                TXZone z;
+                if (Resolve(Trim(value), z) && !z.name.empty()) m_fileZone = z;
+            }
+        }
+    }
 
-    void Read(icalcomponent* e) {
-        m_e = e;
-        const char* uidText = icalcomponent_get_uid(e);
-        const char* summaryText = icalcomponent_get_summary(e);
-        m_note = {uidText ? uidText : "", summaryText ? summaryText : "", {}};
-        if (icalcomponent_get_first_property(e, ICAL_RECURRENCEID_PROPERTY))
-            return Skip("a changed single occurrence of a repeating item");
-        std::string why;
-        if (!ReadTimes(why)) return Skip(why);
-        // All-day items become holidays unless the file goes to the events; with the holidays as the
-        // target, timed items too, on the days they touch.
-        m_holiday = m_dateOnly ? m_options.target != vitEvents : m_options.target == vitHolidays;
-        m_uid = uidText && *uidText ? uidText : NewUID();
-        ReadRule();
+    // The events of the calendar: moved occurrences go with their series.
+    void ReadAll(const std::vector<icalcomponent*>& events) {
+        std::map<std::string, TXEventParts> parts;
+        std::vector<std::string> order;
+        for (icalcomponent* e : events) {
+            const char* uidText = icalcomponent_get_uid(e);
+            std::string uid = uidText ? Trim(uidText) : std::string();
+            if (uid.empty()) {
+                // The same event in a later version of the file gets the same UID.
+                const char* summary = icalcomponent_get_summary(e);
+                icalproperty* start = icalcomponent_get_first_property(e, ICAL_DTSTART_PROPERTY);
+                const char* startText = start ? icalproperty_get_value_as_string(start) : nullptr;
+                uid = "vexa-" +
+                      TextKey(std::string(summary ? summary : "") + "\n" + (startText ? startText : ""));
+            }
+            auto [it, added] = parts.try_emplace(uid);
+            if (added) order.push_back(uid);
+            (icalcomponent_get_first_property(e, ICAL_RECURRENCEID_PROPERTY) ? it->second.overrides
+                                                                             : it->second.masters)
+                .push_back(e);
+        }
+        for (const std::string& uid : order) {
+            const TXEventParts& p = parts[uid];
+            for (size_t i = 0; i < p.masters.size(); ++i)
+                ReadSeries(p.masters[i], uid, i == 0 ? uid : uid + "#" + std::to_string(i + 1),
+                           i == 0 ? p.overrides : std::vector<icalcomponent*>{});
+            if (p.masters.empty())
+                for (icalcomponent* o : p.overrides) ReadOverride(o, uid);
+        }
     }
 
 private:
-    void Skip(const std::string& reason) {
-        m_note.reason = reason;
-        m_report.skippedItems.push_back(m_note);
+    // Times of one component: where they are read, in the zone the item keeps (the local one, or the
+    // event's own for a series in another zone).
+    struct TXTimes {
+        bool dateOnly = false;
+        icaltimetype startRaw{}, start{};  // the start as written and in the item's zone
+        TXZone startZone;                  // the zone the start is written in (none: floating)
+        TXZone frame;                      // the zone the item keeps: none for local time
+        std::string tzid;
+        TXDateTime s = 0, duration = 0;
+    };
+
+    void Note(std::vector<TXVICalendarItemNote>& list, icalcomponent* e, const std::string& reason) {
+        const char* uid = icalcomponent_get_uid(e);
+        const char* summary = icalcomponent_get_summary(e);
+        list.push_back({uid ? uid : "", summary ? summary : "", reason});
+    }
+    void Skip(icalcomponent* e, const std::string& reason) {
+        Note(m_report.skippedItems, e, reason);
         ++m_report.skipped;
     }
 
-    // The start and the duration in local time; false with the reason when the item is left out.
-    bool ReadTimes(std::string& why) {
-        icalproperty* startProperty = icalcomponent_get_first_property(m_e, ICAL_DTSTART_PROPERTY);
+    // A zone name of the file as a zone: an IANA name, a prefixed one
+    // ("/mozilla.org/20070129_1/Europe/Berlin"), a Windows one through the resolver, or the file's own
+    // VTIMEZONE.
+    bool Resolve(const std::string& tzid, TXZone& out) const {
+        if (tzid.empty()) return false;
+        if (tzid == "UTC" || tzid == "Z" || tzid == "GMT" || tzid == "Etc/UTC" || tzid == "Etc/GMT") {
+            out = {icaltimezone_get_utc_timezone(), "UTC"};
+            return true;
+        }
+        auto builtin = [&out](const std::string& name) {
+            if (icaltimezone* z = icaltimezone_get_builtin_timezone(name.c_str())) {
+                const char* location = icaltimezone_get_location(z);
+                out = {z, location ? location : name};
+                return true;
+            }
+            return false;
+        };
+        if (builtin(tzid)) return true;
+        // Prefixed names: drop leading path parts until a known zone is left.
+        for (size_t slash = tzid.find('/', 1); slash != std::string::npos; slash = tzid.find('/', slash + 1))
+            if (builtin(tzid.substr(slash + 1))) return true;
+        if (m_options.zoneResolver)
+            if (const std::string iana = m_options.zoneResolver(tzid); !iana.empty() && builtin(iana))
+                return true;
+        if (icaltimezone* z = icalcomponent_get_timezone(m_calendar, tzid.c_str())) {
+            // A VTIMEZONE may say which zone it is.
+            icalcomponent* c = icaltimezone_get_component(z);
+            if (icalproperty* p = c ? icalcomponent_get_first_property(c, ICAL_X_PROPERTY) : nullptr)
+                for (; p; p = icalcomponent_get_next_property(c, ICAL_X_PROPERTY))
+                    if (const char* n = icalproperty_get_x_name(p); n && UpperAscii(n) == "X-LIC-LOCATION")
+                        if (const char* v = icalproperty_get_x(p); v && builtin(Trim(v))) return true;
+            out = {z, ""};
+            return true;
+        }
+        return false;
+    }
+
+    // The zone a value is written in: UTC, its TZID, or floating (the file's X-WR-TIMEZONE when it has
+    // one). An unknown name is taken as the file's zone or as floating, and said once per component.
+    TXZone ZoneOfValue(const icaltimetype& t, const std::string& tzid, icalcomponent* e) {
+        TXZone z;
+        if (t.is_date) return z;
+        if (icaltime_is_utc(t)) return {icaltimezone_get_utc_timezone(), "UTC"};
+        if (tzid.empty()) return m_fileZone;
+        if (Resolve(tzid, z)) return z;
+        if (m_unknownSaid != e) {
+            m_unknownSaid = e;
+            Note(
+                m_report.notes, e,
+                "unknown time zone \"" + tzid + "\": taken as " +
+                    (m_fileZone.zone ? "the calendar's zone " + m_fileZone.name : std::string("local time")));
+        }
+        return m_fileZone;
+    }
+
+    // A value in the item's zone.
+    icaltimetype ToFrame(icaltimetype t, const std::string& tzid, const TXZone& frame, icalcomponent* e) {
+        if (t.is_date) return t;
+        const TXZone from = ZoneOfValue(t, tzid, e);
+        t.zone = nullptr;
+        t.is_daylight = 0;
+        icaltimezone* to = frame.zone ? frame.zone : m_local;
+        if (from.zone && !SameZone(from.zone, to)) icaltimezone_convert_time(&t, from.zone, to);
+        t.zone = nullptr;
+        return t;
+    }
+
+    // The start and the duration; false with the reason when the item is left out. A series in a zone
+    // that is not the local one keeps its zone (when the zone has a name others know).
+    bool ReadTimes(icalcomponent* e, bool keepZone, TXTimes& out, std::string& why) {
+        icalproperty* startProperty = icalcomponent_get_first_property(e, ICAL_DTSTART_PROPERTY);
         if (!startProperty) {
             why = "no DTSTART";
             return false;
         }
-        m_tzid = TzidOf(startProperty);
-        m_startRaw = icalproperty_get_dtstart(startProperty);
-        if (!Sound(m_startRaw) || m_startRaw.year > 9998) {
+        out.tzid = TzidOf(startProperty);
+        out.startRaw = icalproperty_get_dtstart(startProperty);
+        if (!Sound(out.startRaw) || out.startRaw.year > 9998) {
             why = "a start date out of range";
             return false;
         }
+        out.dateOnly = out.startRaw.is_date;
+        out.startZone = ZoneOfValue(out.startRaw, out.tzid, e);
+        out.frame = {};
+        if (keepZone && !out.dateOnly && out.startZone.zone && !out.startZone.name.empty() &&
+            !SameZone(out.startZone.zone, m_local))
+            out.frame = out.startZone;
         // The end in the start's own zone (DTEND may name another one).
-        icaltimetype endRaw = m_startRaw;
-        std::string endTzid = m_tzid;
-        if (icalproperty* p = icalcomponent_get_first_property(m_e, ICAL_DTEND_PROPERTY)) {
+        icaltimetype endRaw = out.startRaw;
+        std::string endTzid = out.tzid;
+        if (icalproperty* p = icalcomponent_get_first_property(e, ICAL_DTEND_PROPERTY)) {
             endRaw = icalproperty_get_dtend(p);
             endTzid = TzidOf(p);
-        } else if (icalproperty* d = icalcomponent_get_first_property(m_e, ICAL_DURATION_PROPERTY)) {
+            if (out.dateOnly && Sound(endRaw) && !endRaw.is_date) {
+                // A whole-day start with a timed end: the end's day is the last one (midnight: the day
+                // before).
+                const bool midnight = endRaw.hour == 0 && endRaw.minute == 0 && endRaw.second == 0;
+                endRaw.is_date = 1;
+                endRaw.hour = endRaw.minute = endRaw.second = 0;
+                endRaw.zone = nullptr;
+                if (!midnight) icaltime_adjust(&endRaw, 1, 0, 0, 0);
+            }
+        } else if (icalproperty* d = icalcomponent_get_first_property(e, ICAL_DURATION_PROPERTY)) {
             icaldurationtype duration = icalproperty_get_duration(d);
             if (!icaldurationtype_is_bad_duration(duration) && !duration.is_neg &&
                 icaldurationtype_as_int(duration) < 86400 * 366 * 10)
-                endRaw = icaltime_add(m_startRaw, duration);
-        } else if (m_startRaw.is_date) {
+                endRaw = icaltime_add(out.startRaw, duration);
+        } else if (out.startRaw.is_date) {
             icaltime_adjust(&endRaw, 1, 0, 0, 0);
         }
-        if (!Sound(endRaw) || endRaw.is_date != m_startRaw.is_date || endRaw.year > 9998) endRaw = m_startRaw;
-        icaltimetype end;
-        if (!ToLocal(m_calendar, m_startRaw, m_tzid, m_local, m_start, why) ||
-            !ToLocal(m_calendar, endRaw, endTzid, m_local, end, why))
-            return false;
-        m_dateOnly = m_start.is_date;
+        if (!Sound(endRaw) || endRaw.is_date != out.startRaw.is_date || endRaw.year > 9998)
+            endRaw = out.startRaw;
+        out.start = ToFrame(out.startRaw, out.tzid, out.frame, e);
+        const icaltimetype end = ToFrame(endRaw, endTzid, out.frame, e);
         // Date-only ends are exclusive in the file and inclusive here; a timed end at midnight belongs to
         // the day before.
-        const bool dateOnly = m_dateOnly;
+        const bool dateOnly = out.dateOnly;
         auto ourEnd = [dateOnly](TXDateTime s, TXDateTime e) {
             if (dateOnly) return e > s ? e - 1 : s;
             if (e <= s) return s;
             return e - std::floor(e) < kMinute / 120 && std::floor(e) > std::floor(s) ? e - kMinute : e;
         };
-        m_s = ToDateTime(m_start);
-        m_duration = ourEnd(m_s, ToDateTime(end)) - m_s;
+        out.s = ToDateTime(out.start);
+        out.duration = ourEnd(out.s, ToDateTime(end)) - out.s;
         return true;
     }
 
-    std::unique_ptr<TXCustomVEventObject> MakeItem(const std::string& uid, TXDateTime itemStart) const {
+    bool Holiday(bool dateOnly) const {
+        // All-day items become holidays unless the file goes to the events; with the holidays as the
+        // target, timed items too, on the days they touch.
+        return dateOnly ? m_options.target != vitEvents : m_options.target == vitHolidays;
+    }
+
+    std::unique_ptr<TXCustomVEventObject> MakeItem(icalcomponent* e, const std::string& uid,
+                                                   const std::string& sourceUid, const TXTimes& t,
+                                                   TXDateTime itemStart) const {
+        const bool holiday = Holiday(t.dateOnly);
         std::unique_ptr<TXCustomVEventObject> item(
-            m_holiday ? static_cast<TXCustomVEventObject*>(New<TXVHolidayObject>())
-                      : static_cast<TXCustomVEventObject*>(New<TXVEventObject>()));
+            holiday ? static_cast<TXCustomVEventObject*>(New<TXVHolidayObject>())
+                    : static_cast<TXCustomVEventObject*>(New<TXVEventObject>()));
         item->UID = uid;
-        item->Summary = m_note.summary;
-        if (const char* d = icalcomponent_get_description(m_e)) item->Description->SetBytes(d);
-        for (icalproperty* c = icalcomponent_get_first_property(m_e, ICAL_CATEGORIES_PROPERTY); c;
-             c = icalcomponent_get_next_property(m_e, ICAL_CATEGORIES_PROPERTY)) {
+        item->SourceUID = sourceUid;
+        item->SourceFile = m_options.sourceFile;
+        const char* summary = icalcomponent_get_summary(e);
+        item->Summary = summary ? summary : "";
+        if (const char* d = icalcomponent_get_description(e)) item->Description->SetBytes(d);
+        if (const char* l = icalcomponent_get_location(e)) item->Location = l;
+        for (icalproperty* c = icalcomponent_get_first_property(e, ICAL_CATEGORIES_PROPERTY); c;
+             c = icalcomponent_get_next_property(e, ICAL_CATEGORIES_PROPERTY)) {
             const char* text = icalproperty_get_categories(c);
             if (const std::string* match =
-                    MatchCategory(text ? text : "", m_holiday ? m_holidayCategories : m_eventCategories)) {
+                    MatchCategory(text ? text : "", holiday ? m_holidayCategories : m_eventCategories)) {
                 item->Category = *match;
                 break;
             }
         }
         item->Enabled = true;
         item->DTStart->DDate = itemStart;
-        item->DTEnd->DDate = itemStart + m_duration;
-        item->DTStart->DateOnly = item->DTEnd->DateOnly = m_dateOnly || m_holiday;
-        if (m_holiday && !m_dateOnly) {
+        item->DTEnd->DDate = itemStart + t.duration;
+        item->DTStart->DateOnly = item->DTEnd->DateOnly = t.dateOnly || holiday;
+        item->TimeZone = t.frame.name;
+        if (holiday && !t.dateOnly) {
             // A holiday is date-only: its first and last day, the end inclusive.
             item->DTStart->DDate = std::floor(item->DTStart->DDate);
             item->DTEnd->DDate = std::floor(item->DTEnd->DDate);
+            item->TimeZone.clear();
         }
-        if (m_holiday && m_options.target == vitHolidays) item->ColorType = vdcHoliday;
+        if (holiday && m_options.target == vitHolidays) item->ColorType = vdcHoliday;
         return item;
     }
 
-    // One rule we can express, or single occurrences.
-    void ReadRule() {
-        int rules = 0;
-        for (icalproperty* p = icalcomponent_get_first_property(m_e, ICAL_RRULE_PROPERTY); p;
-             p = icalcomponent_get_next_property(m_e, ICAL_RRULE_PROPERTY))
-            ++rules;
-        const bool lists = icalcomponent_get_first_property(m_e, ICAL_EXDATE_PROPERTY) ||
-                           icalcomponent_get_first_property(m_e, ICAL_RDATE_PROPERTY);
-        TXVRecurrenceCollection mapped;
-        TXVRecurrenceItem* rule = mapped.Add();
-        icalrecurrencetype recurrence;
-        icalrecurrencetype_clear(&recurrence);
-        bool expand = lists || rules > 1;
-        std::string why = rules > 1 ? "several RRULEs" : lists ? "EXDATE or RDATE" : "";
-        if (rules >= 1)
-            recurrence = icalproperty_get_rrule(icalcomponent_get_first_property(m_e, ICAL_RRULE_PROPERTY));
-        if (rules == 1 && !expand) {
-            if (!MapRule(recurrence, m_s, *rule, why)) {
-                expand = true;
-            } else if (!m_dateOnly && (m_start.year != m_startRaw.year || m_start.month != m_startRaw.month ||
-                                       m_start.day != m_startRaw.day)) {
-                expand = true;
-                why = "the time zone moves the occurrences to other days";
-            }
+    // The rules of a component that can be read; the damaged ones are said and left out.
+    std::vector<icalrecurrencetype> Rules(icalcomponent* e) {
+        std::vector<icalrecurrencetype> rules;
+        for (icalproperty* p = icalcomponent_get_first_property(e, ICAL_RRULE_PROPERTY); p;
+             p = icalcomponent_get_next_property(e, ICAL_RRULE_PROPERTY)) {
+            const icalrecurrencetype r = icalproperty_get_rrule(p);
+            if (r.freq != ICAL_NO_RECURRENCE) rules.push_back(r);
         }
-        if (expand) return Expand(rules, why);
-        if (rules == 0) {
-            rule->Frequency = vfqNone;
-        } else if (!RuleEnd(recurrence, *rule, why)) {
-            return Skip(why);
+        return rules;
+    }
+
+    // A moved or changed occurrence: a single item of its own (none for a cancelled one).
+    void ReadOverride(icalcomponent* o, const std::string& uid) {
+        if (icalcomponent_get_status(o) == ICAL_STATUS_CANCELLED) return;
+        TXTimes t;
+        std::string why;
+        if (!ReadTimes(o, false, t, why)) return Skip(o, why);
+        icalproperty* rid = icalcomponent_get_first_property(o, ICAL_RECURRENCEID_PROPERTY);
+        const std::string key = rid ? DayKey(icalproperty_get_recurrenceid(rid)) : DayKey(t.startRaw);
+        auto item = MakeItem(o, uid + "/" + key, uid, t, t.s);
+        item->RRule.Add()->Frequency = vfqNone;
+        for (icalproperty* p = icalcomponent_get_first_property(o, ICAL_EXDATE_PROPERTY); p;
+             p = icalcomponent_get_next_property(o, ICAL_EXDATE_PROPERTY)) {
+            const icaltimetype x = ToFrame(icalproperty_get_exdate(p), TzidOf(p), t.frame, o);
+            if (Sound(x)) item->ExDates.AddDate(ToDateTime(x), x.is_date || t.dateOnly);
         }
-        // Every few hours touches every day: a holiday comes back daily.
-        if (m_holiday && rule->Frequency == vfqHourly) {
-            rule->Frequency = vfqDaily;
-            rule->Interval = 1;
-        }
-        auto item = MakeItem(m_uid, m_s);
-        item->RRule.Assign(&mapped);
         m_items.push_back(std::move(item));
     }
 
+    // A series (or a single event) with its moved and cancelled occurrences.
+    void ReadSeries(icalcomponent* e, const std::string& sourceUid, const std::string& uid,
+                    const std::vector<icalcomponent*>& overrides) {
+        const std::vector<icalrecurrencetype> rules = Rules(e);
+        const bool extraDates = icalcomponent_get_first_property(e, ICAL_RDATE_PROPERTY) != nullptr;
+        // A series keeps its own zone (holidays are days of the local calendar).
+        const bool keepZone = (!rules.empty() || extraDates) && m_options.target != vitHolidays;
+        TXTimes t;
+        std::string why;
+        if (!ReadTimes(e, keepZone, t, why)) return Skip(e, why);
+        const bool holiday = Holiday(t.dateOnly);
+
+        // The rules as ours, each one an item of the rule list.
+        TXVRecurrenceCollection mapped;
+        bool expand = false;
+        for (const icalrecurrencetype& r : rules) {
+            TXVRecurrenceItem* rule = mapped.Add();
+            if (!MapRule(r, t.s, *rule, why) || !RuleEnd(r, t, *rule, why, e)) {
+                expand = true;
+                break;
+            }
+            // Every few hours touches every day: a holiday comes back daily.
+            if (holiday && rule->Frequency == vfqHourly) {
+                rule->Frequency = vfqDaily;
+                rule->Interval = 1;
+            }
+        }
+        // A zone without a name others know is converted to local time: the days must stay the same.
+        if (!expand && !rules.empty() && !t.dateOnly && !t.frame.zone && t.startZone.zone &&
+            !SameZone(t.startZone.zone, m_local) &&
+            (t.start.year != t.startRaw.year || t.start.month != t.startRaw.month ||
+             t.start.day != t.startRaw.day || !t.startZone.name.empty())) {
+            expand = true;
+            why = "the time zone " + (t.startZone.name.empty() ? t.tzid : t.startZone.name) +
+                  " moves the occurrences to other days or times";
+        }
+        // Moved and cancelled occurrences: their original starts are left out of the series.
+        std::vector<icaltimetype> movedFrom;
+        for (icalcomponent* o : overrides) {
+            icalproperty* rid = icalcomponent_get_first_property(o, ICAL_RECURRENCEID_PROPERTY);
+            const icaltimetype r = ToFrame(icalproperty_get_recurrenceid(rid), TzidOf(rid), t.frame, o);
+            if (Sound(r)) movedFrom.push_back(r);
+        }
+        if (expand) {
+            Expand(e, sourceUid, uid, t, why, movedFrom);
+        } else {
+            if (mapped.Count() == 0) mapped.Add()->Frequency = vfqNone;
+            auto item = MakeItem(e, uid, sourceUid, t, t.s);
+            item->RRule.Assign(&mapped);
+            const bool dateOnly = item->DTStart->DateOnly;
+            for (icalproperty* p = icalcomponent_get_first_property(e, ICAL_EXDATE_PROPERTY); p;
+                 p = icalcomponent_get_next_property(e, ICAL_EXDATE_PROPERTY)) {
+                const icaltimetype x = ToFrame(icalproperty_get_exdate(p), TzidOf(p), t.frame, e);
+                if (Sound(x)) item->ExDates.AddDate(ToDateTime(x), x.is_date || dateOnly);
+            }
+            for (const icaltimetype& x : movedFrom)
+                item->ExDates.AddDate(ToDateTime(x), x.is_date || dateOnly);
+            for (icalproperty* p = icalcomponent_get_first_property(e, ICAL_RDATE_PROPERTY); p;
+                 p = icalcomponent_get_next_property(e, ICAL_RDATE_PROPERTY)) {
+                const icaldatetimeperiodtype r = icalproperty_get_rdate(p);
+                const icaltimetype raw = icaltime_is_null_time(r.time) ? r.period.start : r.time;
+                const icaltimetype x = ToFrame(raw, TzidOf(p), t.frame, e);
+                if (Sound(x))
+                    item->RDates.AddDate(holiday && !t.dateOnly ? std::floor(ToDateTime(x)) : ToDateTime(x),
+                                         dateOnly);
+            }
+            m_items.push_back(std::move(item));
+        }
+        for (icalcomponent* o : overrides) ReadOverride(o, sourceUid);
+    }
+
     // The end of a rule: UNTIL as the last day, COUNT as the day of the last occurrence.
-    bool RuleEnd(const icalrecurrencetype& recurrence, TXVRecurrenceItem& rule, std::string& why) const {
+    bool RuleEnd(const icalrecurrencetype& recurrence, const TXTimes& t, TXVRecurrenceItem& rule,
+                 std::string& why, icalcomponent* e) {
         if (!icaltime_is_null_time(recurrence.until)) {
-            icaltimetype until;
-            if (!ToLocal(m_calendar, recurrence.until, m_tzid, m_local, until, why)) return false;
+            const icaltimetype until = ToFrame(recurrence.until, t.tzid, t.frame, e);
+            if (!Sound(until)) return why = "an UNTIL out of range", false;
             TXDateTime last = std::floor(ToDateTime(until));
-            if (!m_dateOnly && !until.is_date && ToDateTime(until) - last < m_s - std::floor(m_s)) last -= 1;
+            if (!t.dateOnly && !until.is_date && ToDateTime(until) - last < t.s - std::floor(t.s)) last -= 1;
             rule.EndType = vreEndDate;
             rule.EndDate = last;
         } else if (recurrence.count > 0) {
-            IteratorPtr it(icalrecur_iterator_new(recurrence, m_startRaw));
-            icaltimetype lastRaw = m_startRaw;
+            IteratorPtr it(icalrecur_iterator_new(recurrence, t.startRaw));
+            icaltimetype lastRaw = t.startRaw;
             int n = 0;
-            for (icaltimetype t; it && n < recurrence.count && n < 100000 &&
-                                 !icaltime_is_null_time(t = icalrecur_iterator_next(it.get()));
+            for (icaltimetype x; it && n < recurrence.count && n < 100000 &&
+                                 !icaltime_is_null_time(x = icalrecur_iterator_next(it.get()));
                  ++n)
-                lastRaw = t;
-            icaltimetype last;
-            if (!ToLocal(m_calendar, lastRaw, m_tzid, m_local, last, why)) return false;
+                lastRaw = x;
+            const icaltimetype last = ToFrame(lastRaw, t.tzid, t.frame, e);
             rule.EndType = vreEndDate;
             rule.EndDate = std::floor(ToDateTime(last));
         }
         return true;
     }
 
-    // Single occurrences over the window: the rules', the RDATE ones, less the EXDATE ones.
-    void Expand(int rules, std::string why) {
+    // Single occurrences over the window: the rules', the RDATE ones, less the EXDATE ones and the moved
+    // ones.
+    void Expand(icalcomponent* e, const std::string& sourceUid, const std::string& uid, TXTimes t,
+                std::string why, const std::vector<icaltimetype>& movedFrom) {
+        // Single occurrences are local.
+        if (t.frame.zone) {
+            t.frame = {};
+            t.start = ToFrame(t.startRaw, t.tzid, t.frame, e);
+            t.s = ToDateTime(t.start);
+        }
         std::vector<icaltimetype> occurrences;
         const TXDateTime from = EncodeDate(m_windowFrom, 1, 1), to = EncodeDate(m_windowTo + 1, 1, 1);
         bool capped = false;
         auto consider = [&](const icaltimetype& raw, const std::string& zone) {
-            icaltimetype t;
-            if (!ToLocal(m_calendar, raw, zone, m_local, t, why)) return;
-            const TXDateTime at = ToDateTime(t);
-            if (at + std::max(0.0, m_duration) < from || at >= to) return;
+            const icaltimetype x = ToFrame(raw, zone, t.frame, e);
+            if (!Sound(x)) return;
+            const TXDateTime at = ToDateTime(x);
+            if (at + std::max(0.0, t.duration) < from || at >= to) return;
             if (static_cast<int>(occurrences.size()) >= m_options.maxOccurrences) {
                 capped = true;
                 return;
             }
-            occurrences.push_back(t);
+            occurrences.push_back(x);
         };
-        if (rules == 0) consider(m_startRaw, m_tzid);
-        for (icalproperty* p = icalcomponent_get_first_property(m_e, ICAL_RRULE_PROPERTY); p;
-             p = icalcomponent_get_next_property(m_e, ICAL_RRULE_PROPERTY)) {
-            IteratorPtr it(icalrecur_iterator_new(icalproperty_get_rrule(p), m_startRaw));
+        const std::vector<icalrecurrencetype> rules = Rules(e);
+        if (rules.empty()) consider(t.startRaw, t.tzid);
+        for (const icalrecurrencetype& r : rules) {
+            IteratorPtr it(icalrecur_iterator_new(r, t.startRaw));
             for (int n = 0; it && n < 100000 && !capped; ++n) {
-                icaltimetype t = icalrecur_iterator_next(it.get());
-                if (icaltime_is_null_time(t) || t.year > m_windowTo + 1) break;
-                consider(t, m_tzid);
+                icaltimetype x = icalrecur_iterator_next(it.get());
+                if (icaltime_is_null_time(x) || x.year > m_windowTo + 1) break;
+                consider(x, t.tzid);
             }
         }
-        for (icalproperty* p = icalcomponent_get_first_property(m_e, ICAL_RDATE_PROPERTY); p;
-             p = icalcomponent_get_next_property(m_e, ICAL_RDATE_PROPERTY)) {
+        for (icalproperty* p = icalcomponent_get_first_property(e, ICAL_RDATE_PROPERTY); p;
+             p = icalcomponent_get_next_property(e, ICAL_RDATE_PROPERTY)) {
             icaldatetimeperiodtype r = icalproperty_get_rdate(p);
-            icaltimetype t = icaltime_is_null_time(r.time) ? r.period.start : r.time;
-            if (Sound(t) && t.is_date == m_startRaw.is_date) consider(t, TzidOf(p));
+            icaltimetype x = icaltime_is_null_time(r.time) ? r.period.start : r.time;
+            if (Sound(x) && x.is_date == t.startRaw.is_date) consider(x, TzidOf(p));
         }
         std::vector<TXDateTime> excluded;
-        for (icalproperty* p = icalcomponent_get_first_property(m_e, ICAL_EXDATE_PROPERTY); p;
-             p = icalcomponent_get_next_property(m_e, ICAL_EXDATE_PROPERTY)) {
-            icaltimetype t;
-            if (ToLocal(m_calendar, icalproperty_get_exdate(p), TzidOf(p), m_local, t, why))
-                excluded.push_back(ToDateTime(t));
+        for (icalproperty* p = icalcomponent_get_first_property(e, ICAL_EXDATE_PROPERTY); p;
+             p = icalcomponent_get_next_property(e, ICAL_EXDATE_PROPERTY)) {
+            const icaltimetype x = ToFrame(icalproperty_get_exdate(p), TzidOf(p), t.frame, e);
+            if (Sound(x)) excluded.push_back(ToDateTime(x));
         }
+        for (const icaltimetype& m : movedFrom) excluded.push_back(ToDateTime(ToFrame(m, "", t.frame, e)));
         std::sort(occurrences.begin(), occurrences.end(),
                   [](const icaltimetype& a, const icaltimetype& b) { return icaltime_compare(a, b) < 0; });
         occurrences.erase(std::unique(occurrences.begin(), occurrences.end(),
@@ -569,24 +804,25 @@ private:
                                           return icaltime_compare(a, b) == 0;
                                       }),
                           occurrences.end());
+        const bool holiday = Holiday(t.dateOnly);
         TXDateTime lastHoliday = -1;  // a holiday of timed occurrences: the first of each day
-        for (const icaltimetype& t : occurrences) {
-            const TXDateTime at = ToDateTime(t);
-            if (std::any_of(excluded.begin(), excluded.end(), [&](TXDateTime x) {
-                    return m_dateOnly ? std::floor(x) == std::floor(at) : std::fabs(x - at) < kMinute / 120;
+        for (const icaltimetype& x : occurrences) {
+            const TXDateTime at = ToDateTime(x);
+            if (std::any_of(excluded.begin(), excluded.end(), [&](TXDateTime ex) {
+                    return t.dateOnly ? std::floor(ex) == std::floor(at) : std::fabs(ex - at) < kMinute / 120;
                 }))
                 continue;
-            if (m_holiday && !m_dateOnly) {
+            if (holiday && !t.dateOnly) {
                 if (std::floor(at) == lastHoliday) continue;
                 lastHoliday = std::floor(at);
             }
-            auto item = MakeItem(m_uid + "/" + DayKey(t), at);
+            auto item = MakeItem(e, uid + "/" + DayKey(x), sourceUid, t, at);
             item->RRule.Add()->Frequency = vfqNone;
             m_items.push_back(std::move(item));
         }
-        m_note.reason = why + ": single occurrences " + std::to_string(m_windowFrom) + ".." +
-                        std::to_string(m_windowTo) + (capped ? " (only the first ones)" : "");
-        m_report.expandedItems.push_back(m_note);
+        Note(m_report.expandedItems, e,
+             why + ": single occurrences " + std::to_string(m_windowFrom) + ".." +
+                 std::to_string(m_windowTo) + (capped ? " (only the first ones)" : ""));
         ++m_report.expanded;
     }
 
@@ -597,23 +833,21 @@ private:
     const TXStrings *m_holidayCategories, *m_eventCategories;
     TXVICalendarImportReport& m_report;
     std::vector<std::unique_ptr<TXCustomVEventObject>>& m_items;
-    // The event being read.
-    icalcomponent* m_e = nullptr;
-    TXVICalendarItemNote m_note;
-    std::string m_tzid, m_uid;
-    icaltimetype m_startRaw{}, m_start{};
-    bool m_dateOnly = false, m_holiday = false;
-    TXDateTime m_s = 0, m_duration = 0;
+    TXZone m_fileZone;  // X-WR-TIMEZONE: the zone of floating times
+    icalcomponent* m_unknownSaid = nullptr;
 };
 
 }  // namespace
 
-TXVICalendarImportReport ReadICalendar(const std::string& bytes, const TXVICalendarImportOptions& options,
+TXVICalendarImportReport ReadICalendar(const std::string& fileBytes, const TXVICalendarImportOptions& options,
                                        std::vector<std::unique_ptr<TXCustomVEventObject>>& items,
                                        const TXStrings* holidayCategories, const TXStrings* eventCategories) {
     TXVICalendarImportReport report;
     icalerror_set_errors_are_fatal(0);
-    report.error = Check(bytes, report.line);
+    // A byte-order mark is no part of the text.
+    const std::string bytes = fileBytes.rfind("\xEF\xBB\xBF", 0) == 0 ? fileBytes.substr(3) : fileBytes;
+    std::vector<TXDamage> damage;
+    report.error = Check(bytes, report.line, damage);
     if (!report.error.empty()) {
         report.refused = true;
         return report;
@@ -640,14 +874,37 @@ TXVICalendarImportReport ReadICalendar(const std::string& bytes, const TXVICalen
         windowFrom = DecodeDateTime(TXVClocks::Instance().LocalNow()).year;
         windowTo = windowFrom + 2;
     }
+    int index = 0;  // of the event in the file
     for (icalcomponent* calendar : calendars) {
         std::vector<icalcomponent*> events;
         for (icalcomponent* e = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); e;
-             e = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT))
+             e = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT), ++index) {
+            // A damaged value leaves out its property; a damaged start or occurrence id the event.
+            std::string dropped;
+            for (const TXDamage& d : damage) {
+                if (d.event != index) continue;
+                const std::string what = "line " + std::to_string(d.line) + ": damaged " + d.name + " value";
+                if (d.name == "DTSTART" || d.name == "RECURRENCE-ID") {
+                    dropped = what;
+                    break;
+                }
+                const char* uid = icalcomponent_get_uid(e);
+                const char* summary = icalcomponent_get_summary(e);
+                report.notes.push_back({uid ? uid : "", summary ? summary : "", what + " left out"});
+                RemoveDamaged(e, d.name);
+            }
+            if (!dropped.empty()) {
+                const char* uid = icalcomponent_get_uid(e);
+                const char* summary = icalcomponent_get_summary(e);
+                report.skippedItems.push_back({uid ? uid : "", summary ? summary : "", dropped});
+                ++report.skipped;
+                continue;
+            }
             events.push_back(e);
+        }
         TXEventReader reader(calendar, local, options, windowFrom, windowTo, holidayCategories,
                              eventCategories, report, items);
-        for (icalcomponent* e : events) reader.Read(e);
+        reader.ReadAll(events);
     }
     return report;
 }
@@ -658,6 +915,38 @@ TXVICalendarImportReport ImportICalendar(TXVCalendars& calendars, const std::str
     TXVICalendarImportReport report =
         ReadICalendar(bytes, options, items, &calendars.HolidayCategories, &calendars.EventCategories);
     if (report.refused || !calendars.Holidays || !calendars.Events) return report;
+    // What an earlier import made of the file's events and does not make now goes first.
+    std::set<std::string> uids, groups;
+    for (const auto& read : items) {
+        uids.insert(read->UID);
+        groups.insert(read->SourceUID);
+    }
+    auto ofGroup = [&](const TXCustomVEventObject& e) {
+        if (!e.SourceUID.empty()) return groups.count(e.SourceUID) > 0;
+        // Items of earlier versions: the occurrences of an expanded rule carried the UID before a "/".
+        const size_t slash = e.UID.find('/');
+        return groups.count(e.UID) > 0 ||
+               (slash != std::string::npos && groups.count(e.UID.substr(0, slash)));
+    };
+    for (TXVTabObject* tab :
+         {static_cast<TXVTabObject*>(calendars.Holidays), static_cast<TXVTabObject*>(calendars.Events)})
+        for (int i = tab->Items.Count() - 1; i >= 0; --i) {
+            auto* e = dynamic_cast<TXCustomVEventObject*>(tab->Items.Item(i));
+            if (!e || uids.count(e->UID) || e->Has(dsLoadFailed)) continue;
+            const bool goneFromFile = !options.sourceFile.empty() && e->SourceFile == options.sourceFile;
+            const bool group = ofGroup(*e);
+            if (!group && !goneFromFile) continue;
+            const std::string uid = e->UID, summary = e->Summary, file = e->FilePath;
+            tab->RemoveItem(e);
+            std::error_code ec;
+            if (!file.empty() && std::filesystem::exists(PathFromUtf8(file), ec)) {
+                report.failedSave = true;
+                report.removedItems.push_back({uid, summary, "cannot delete " + file});
+                continue;
+            }
+            report.removedItems.push_back({uid, summary, group ? "no longer made" : "no longer in the file"});
+            ++report.removed;
+        }
     std::map<std::string, TXCustomVEventObject*> stored;
     for (TXVTabObject* tab :
          {static_cast<TXVTabObject*>(calendars.Holidays), static_cast<TXVTabObject*>(calendars.Events)})
@@ -698,6 +987,12 @@ TXVICalendarImportReport ImportICalendar(TXVCalendars& calendars, const std::str
         target->DTStart->Assign(read->DTStart.get());
         target->DTEnd->Assign(read->DTEnd.get());
         target->RRule.Assign(&read->RRule);
+        target->ExDates.Assign(&read->ExDates);
+        target->RDates.Assign(&read->RDates);
+        target->TimeZone = read->TimeZone;
+        target->Location = read->Location;
+        target->SourceUID = read->SourceUID;
+        target->SourceFile = read->SourceFile;
         if (added) target->ColorType = read->ColorType;
         target->LastModified = TXVClocks::Instance().UtcNow();
         if (!target->Commit()) {
@@ -798,7 +1093,6 @@ std::string RuleText(const TXCustomVEventObject& e, const TXVRecurrenceItem& r, 
 std::string ExportICalendar(TXVCalendars& calendars, const TXVICalendarExportOptions& options) {
     icalerror_set_errors_are_fatal(0);
     icaltimezone* local = LocalZone(options.localZone);
-    const bool utc = local == icaltimezone_get_utc_timezone();
     std::vector<TXCustomVEventObject*> items;
     if (options.holidays && calendars.Holidays)
         for (int i = 0; i < calendars.Holidays->Items.Count(); ++i)
@@ -810,29 +1104,30 @@ std::string ExportICalendar(TXVCalendars& calendars, const TXVICalendarExportOpt
     ComponentPtr calendar(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
     icalcomponent_add_property(calendar.get(), icalproperty_new_prodid("-//Vexa//Vexa calendar//EN"));
     icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
-    bool timed = false;
+    std::vector<icaltimezone*> zones;  // of the timed items, for their VTIMEZONE blocks
     const icaltimetype now = icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());
     for (TXCustomVEventObject* e : items) {
         e->LoadFully();
-        const TXVRecurrenceItem* rule = e->Rule();
         if (e->Has(dsLoadFailed) || !e->Enabled || !IsValidDateTime(e->DTStart->DDate) ||
-            !IsValidDateTime(e->DTEnd->DDate) ||
-            (rule && (rule->Frequency == vfqSecondly || rule->Frequency == vfqMinutely)))
+            !IsValidDateTime(e->DTEnd->DDate))
             continue;  // nothing of it shows
-        const bool dateOnly = e->DTStart->DateOnly;
-        TXDateTime start = e->DTStart->DDate, end = std::max(e->DTEnd->DDate, start);
-        // Weekly rules here count the listed days of the start's whole first week: the file starts then.
-        if (rule && rule->Frequency == vfqWeekly) {
-            int first = 8;
-            for (int i = 0; i < rule->ByWeekDay.Count(); ++i)
-                if (rule->ByWeekDay.Item(i)->WeekDay >= 1)
-                    first = std::min<int>(first, rule->ByWeekDay.Item(i)->WeekDay);
-            const int weekDay = MondayBasedWeekDay(start);
-            if (first < weekDay) {
-                start -= weekDay - first;
-                end -= weekDay - first;
-            }
+        std::vector<const TXVRecurrenceItem*> rules;
+        bool unshown = false;
+        for (int i = 0; i < e->RRule.Count(); ++i) {
+            const TXVRecurrenceItem* r = e->RRule.Item(i);
+            if (r->Frequency == vfqSecondly || r->Frequency == vfqMinutely) unshown = true;
+            if (r->Frequency != vfqNone && r->Frequency != vfqSecondly && r->Frequency != vfqMinutely)
+                rules.push_back(r);
         }
+        if (unshown && rules.empty()) continue;
+        const bool dateOnly = e->DTStart->DateOnly;
+        // The zone the item's times are written in: its own, or the local one.
+        icaltimezone* zone = local;
+        if (!dateOnly && !e->TimeZone.empty()) zone = ZoneByName(e->TimeZone);
+        const bool inUtc = zone == icaltimezone_get_utc_timezone();
+        if (!dateOnly && !inUtc && std::find(zones.begin(), zones.end(), zone) == zones.end())
+            zones.push_back(zone);
+        TXDateTime start = e->DTStart->DDate, end = std::max(e->DTEnd->DDate, start);
         icalcomponent* ev = icalcomponent_new(ICAL_VEVENT_COMPONENT);
         icalcomponent_add_component(calendar.get(), ev);
         icalcomponent_add_property(ev, icalproperty_new_uid(e->UID.c_str()));
@@ -840,33 +1135,69 @@ std::string ExportICalendar(TXVCalendars& calendars, const TXVICalendarExportOpt
         icalcomponent_add_property(ev, icalproperty_new_summary(e->Summary.c_str()));
         if (const std::string d = e->Description->Bytes(); !d.empty())
             icalcomponent_add_property(ev, icalproperty_new_description(d.c_str()));
+        if (!e->Location.empty())
+            icalcomponent_add_property(ev, icalproperty_new_location(e->Location.c_str()));
         if (!e->Category.empty())
             icalcomponent_add_property(ev, icalproperty_new_categories(e->Category.c_str()));
-        auto put = [&](icalproperty* (*make)(icaltimetype), TXDateTime at) {
-            icaltimetype t = FromDateTime(at, dateOnly);
-            if (!dateOnly && utc) t.zone = icaltimezone_get_utc_timezone();
+        auto value = [&](icalproperty* (*make)(icaltimetype), TXDateTime at, bool date) {
+            icaltimetype t = FromDateTime(at, date);
+            if (!date && inUtc) t.zone = icaltimezone_get_utc_timezone();
             icalproperty* p = make(t);
-            if (!dateOnly && !utc)
-                icalproperty_add_parameter(p, icalparameter_new_tzid(icaltimezone_get_tzid(local)));
+            if (!date && !inUtc)
+                icalproperty_add_parameter(p, icalparameter_new_tzid(icaltimezone_get_tzid(zone)));
             icalcomponent_add_property(ev, p);
+            return p;
         };
-        put(icalproperty_new_dtstart, start);
-        put(icalproperty_new_dtend, dateOnly ? std::floor(end) + 1 : end);
-        timed = timed || !dateOnly;
-        if (rule) {
-            const std::string text = RuleText(*e, *rule, local);
+        value(icalproperty_new_dtstart, start, dateOnly);
+        value(icalproperty_new_dtend, dateOnly ? std::floor(end) + 1 : end, dateOnly);
+        for (const TXVRecurrenceItem* rule : rules) {
+            const std::string text = RuleText(*e, *rule, zone);
             if (!text.empty())
                 icalcomponent_add_property(
                     ev, icalproperty_new_rrule(icalrecurrencetype_from_string(text.c_str())));
         }
+        auto exdate = [](icaltimetype t) { return icalproperty_new_exdate(t); };
+        for (int i = 0; i < e->ExDates.Count(); ++i) {
+            const TXVDateTimeItem* x = e->ExDates.Item(i);
+            if (!IsValidDateTime(x->DDate)) continue;
+            // A left-out day of a timed series is the occurrence of that day.
+            const TXDateTime at =
+                !dateOnly && x->DateOnly ? std::floor(x->DDate) + (start - std::floor(start)) : x->DDate;
+            value(exdate, at, dateOnly);
+        }
+        for (int i = 0; i < e->RDates.Count(); ++i) {
+            const TXVDateTimeItem* r = e->RDates.Item(i);
+            if (!IsValidDateTime(r->DDate)) continue;
+            icaltimetype t = FromDateTime(r->DDate, dateOnly);
+            if (!dateOnly && inUtc) t.zone = icaltimezone_get_utc_timezone();
+            icaldatetimeperiodtype period{};
+            period.time = t;
+            period.period = icalperiodtype_null_period();
+            icalproperty* p = icalproperty_new_rdate(period);
+            if (dateOnly) icalproperty_add_parameter(p, icalparameter_new_value(ICAL_VALUE_DATE));
+            if (!dateOnly && !inUtc)
+                icalproperty_add_parameter(p, icalparameter_new_tzid(icaltimezone_get_tzid(zone)));
+            icalcomponent_add_property(ev, p);
+        }
     }
-    if (timed && !utc)
-        if (icalcomponent* zone = icaltimezone_get_component(local))
-            icalcomponent_add_component(calendar.get(), icalcomponent_new_clone(zone));
+    for (icaltimezone* zone : zones)
+        if (icalcomponent* c = icaltimezone_get_component(zone))
+            icalcomponent_add_component(calendar.get(), icalcomponent_new_clone(c));
     char* text = icalcomponent_as_ical_string_r(calendar.get());
     std::string out = text ? text : "";
     icalmemory_free_buffer(text);
     return out;
+}
+
+bool ICalendarZoneToLocal(const std::string& zone, TXDateTime wall, const std::string& localZone,
+                          TXDateTime& local) {
+    icaltimezone* from =
+        zone == "UTC" ? icaltimezone_get_utc_timezone() : icaltimezone_get_builtin_timezone(zone.c_str());
+    if (!from || !IsValidDateTime(wall)) return false;
+    icaltimetype t = FromDateTime(wall, false);
+    icaltimezone_convert_time(&t, from, LocalZone(localZone));
+    local = ToDateTime(t);
+    return true;
 }
 
 bool ExportICalendarFile(TXVCalendars& calendars, const std::string& fileName,

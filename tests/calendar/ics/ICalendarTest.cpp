@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 
 #include "mock/ManualLoop.h"
+#include "vexa/calendar/XVActiveCalendar.h"
 #include "vexa/calendar/XVICalendar.h"
 #include "vexa/calendar/XVRecurrence.h"
 #include "vexa/storage/XFiler.h"
@@ -108,11 +111,11 @@ std::vector<ImportCase> Cases() {
          Calendar(Event(kNewYork + "19970922T090000\r\nRRULE:FREQ=MONTHLY;COUNT=6;BYDAY=-2MO\r\n")),
          {{1997, 12, {22}}, {1998, 2, {16}}, {1998, 3, {}}},
          true},
+        // A left-out date keeps the series a series.
         {"DailyWithExceptions",
          Calendar(Event("DTSTART;VALUE=DATE:19980101\r\nRRULE:FREQ=DAILY;COUNT=5\r\n"
                         "EXDATE;VALUE=DATE:19980103\r\n")),
-         {{1998, 1, {1, 2, 4, 5}}},
-         true},
+         {{1998, 1, {1, 2, 4, 5}}}},
         {"AllDayOverSeveralDays",
          Calendar(Event("DTSTART;VALUE=DATE:19980728\r\nDTEND;VALUE=DATE:19980802\r\n")),
          {{1998, 7, {28, 29, 30, 31}}, {1998, 8, {1}}}},
@@ -298,8 +301,6 @@ TEST(ICalendarImport, DamagedFilesAreRefusedWithTheirLine) {
     } table[] = {
         {"NotICalendar", "Subject: hello\r\n\r\nJust a mail.\r\n", 1},
         {"Binary", std::string("BEGIN:VCALENDAR\r\n\0\x01\x02", 20), 1},
-        {"BadStartValue", Calendar(Event("DTSTART:2025-13-45\r\n")), 7},
-        {"BadRule", Calendar(Event("DTSTART:20250101T100000Z\r\nRRULE:FREQ=SOMETIMES\r\n")), 8},
         {"LineWithoutValue", Calendar(Event("DTSTART:20250101T100000Z\r\nthis is not a property\r\n")), 8},
         {"WrongEnd", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nEND:VTODO\r\nEND:VCALENDAR\r\n", 3},
         {"NeverClosed", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nDTSTART:20250101T100000Z\r\n", 3},
@@ -507,6 +508,392 @@ TEST_F(ICalendarStoreTest, AnItemOfTheOtherTabMovesToTheChosenOne) {
                 EXPECT_EQ(item->ColorType, holiday->second) << uid;
             }
         }
+    }
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+std::string V(const std::string& uid, const std::string& summary, const std::string& lines) {
+    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nSUMMARY:" + summary + "\r\n" + lines + "END:VEVENT\r\n";
+}
+
+// The evaluator converts zoned events through the library's zones into one local zone while it lives.
+class LocalZoneScope {
+public:
+    explicit LocalZoneScope(const std::string& local) {
+        TXVClocks::Instance().ZoneToLocal = [local](const std::string& zone, TXDateTime wall,
+                                                    TXDateTime& out) {
+            return ICalendarZoneToLocal(zone, wall, local, out);
+        };
+    }
+    ~LocalZoneScope() { TXVClocks::Instance().ZoneToLocal = nullptr; }
+};
+
+std::string Clock(int minute) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02d:%02d", minute / 60, minute % 60);
+    return minute < 0 ? "" : minute > 1440 ? "+" : buf;
+}
+
+// A month as the active calendar shows it (what "vexa-tool calendar month" prints): the days with entries,
+// and each entry as "day summary start-end" (start empty from the day's beginning, end "+" past its end).
+struct ShownMonth {
+    std::vector<int> days;
+    std::vector<std::string> entries;
+    bool operator==(const ShownMonth&) const = default;
+};
+ShownMonth Show(TXVCalendars& calendars, int year, int month) {
+    auto engine = MakeComponent<TXVActiveCalendarEngine>();
+    engine->SetCalendars(&calendars);
+    const TXVActiveMonth& m = engine->EnsureMonth(year, month);
+    ShownMonth out;
+    for (int d = 1; d <= m.Length(); ++d) {
+        const TXVActiveDay& day = m.days[static_cast<size_t>(d - 1)];
+        if (!day.entries.empty()) out.days.push_back(d);
+        for (const TXVActiveEventObject& e : day.entries)
+            out.entries.push_back(std::to_string(d) + " " + e.event->Summary + " " + Clock(e.startMinute) +
+                                  "-" + Clock(e.endMinute));
+    }
+    return out;
+}
+
+struct DaysCase {
+    const char* name;
+    std::string ics;
+    const char* zone;
+    std::vector<MonthCheck> months;
+    // The entries of the first month, when they are checked.
+    std::vector<std::string> entries = {};
+    // A text the notes or the reasons for skipping hold.
+    const char* note = nullptr;
+};
+
+const std::string kWeeklyNewYork =
+    "DTSTART;TZID=America/New_York:20250106T183000\r\nDTEND;TZID=America/New_York:20250106T184500\r\n"
+    "RRULE:FREQ=WEEKLY;BYDAY=MO\r\n";
+
+// Small files, one per thing other programs write, with the days worked out by hand.
+std::vector<DaysCase> DaysCases() {
+    return {
+        // Thursdays 6 March to 10 April; the 27th moved to Tuesday the 25th, the 13th renamed.
+        {"MovedAndEditedOccurrences",
+         Calendar(
+             V("karaoke", "Karaoke",
+               "DTSTART;TZID=Europe/Berlin:20250306T190000\r\nDTEND;TZID=Europe/Berlin:20250306T220000\r\n"
+               "RRULE:FREQ=WEEKLY;BYDAY=TH;COUNT=6\r\n") +
+             V("karaoke", "Karaoke (moved)",
+               "RECURRENCE-ID;TZID=Europe/Berlin:20250327T190000\r\n"
+               "DTSTART;TZID=Europe/Berlin:20250325T190000\r\nDTEND;TZID=Europe/Berlin:20250325T220000\r\n") +
+             V("karaoke", "Karaoke night",
+               "RECURRENCE-ID;TZID=Europe/Berlin:20250313T190000\r\n"
+               "DTSTART;TZID=Europe/Berlin:20250313T190000\r\nDTEND;TZID=Europe/Berlin:20250313T230000\r\n")),
+         "Europe/Berlin",
+         {{2025, 3, {6, 13, 20, 25}}, {2025, 4, {3, 10}}, {2025, 5, {}}},
+         {"6 Karaoke 19:00-22:00", "13 Karaoke night 19:00-23:00", "20 Karaoke 19:00-22:00",
+          "25 Karaoke (moved) 19:00-22:00"}},
+        // The 3rd cancelled in the same file.
+        {"CancelledOccurrence",
+         Calendar(V("daily", "Daily", "DTSTART;VALUE=DATE:20250501\r\nRRULE:FREQ=DAILY;COUNT=5\r\n") +
+                  V("daily", "Daily",
+                    "RECURRENCE-ID;VALUE=DATE:20250503\r\nDTSTART;VALUE=DATE:20250503\r\n"
+                    "STATUS:CANCELLED\r\n")),
+         "UTC",
+         {{2025, 5, {1, 2, 4, 5}}}},
+        // Wednesdays from 2019 without end, one left out: still there ten years later.
+        {"OpenEndedWithALeftOutDate",
+         Calendar(
+             V("class", "Class",
+               "DTSTART;TZID=Europe/Berlin:20190102T180000\r\nDTEND;TZID=Europe/Berlin:20190102T193000\r\n"
+               "RRULE:FREQ=WEEKLY\r\nEXDATE;TZID=Europe/Berlin:20190109T180000\r\n")),
+         "Europe/Berlin",
+         {{2019, 1, {2, 16, 23, 30}}, {2029, 1, {3, 10, 17, 24, 31}}}},
+        {"TwoRules",
+         Calendar(V("two", "Two rules",
+                    "DTSTART;VALUE=DATE:20250101\r\nRRULE:FREQ=MONTHLY;BYMONTHDAY=1\r\n"
+                    "RRULE:FREQ=MONTHLY;BYMONTHDAY=15\r\n")),
+         "UTC",
+         {{2025, 1, {1, 15}}, {2031, 6, {1, 15}}}},
+        {"ExtraAndLeftOutDatesOfASingleEvent",
+         Calendar(V("once", "Once",
+                    "DTSTART;VALUE=DATE:20250610\r\nRDATE;VALUE=DATE:20250612,20250620\r\n"
+                    "EXDATE;VALUE=DATE:20250612\r\n")),
+         "UTC",
+         {{2025, 6, {10, 20}}}},
+        {"SingleEventWithAnUnrelatedLeftOutDate",
+         Calendar(V("once", "Once", "DTSTART;VALUE=DATE:20250610\r\nEXDATE;VALUE=DATE:20250611\r\n")),
+         "UTC",
+         {{2025, 6, {10}}}},
+        // Mondays 18:30 in New York are Tuesdays 00:30 in Berlin, except while only America has summer
+        // time (10 to 29 March): Mondays 23:30.
+        {"SeriesInAnotherZone",
+         Calendar(V("ny", "New York", kWeeklyNewYork)),
+         "Europe/Berlin",
+         {{2025, 1, {7, 14, 21, 28}}, {2025, 3, {4, 10, 17, 24}}, {2025, 4, {1, 8, 15, 22, 29}}},
+         {"7 New York 00:30-00:45", "14 New York 00:30-00:45", "21 New York 00:30-00:45",
+          "28 New York 00:30-00:45"}},
+        {"PrefixedZoneName",
+         Calendar(V("ny", "New York",
+                    "DTSTART;TZID=/mozilla.org/20070129_1/America/New_York:20250106T183000\r\n"
+                    "DTEND;TZID=/mozilla.org/20070129_1/America/New_York:20250106T184500\r\n"
+                    "RRULE:FREQ=WEEKLY;BYDAY=MO\r\n")),
+         "Europe/Berlin",
+         {{2025, 1, {7, 14, 21, 28}}}},
+        // 17:00 in Los Angeles is 02:00 the next day in Berlin.
+        {"WindowsZoneName",
+         Calendar(V("la", "Los Angeles",
+                    "DTSTART;TZID=Pacific Standard Time:20250106T170000\r\n"
+                    "DTEND;TZID=Pacific Standard Time:20250106T173000\r\nRRULE:FREQ=WEEKLY;BYDAY=MO\r\n")),
+         "Europe/Berlin",
+         {{2025, 1, {7, 14, 21, 28}}},
+         {"7 Los Angeles 02:00-02:30", "14 Los Angeles 02:00-02:30", "21 Los Angeles 02:00-02:30",
+          "28 Los Angeles 02:00-02:30"}},
+        {"UnknownZoneTakesTheCalendarZone",
+         Calendar("X-WR-TIMEZONE:America/New_York\r\n" +
+                  V("ny", "New York",
+                    "DTSTART;TZID=Nowhere/Special:20250106T183000\r\nDTEND;TZID=Nowhere/"
+                    "Special:20250106T184500\r\n"
+                    "RRULE:FREQ=WEEKLY;BYDAY=MO\r\n")),
+         "Europe/Berlin",
+         {{2025, 1, {7, 14, 21, 28}}},
+         {},
+         "unknown time zone \"Nowhere/Special\": taken as the calendar's zone America/New_York"},
+        {"FloatingTimesInTheCalendarZone",
+         Calendar("X-WR-TIMEZONE:America/New_York\r\n" +
+                  V("ny", "New York",
+                    "DTSTART:20250106T183000\r\nDTEND:20250106T184500\r\nRRULE:FREQ=WEEKLY;BYDAY=MO\r\n")),
+         "Europe/Berlin",
+         {{2025, 1, {7, 14, 21, 28}}}},
+        {"UnknownZoneIsFloating",
+         Calendar(V(
+             "x", "Somewhere",
+             "DTSTART;TZID=Nowhere/Special:20250106T183000\r\nDTEND;TZID=Nowhere/Special:20250106T184500\r\n"
+             "RRULE:FREQ=WEEKLY;BYDAY=MO\r\n")),
+         "Europe/Berlin",
+         {{2025, 1, {6, 13, 20, 27}}},
+         {},
+         "unknown time zone \"Nowhere/Special\": taken as local time"},
+        // A zone block of the file that begins in 2007 says nothing about 1998: New York's own rules do.
+        {"ZoneBlockBeginningAfterTheEvent",
+         Calendar("BEGIN:VTIMEZONE\r\nTZID:America/New_York\r\n"
+                  "BEGIN:STANDARD\r\nDTSTART:20071104T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU\r\n"
+                  "TZOFFSETFROM:-0400\r\nTZOFFSETTO:-0500\r\nEND:STANDARD\r\n"
+                  "BEGIN:DAYLIGHT\r\nDTSTART:20070311T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU\r\n"
+                  "TZOFFSETFROM:-0500\r\nTZOFFSETTO:-0400\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n" +
+                  V("old", "Old", "DTSTART;TZID=America/New_York:19980601T200000\r\n")),
+         "Europe/Berlin",
+         {{1998, 6, {2}}},
+         {"2 Old 02:00-02:00"}},
+        // A UTC series in Sydney: 22:00 UTC is 09:00 the next day in summer, 08:00 in winter.
+        {"UtcSeriesInSydney",
+         Calendar(
+             V("utc", "UTC", "DTSTART:20250106T220000Z\r\nDTEND:20250106T230000Z\r\nRRULE:FREQ=WEEKLY\r\n")),
+         "Australia/Sydney",
+         {{2025, 1, {7, 14, 21, 28}}, {2025, 7, {1, 8, 15, 22, 29}}},
+         {"7 UTC 09:00-10:00", "14 UTC 09:00-10:00", "21 UTC 09:00-10:00", "28 UTC 09:00-10:00"}},
+        {"RepeatingOverMidnight",
+         Calendar(V("late", "Late",
+                    "DTSTART:20250105T230000\r\nDTEND:20250106T020000\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n")),
+         "UTC",
+         {{2025, 1, {5, 6, 12, 13, 19, 20}}},
+         {"5 Late 23:00-+", "6 Late -02:00", "12 Late 23:00-+", "13 Late -02:00", "19 Late 23:00-+",
+          "20 Late -02:00"}},
+        // Four days from 28 January weekly until 4 February: the second occurrence is shown whole.
+        {"LastOccurrenceOfABoundedSeries",
+         Calendar(V("four", "Four days",
+                    "DTSTART;VALUE=DATE:20250128\r\nDTEND;VALUE=DATE:20250201\r\n"
+                    "RRULE:FREQ=WEEKLY;UNTIL=20250204\r\n")),
+         "UTC",
+         {{2025, 1, {28, 29, 30, 31}}, {2025, 2, {4, 5, 6, 7}}}},
+        {"WholeDayStartWithATimedEnd",
+         Calendar(V("summer", "Summer", "DTSTART;VALUE=DATE:20250724\r\nDTEND:20250816T120000\r\n")),
+         "UTC",
+         {{2025, 7, {24, 25, 26, 27, 28, 29, 30, 31}},
+          {2025, 8, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}}}},
+        // 24 April 2026 is the last Friday of the month, before the start on the 25th.
+        {"LastFridayBeforeTheStart",
+         Calendar(
+             V("fri", "Last Friday", "DTSTART;VALUE=DATE:20260425\r\nRRULE:FREQ=MONTHLY;BYDAY=-1FR\r\n")),
+         "UTC",
+         {{2026, 4, {}}, {2026, 5, {29}}}},
+        {"MonthDaysBeforeTheStart",
+         Calendar(V("days", "1st and 15th",
+                    "DTSTART;VALUE=DATE:20250620\r\nRRULE:FREQ=MONTHLY;BYMONTHDAY=1,15\r\n")),
+         "UTC",
+         {{2025, 6, {}}, {2025, 7, {1, 15}}}},
+        {"WeekDayBeforeTheStartInItsWeek",
+         Calendar(V("mo", "Monday and Friday",
+                    "DTSTART;VALUE=DATE:20250702\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,FR\r\n")),
+         "UTC",
+         {{2025, 7, {4, 7, 11, 14, 18, 21, 25, 28}}}},
+        // An empty rule in every event: each event is a single one.
+        {"EmptyRuleLines",
+         Calendar(V("a", "A", "DTSTART;VALUE=DATE:20250301\r\nRRULE:\r\n") +
+                  V("b", "B", "DTSTART;VALUE=DATE:20250302\r\nRRULE:\r\n")),
+         "UTC",
+         {{2025, 3, {1, 2}}, {2025, 4, {}}},
+         {},
+         "line 8: damaged RRULE value left out"},
+        {"DamagedRuleIsLeftOut",
+         Calendar(V("a", "A", "DTSTART;VALUE=DATE:20250301\r\nRRULE:FREQ=SOMETIMES\r\n")),
+         "UTC",
+         {{2025, 3, {1}}},
+         {},
+         "line 8: damaged RRULE value left out"},
+        {"DamagedStartLeavesOutOnlyItsEvent",
+         Calendar(V("a", "A", "DTSTART:2025-13-45\r\n") + V("b", "B", "DTSTART;VALUE=DATE:20250302\r\n")),
+         "UTC",
+         {{2025, 3, {2}}},
+         {},
+         "line 7: damaged DTSTART value"},
+        {"ByteOrderMark",
+         "\xEF\xBB\xBF" + Calendar(V("a", "A", "DTSTART;VALUE=DATE:20250301\r\n")),
+         "UTC",
+         {{2025, 3, {1}}}},
+        {"TwoEventsWithOneUid",
+         Calendar(V("same", "First", "DTSTART;VALUE=DATE:20250301\r\n") +
+                  V("same", "Second", "DTSTART;VALUE=DATE:20250310\r\n")),
+         "UTC",
+         {{2025, 3, {1, 10}}}},
+    };
+}
+
+class ICalendarDaysTest : public ICalendarStoreTest {
+protected:
+    std::unique_ptr<TXVCalendars> Store(const std::string& name) {
+        auto store = std::unique_ptr<TXVCalendars>(New<TXVCalendars>());
+        store->OpenStore((root / name).string());
+        return store;
+    }
+    static TXVICalendarImportOptions In(const std::string& zone) {
+        TXVICalendarImportOptions o;
+        o.localZone = zone;
+        o.windowFrom = o.windowTo = 2025;  // series must not depend on it
+        o.zoneResolver = [](const std::string& name) {
+            return name == "Pacific Standard Time" ? std::string("America/Los_Angeles") : std::string();
+        };
+        return o;
+    }
+};
+
+TEST_F(ICalendarDaysTest, FilesOfOtherProgramsLandOnTheirDays) {
+    int n = 0;
+    for (const DaysCase& c : DaysCases()) {
+        SCOPED_TRACE(c.name);
+        LocalZoneScope zone(c.zone);
+        auto store = Store("days" + std::to_string(n++));
+        TXVICalendarImportReport r = ImportICalendar(*store, c.ics, In(c.zone));
+        ASSERT_FALSE(r.refused) << r.line << ": " << r.error;
+        EXPECT_EQ(r.expanded, 0);
+        std::string notes;
+        for (const auto* list : {&r.notes, &r.skippedItems})
+            for (const TXVICalendarItemNote& note : *list) notes += note.reason + "\n";
+        if (c.note) {
+            EXPECT_NE(notes.find(c.note), std::string::npos) << notes;
+        } else {
+            EXPECT_EQ(notes, "");
+        }
+        for (const MonthCheck& m : c.months)
+            EXPECT_EQ(Show(*store, m.year, m.month).days, m.days) << m.year << "-" << m.month;
+        if (!c.entries.empty()) {
+            EXPECT_EQ(Show(*store, c.months[0].year, c.months[0].month).entries, c.entries);
+        }
+    }
+}
+
+// Written out and read into a fresh store, every file gives the same months, wherever the computer is.
+TEST_F(ICalendarDaysTest, ExportThenImportGivesTheSameMonthsInThreeZones) {
+    int n = 0;
+    for (const char* local : {"UTC", "Europe/Berlin", "Australia/Sydney"})
+        for (const DaysCase& c : DaysCases()) {
+            SCOPED_TRACE(std::string(c.name) + " in " + local);
+            LocalZoneScope zone(local);
+            auto first = Store("first" + std::to_string(n));
+            ASSERT_FALSE(ImportICalendar(*first, c.ics, In(local)).refused);
+            TXVICalendarExportOptions out;
+            out.localZone = local;
+            const std::string text = ExportICalendar(*first, out);
+            auto second = Store("second" + std::to_string(n++));
+            TXVICalendarImportReport r = ImportICalendar(*second, text, In(local));
+            ASSERT_FALSE(r.refused) << r.line << ": " << r.error << "\n" << text;
+            EXPECT_EQ(r.expanded, 0);
+            for (const MonthCheck& m : c.months) {
+                const ShownMonth a = Show(*first, m.year, m.month), b = Show(*second, m.year, m.month);
+                EXPECT_EQ(b.entries, a.entries) << m.year << "-" << m.month << "\n" << text;
+            }
+        }
+}
+
+TEST_F(ICalendarDaysTest, LocationIsKeptAndWrittenOut) {
+    const std::string ics =
+        Calendar(V("loc", "Meeting", "DTSTART:20250301T100000\r\nLOCATION:Room 4\\, Town Hall\r\n"));
+    ASSERT_FALSE(ImportICalendar(*calendars, ics, In("UTC")).refused);
+    ASSERT_EQ(calendars->Events->Items.Count(), 1);
+    auto* e = static_cast<TXCustomVEventObject*>(calendars->Events->Items.Item(0));
+    EXPECT_EQ(e->Location, "Room 4, Town Hall");
+    // Stored: a store opened afresh reads it.
+    auto again = Store("a");
+    auto* read = static_cast<TXCustomVEventObject*>(again->Events->Items.Item(0));
+    ASSERT_TRUE(read->LoadFully());
+    EXPECT_EQ(read->Location, "Room 4, Town Hall");
+    TXVICalendarExportOptions out;
+    out.localZone = "UTC";
+    EXPECT_NE(ExportICalendar(*again, out).find("LOCATION:Room 4\\, Town Hall"), std::string::npos);
+}
+
+// The store after importing a changed file again holds exactly what a fresh import of the changed file
+// gives: nothing doubled, nothing left behind.
+TEST_F(ICalendarDaysTest, ImportingAChangedFileAgainEqualsAFreshImport) {
+    const std::string series =
+        V("class", "Class", "DTSTART;VALUE=DATE:20250106\r\nRRULE:FREQ=WEEKLY;BYDAY=MO\r\n");
+    const std::string other = V("other", "Other", "DTSTART;VALUE=DATE:20250115\r\n");
+    const std::vector<std::pair<const char*, std::string>> versions = {
+        {"first", Calendar(series + other)},
+        {"an exception added", Calendar(V("class", "Class",
+                                          "DTSTART;VALUE=DATE:20250106\r\nRRULE:FREQ=WEEKLY;BYDAY="
+                                          "MO\r\nEXDATE;VALUE=DATE:20250113\r\n") +
+                                        other)},
+        {"an occurrence moved",
+         Calendar(series +
+                  V("class", "Class moved",
+                    "RECURRENCE-ID;VALUE=DATE:20250120\r\nDTSTART;VALUE=DATE:20250122\r\n") +
+                  other)},
+        {"an event deleted", Calendar(series)},
+        {"a rule we spread out",
+         Calendar(V("class", "Class",
+                    "DTSTART;VALUE=DATE:20250106\r\nRRULE:FREQ=MONTHLY;BYDAY=MO;BYSETPOS=2\r\n"))},
+        {"a series again", Calendar(series + other)},
+    };
+    auto stored = [](TXVCalendars& c) {
+        std::vector<std::string> out;
+        for (TXVTabObject* tab :
+             {static_cast<TXVTabObject*>(c.Holidays), static_cast<TXVTabObject*>(c.Events)})
+            for (int i = 0; i < tab->Items.Count(); ++i) {
+                auto* e = static_cast<TXCustomVEventObject*>(tab->Items.Item(i));
+                e->LoadFully();
+                std::string text = e->UID + " " + e->Summary;
+                for (int m = 1; m <= 3; ++m)
+                    for (uint8_t d : EvaluateMonth(*e, 2025, m).days) text += std::to_string(d);
+                out.push_back(text);
+            }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    TXVICalendarImportOptions o = In("UTC");
+    o.sourceFile = "/home/someone/class.ics";
+    int n = 0;
+    for (const auto& [name, ics] : versions) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(ImportICalendar(*calendars, ics, o).refused);
+        auto fresh = Store("fresh" + std::to_string(n++));
+        ASSERT_FALSE(ImportICalendar(*fresh, ics, o).refused);
+        // Also as it is stored: a store opened afresh.
+        auto reopened = Store("a");
+        EXPECT_EQ(stored(*reopened), stored(*fresh));
+        EXPECT_EQ(Show(*reopened, 2025, 1), Show(*fresh, 2025, 1));
     }
 }
 

@@ -36,6 +36,9 @@ struct TXVClocks {
     std::function<TXDateTime()> LocalNow;
     std::function<TXDateTime()> UtcNow;
     std::function<std::string(TXDateTime)> LongDate;
+    // The local date and time of a wall-clock time in a named time zone ("America/New_York"); false when
+    // the zone is unknown. Unset, zoned events are shown at their own wall-clock times.
+    std::function<bool(const std::string& zone, TXDateTime wall, TXDateTime& local)> ZoneToLocal;
     static TXVClocks& Instance();
 };
 
@@ -50,6 +53,12 @@ public:
     bool IsEmpty() const override { return props::AllAtDefaults(*this); }
     bool DateOnly = false;
     TXDateTime DDate = 0;
+};
+
+class TXVDateTimeCollection : public typed::TXCollection<TXVDateTimeItem> {
+    VX_CLASS(TXVDateTimeCollection, TXCustomCollection)
+public:
+    TXVDateTimeItem* AddDate(TXDateTime date, bool dateOnly);
 };
 
 class TXVWeekDayItem : public TXPersistentItem {
@@ -207,8 +216,11 @@ class TXCustomVEventObject : public TXCustomVNoteObject {
 public:
     static void DescribeProperties(TXPropertyList& p);
     void Reset() override;
-    // The rule the evaluation uses: the first item, or none.
+    // The rule the editors show: the first item, or none. The evaluation joins the occurrences of every
+    // item whose frequency repeats.
     const TXVRecurrenceItem* Rule() const { return RRule.Count() ? RRule.Item(0) : nullptr; }
+    // Whether the event repeats: a repeating rule item or extra dates.
+    bool Repeats() const;
     bool Enabled = true;
     std::string Category;
     std::unique_ptr<TXVDateTimeItem> DTStart = MakeOwned<TXVDateTimeItem>();
@@ -216,6 +228,17 @@ public:
     TXVRecurrenceCollection RRule;
     TXVDayColorType ColorType = vdcDay;
     TXColor TextColor = clNone, BgColor = clNone;
+    // Added later; each defaults to what files without it meant.
+    // Occurrences of the rules that do not take place (their start: the day for date-only events, else the
+    // date and time), and extra occurrence starts, all in the event's zone.
+    TXVDateTimeCollection ExDates, RDates;
+    // The time zone the start, the end and the rules are wall-clock times of ("America/New_York"); empty
+    // for local time.
+    std::string TimeZone;
+    std::string Location;
+    // For items read from an iCalendar file: the file's UID of the event they come from (a series, one of
+    // its moved occurrences or an occurrence spread out of a rule) and the file they were read from.
+    std::string SourceUID, SourceFile;
 };
 
 class TXVEventObject : public TXCustomVEventObject {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <string>
 
@@ -20,12 +21,28 @@ enum TXVDayMark : uint8_t {
     vdmLastDay = 16,   // its last day
 };
 
+constexpr int16_t kVNoMinute = INT16_MIN;
+
 struct TXVMonthMask {
     std::array<uint8_t, 31> days{};  // index d-1 for day d; days beyond the month stay 0
     bool touched = false;            // whether any occurrence touches the month
+    // The minute an occurrence starts or ends on the day when it differs from the event's own (an event
+    // in another time zone, an extra date at another time); kVNoMinute for the event's own.
+    std::array<int16_t, 31> startMinute = Filled(), endMinute = Filled();
+
+private:
+    static std::array<int16_t, 31> Filled() {
+        std::array<int16_t, 31> a;
+        a.fill(kVNoMinute);
+        return a;
+    }
 };
 
-// Pure: reads the event, changes nothing.
+// Pure: reads the event (and the zone conversion of TXVClocks), changes nothing. Every day an occurrence
+// touches is marked, the last occurrence of a bounded series included; no occurrence comes before the
+// start. Several repeating rule items give the union of their occurrences, RDates add occurrences and
+// ExDates take them away; an event with a TimeZone is evaluated in that zone and each occurrence converted
+// to local time on its own.
 TXVMonthMask EvaluateMonth(const TXCustomVEventObject& event, int year, int month);
 
 // ---- the editors' mapping ----
