@@ -25,8 +25,9 @@ NOTES_PANEL = ["DefaultCalendar", "DefaultSchedule"]
 
 M = 20  # margin to the work area's edges (2.6 % of the page height)
 PAD = 12  # room between a panel's edge and what it holds
-GAP = 10  # between neighbouring panels
+GAP = 12  # the one gutter between neighbouring panels
 PANEL_ALPHA = 158  # 62 % opaque: light text on it stays at least 4.5 : 1 over a white photo
+CORNER = 16  # the corner ellipse of every panel (a radius of 8)
 
 
 def value(v):
@@ -109,9 +110,11 @@ class Item:
         return self
 
 
-def panel(page, name, w, h, shape="stRectangle", alpha=PANEL_ALPHA, defaults=None, visible=True):
+def panel(page, name, w, h, alpha=PANEL_ALPHA, defaults=None, visible=True):
+    """A backing: every panel of every layout has the same small, smoothed corners."""
     return Item(page, "TXDShapeItem", name, defaults or PANEL, w, h,
-                [("ShapeType", shape), ("BgColor", "clBlack"), ("Alpha", alpha)], visible)
+                [("ShapeType", "stRoundRect"), ("Corner", CORNER), ("BgColor", "clBlack"), ("Alpha", alpha)],
+                visible)
 
 
 def spacer(page, name, w, h):
@@ -121,19 +124,23 @@ def spacer(page, name, w, h):
     return it
 
 
-def grid(page, w, h, kind="mtBox", month=0, bold=False, days="dtLetter", name="Month"):
+def grid(page, w, h, kind="mtClearBox", month=0, bold=False, days="dtLetter", name="Month", six_weeks=False):
+    """A month on its panel: the panel is the only fill (the clear shapes), in the airy look. A month ends
+    after its last week unless it sits beside another (six_weeks keeps their rows level)."""
     extra = [("BgColor", "clBlack"), ("Font.Name", q("Tahoma")), ("Font.Size", 10)]
     if bold:
         extra.append(("Font.Style", ("fsBold",)))
-    extra += [("DayLength", days), ("MonthType", kind)]
+    kind = {"mtBox": "mtClearBox", "mtHorzLine": "mtClearHorzLine", "mtVertLine": "mtClearVertLine"}.get(kind, kind)
+    extra += [("DayLength", days), ("Look", "lkAiry"), ("MonthType", kind)]
+    if six_weeks:
+        extra.append(("SixWeeks", True))
     if month:
         extra.append(("Month", month))
     return Item(page, "TXDMonthItem", name, MONTH, w, h, extra)
 
 
 def caption(page, w, h, align="taLeftJustify", month=0, bold=True, name="MonthText"):
-    extra = [("ShadowColor", "clBlack"), ("ShadowDX", 1), ("ShadowDY", 1), ("Font.Name", q("Tahoma")),
-             ("Font.Size", max(8, h * 3 // 4))]
+    extra = [("Font.Name", q("Tahoma")), ("Font.Size", max(8, h * 3 // 4))]
     if bold:
         extra.append(("Font.Style", ("fsBold",)))
     extra += [("TextColor", "clWhite"), ("Alignment", align)]
@@ -145,7 +152,7 @@ def caption(page, w, h, align="taLeftJustify", month=0, bold=True, name="MonthTe
 def schedule(page, w, h, notes):
     parts = ("vspQNote", "vspJournals") if notes else ("vspJournals",)
     return Item(page, "TXDVScheduleItem", "DefaultSchedule", SCHEDULE, w, h,
-                [("BgColor", "clBlack"), ("Font.Name", q("Tahoma")), ("Font.Size", 10),
+                [("BgColor", "clBlack"), ("Font.Name", q("Tahoma")), ("Font.Size", 10), ("Look", "lkAiry"),
                  ("VScheduleType", "vstClearBox"), ("VScheduleParts", parts), ("NotesAlpha", 160)],
                 visible=False)
 
@@ -174,14 +181,22 @@ def placeholders(page):
 # ---- families ----
 
 def corner_grid(page, corner, gw, gh, **style):
-    """A month grid on a panel in a corner; returns the panel."""
-    pw, ph = gw + 2 * PAD, gh + 2 * PAD
+    """A month grid on a panel in a corner; returns the panel, whose far edge follows the grid's last week."""
     horizontal = "r" if corner[1] == "r" else "l"
     vertical = "b" if corner[0] == "b" else "t"
-    p = panel(page, "Backing", pw, ph, style.pop("shape", "stRectangle"), style.pop("alpha", PANEL_ALPHA))
+    p = panel(page, "Backing", gw + 2 * PAD, gh + 2 * PAD, style.pop("alpha", PANEL_ALPHA))
     p.at(**{horizontal: (0, M), vertical: (0, M)})
-    grid(page, gw, gh, **style).at(**{horizontal: (0, M + PAD), vertical: (0, M + PAD)})
+    g = grid(page, gw, gh, **style).at(**{horizontal: (0, M + PAD), vertical: (0, M + PAD)})
+    follow(page, p, g, vertical, horizontal)
     return p
+
+
+def follow(page, back, item, vertical, horizontal):
+    """Holds a panel's far edge PAD beyond an item that sets its own height, through a spacer beside it."""
+    edge = spacer(page, "PanelEdge", 10, PAD)
+    edge.at(**{horizontal: (0, M), vertical: (item, PAD)})
+    far = "T" if vertical == "b" else "B"
+    back.props += [("Al" + far, 0), ("Al" + far + "To", edge.id)]
 
 
 def single(name, variant, corner, gw, gh, **style):
@@ -201,7 +216,9 @@ def row(name, variant, top, kind, title, alpha=PANEL_ALPHA):
     """Family 18x: the month's days in a row along the top or bottom edge, on a band."""
     page = Page()
     background(page)
-    rh = 60  # the row sets its own height from the text that fits a day's width
+    # The row sets its own height from the text that fits a day's width; this height bounds the figures, so
+    # that the two lines a portrait monitor wraps the row into are no smaller than one landscape line.
+    rh = 48
     band = panel(page, "Backing", 984, rh + 2 * PAD, alpha=alpha)
     if top:
         band.at(l=(0, M), t=(0, M), r=(0, M))
@@ -242,7 +259,9 @@ def column(name, variant, right, kind, title=False, days="dtLetter"):
     back = panel(page, "Backing", 200, ch + 2 * PAD)
     back.at(**{side: (0, M), "t": (0, M)})
     col = grid(page, 120, ch, kind, bold=kind == "mtVertLine", days=days)
-    col.at(**{side: (0, M + PAD), "t": (0, M + PAD)})
+    # The column runs from the top to the bottom of the work area, whatever its shape.
+    col.at(**{side: (0, M + PAD), "t": (0, M + PAD), "b": (0, M + PAD)})
+    back.props += [("AlB", M), ("AlBTo", 0)]
     # The panel's inner edge follows the column's width through a spacer beside it.
     edge = spacer(page, "PanelEdge", PAD, 10)
     edge.at(**{side: (col, PAD), "t": (0, M)})
@@ -266,8 +285,10 @@ def months(name, variant, count, arrangement):
     """Family 10x: several months on one panel at the right."""
     page = Page()
     background(page)
-    gw, gh = 260, 186
     cols, rows = {"row": (count, 1), "stack": (1, count), "square": (2, 2)}[arrangement]
+    # Months side by side keep six weeks each, so that their rows stay level; stacked months end after
+    # their last week and the next one follows.
+    gw, gh = (226, 170) if arrangement == "row" else (260, 186)
     pw, ph = cols * gw + (cols + 1) * PAD, rows * gh + (rows + 1) * PAD
     vertical = "t" if arrangement == "stack" else "b"
     p = panel(page, "Backing", pw, ph).at(r=(0, M), **{vertical: (0, M)})
@@ -276,11 +297,17 @@ def months(name, variant, count, arrangement):
         c, r = (k % cols, k // cols)
         rel = first + k
         month = 0 if rel == 0 else (100 + rel if rel > 0 else -(100 - rel))
-        g = grid(page, gw, gh, "mtClearBox" if arrangement != "row" else "mtBox", month=month,
-                 name="Month" if rel == 0 else "Month%+d" % rel)
+        g = grid(page, gw, gh, "mtClearBox", month=month, name="Month" if rel == 0 else "Month%+d" % rel,
+                 six_weeks=arrangement != "stack")
         right = M + PAD + (cols - 1 - c) * (gw + PAD)
-        off = M + PAD + ((rows - 1 - r) if vertical == "b" else r) * (gh + PAD)
-        g.at(r=(0, right), **{vertical: (0, off)})
+        if arrangement == "stack":
+            g.at(r=(0, right), t=(previous, PAD) if k else (0, M + PAD))
+            previous = g
+        else:
+            off = M + PAD + ((rows - 1 - r) if vertical == "b" else r) * (gh + PAD)
+            g.at(r=(0, right), **{vertical: (0, off)})
+    if arrangement == "stack":
+        follow(page, p, previous, "t", "r")
     if variant:
         if arrangement == "stack":
             notes_block(page, 300, 300, variant == "q_j", r=(p, GAP), t=(0, M))
@@ -296,18 +323,19 @@ def poster(name, variant):
     background(page)
     if name == "401":
         # One large month at the bottom right.
-        corner_grid(page, "br", 470, 336, kind="mtClearBox", shape="stRoundRect")
+        corner_grid(page, "br", 470, 336, kind="mtClearBox")
     elif name == "403":
         # A large month with the next two under it, at the top right, on one panel.
         gw, gh, nw, nh = 430, 308, (430 - PAD) // 2, 152
-        panel(page, "Backing", gw + 2 * PAD, gh + nh + 3 * PAD).at(r=(0, M), t=(0, M))
-        grid(page, gw, gh, "mtBox", bold=True).at(r=(0, M + PAD), t=(0, M + PAD))
+        back = panel(page, "Backing", gw + 2 * PAD, gh + nh + 3 * PAD).at(r=(0, M), t=(0, M))
+        main = grid(page, gw, gh, "mtBox", bold=True).at(r=(0, M + PAD), t=(0, M + PAD))
         for k in (1, 2):
-            grid(page, nw, nh, "mtClearBox", month=100 + k, name="Month+%d" % k).at(
-                r=(0, M + PAD + (2 - k) * (nw + PAD)), t=(0, M + 2 * PAD + gh))
+            small = grid(page, nw, nh, "mtClearBox", month=100 + k, name="Month+%d" % k, six_weeks=True).at(
+                r=(0, M + PAD + (2 - k) * (nw + PAD)), t=(main, PAD))
+        follow(page, back, small, "t", "r")
     else:  # 501_q_j: a large month with the notes and journals beside it
-        card = corner_grid(page, "br", 440, 316, kind="mtBox", days="dtShort")
-        notes_block(page, 330, 316 + 2 * PAD, True, r=(card, GAP), b=(0, M))
+        card = corner_grid(page, "br", 376, 270, kind="mtBox", days="dtShort")
+        notes_block(page, 300, 270 + 2 * PAD, True, r=(card, GAP), b=(0, M))
     placeholders(page)
     return page
 
@@ -318,7 +346,7 @@ def wallpaper_layouts():
         # name: (corner, grid width, grid height, style)
         # 0 small and quiet at the top right; 1 the default card at the bottom right; 2 bold figures at the
         # bottom left; 3 a large card with weekday abbreviations; 4 bold figures on a darker card.
-        "0": ("tr", 250, 180, dict(kind="mtClearBox", shape="stRoundRect")),
+        "0": ("tr", 250, 180, dict(kind="mtClearBox")),
         "1": ("br", 310, 222, dict(kind="mtBox")),
         "2": ("bl", 290, 208, dict(kind="mtClearBox", bold=True)),
         "3": ("br", 380, 272, dict(kind="mtBox", days="dtShort")),
@@ -328,15 +356,16 @@ def wallpaper_layouts():
         for variant in ("", "s", "q_j"):
             name = base + ("_" + variant if variant else "")
             out.append((name, single(name, variant, corner, gw, gh, **dict(style))))
+    # 181/182 a quiet row at the bottom/top; 183/184 the same with bold figures.
     rows = {"181": (False, "mtClearHorzLine", True), "182": (True, "mtClearHorzLine", True),
-            "183": (False, "mtHorzLine", False), "184": (True, "mtHorzLine", False)}
+            "183": (False, "mtHorzLine", True), "184": (True, "mtHorzLine", True)}
     for base, (top, kind, title) in rows.items():
         for variant in ("", "s", "q_j"):
             name = base + ("_" + variant if variant else "")
             out.append((name, row(name, variant, top, kind, title)))
     # 331 a quiet column at the right; 332 boxed days with the month's name; 333 the same at the left;
     # 334 weekday abbreviations in bold.
-    columns = {"331": (True, "mtClearVertLine", False, "dtLetter"), "332": (True, "mtVertLine", True, "dtLetter"),
+    columns = {"331": (True, "mtClearVertLine", True, "dtLetter"), "332": (True, "mtVertLine", True, "dtLetter"),
                "333": (False, "mtClearVertLine", True, "dtLetter"), "334": (True, "mtVertLine", True, "dtShort")}
     for base, (right, kind, title, days) in columns.items():
         for variant in ("", "s", "q_j"):
@@ -387,11 +416,13 @@ def print_photo(page, l, t, w, h):
     PItem(page, "TXDImageItem", "Foto", ["DefaultFoto"], l, t, w, h, [("ImagePosition", "ipCustom")])
 
 
-# A white calendar keeps colours of its own, dark on white, whatever the photo's colours.
-WHITE_COLORS = [("BgColor", "clWhite"), ("SaturdayBgColor", "$00F3F3F3"), ("SundayBgColor", "$00ECECF6"),
-                ("HolidayBgColor", "$00E0E0F8"), ("DayColor", "$00333333"), ("SaturdayColor", "$00333333"),
-                ("SundayColor", "$002020B0"), ("HolidayColor", "$002020B0"), ("TodayColor", "$00D07000"),
-                ("DayShadowColor", "$00EBEBEB"), ("GridColor", "$00CCCCCC")]
+# A white calendar keeps colours of its own, dark on white, whatever the photo's colours: near-black figures,
+# oxblood Sundays and holidays on the palest bands, dark enough that the quieter weekday names (drawn a third
+# of the way to the paper) keep 4.5 : 1 over their column's band.
+WHITE_COLORS = [("BgColor", "clWhite"), ("SaturdayBgColor", "$00F6F6F6"), ("SundayBgColor", "$00F3F3FC"),
+                ("HolidayBgColor", "$00E4E4F9"), ("DayColor", "$00222222"), ("SaturdayColor", "$00222222"),
+                ("SundayColor", "$000E0E5E"), ("HolidayColor", "$0012126E"), ("TodayColor", "$00804010"),
+                ("DayShadowColor", "$00FFFFFF"), ("GridColor", "$00CCCCCC")]
 
 
 def print_grid(page, l, t, w, h, white, month=0, name="Month"):
@@ -401,6 +432,10 @@ def print_grid(page, l, t, w, h, white, month=0, name="Month"):
     # A printed month has no today to mark: the page's date is the month's first day.
     extra += [("SkipToday", True), ("Font.Name", q("Tahoma")), ("Font.Size", 12), ("DayLength", "dtShort"),
               ("MonthType", "mtClearBox" if white else "mtBox")]
+    if white:
+        # The airy look: a caption about twice the figures over smaller weekday names, and a mark under every
+        # day with an entry or a holiday in the day colours.
+        extra.append(("Look", "lkAiry"))
     if month:
         extra.append(("Month", month))
     PItem(page, "TXDMonthItem", name, ["DefaultCalendar"] if white else MONTH, l, t, w, h, extra)

@@ -18,8 +18,10 @@
 #include "vexa/lang/XLg.h"
 #include "vexa/lang/XTexts.h"
 #include "vexa/media/XBlend.h"
+#include "vexa/media/XBlur.h"
 #include "vexa/media/XGradient.h"
 #include "vexa/media/XResample.h"
+#include "vexa/rtf/XRichText.h"
 
 namespace vx {
 
@@ -98,20 +100,31 @@ void DrawPicture(TXBitmap& target, const TXRect& square, const TXImageObject& im
     DrawScaled(target, r, picture, PageKernel(page), picture.BitsPerPixel() == 32 && image.HasTransparency());
 }
 
-// Text output with the calendar's text shadow: every text is first drawn in the shadow colour displaced by
-// the shadow offset. Nothing is drawn without a canvas or without a colour.
+// Text output with the calendar's text shadow. The classic look draws every text first in the shadow colour
+// displaced by the shadow offset. With a halo (Sigma > 0) the texts are kept until Finish: their coverage is
+// drawn once, blurred and laid under them in the shadow colour at HaloOpacity, with no offset, so the
+// glyphs get a soft backing over a busy photo; then the texts follow. Nothing is drawn without a canvas or
+// without a colour.
 class ShadowText {
 public:
-    ShadowText(TXCanvas* canvas, int32_t offset, TXColor shadowColor)
-        : m_canvas(canvas), m_offset(offset), m_shadow(shadowColor) {
+    ShadowText(TXCanvas* canvas, int32_t offset, TXColor shadowColor, float haloSigma = 0,
+               TXColor key = clNone)
+        : m_canvas(canvas), m_offset(offset), m_shadow(shadowColor), m_sigma(haloSigma), m_key(key) {
         if (m_canvas) m_canvas->SetBrush({0xFFFFFF, bsClear});
     }
+    ~ShadowText() { Finish(); }
+    ShadowText(const ShadowText&) = delete;
+    ShadowText& operator=(const ShadowText&) = delete;
     void SetFont(const TXCanvasFont& font) {
         if (m_canvas) m_canvas->SetFont(font);
     }
     TXSize Extent(const std::string& text) const { return m_canvas ? m_canvas->TextExtent(text) : TXSize{}; }
     void Out(int32_t x, int32_t y, const std::string& text, TXColor color) {
         if (!m_canvas || !IsRgbColor(color)) return;
+        if (Halo()) {
+            m_kept.push_back({m_canvas->Font(), {x, y, x, y}, text, 0, color, true});
+            return;
+        }
         TXCanvasFont font = m_canvas->Font();
         if (m_offset > 0 && IsRgbColor(m_shadow)) {
             font.Color = DrawingColor(m_shadow);
@@ -124,6 +137,10 @@ public:
     }
     void InRect(TXRect rect, const std::string& text, TXColor color, uint32_t flags) {
         if (!m_canvas || !IsRgbColor(color)) return;
+        if (Halo()) {
+            m_kept.push_back({m_canvas->Font(), rect, text, flags, color, false});
+            return;
+        }
         TXCanvasFont font = m_canvas->Font();
         if (m_offset > 0 && IsRgbColor(m_shadow)) {
             font.Color = DrawingColor(m_shadow);
@@ -135,12 +152,128 @@ public:
         m_canvas->SetFont(font);
         m_canvas->DrawText(text, rect, flags);
     }
+    // Draws the kept texts with their halo.
+    void Finish() {
+        if (m_kept.empty() || !m_canvas) return;
+        TXBitmap& target = m_canvas->Bitmap();
+        const int w = target.Width(), h = target.Height();
+        TXBitmap mask;
+        if (w > 0 && h > 0 && mask.SetSize(w, h, 24)) {
+            FillRect(mask, {0, 0, w, h}, 0xFFFFFF);
+            if (std::unique_ptr<TXCanvas> c = CreateCanvas(mask)) {
+                c->SetBrush({0xFFFFFF, bsClear});
+                for (const Kept& k : m_kept) Draw(*c, k, 0x000000);
+                std::vector<uint8_t> cover(static_cast<size_t>(w) * static_cast<size_t>(h));
+                for (int y = 0; y < h; ++y) {
+                    const uint8_t* p = mask.ScanLine(y);
+                    for (int x = 0; x < w; ++x, p += 3)
+                        cover[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(255 - p[1]);
+                }
+                BlurCoverage(cover, w, h, m_sigma);
+                const TXColor shadow = DrawingColor(m_shadow);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const int a = cover[static_cast<size_t>(y) * w + x];
+                        // Over an opaque calendar background (the key colour) the background is the backing.
+                        if (a == 0 || (IsRgbColor(m_key) && paint::IsKeyPixel(target, x, y, m_key))) continue;
+                        paint::MixPixel(target, x, y, shadow, std::min(255, a * kHaloOpacity / 100), m_key);
+                    }
+            }
+        }
+        for (const Kept& k : m_kept) Draw(*m_canvas, k, k.color);
+        m_kept.clear();
+    }
 
 private:
+    // The halo's colour at full coverage: about two thirds, which the blur spreads to a third at the glyphs.
+    static constexpr int kHaloOpacity = 170;
+    struct Kept {
+        TXCanvasFont font;
+        TXRect rect;
+        std::string text;
+        uint32_t flags;
+        TXColor color;
+        bool out;
+    };
+    bool Halo() const { return m_sigma > 0 && IsRgbColor(m_shadow); }
+    static void Draw(TXCanvas& canvas, const Kept& k, TXColor color) {
+        TXCanvasFont font = k.font;
+        font.Color = DrawingColor(color);
+        canvas.SetFont(font);
+        if (k.out) {
+            canvas.TextOut(k.rect.Left, k.rect.Top, k.text);
+        } else {
+            TXRect r = k.rect;
+            canvas.DrawText(k.text, r, k.flags);
+        }
+    }
     TXCanvas* m_canvas;
     int32_t m_offset;
     TXColor m_shadow;
+    float m_sigma;
+    TXColor m_key;
+    std::vector<Kept> m_kept;
 };
+
+// The calendar's accent: the today colour, with pure yellow (the settings' default, glaring over a photo)
+// toned to a warm amber.
+TXColor Accent(TXColor today) {
+    return today == 0x00FFFF ? 0x1FA8F2 : today;
+}
+
+double Luminance(TXColor color) {
+    auto channel = [color](int shift) {
+        const double c = ((color >> shift) & 0xFF) / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(0) + 0.7152 * channel(8) + 0.0722 * channel(16);
+}
+
+// The colour of the panel behind text of Color: black behind light text, white behind dark text (as the
+// backings of the built-in layouts are chosen).
+TXColor PanelBehind(TXColor color) {
+    return Luminance(color) > 0.18 ? 0x000000 : 0xFFFFFF;
+}
+
+TXColor MixColor(TXColor from, TXColor to, double t) {
+    auto ch = [&](int shift) {
+        const int a = (from >> shift) & 0xFF, b = (to >> shift) & 0xFF;
+        return static_cast<TXColor>(std::lround(a + (b - a) * t)) << shift;
+    };
+    return ch(0) | ch(8) | ch(16);
+}
+
+// A rounded rectangle filled with anti-aliased edges (a circle when Radius is half its size).
+void FillRounded(TXBitmap& bitmap, double l, double t, double r, double b, double radius, TXColor color,
+                 TXColor key, int opacity = 255) {
+    if (!IsRgbColor(color) || r <= l || b <= t) return;
+    radius = std::clamp(radius, 0.0, std::min(r - l, b - t) / 2);
+    const TXColor c = DrawingColor(color);
+    const int x0 = std::max(0, static_cast<int>(std::floor(l))),
+              y0 = std::max(0, static_cast<int>(std::floor(t)));
+    const int x1 = std::min(bitmap.Width(), static_cast<int>(std::ceil(r))),
+              y1 = std::min(bitmap.Height(), static_cast<int>(std::ceil(b)));
+    const double cx = (l + r) / 2, cy = (t + b) / 2, hx = (r - l) / 2 - radius, hy = (b - t) / 2 - radius;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const double dx = std::max(0.0, std::abs(x + 0.5 - cx) - hx),
+                         dy = std::max(0.0, std::abs(y + 0.5 - cy) - hy);
+            const double d = std::sqrt(dx * dx + dy * dy) - radius;
+            const double cover = std::clamp(0.5 - d, 0.0, 1.0);
+            if (cover > 0)
+                paint::MixPixel(bitmap, x, y, c, static_cast<int>(std::lround(cover * opacity)), key);
+        }
+}
+
+// Tints a rectangle with Color at Opacity (0–255) over what is there.
+void Tint(TXBitmap& bitmap, const TXRect& rect, TXColor color, int opacity, TXColor key) {
+    if (!IsRgbColor(color) || rect.IsEmpty()) return;
+    const TXRect r = rect.Intersect({0, 0, bitmap.Width(), bitmap.Height()});
+    const TXColor c = DrawingColor(color);
+    for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left; x < r.Right; ++x)
+            if (!paint::IsKeyPixel(bitmap, x, y, key)) paint::MixPixel(bitmap, x, y, c, opacity, key);
+}
 
 // Text sizes in a font, measured through a canvas on an empty bitmap; without a canvas, characters are taken
 // as high as the font and half as wide.
@@ -286,8 +419,12 @@ void TXDMonthItem::ScaleTo(int dpi, int sourceDpi) {
     // A row stretched between two anchors takes the width its last positioning gave it: its text is fitted to
     // the room it has, not to its stored width.
     const int32_t stretched = AlLTo >= 0 && AlRTo >= 0 ? m_px.w : 0;
+    // So does a column stretched between a top and a bottom anchor, with its height.
+    const int32_t stretchedH = AlTTo >= 0 && AlBTo >= 0 ? m_px.h : 0;
     TXDWeekMonthItem::ScaleTo(dpi, sourceDpi);
-    const int32_t W = GridShape() == Shape::Row && stretched > 0 ? stretched : m_px.w, H = m_px.h;
+    m_captionFontH = m_headerFontH = 0;
+    const int32_t W = GridShape() == Shape::Row && stretched > 0 ? stretched : m_px.w,
+                  H = GridShape() == Shape::Column && stretchedH > 0 ? stretchedH : m_px.h;
     Measure measure;
     auto extent = [&](int32_t height, const std::string& text) {
         return measure.Extent(CalendarFont(height, 0), text);
@@ -302,10 +439,15 @@ void TXDMonthItem::ScaleTo(int dpi, int sourceDpi) {
         }
         return widest;
     };
-    m_daySpacePx = dpi ? DesignToPixels(DaySpace * 10, dpi) : DaySpace;
+    m_daySpacePx = dpi ? DesignToPixels(DaySpace * 10, dpi) : DaySpace > 0 ? ScaledLength(DaySpace) : 0;
     int32_t fh = dpi ? DesignToPixels(25, dpi) : (kScreenDpi * 16 + 36) / 72;
     switch (GridShape()) {
         case Shape::Box: {
+            if (Airy()) {
+                ScaleAiryBox(W, H);
+                fh = m_fontH;
+                break;
+            }
             const int32_t cw = W / 7, rh = H / 8;
             fh = std::min(RoundPx(0.8 * rh), kMaxCalendarFontPx);
             if (fh > 5) {
@@ -343,7 +485,11 @@ void TXDMonthItem::ScaleTo(int dpi, int sourceDpi) {
             m_textH = extent(fh, "WqŠ").Height;
             m_digitW = extent(fh, "8").Width;
             m_iconSize = m_textH;
-            const int32_t h = m_lineRows * (static_cast<int32_t>(2.5 * m_textH) + m_textH * m_iconRows);
+            // The airy row keeps room under the figures for the marks of the days.
+            // (from the font's own height, so that the row keeps its proportion at every size).
+            const int32_t h = Airy()
+                                  ? m_lineRows * (RoundPx(3.0 * fh) + m_textH * m_iconRows)
+                                  : m_lineRows * (static_cast<int32_t>(2.5 * m_textH) + m_textH * m_iconRows);
             m_h += h - m_px.h;
             m_px.h = h;
             break;
@@ -374,7 +520,11 @@ void TXDMonthItem::ScaleTo(int dpi, int sourceDpi) {
             m_textH = extent(fh, "WqŠ").Height;
             m_digitW = extent(fh, "8").Width;
             m_nameW = widestName(fh, "", m_nameH);
-            const int32_t cellW = 5 * m_digitW + m_nameW + (Font->Style & (1u << fsBold) ? m_digitW / 2 : 0);
+            // The airy column has its figures right-aligned after the names and room for the marks after
+            // them.
+            const int32_t cellW =
+                Airy() ? RoundPx(6.5 * m_digitW) + m_nameW
+                       : 5 * m_digitW + m_nameW + (Font->Style & (1u << fsBold) ? m_digitW / 2 : 0);
             m_iconSize = RoundPx(0.75 * m_textH);
             const int32_t w = m_iconSize * m_iconRows + cellW;
             m_w += w - m_px.w;
@@ -391,7 +541,7 @@ void TXDMonthItem::UpdateCells() {
     switch (GridShape()) {
         case Shape::Box:
             m_cellW = m_px.w / 7;
-            m_cellH = m_px.h / 8;
+            m_cellH = Airy() ? m_rowH : m_px.h / 8;
             break;
         case Shape::Row:
             m_cellW = m_px.w / std::max(1, DaysPerLine());
@@ -402,6 +552,79 @@ void TXDMonthItem::UpdateCells() {
             m_cellH = m_textH + 2 * m_daySpacePx;
             break;
     }
+}
+
+// The airy box, for a six-week month: a caption row of 1.55 cell heights, a weekday row of 0.85 and six
+// week rows; a month of fewer weeks ends after its last week (the item's height follows). Figures have a
+// cap height near 0.42 of a cell, the caption about 1.9 times the figures, the weekday names 0.7 times.
+constexpr double kAiryTitleRows = 1.55, kAiryHeaderRows = 0.85;
+
+int TXDMonthItem::WeekRows() const {
+    const int days = ShownDays();
+    if (days == 0 || SixWeeks) return 6;
+    return (ColumnOf(IsoWeekday(1)) + days + 6) / 7;
+}
+
+int32_t TXDMonthItem::BoxTitleHeight() const {
+    return RoundPx(kAiryTitleRows * m_rowH);
+}
+
+int32_t TXDMonthItem::BoxHeaderHeight() const {
+    return RoundPx(kAiryHeaderRows * m_rowH);
+}
+
+void TXDMonthItem::ScaleAiryBox(int32_t W, int32_t H) {
+    Measure measure;
+    auto extent = [&](int32_t height, const std::string& text, uint8_t style) {
+        TXCanvasFont f = CalendarFont(height, 0);
+        f.Style = style;
+        return measure.Extent(f, text);
+    };
+    const uint8_t plain = Font->Style & ~uint8_t(1u << fsBold), bold = Font->Style | uint8_t(1u << fsBold);
+    m_rowH = std::max(1, static_cast<int32_t>(H / (kAiryTitleRows + kAiryHeaderRows + 6)));
+    const int32_t cw = W / 7;
+    int32_t fh = std::clamp(RoundPx(0.66 * m_rowH), 1, kMaxCalendarFontPx);
+    if (fh > 5) {
+        fh = LargestFitting(6, fh,
+                            [&](int32_t h) { return extent(h, "88", Font->Style).Width <= cw * 2 / 3; });
+        if (fh < 6) fh = 5;
+    }
+    m_fontH = std::max(fh, 1);
+    // The caption: about 1.9 times the figures, as wide as the grid allows for the longest month name.
+    std::string longest;
+    int32_t widest = -1;
+    for (int m = 0; m < 12; ++m) {
+        const std::string text = m_format->LongMonthNames[m] + " 8888";
+        if (const int32_t w = extent(m_fontH, text, bold).Width; w > widest) {
+            widest = w;
+            longest = text;
+        }
+    }
+    int32_t ch = std::clamp(RoundPx(1.9 * m_fontH), 1, kMaxCalendarFontPx);
+    const int32_t room = W - cw / 2;
+    if (ch > 5) {
+        ch = LargestFitting(6, ch, [&](int32_t h) { return extent(h, longest, bold).Width <= room; });
+        if (ch < 6) ch = 5;
+    }
+    m_captionFontH = std::max(ch, 1);
+    // The weekday names: 0.7 times the figures, the widest fitting its column.
+    int32_t nh = std::max(1, RoundPx(0.7 * m_fontH));
+    if (nh > 5) {
+        nh = LargestFitting(6, nh, [&](int32_t h) {
+            for (int wd = 1; wd <= 7; ++wd)
+                if (extent(h, DayName(wd), plain).Width > cw * 9 / 10) return false;
+            return true;
+        });
+        if (nh < 6) nh = 5;
+    }
+    m_headerFontH = std::max(nh, 1);
+    m_textH = extent(m_fontH, "WqŠ", Font->Style).Height;
+    m_digitW = extent(m_fontH, "8", Font->Style).Width;
+    m_iconSize = std::min(RoundPx(0.45 * m_rowH), 2 * m_digitW);
+    // The item ends after the month's last week.
+    const int32_t h = BoxTitleHeight() + BoxHeaderHeight() + WeekRows() * m_rowH;
+    m_h += h - m_px.h;
+    m_px.h = h;
 }
 
 int TXDMonthItem::DaysPerLine() const {
@@ -422,7 +645,9 @@ TXRect TXDMonthItem::DayCell(int day) const {
         case Shape::Box: {
             const int index = ColumnOf(IsoWeekday(1)) + day - 1;
             const int col = index % 7, row = index / 7;
-            const int32_t x = b + col * m_cellW, y = b + (2 + row) * m_cellH;
+            const int32_t x = b + col * m_cellW,
+                          y = Airy() ? b + BoxTitleHeight() + BoxHeaderHeight() + row * m_cellH
+                                     : b + (2 + row) * m_cellH;
             return {x, y, col == 6 ? b + m_px.w : x + m_cellW, y + m_cellH};
         }
         case Shape::Row: {
@@ -473,13 +698,38 @@ void TXDMonthItem::PaintBack(TXBitmap& bitmap, const TXRect& rect, int flags, TX
     TXDWeekMonthItem::PaintBack(bitmap, rect, flags, key);
     UpdateCells();
     if (GridShape() == Shape::Box)
-        PaintBoxBack(bitmap);
+        PaintBoxBack(bitmap, key);
     else
-        PaintLineBack(bitmap);
+        PaintLineBack(bitmap, key);
 }
 
-void TXDMonthItem::PaintBoxBack(TXBitmap& bitmap) {
+void TXDMonthItem::PaintBoxBack(TXBitmap& bitmap, TXColor key) {
     const TXCalendarColors& c = *CalendarColors;
+    if (Airy()) {
+        // Only the holidays with the holiday look get a cell of their colour; the weekends are tinted over
+        // the picture by the front.
+        const int32_t inset = std::max(1, m_cellH / 14);
+        for (int d = 1; d <= ShownDays(); ++d) {
+            const TXDDayLiveObject& live = m_live->Day(d);
+            if (!live.Holiday) continue;
+            const TXRect r = DayCell(d);
+            FillRounded(bitmap, r.Left + inset, r.Top + inset, r.Right - inset, r.Bottom - inset,
+                        TodayRadius(), IsRgbColor(live.BgColor) ? live.BgColor : c.HolidayBgColor, key);
+        }
+        if (const int32_t g = m_monthGridPx; g > 0) {
+            const int32_t b = m_borderPx, top = b + BoxTitleHeight() + BoxHeaderHeight(),
+                          bottom = top + WeekRows() * m_cellH;
+            for (int j = 1; j < WeekRows(); ++j) {
+                const int32_t y = top + j * m_cellH;
+                Fill(bitmap, {b, y - g / 2, b + m_px.w, y + g - g / 2}, c.GridColor);
+            }
+            for (int j = 1; j <= 6; ++j) {
+                const int32_t x = b + j * m_cellW;
+                Fill(bitmap, {x - g / 2, top, x + g - g / 2, bottom}, c.GridColor);
+            }
+        }
+        return;
+    }
     const int32_t b = m_borderPx, cw = m_cellW, rh = m_cellH, right = b + m_px.w, bottom = b + m_px.h;
     // Title and weekday rows, the weekend columns over the whole height, the title row again.
     Fill(bitmap, {b, b, right, b + 2 * rh + 1}, c.SaturdayBgColor);
@@ -505,11 +755,19 @@ void TXDMonthItem::PaintBoxBack(TXBitmap& bitmap) {
     }
 }
 
-void TXDMonthItem::PaintLineBack(TXBitmap& bitmap) {
+void TXDMonthItem::PaintLineBack(TXBitmap& bitmap, TXColor key) {
     const TXCalendarColors& c = *CalendarColors;
     for (int d = 1; d <= ShownDays(); ++d) {
         const TXDDayLiveObject& live = m_live->Day(d);
         const int wd = IsoWeekday(d);
+        if (Airy()) {
+            if (!live.Holiday) continue;
+            const TXRect r = DayCell(d);
+            const int32_t inset = std::max(1, std::min(r.Width(), r.Height()) / 14);
+            FillRounded(bitmap, r.Left + inset, r.Top + inset, r.Right - inset, r.Bottom - inset,
+                        TodayRadius(), IsRgbColor(live.BgColor) ? live.BgColor : c.HolidayBgColor, key);
+            continue;
+        }
         TXColor color = clNone;
         if (live.Holiday)
             color = IsRgbColor(live.BgColor) ? live.BgColor : c.HolidayBgColor;
@@ -521,10 +779,12 @@ void TXDMonthItem::PaintLineBack(TXBitmap& bitmap) {
     }
 }
 
-void TXDMonthItem::PaintFront(TXBitmap& bitmap, const TXRect&, int, TXColor) {
+void TXDMonthItem::PaintFront(TXBitmap& bitmap, const TXRect&, int, TXColor key) {
     UpdateCells();
     std::unique_ptr<TXCanvas> canvas = CreateCanvas(bitmap);
-    if (GridShape() == Shape::Box)
+    if (Airy())
+        PaintAiryFront(bitmap, canvas.get(), key);
+    else if (GridShape() == Shape::Box)
         PaintBoxFront(bitmap, canvas.get());
     else
         PaintLineFront(bitmap, canvas.get());
@@ -644,6 +904,166 @@ void TXDMonthItem::PaintLineFront(TXBitmap& bitmap, TXCanvas* canvas) {
     }
 }
 
+int32_t TXDMonthItem::TodayRadius() const {
+    return std::max(1, std::min(m_cellW, m_cellH) / 5);
+}
+
+float TXDMonthItem::HaloSigma() const {
+    // About an eighth of the figures' cap height (which is near 0.6 of the font's cell height).
+    return m_dayShadowPx > 0 ? std::max(1.0f, 0.08f * static_cast<float>(m_fontH)) : 0.0f;
+}
+
+void TXDMonthItem::PaintAiryFront(TXBitmap& bitmap, TXCanvas* canvas, TXColor key) {
+    const TXCalendarColors& c = *CalendarColors;
+    const int days = ShownDays();
+    if (days == 0) return;
+    const int32_t b = m_borderPx, cw = m_cellW, rh = m_cellH, right = b + m_px.w;
+    const Shape shape = GridShape();
+    const TXColor panel = PanelBehind(c.DayColor);
+    const TXColor accent = IsRgbColor(c.TodayColor) ? Accent(c.TodayColor) : c.HolidayColor;
+    const TXColor onAccent = Luminance(accent) > 0.3 ? 0x1A1A1A : 0xFFFFFF;
+    const TXColor quiet = MixColor(c.DayColor, panel, 0.35);
+    auto weekdayColor = [&](int wd) {
+        return wd == 6 ? c.SaturdayColor : wd == 7 ? c.SundayColor : c.DayColor;
+    };
+    const int first = m_format->FirstDay >= 1 && m_format->FirstDay <= 7 ? m_format->FirstDay : 1;
+    const int32_t todayDay = Today();
+    const int32_t titleH = shape == Shape::Box ? BoxTitleHeight() : 0;
+    const int32_t headerH = shape == Shape::Box ? BoxHeaderHeight() : 0;
+    const int32_t top = b + titleH + headerH;
+    // Weekends: the weekend colour at a low opacity over the used rows, calmer than the weekdays.
+    if (shape == Shape::Box) {
+        const int32_t bottom = top + WeekRows() * rh;
+        for (int wd : {6, 7}) {
+            const int col = ColumnOf(wd);
+            Tint(bitmap, {b + col * cw, b + titleH, col == 6 ? right : b + (col + 1) * cw, bottom},
+                 weekdayColor(wd), 22, key);
+        }
+    } else {
+        for (int d = 1; d <= days; ++d)
+            if (const int wd = IsoWeekday(d); wd >= 6) Tint(bitmap, DayCell(d), weekdayColor(wd), 22, key);
+    }
+    ShadowText text(canvas, 0, c.DayShadowColor, HaloSigma(), key);
+    if (shape == Shape::Box) {
+        // The caption: month and year, left-aligned with the figures of the first column.
+        TXCanvasFont captionFont = CalendarFont(m_captionFontH, 0);
+        captionFont.Style |= 1u << fsBold;
+        text.SetFont(captionFont);
+        const std::string& month = MonthLength == mtShort ? m_format->ShortMonthNames[m_shownMonth - 1]
+                                                          : m_format->LongMonthNames[m_shownMonth - 1];
+        const int32_t captionX = b + std::max(0, (cw - 2 * m_digitW) / 2);
+        text.InRect({captionX, b, right, b + titleH}, month + " " + std::to_string(m_shownYear), c.DayColor,
+                    dtSingleLine | dtVCenter | dtNoClip);
+        // The weekday names: smaller and quieter than the figures.
+        TXCanvasFont nameFont = CalendarFont(m_headerFontH, 0);
+        nameFont.Style &= ~uint8_t(1u << fsBold);
+        text.SetFont(nameFont);
+        for (int col = 0; col < 7; ++col) {
+            const int wd = (first - 1 + col) % 7 + 1;
+            text.InRect({b + col * cw, b + titleH, b + (col + 1) * cw, top}, DayName(wd),
+                        MixColor(weekdayColor(wd), panel, 0.3),
+                        dtSingleLine | dtCenter | dtVCenter | dtNoClip);
+        }
+    }
+    text.SetFont(CalendarFont(m_fontH, 0));
+    const int32_t dot = std::max(3, RoundPx((shape == Shape::Box ? 0.11 * rh : 0.15 * m_textH)));
+    struct TodayText {
+        TXRect rect;
+        std::string text;
+        uint32_t flags;
+    };
+    std::vector<TodayText> todays;
+    auto marks = [&](int d, double cx, double cy, bool today) {
+        const TXDDayLiveObject& live = m_live->Day(d);
+        std::vector<TXColor> colors;
+        if (live.HasEntries) colors.push_back(today ? onAccent : quiet);
+        if (live.PlainHoliday) colors.push_back(today ? onAccent : accent);
+        const double step = 1.7 * dot, x0 = cx - step * (static_cast<double>(colors.size()) - 1) / 2;
+        // Whole pixels: a dot a few pixels wide stays crisp.
+        const double top = std::round(cy - dot / 2.0);
+        for (size_t i = 0; i < colors.size(); ++i) {
+            const double left = std::round(x0 + step * static_cast<double>(i) - dot / 2.0);
+            FillRounded(bitmap, left, top, left + dot, top + dot, dot / 2.0, colors[i], key);
+        }
+    };
+    for (int d = 1; d <= days; ++d) {
+        const TXRect cell = DayCell(d);
+        const bool today = static_cast<int32_t>(EncodeDate(m_shownYear, m_shownMonth, d)) == todayDay &&
+                           IsRgbColor(c.TodayColor);
+        const int wd = IsoWeekday(d);
+        const std::string number = std::to_string(d);
+        const TXColor color = today ? onAccent : DayTextColor(d, false);
+        const bool holiday = m_live->Day(d).Holiday;
+        const TXSize size = canvas ? text.Extent(number) : TXSize{};
+        if (shape == Shape::Box) {
+            // The figure centred a little above the cell's middle, its marks under it.
+            const double cx = cell.Left + cw / 2.0, cy = cell.Top + 0.45 * rh;
+            const TXRect r{cell.Left, RoundPx(cy - m_textH / 2.0), cell.Right, RoundPx(cy + m_textH / 2.0)};
+            if (today) {
+                const double side = 0.92 * std::min(cw, rh);
+                FillRounded(bitmap, cx - side / 2, cell.Top + (rh - side) / 2, cx + side / 2,
+                            cell.Top + (rh + side) / 2, TodayRadius(), accent, key);
+                todays.push_back({r, number, dtSingleLine | dtCenter | dtNoClip});
+            } else {
+                text.InRect(r, number, color, dtSingleLine | dtCenter | dtNoClip);
+            }
+            if (holiday) HolidayBar(bitmap, RoundPx(cx - size.Width / 2.0), r.Top, size, color);
+            marks(d, cx, cell.Top + 0.85 * rh, today);
+        } else if (shape == Shape::Row) {
+            // Name, figures and marks down the line: at 0.06, 0.44 and 0.88 of its height (after the
+            // pictures).
+            const int32_t lineTop = cell.Top + m_iconRows * m_iconSize,
+                          lineH = cell.Height() - m_iconRows * m_iconSize;
+            const int32_t q = std::max(1, RoundPx(0.06 * lineH));
+            const int32_t nameTop = lineTop + q;
+            const int32_t numberTop = lineTop + RoundPx(0.44 * lineH);
+            const TXRect nameRect{cell.Left, nameTop, cell.Right, nameTop + m_textH};
+            const TXRect numberRect{cell.Left, numberTop, cell.Right, numberTop + m_textH};
+            if (today) {
+                const int32_t inset = std::max(1, cell.Width() / 12);
+                FillRounded(bitmap, cell.Left + inset, nameTop - q, cell.Right - inset,
+                            numberTop + m_textH + q, TodayRadius(), accent, key);
+                todays.push_back({nameRect, DayName(wd), dtSingleLine | dtCenter | dtNoClip});
+                todays.push_back({numberRect, number, dtSingleLine | dtCenter | dtNoClip});
+            } else {
+                text.InRect(nameRect, DayName(wd), MixColor(weekdayColor(wd), panel, 0.3),
+                            dtSingleLine | dtCenter | dtNoClip);
+                text.InRect(numberRect, number, color, dtSingleLine | dtCenter | dtNoClip);
+            }
+            if (holiday)
+                HolidayBar(bitmap, cell.Left + (cell.Width() - size.Width) / 2, numberTop, size, color);
+            marks(d, (cell.Left + cell.Right) / 2.0, lineTop + 0.88 * lineH, today);
+        } else {
+            // A column: the weekday name at the left, the figures right-aligned after it, the marks beside.
+            const int32_t nameX = m_digitW + b, numberRight = 4 * m_digitW + m_nameW + b;
+            const TXRect nameRect{nameX, cell.Top + m_daySpacePx, numberRight,
+                                  cell.Top + m_daySpacePx + m_textH};
+            const TXRect numberRect{nameX, nameRect.Top, numberRight, nameRect.Bottom};
+            if (today) {
+                FillRounded(bitmap, b + m_digitW / 2.0, cell.Top, numberRight + 2.6 * m_digitW, cell.Bottom,
+                            TodayRadius(), accent, key);
+                todays.push_back({nameRect, DayName(wd), dtSingleLine | dtNoClip});
+                todays.push_back({numberRect, number, dtSingleLine | dtRight | dtNoClip});
+            } else {
+                text.InRect(nameRect, DayName(wd), MixColor(weekdayColor(wd), panel, 0.3),
+                            dtSingleLine | dtNoClip);
+                text.InRect(numberRect, number, color, dtSingleLine | dtRight | dtNoClip);
+            }
+            if (holiday) HolidayBar(bitmap, numberRight - size.Width, nameRect.Top, size, color);
+            marks(d, numberRight + 1.4 * m_digitW, (cell.Top + cell.Bottom) / 2.0, today);
+        }
+    }
+    text.Finish();
+    // Today's texts sit on the accent without a halo.
+    if (canvas && !todays.empty()) {
+        ShadowText plain(canvas, 0, clNone);
+        for (const TodayText& t : todays) {
+            plain.SetFont(CalendarFont(m_fontH, 0));
+            plain.InRect(t.rect, t.text, onAccent, t.flags);
+        }
+    }
+}
+
 void TXDMonthItem::CollectHits(TXAreaCollection& hits) {
     UpdateCells();
     const int days = ShownDays();
@@ -681,9 +1101,13 @@ void TXDCustomVScheduleItem::ScaleTo(int dpi, int sourceDpi) {
     TXDWeekMonthItem::ScaleTo(dpi, sourceDpi);
     ComputeFirstShownDay();
     Measure measure;
-    const int32_t height = FontHeightFromPoints(10, dpi ? dpi : kScreenDpi);
+    int32_t height = FontHeightFromPoints(10, dpi ? dpi : kScreenDpi);
+    // The notes grow with the page's other lengths.
+    if (!dpi) height = -ScaledLength(-height);
+    m_fontPx = height;
     m_textH = std::max(1, measure.Extent(CalendarFont(height, 0), "Šy").Height);
-    m_lineH = RoundPx(1.5 * m_textH);
+    // The airy list's lines follow the font itself, so that they keep their proportion at every size.
+    m_lineH = Airy() ? RoundPx(1.55 * std::abs(height)) : RoundPx(1.5 * m_textH);
     m_iconSize = m_textH;
 }
 
@@ -744,6 +1168,11 @@ void TXDCustomVScheduleItem::PaintBack(TXBitmap& bitmap, const TXRect& rect, int
     m_noteCut = false;
     m_noteBuffer.SetSize(0, 0, 32);
     int32_t bottom = m_h;
+    if (Airy()) {  // the airy list draws its quick note with the rest, over the panel
+        m_backBottom = bottom;
+        TXDWeekMonthItem::PaintBack(bitmap, rect, flags, key);
+        return;
+    }
     if (VScheduleParts & (1 << vspQNote)) {
         const std::string text = m_live->Notes ? NoteText(*m_live->Notes) : std::string();
         const int32_t maxHeight = OnlyQuickNote() ? m_px.h - m_lineH : m_px.h * 2 / 3;
@@ -766,9 +1195,13 @@ void TXDCustomVScheduleItem::PaintBack(TXBitmap& bitmap, const TXRect& rect, int
     Blend(bitmap, part, 0, 0, 255);
 }
 
-void TXDCustomVScheduleItem::PaintFront(TXBitmap& bitmap, const TXRect&, int, TXColor) {
+void TXDCustomVScheduleItem::PaintFront(TXBitmap& bitmap, const TXRect&, int, TXColor key) {
     m_live->Areas.Clear();
     if (!m_live->ThisMonth || !m_live->NextMonth) return;
+    if (Airy()) {
+        PaintAiryFront(bitmap, key);
+        return;
+    }
     const TXCalendarColors& c = *CalendarColors;
     const int32_t b = m_borderPx, L = m_lineH, right = b + m_px.w, limit = b + m_px.h, x = b + 4;
     const int32_t s = m_dayShadowPx;
@@ -892,6 +1325,162 @@ void TXDCustomVScheduleItem::PaintFront(TXBitmap& bitmap, const TXRect&, int, TX
             Fill(bitmap, {b, blockBottom - 1, right, blockBottom}, kBlack);
         }
         y = blockBottom + 5;
+        if (single) break;
+    }
+}
+
+namespace {
+// A note's text without its formatting: the words a list has room for.
+std::string PlainNoteText(const std::string& text) {
+    std::string plain = text.empty() || text[0] == '<' ? text : ReadRichText(text).PlainText();
+    for (char& ch : plain)
+        if (ch == '\r' || ch == '\n' || ch == '\t') ch = ' ';
+    const size_t first = plain.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : plain.substr(first);
+}
+
+std::string ClockTime(int minute) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%d:%02d", minute / 60 % 24, minute % 60);
+    return buf;
+}
+}  // namespace
+
+void TXDCustomVScheduleItem::PaintAiryFront(TXBitmap& bitmap, TXColor key) {
+    const TXCalendarColors& c = *CalendarColors;
+    const int32_t b = m_borderPx, L = m_lineH, T = m_textH, limit = b + m_px.h;
+    const int32_t x = b + std::max(1, T / 4), right = b + m_px.w - std::max(1, T / 4), indent = T;
+    std::unique_ptr<TXCanvas> canvas = CreateCanvas(bitmap);
+    if (!canvas) return;
+    const TXColor panel = PanelBehind(c.DayColor);
+    const TXColor accent = IsRgbColor(c.TodayColor) ? Accent(c.TodayColor) : c.DayColor;
+    const TXColor quiet = MixColor(c.DayColor, panel, 0.3);
+    const TXColor holidayText = IsRgbColor(c.HolidayColor) ? c.HolidayColor : c.DayColor;
+    const float sigma = m_dayShadowPx > 0 ? std::max(1.0f, 0.1f * static_cast<float>(T)) : 0.0f;
+    ShadowText text(canvas.get(), 0, c.DayShadowColor, sigma, key);
+    const TXCanvasFont plainFont = CalendarFont(m_fontPx, 0);
+    TXCanvasFont boldFont = plainFont;
+    boldFont.Style |= 1u << fsBold;
+    const bool pictures = !m_page || m_page->ShowPictures;
+    auto hit = [&](const TXRect& r, const std::string& command, const std::string& args,
+                   const std::string& caption) {
+        TXHitAreaItem* area = m_live->Areas.Add();
+        area->SetHit(xhtCustom);
+        area->Command = command;
+        area->Args = args;
+        area->Caption = caption;
+        area->Area = r.Offset(m_x, m_y);
+    };
+    // A wrapped text of at most Lines lines from Y, ending in "…" when cut; returns its height.
+    auto excerpt = [&](const std::string& body, int32_t y, int lines, TXColor color) {
+        const int32_t room = std::min(limit - y, lines * T);
+        if (body.empty() || room < T || right - x - indent <= 0) return 0;
+        canvas->SetFont(plainFont);
+        const TXRect need = canvas->CalcTextRect(body, {x + indent, y, right, y + room}, dtWordBreak);
+        const int32_t h = std::min(need.Height(), room / T * T);
+        text.SetFont(plainFont);
+        text.InRect({x + indent, y, right, y + h}, body, color, dtWordBreak | dtEndEllipsis);
+        return h;
+    };
+    int32_t y = b;
+    if (VScheduleParts & (1 << vspQNote)) {
+        // The quick note only when it says something: its caption, then its first lines.
+        const std::string note = m_live->Notes ? PlainNoteText(NoteText(*m_live->Notes)) : std::string();
+        if (!note.empty() && y + L <= limit) {
+            const std::string caption = TXLg::Current().Text(txt::QuickNoteCaption);
+            text.SetFont(boldFont);
+            text.InRect({x, y, right, y + L}, caption, c.DayColor, dtSingleLine | dtVCenter | dtEndEllipsis);
+            hit({b, y, b + m_px.w, y + L}, "quick_note", "", caption);
+            y += L;
+            y += excerpt(note, y, 4, c.DayColor) + L / 2;
+        }
+    }
+    const bool journals = VScheduleParts & (1 << vspJournals);
+    const bool single = !journals && (VScheduleParts & (1 << vspJournal));
+    if (!journals && !single) return;
+    const TXVActiveMonth* months[] = {m_live->ThisMonth, m_live->NextMonth};
+    auto record = [&](int32_t day) -> const TXVActiveDay* {
+        for (const TXVActiveMonth* m : months) {
+            const int32_t first = static_cast<int32_t>(m->firstDay);
+            if (m->firstDay != 0 && day >= first && day < first + m->Length())
+                return &m->days[static_cast<size_t>(day - first)];
+        }
+        return nullptr;
+    };
+    const TXVActiveMonth& next = *m_live->NextMonth;
+    const int32_t lastDay = static_cast<int32_t>(next.firstDay) + next.Length() - 1;
+    std::string longFormat = m_format->LongDateFormat;
+    std::string lower = longFormat;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    if (lower.find("dddd") == std::string::npos) longFormat = "dddd, " + longFormat;
+    const int32_t today = Today();
+    const int32_t timeW = [&] {
+        canvas->SetFont(plainFont);
+        return canvas->TextExtent("88:88").Width + T / 2;
+    }();
+    bool firstBlock = true;
+    for (int32_t day = m_firstDay; day <= lastDay; ++day) {
+        const TXVActiveDay* rec = record(day);
+        const bool listed = rec && (rec->journal || !rec->entries.empty());
+        if (day != m_firstDay && !listed) continue;
+        // Days are grouped by the space between them.
+        const int32_t top = firstBlock ? y : y + L / 2;
+        if (top + L > limit) break;
+        y = top;
+        firstBlock = false;
+        const std::string args = DateArgs(day);
+        const std::string date = FormatDate(longFormat, day, *m_format);
+        // The date line, today's in the accent with a short accent rule before it.
+        int32_t dateX = x;
+        if (day == today) {
+            const int32_t rule = std::max(2, T / 6);
+            FillRounded(bitmap, x, y + (L - T) / 2.0, x + rule, y + (L + T) / 2.0, rule / 2.0, accent, key);
+            dateX += rule + T / 3;
+        }
+        text.SetFont(boldFont);
+        text.InRect({dateX, y, right, y + L}, date, day == today ? accent : c.DayColor,
+                    dtSingleLine | dtVCenter | dtEndEllipsis);
+        hit({b, y, b + m_px.w, y + L}, "calendar_day", args, date);
+        y += L;
+        if (rec)
+            for (const TXVActiveEventObject& entry : rec->entries) {
+                const TXCustomVEventObject* event = entry.event;
+                if (!event) continue;
+                if (y + L > limit) break;
+                const bool holiday = event->InheritsFrom(TXVHolidayObject::StaticClass());
+                int32_t lineX = x + indent;
+                if (pictures && !event->Image->IsEmpty()) {
+                    DrawPicture(bitmap,
+                                TXRect::FromSize(lineX, y + (L - m_iconSize) / 2, m_iconSize, m_iconSize),
+                                *event->Image, m_page);
+                    lineX += m_iconSize + T / 3;
+                }
+                text.SetFont(plainFont);
+                if (!holiday && entry.startMinute >= 0 && entry.startMinute < 1440) {
+                    text.InRect({lineX, y, lineX + timeW, y + L}, ClockTime(entry.startMinute), quiet,
+                                dtSingleLine | dtVCenter | dtNoClip);
+                    lineX += timeW;
+                } else if (holiday) {
+                    const double d = std::max(2, T / 4);
+                    FillRounded(bitmap, lineX, y + (L - d) / 2, lineX + d, y + (L + d) / 2, d / 2, accent,
+                                key);
+                    lineX += static_cast<int32_t>(d) + T / 3;
+                }
+                const std::string summary = event->Summary.empty() ? event->DisplayText() : event->Summary;
+                text.InRect({lineX, y, right, y + L}, summary, holiday ? holidayText : c.DayColor,
+                            dtSingleLine | dtVCenter | dtEndEllipsis);
+                hit({b, y, b + m_px.w, y + L}, holiday ? "calendar_holiday" : "calendar_event",
+                    holiday ? args : event->UID, summary);
+                y += L;
+            }
+        if (rec && rec->journal && y + T <= limit) {
+            const int32_t h = excerpt(PlainNoteText(NoteText(*rec->journal)), y + (L - T) / 2, 3, c.DayColor);
+            if (h > 0) {
+                hit({b, y, b + m_px.w, y + h}, "calendar_day", args, date);
+                y += h + (L - T);
+            }
+        }
         if (single) break;
     }
 }

@@ -136,6 +136,14 @@ void FillMonthLive(TXDMonthItem& item, TXVActiveCalendarEngine& engine) {
         live.Holiday = rec.holiday;
         live.BgColor = rec.bgColor;
         live.TextColor = rec.textColor;
+        live.HasEntries = rec.journal != nullptr;
+        for (const TXVActiveEventObject& entry : rec.entries) {
+            if (!entry.event) continue;
+            if (entry.event->InheritsFrom(TXVHolidayObject::StaticClass()))
+                live.PlainHoliday = live.PlainHoliday || !rec.holiday;
+            else
+                live.HasEntries = true;
+        }
         if (TXVJournalObject* journal = rec.journal) {
             live.Hint = !journal->Summary.empty()
                             ? journal->Summary

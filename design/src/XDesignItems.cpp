@@ -106,6 +106,7 @@ VX_ENUM_INFO(MonthTypeInfo, "TXDMonthType", "mtBox", "mtClearBox", "mtHorzLine",
              "mtVertLine", "mtClearVertLine")
 VX_ENUM_INFO(VScheduleTypeInfo, "TXDVScheduleType", "vstBox", "vstClearBox")
 VX_ENUM_INFO(VSchedulePartInfo, "TXDVSchedulePart", "vspQNote", "vspJournals", "vspJournal")
+VX_ENUM_INFO(CalendarLookInfo, "TXDCalendarLook", "lkClassic", "lkAiry")
 #undef VX_ENUM_INFO
 
 // ---- TXDesignItem ----
@@ -675,6 +676,19 @@ void TXDLiveImageItem::CollectHits(TXAreaCollection& hits) {
 void TXDShapeItem::DescribeProperties(TXPropertyList& p) {
     TXPropertyBuilder<TXDShapeItem> b(p);
     b.Enum("ShapeType", &TXDShapeItem::ShapeType, ShapeTypeInfo(), stRectangle);
+    KeepSize(b.Integer("Corner", &TXDShapeItem::Corner), &TXDShapeItem::Corner);
+}
+
+void TXDShapeItem::ScaleTo(int dpi, int sourceDpi) {
+    TXDBorderItem::ScaleTo(dpi, sourceDpi);
+    m_cornerPx = std::max(0, DesignToPixels(Corner, dpi));
+    // Curved edges are smoothed against what lies under them.
+    if (ShapeType != stRectangle) m_needsBackground = true;
+}
+
+void TXDShapeItem::Rescale(double fx, double fy) {
+    if (Scaled && fx != 0 && fy != 0) Corner = std::max(0, RoundScaled(Corner, std::min(fx, fy)));
+    TXDBorderItem::Rescale(fx, fy);
 }
 
 // ---- texts ----
@@ -775,6 +789,7 @@ void TXDWeekMonthItem::DescribeProperties(TXPropertyList& p) {
     b.Boolean("SkipToday", &D::SkipToday);
     b.Enum("MonthLength", &D::MonthLength, MonthLengthInfo(), mtLong);
     b.Enum("DayLength", &D::DayLength, DayLengthInfo(), dtLetter);
+    b.Enum("Look", &D::Look, CalendarLookInfo(), lkClassic);
 }
 
 void TXDWeekMonthItem::SetIntValue(int index, int32_t value) {
@@ -797,7 +812,15 @@ void TXDWeekMonthItem::ScaleTo(int dpi, int sourceDpi) {
     FollowCalendarColors();
     m_dayShadowPx = AtLeastOnePixel(DayShadow, dpi);
     m_monthGridPx = std::max(0, AtLeastOnePixel(MonthGrid, dpi));
+    // Strokes and shadows grow with the page's lengths like everything else of a rescaled layout.
+    if (m_dayShadowPx > 0) m_dayShadowPx = ScaledLength(m_dayShadowPx);
+    if (m_monthGridPx > 0) m_monthGridPx = ScaledLength(m_monthGridPx);
     TXDBorderItem::ScaleTo(dpi, sourceDpi);
+}
+
+int32_t TXDWeekMonthItem::ScaledLength(double length) const {
+    const double scale = m_page ? m_page->LengthScale() : 1.0;
+    return std::max<int32_t>(1, static_cast<int32_t>(std::lround(std::min(length * scale, 1e6))));
 }
 
 bool TXDWeekMonthItem::IsTransparent() const {
@@ -820,6 +843,7 @@ void TXDMonthItem::DescribeProperties(TXPropertyList& p) {
     b.Integer("Year", &D::Year);
     b.Integer("DatePos", &D::DatePos, 5);
     KeepSize(b.Integer("DaySpace", &D::DaySpace, 2), &D::DaySpace);
+    b.Boolean("SixWeeks", &D::SixWeeks);
 }
 
 void TXDMonthItem::SetIntValue(int index, int32_t value) {

@@ -22,6 +22,8 @@ void TXDDayLiveObject::Clear() {
     Holiday = false;
     BgColor = clNone;
     TextColor = clNone;
+    HasEntries = false;
+    PlainHoliday = false;
     Hint.clear();
     Areas.Clear();
     DayHit = MakeOwned<TXHitImageAreasItem>();

@@ -234,6 +234,7 @@ void TXPageObject::ClearItems() {
 void TXPageObject::Clear() {
     ClearItems();
     LeftMargin = TopMargin = RightMargin = BottomMargin = 0;
+    m_lengthScale = 1.0;
     m_needsLayout = true;
 }
 
@@ -279,6 +280,7 @@ void TXPageObject::Assign(const TXObject* source) {
     ResampleQuality = src->ResampleQuality;
     m_keepBuffers = src->m_keepBuffers;
     m_zoom = src->m_zoom;
+    m_lengthScale = src->m_lengthScale;
     ClearItems();
     for (int i = 0; i < src->ItemCount(); ++i) {
         const TXDesignItem* from = src->Item(i);
@@ -340,9 +342,22 @@ void TXPageObject::RescaleToPage(int32_t width, int32_t height, int32_t left, in
                                  int32_t bottom) {
     const double fx = Width != 0 ? static_cast<double>(width) / Width : 1.0;
     const double fy = Height != 0 ? static_cast<double>(height) / Height : 1.0;
-    // An item that keeps its proportions grows by the smaller factor on both axes, so a month grid stays a
-    // grid on a portrait or a very wide monitor.
-    const double f = std::min(fx, fy);
+    // Items that keep their proportions grow by the shorter side of the work area: a grid is as large on a
+    // portrait monitor as on a landscape one of the same short side, and every length keeps its ratio.
+    const int64_t areaW = std::max<int64_t>(1, int64_t{width} - left - right),
+                  areaH = std::max<int64_t>(1, int64_t{height} - top - bottom);
+    const int32_t shortSide = std::min(Width, Height);
+    double f = shortSide > 0 ? static_cast<double>(std::min(areaW, areaH)) / shortSide : std::min(fx, fy);
+    // An item stretched between two anchors takes the room it is given; any other must fit the work area.
+    for (int i = 0; i < m_items.Count(); ++i) {
+        const TXDesignItem* item = m_items.Item(i);
+        if (!item->ProportionalScale || !item->Scaled) continue;
+        if (!(item->AlLTo >= 0 && item->AlRTo >= 0) && item->Width > 0)
+            f = std::min(f, static_cast<double>(areaW) / item->Width);
+        if (!(item->AlTTo >= 0 && item->AlBTo >= 0) && item->Height > 0)
+            f = std::min(f, static_cast<double>(areaH) / item->Height);
+    }
+    if (!(f > 0)) f = std::min(fx, fy);
     for (int i = 0; i < m_items.Count(); ++i) {
         TXDesignItem* item = m_items.Item(i);
         if (item->ProportionalScale)
@@ -350,6 +365,7 @@ void TXPageObject::RescaleToPage(int32_t width, int32_t height, int32_t left, in
         else
             item->Rescale(fx, fy);
     }
+    m_lengthScale *= f;
     ResizePage(width, height, left, top, right, bottom);
 }
 

@@ -143,6 +143,51 @@ bool InsideShape(TXDShapeType type, const TXRect& box, int corner, double x, dou
     return u * u + v * v <= 1.0;
 }
 
+// How much of the pixel at (X, Y) a shape covers (0 .. 1), from its signed distance to the outline.
+double ShapeCoverage(TXDShapeType type, const TXRect& box, int corner, int x, int y) {
+    const double px = x + 0.5, py = y + 0.5;
+    const double cx = (box.Left + box.Right) / 2.0, cy = (box.Top + box.Bottom) / 2.0;
+    const double hw = box.Width() / 2.0, hh = box.Height() / 2.0;
+    if (hw <= 0 || hh <= 0) return 0;
+    double d;
+    if (type == stEllipse) {
+        // The distance to an ellipse, approximated by the implicit function over its gradient.
+        const double u = (px - cx) / hw, v = (py - cy) / hh;
+        const double f = u * u + v * v - 1.0;
+        const double gx = 2 * u / hw, gy = 2 * v / hh;
+        d = f / std::max(1e-9, std::sqrt(gx * gx + gy * gy));
+    } else {
+        const double r = std::min({corner / 2.0, hw, hh});
+        const double dx = std::max(0.0, std::abs(px - cx) - (hw - r)),
+                     dy = std::max(0.0, std::abs(py - cy) - (hh - r));
+        if (dx > 0 && dy > 0)
+            d = std::sqrt(dx * dx + dy * dy) - r;
+        else
+            d = std::max(std::abs(px - cx) - hw, std::abs(py - cy) - hh);
+    }
+    return std::clamp(0.5 - d, 0.0, 1.0);
+}
+
+// A filled curved shape with smoothed edges over what the bitmap holds (the shape paints over a copy of
+// what lies under it).
+void DrawSmoothShape(TXBitmap& bitmap, TXDShapeType type, const TXRect& box, int corner, TXColor fill) {
+    const TXRect c = box.Intersect({0, 0, bitmap.Width(), bitmap.Height()});
+    const TXBGR f = ColorToBGR(fill);
+    const int bpp = bitmap.BytesPerPixel();
+    for (int y = c.Top; y < c.Bottom; ++y) {
+        uint8_t* p = bitmap.ScanLine(y) + static_cast<size_t>(c.Left) * bpp;
+        for (int x = c.Left; x < c.Right; ++x, p += bpp) {
+            const double a = ShapeCoverage(type, box, corner, x, y);
+            if (a <= 0) continue;
+            const int k = static_cast<int>(std::lround(a * 256));
+            p[0] = static_cast<uint8_t>((k * f.B + (256 - k) * p[0]) >> 8);
+            p[1] = static_cast<uint8_t>((k * f.G + (256 - k) * p[1]) >> 8);
+            p[2] = static_cast<uint8_t>((k * f.R + (256 - k) * p[2]) >> 8);
+            if (bpp == 4) p[3] = 255;
+        }
+    }
+}
+
 // A shape within Box: the interior in Fill (when Filled), an outline Pen pixels wide inside the box.
 void DrawShape(TXBitmap& bitmap, TXDShapeType type, const TXRect& box, int corner, int pen, bool filled,
                TXColor fill, TXColor penColor) {
@@ -524,8 +569,13 @@ void TXDShapeItem::PaintFront(TXBitmap& bitmap, const TXRect& rect, int, TXColor
     const TXRect body = BodyRect(rect);
     if (body.IsEmpty()) return;
     const int pen = std::min({m_borderPx, (body.Width() + 1) / 2, (body.Height() + 1) / 2});
-    const int corner = std::min(body.Width(), body.Height()) / 4;  // the corner ellipse's width and height
+    // The corner ellipse's width and height.
+    const int corner = m_cornerPx > 0 ? m_cornerPx : std::min(body.Width(), body.Height()) / 4;
     const bool filled = IsRgbColor(BgColor);
+    if (ShapeType != stRectangle && filled && pen <= 0 && !HasShadow()) {
+        DrawSmoothShape(bitmap, ShapeType, body, corner, DrawingColor(BgColor));
+        return;
+    }
     if (HasShadow()) {
         const TXColor shadow = DrawingColor(ShadowColor);
         DrawShape(bitmap, ShapeType, body.Offset(ShadowOffsetX(), ShadowOffsetY()), corner, pen, filled,

@@ -97,4 +97,36 @@ void Blur(TXBitmap& bitmap, float sigma) {
         run(height, [&](int y) { return bitmap.ScanLine(y) + static_cast<ptrdiff_t>(x) * bpp; });
 }
 
+namespace {
+
+// One box blur of radius R over N values Step apart, in place, with zeros beyond both ends.
+void BoxLine(uint8_t* p, int n, ptrdiff_t step, int r, std::vector<uint16_t>& copy) {
+    copy.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) copy[static_cast<size_t>(i)] = p[i * step];
+    const int width = 2 * r + 1;
+    int sum = 0;
+    for (int i = 0; i <= std::min(r, n - 1); ++i) sum += copy[static_cast<size_t>(i)];
+    for (int i = 0; i < n; ++i) {
+        p[i * step] = static_cast<uint8_t>((sum + width / 2) / width);
+        if (i + r + 1 < n) sum += copy[static_cast<size_t>(i + r + 1)];
+        if (i - r >= 0) sum -= copy[static_cast<size_t>(i - r)];
+    }
+}
+
+}  // namespace
+
+void BlurCoverage(std::vector<uint8_t>& values, int width, int height, float sigma) {
+    if (!(sigma >= 0.5f) || width <= 0 || height <= 0 ||
+        values.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+        return;
+    // Three boxes of width w have the variance of a Gaussian of sigma when 3 (w² − 1) / 12 = sigma².
+    const int r =
+        std::clamp(static_cast<int>(std::lround((std::sqrt(4.0 * sigma * sigma + 1.0) - 1.0) / 2.0)), 1, 200);
+    std::vector<uint16_t> copy;
+    for (int pass = 0; pass < 3; ++pass)
+        for (int y = 0; y < height; ++y) BoxLine(&values[static_cast<size_t>(y) * width], width, 1, r, copy);
+    for (int pass = 0; pass < 3; ++pass)
+        for (int x = 0; x < width; ++x) BoxLine(&values[static_cast<size_t>(x)], height, width, r, copy);
+}
+
 }  // namespace vx

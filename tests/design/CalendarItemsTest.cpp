@@ -2,6 +2,8 @@
 // half as wide, so the places of texts can be found by their colour.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "DesignTestUtil.h"
 #include "mock/PixelProbe.h"
 #include "vexa/calendar/XVActiveCalendar.h"
@@ -9,6 +11,8 @@
 #include "vexa/core/XTime.h"
 #include "vexa/design/XFixedMetricsCanvas.h"
 #include "vexa/design/XLiveObjects.h"
+#include "vexa/lang/XLg.h"
+#include "vexa/lang/XTexts.h"
 
 namespace vx {
 namespace {
@@ -376,6 +380,92 @@ TEST_F(CalendarItemsTest, CaptionShowsTheMonthAndYear) {
 
 // ---- schedule ----
 
+// The airy box: a caption row of 1.55 cells, a weekday row of 0.85 and the weeks the month has, so a panel
+// anchored to the grid ends after the last used week; SixWeeks keeps six rows for months side by side.
+TEST_F(CalendarItemsTest, AiryBoxHasTheRowsOfItsMonthAndAClearTypeScale) {
+    const struct {
+        int month, year;
+        bool sixWeeks;
+        int rows;
+        int lastBottom;  // of the month's last day
+    } cases[] = {
+        {2, 2027, false, 4, 96 + 4 * 40},   // 28 days from a Monday
+        {12, 2026, false, 5, 96 + 5 * 40},  // from a Tuesday
+        {11, 2026, false, 6, 96 + 6 * 40},  // from a Sunday
+        {2, 2027, true, 6, 96 + 4 * 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.month << "/" << c.year << (c.sixWeeks ? " six weeks" : ""));
+        page->Clear();
+        page->ResizePage(700, 400, 0, 0, 0, 0);
+        TestGrid* g = Grid(c.month, c.year);
+        g->Look = lkAiry;
+        g->SixWeeks = c.sixWeeks;
+        g->Width = 420;   // cells 60 wide: room for a caption of twice the figures in the fixed metrics
+        g->Height = 336;  // 8.4 cells of 40
+        TXBitmap out = RenderPage(*page);
+        EXPECT_EQ(g->CellHeight(), 40);
+        EXPECT_EQ(g->LaidHeight(), 62 + 34 + 40 * c.rows);
+        const int days = DaysInMonth(c.year, c.month);
+        EXPECT_EQ(g->DayCell(1).Top, 62 + 34);
+        EXPECT_EQ(g->DayCell(days).Bottom, c.lastBottom);
+        // Nothing of the grid below its last row.
+        for (int x = 0; x < 420; x += 7) EXPECT_EQ(At(out, x, g->LaidHeight() + 1), At(out, x, 399)) << x;
+        // The caption near twice the figures, the weekday names near 0.7 of them.
+        EXPECT_NEAR(double(g->CaptionFontHeight()) / g->FontHeight(), 1.9, 0.15);
+        EXPECT_NEAR(double(g->HeaderFontHeight()) / g->FontHeight(), 0.7, 0.1);
+    }
+}
+
+// Besides their colours, the days tell what they hold: a neutral dot under a day with an event or a journal,
+// a dot in the accent under a day with a holiday that keeps the day colours, and today a filled mark in the
+// accent.
+TEST_F(CalendarItemsTest, AiryDaysMarkTheirEntriesHolidaysAndToday) {
+    for (TXDMonthType type : {mtClearBox, mtClearHorzLine, mtClearVertLine}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        page->Clear();
+        page->ResizePage(700, 400, 0, 0, 0, 0);
+        TestGrid* g = Grid(5, 2026, type);
+        g->Look = lkAiry;
+        if (type == mtClearHorzLine) g->Width = 690;
+        if (type == mtClearVertLine) g->Height = 390;
+        page->Layout(0, 0);
+        g->Live().Day(4).HasEntries = true;  // a Monday
+        g->Live().Day(5).PlainHoliday = true;
+        g->MarkDirty();
+        TXBitmap out = RenderPage(*page);
+        const TXColor ground = At(out, 699, 399);
+        auto marks = [&](int day) {
+            // The part of the cell beside (column) or under (box, row) the figure's line.
+            TXRect r = g->DayCell(day);
+            if (type == mtClearVertLine)
+                r.Left = r.Right - 2 * g->DigitWidth();  // after the name and the figures
+            else if (type == mtClearHorzLine)
+                r.Top += (r.Height() * 5) / 6;
+            else
+                r.Top += (r.Height() * 4) / 5;
+            std::set<TXColor> colors;
+            for (int y = r.Top; y < r.Bottom; ++y)
+                for (int x = r.Left; x < r.Right; ++x)
+                    if (At(out, x, y) != ground) colors.insert(At(out, x, y));
+            return colors;
+        };
+        const TXRect c6 = g->DayCell(6);
+        EXPECT_TRUE(marks(6).empty()) << c6.Left << "," << c6.Top << "," << c6.Right << "," << c6.Bottom
+                                      << " " << (marks(6).empty() ? 0 : *marks(6).begin());
+        const std::set<TXColor> entry = marks(4), holiday = marks(5);
+        EXPECT_FALSE(entry.empty());
+        EXPECT_FALSE(entry.contains(kToday));
+        EXPECT_TRUE(holiday.contains(kToday));  // the accent is the today colour
+        // Today (the 13th) on a filled mark in the accent.
+        const TXRect today = g->DayCell(13);
+        int accent = 0;
+        for (int y = today.Top; y < today.Bottom; ++y)
+            for (int x = today.Left; x < today.Right; ++x) accent += At(out, x, y) == kToday;
+        EXPECT_GT(accent, today.Width() * today.Height() / 4);
+    }
+}
+
 class ScheduleTest : public CalendarItemsTest {
 protected:
     void SetUp() override {
@@ -510,6 +600,81 @@ TEST_F(ScheduleTest, JournalsListTheDaysWithEntriesAndTheirHolidays) {
     EXPECT_EQ(At(out, 20, 11), kToday);
     EXPECT_EQ(At(out, 20, days[1].Area.Top + 1), 0x000000u);
     EXPECT_FALSE(BoxIn(out, holidays[0].Area, kHol).IsEmpty());  // the holiday's summary
+}
+
+// The fixed-metrics canvas, keeping every text drawn with its rectangle.
+class RecordingCanvas : public TXFixedMetricsCanvas {
+public:
+    using TXFixedMetricsCanvas::TXFixedMetricsCanvas;
+    struct Text {
+        std::string text;
+        TXRect rect;
+        TXColor color;
+        uint32_t flags;
+    };
+    static inline std::vector<Text> drawn;
+
+protected:
+    int32_t DoDrawText(const std::string& text, TXRect& rect, uint32_t flags) override {
+        if (!(flags & dtCalcRect)) drawn.push_back({text, rect, Font().Color, flags});
+        return TXFixedMetricsCanvas::DoDrawText(text, rect, flags);
+    }
+};
+
+// The airy list: per day its date line, its holidays and events with titles and start times (today's timed
+// event included, an all-day event by its title), the journal's first lines; no quick-note bar while the
+// note is empty, no boxes, cut text ending in "…".
+TEST_F(ScheduleTest, AiryListShowsTitlesTimesAndJournalsWithoutBoxes) {
+    SetCanvasFactory([](TXBitmap& b) { return std::make_unique<RecordingCanvas>(b, 8, 0); });
+    schedule->Look = lkAiry;
+    schedule->VScheduleParts = (1 << vspQNote) | (1 << vspJournals);
+    schedule->Height = 200;
+    auto dentist = MakeOwned<TXVEventObject>();
+    dentist->Summary = "Dentist";
+    auto offsite = MakeOwned<TXVEventObject>();
+    offsite->Summary = "Offsite";
+    auto holiday = MakeOwned<TXVHolidayObject>();
+    holiday->Summary = "Whit Monday";
+    const int32_t today = static_cast<int32_t>(EncodeDate(2026, 5, 13));
+    may.days[12].entries.push_back({today, 16 * 60 + 30, 17 * 60, dentist.get()});
+    may.days[12].entries.push_back({today, -1, -1, offsite.get()});
+    may.days[24].entries.push_back({today + 12, -1, -1, holiday.get()});
+    auto journal = MakeOwned<TXVJournalObject>();
+    std::string words;
+    for (int i = 0; i < 60; ++i) words += "word ";
+    journal->Summary = words;
+    may.days[12].journal = journal.get();
+    Bind();
+    RecordingCanvas::drawn.clear();
+    TXBitmap out = RenderPage(*page);
+    auto find = [](const std::string& text) -> const RecordingCanvas::Text* {
+        for (const auto& t : RecordingCanvas::drawn)
+            if (t.text == text) return &t;
+        return nullptr;
+    };
+    const auto* time = find("16:30");
+    const auto* title = find("Dentist");
+    ASSERT_NE(time, nullptr);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(time->rect.Top, title->rect.Top);  // one line: the time, then the title
+    EXPECT_LT(time->rect.Left, title->rect.Left);
+    ASSERT_NE(find("Offsite"), nullptr);
+    ASSERT_NE(find("Whit Monday"), nullptr);
+    EXPECT_EQ(find(TXLg::Current().Text(txt::QuickNoteCaption)), nullptr);  // the note is empty
+    auto events = Hits("calendar_event");
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].Caption, "Dentist");
+    // The journal in the day colour, at most three lines, cut with "…" by the canvas.
+    const RecordingCanvas::Text* excerpt = nullptr;
+    for (const auto& t : RecordingCanvas::drawn)
+        if (t.text.starts_with("word word")) excerpt = &t;
+    ASSERT_NE(excerpt, nullptr);
+    EXPECT_EQ(excerpt->color, kDay);
+    EXPECT_EQ(excerpt->flags & (dtWordBreak | dtEndEllipsis), uint32_t{dtWordBreak | dtEndEllipsis});
+    EXPECT_LE(excerpt->rect.Height(), 3 * schedule->TextHeight());
+    // No frames: nothing black anywhere in the item.
+    for (int y = 10; y < 210; ++y)
+        for (int x = 20; x < 220; ++x) ASSERT_NE(At(out, x, y), 0x000000u) << x << "," << y;
 }
 
 }  // namespace

@@ -251,19 +251,48 @@ TEST_F(LayoutTest, RescaleAndRescaleToPage) {
     EXPECT_EQ(fixed->Width, 200);
     EXPECT_EQ(fixed->Left, 100);
     EXPECT_EQ(page->BackgroundItem()->Width, 2000);
-    // An item that keeps its proportions grows by the smaller factor on both axes.
+    // An item that keeps its proportions grows on both axes by the shorter side of the work area over the
+    // page's shorter side (here 1200 over 400), as far as it fits the work area.
     TXFillItem* grid = Add(100, 50, 200, 100);
     grid->ProportionalScale = true;
     grid->AlR = 10;
+    const double lengths = page->LengthScale();
     page->RescaleToPage(4000, 1200, 0, 0, 0, 0);  // factors 2 and 3
-    EXPECT_EQ(grid->Width, 400);
-    EXPECT_EQ(grid->Height, 200);
-    EXPECT_EQ(grid->Left, 200);
-    EXPECT_EQ(grid->Top, 100);
-    EXPECT_EQ(grid->AlR, 20);
-    EXPECT_EQ(a->Height, 150);  // the others by their own axis
-    a->Rescale(0, 2);           // a zero factor changes nothing
+    EXPECT_EQ(grid->Width, 600);
+    EXPECT_EQ(grid->Height, 300);
+    EXPECT_EQ(grid->Left, 300);
+    EXPECT_EQ(grid->Top, 150);
+    EXPECT_EQ(grid->AlR, 30);
+    EXPECT_DOUBLE_EQ(page->LengthScale(), 3 * lengths);  // the lengths the items compute follow
+    EXPECT_EQ(a->Height, 150);                           // the others by their own axis
+    a->Rescale(0, 2);                                    // a zero factor changes nothing
     EXPECT_EQ(a->Height, 150);
+}
+
+// The proportional factor follows the shorter side of the work area: the same on a landscape and a portrait
+// monitor of one short side, smaller with a taskbar, and lowered where an item would not fit the work area.
+TEST_F(LayoutTest, ProportionalItemsFollowTheShorterSideOfTheWorkArea) {
+    const struct {
+        const char* what;
+        int32_t width, height, left, top, right, bottom;
+        int32_t itemWidth;  // stored, on a 1024 x 768 page
+        int32_t scaled;     // its width after the rescaling
+    } cases[] = {
+        {"landscape", 1920, 1080, 0, 0, 0, 0, 300, 422},       // 1080 / 768
+        {"portrait", 1080, 1920, 0, 0, 0, 0, 300, 422},        // the same short side
+        {"a taskbar", 1920, 1080, 0, 0, 0, 48, 300, 403},      // 1032 / 768
+        {"twice as large", 3840, 2160, 0, 0, 0, 0, 300, 844},  // twice the landscape one
+        {"too wide", 1080, 1920, 0, 0, 0, 0, 900, 1080},       // 1265 would not fit 1080
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        page->Clear();
+        page->ResizePage(1024, 768, 0, 0, 0, 0);
+        TXFillItem* item = Add(10, 10, c.itemWidth, 100);
+        item->ProportionalScale = true;
+        page->RescaleToPage(c.width, c.height, c.left, c.top, c.right, c.bottom);
+        EXPECT_EQ(item->Width, c.scaled);
+    }
 }
 
 TEST_F(LayoutTest, RescaleTakesDecorationsAndTextSizesAlong) {

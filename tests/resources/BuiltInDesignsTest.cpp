@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <map>
 
+#include "vexa/core/XTime.h"
 #include "vexa/design/XDesign.h"
 #include "vexa/design/XDesignItems.h"
 #include "vexa/design/XPage.h"
@@ -170,6 +171,116 @@ TEST_F(BuiltInDesigns, EveryLayoutStaysInsideTheWorkAreaOnEveryMonitor) {
                 }
             }
     }
+}
+
+// A built-in layout composed for a monitor of W x H with its work area (the whole monitor when empty), the
+// notes shown, on Sunday 13 December 2026 (a month of five weeks from a Tuesday), laid out.
+std::unique_ptr<TXPageObject> ComposeLayout(const TXPageObject& layout, int w, int h, TXRect area = {}) {
+    static auto settings = [] {
+        auto s = MakeOwned<TXFotoDesignIniObject>();
+        s->ShowNotes->Visible = true;
+        return s;
+    }();
+    static auto format = MakeOwned<TXFormatSettingsObject>();
+    format->FirstDay = 1;
+    TXWallpaperInput in;
+    in.Width = w;
+    in.Height = h;
+    in.WorkArea = area;
+    in.Today = EncodeDate(2026, 12, 13);
+    in.Format = format.get();
+    in.Design = settings.get();
+    auto page = MakeOwned<TXPageObject>();
+    TXDDefaultList photo;
+    ComposeWallpaperPage(*page, layout, in, photo);
+    page->Layout(0, 0);
+    return page;
+}
+
+// The parts whose sizes the tests compare: the month the layout is about, its caption, the notes.
+struct Parts {
+    TXDMonthItem* grid = nullptr;
+    TXDMonthTextItem* caption = nullptr;
+    TXDVScheduleItem* notes = nullptr;
+    bool BoxGrid() const { return grid && (grid->MonthType == mtBox || grid->MonthType == mtClearBox); }
+    // The caption's size: the caption item's height, or the font of the caption a box grid draws.
+    int32_t CaptionSize() const {
+        if (caption && caption->Visible) return caption->GetBoundsRect().Height();
+        return BoxGrid() ? grid->CaptionFontHeight() : 0;
+    }
+};
+
+Parts PartsOf(TXPageObject& page) {
+    Parts p;
+    p.grid = dynamic_cast<TXDMonthItem*>(page.FindItem("Month"));
+    p.caption = dynamic_cast<TXDMonthTextItem*>(page.FindItem("MonthText"));
+    p.notes = dynamic_cast<TXDVScheduleItem*>(page.FindItem("DefaultSchedule"));
+    return p;
+}
+
+// Every length follows one scale: at 3840 x 2160 the day cells, the notes' lines and the caption are twice
+// what they are at 1920 x 1080; a portrait monitor shows the grid no smaller than a landscape one of the same
+// short side; every layout shows the month and its year.
+TEST_F(BuiltInDesigns, EveryLayoutKeepsItsProportionsOnEveryMonitorAndShowsTheMonth) {
+    for (const TXEmbeddedFile& f : BuiltInLayouts()) {
+        const std::string name = DesignName(f);
+        SCOPED_TRACE(name);
+        auto layout = Load(BuiltInLayout(name));
+        auto hd = ComposeLayout(*layout, 1920, 1080), uhd = ComposeLayout(*layout, 3840, 2160),
+             portrait = ComposeLayout(*layout, 1080, 1920);
+        const Parts a = PartsOf(*hd), b = PartsOf(*uhd), p = PartsOf(*portrait);
+        ASSERT_NE(a.grid, nullptr);
+        auto twice = [](double small, double large) { return large / std::max(1.0, small); };
+        EXPECT_NEAR(twice(a.grid->CellHeight(), b.grid->CellHeight()), 2.0, 0.1) << "day cells";
+        EXPECT_NEAR(twice(a.grid->CellWidth(), b.grid->CellWidth()), 2.0, 0.1) << "day cells";
+        EXPECT_NEAR(twice(a.grid->FontHeight(), b.grid->FontHeight()), 2.0, 0.1) << "figures";
+        if (a.notes) EXPECT_NEAR(twice(a.notes->LineHeight(), b.notes->LineHeight()), 2.0, 0.1) << "notes";
+        ASSERT_GT(a.CaptionSize(), 0) << "no month caption";
+        EXPECT_NEAR(twice(a.CaptionSize(), b.CaptionSize()), 2.0, 0.1) << "caption";
+        EXPECT_GE(p.grid->FontHeight(), a.grid->FontHeight()) << "portrait";
+        EXPECT_GE(p.grid->CellHeight(), a.grid->CellHeight()) << "portrait";
+        // The caption names the month and the year (a box grid draws its own from the month it shows).
+        if (a.caption && a.caption->Visible)
+            EXPECT_EQ(a.caption->Text, "December 2026");
+        else
+            EXPECT_TRUE(a.BoxGrid());
+        EXPECT_EQ(a.grid->ShownMonth(), 12);
+        EXPECT_EQ(a.grid->ShownYear(), 2026);
+    }
+}
+
+// December 2026 spans five weeks: a month grid that is not set beside another has five week rows, and the
+// panel behind it ends as far below its last row as it begins above its caption.
+TEST_F(BuiltInDesigns, AFiveWeekMonthHasFiveRowsAndItsPanelEndsThere) {
+    int checked = 0;
+    for (const TXEmbeddedFile& f : BuiltInLayouts()) {
+        const std::string name = DesignName(f);
+        SCOPED_TRACE(name);
+        auto layout = Load(BuiltInLayout(name));
+        auto page = ComposeLayout(*layout, 1920, 1080, {0, 0, 1920, 1032});
+        const Parts parts = PartsOf(*page);
+        if (!parts.BoxGrid() || parts.grid->SixWeeks) continue;
+        ++checked;
+        TXDMonthItem& g = *parts.grid;
+        const TXRect grid = g.GetBoundsRect();
+        EXPECT_EQ(g.DayCell(31).Bottom, grid.Height()) << "the 31st in the last row";
+        EXPECT_EQ(g.DayCell(31).Top - g.DayCell(1).Top, 4 * g.CellHeight()) << "five rows";
+        const TXDesignItem* panel = nullptr;
+        for (int i = 1; i < page->ItemCount(); ++i) {
+            const TXDesignItem* item = page->Item(i);
+            if (item->Name() == "Backing" && Inside(grid, item->GetBoundsRect())) panel = item;
+        }
+        ASSERT_NE(panel, nullptr);
+        // The panel ends as far below its last month (stacked ones follow the first) as it begins above it.
+        const TXRect back = panel->GetBoundsRect();
+        int32_t last = grid.Bottom;
+        for (int i = 1; i < page->ItemCount(); ++i)
+            if (auto* other = dynamic_cast<const TXDMonthItem*>(page->Item(i));
+                other && Inside(other->GetBoundsRect(), back))
+                last = std::max(last, other->GetBoundsRect().Bottom);
+        EXPECT_NEAR(back.Bottom - last, grid.Top - back.Top, 1) << Show(back) << " " << Show(grid);
+    }
+    EXPECT_GE(checked, 15);
 }
 
 TEST_F(BuiltInDesigns, PrintTemplatesPrintOnA4AtTheirResolution) {

@@ -75,17 +75,20 @@ TEST(ToolRenderTest, CalendarFromADataFolderAtThreeSizes) {
         TXBitmap picture;
         ASSERT_TRUE(DecodeImage(kPngClass, ReadAll(out), picture));
         ASSERT_EQ(picture.Width(), m.w);
-        // The holiday's red background (translucent over the photo), and today's yellow frame.
-        int red = 0, yellow = 0;
+        // The holiday's red background (translucent over the photo), and today's filled mark in the accent:
+        // the settings' pure yellow today colour, toned to amber (never the glaring pure yellow).
+        int red = 0, amber = 0, yellow = 0;
         for (int y = 0; y < picture.Height(); ++y)
             for (int x = 0; x < picture.Width(); ++x) {
                 const uint32_t p = picture.Pixel(x, y) & 0xFFFFFF;
                 const int r8 = p >> 16, g8 = p >> 8 & 0xFF, b8 = p & 0xFF;
                 red += r8 - std::max(g8, b8) > 40;
+                amber += p == 0xF2A81F;
                 yellow += p == 0xFFFF00;
             }
         EXPECT_GT(red, m.w / 4) << size;  // a cell or more
-        EXPECT_GT(yellow, 20) << size;
+        EXPECT_GT(amber, 20 * 20) << size;
+        EXPECT_EQ(yellow, 0) << size;
     }
 }
 

@@ -56,6 +56,11 @@ enum TXDDayLength : uint8_t { dtLong, dtShort, dtLetter };
 enum TXDMonthType : uint8_t { mtBox, mtClearBox, mtHorzLine, mtClearHorzLine, mtVertLine, mtClearVertLine };
 enum TXDVScheduleType : uint8_t { vstBox, vstClearBox };
 enum TXDVSchedulePart : uint8_t { vspQNote, vspJournals, vspJournal };
+// How a calendar item draws what it shows. Classic: the grid of the earlier designs (six week rows, offset
+// glyph shadows, one font for caption and figures, boxed notes). Airy: the weeks the month has, a caption
+// larger and a weekday header smaller than the figures, soft halos instead of offset shadows, a filled mark
+// for today, dots for days with entries and a notes list without boxes.
+enum TXDCalendarLook : uint8_t { lkClassic, lkAiry };
 const TXEnumInfo& ShadowStyleInfo();
 const TXEnumInfo& ImageStyleInfo();
 const TXEnumInfo& ShapeTypeInfo();
@@ -66,6 +71,7 @@ const TXEnumInfo& DayLengthInfo();
 const TXEnumInfo& MonthTypeInfo();
 const TXEnumInfo& VScheduleTypeInfo();
 const TXEnumInfo& VSchedulePartInfo();
+const TXEnumInfo& CalendarLookInfo();
 
 class TXDesignItem : public TXChangeableObject {
     VX_CLASS(TXDesignItem, TXChangeableObject)
@@ -356,9 +362,17 @@ class TXDShapeItem : public TXDBorderItem {
 public:
     static void DescribeProperties(TXPropertyList& p);
     TXDShapeType ShapeType = stRectangle;
+    // The width and height of a rounded rectangle's corner ellipse (design units); 0: a quarter of the
+    // shorter side.
+    int32_t Corner = 0;
+    void ScaleTo(int dpi, int sourceDpi) override;
+    void Rescale(double fx, double fy) override;
     // A shape has no background layer: everything is drawn by PaintFront.
     void PaintBack(TXBitmap&, const TXRect&, int, TXColor) override {}
     void PaintFront(TXBitmap& bitmap, const TXRect& rect, int flags, TXColor key) override;
+
+private:
+    int32_t m_cornerPx = 0;
 };
 
 class TXDTextItem : public TXDShadowItem {
@@ -435,6 +449,7 @@ public:
     bool SkipToday = false;
     TXDMonthLength MonthLength = mtLong;
     TXDDayLength DayLength = dtLetter;
+    TXDCalendarLook Look = lkClassic;
     // 150 DayShadow, 151 MonthGrid.
     void SetIntValue(int index, int32_t value) override;
     // 150 SkipToday.
@@ -457,6 +472,9 @@ protected:
     TXCanvasFont CalendarFont(int32_t height, TXColor color) const;
     // Today's date from the page's "Date" default (the clock without one), whole days.
     int32_t Today() const;
+    bool Airy() const { return Look == lkAiry; }
+    // A length of the layout's 1024 × 768 page in pixels of the rescaled page, at least one pixel.
+    int32_t ScaledLength(double length) const;
     std::unique_ptr<TXFormatRecord> m_format = MakeOwned<TXFormatRecord>();
     int32_t m_dayShadowPx = 0, m_monthGridPx = 0;
 };
@@ -469,6 +487,9 @@ public:
     static void DescribeProperties(TXPropertyList& p);
     TXDMonthType MonthType = mtBox;
     int32_t Month = 0, Year = 0, DatePos = 5, DaySpace = 2;
+    // The airy box keeps six week rows for every month (months side by side stay level) instead of ending
+    // after the month's last week.
+    bool SixWeeks = false;
     // 200 Month, 201 Year, 202 DatePos, 203 DaySpace.
     void SetIntValue(int index, int32_t value) override;
     void ApplyDataDefaults() override;
@@ -490,6 +511,9 @@ public:
     int32_t TextHeight() const { return m_textH; }
     int32_t DigitWidth() const { return m_digitW; }
     int32_t IconSize() const { return m_iconSize; }
+    // The airy box's caption and weekday-name fonts (0 in the classic look and the other shapes).
+    int32_t CaptionFontHeight() const { return m_captionFontH; }
+    int32_t HeaderFontHeight() const { return m_headerFontH; }
     // The cell of a day of the shown month within the item (empty for a day the month does not have).
     TXRect DayCell(int day) const;
     // The squares a day's pictures are drawn in (item pixels), the first above the second.
@@ -514,8 +538,13 @@ private:
     int ColumnOf(int isoWeekday) const;
     int IsoWeekday(int day) const;
     const std::string& DayName(int isoWeekday) const;
-    void PaintBoxBack(TXBitmap& bitmap);
-    void PaintLineBack(TXBitmap& bitmap);
+    void PaintBoxBack(TXBitmap& bitmap, TXColor key);
+    void PaintLineBack(TXBitmap& bitmap, TXColor key);
+    // The airy look's front of every shape: weekend tints, caption and weekday names (box), figures with
+    // their halo, today's filled mark, holiday bars and the dots of days with entries.
+    void PaintAiryFront(TXBitmap& bitmap, TXCanvas* canvas, TXColor key);
+    int32_t TodayRadius() const;
+    float HaloSigma() const;
     void PaintBoxFront(TXBitmap& bitmap, TXCanvas* canvas);
     void PaintLineFront(TXBitmap& bitmap, TXCanvas* canvas);
     void PaintIcons(TXBitmap& bitmap, int day);
@@ -526,9 +555,16 @@ private:
     int DaysPerLine() const;
     // The quarter of a row line's height left after its pictures, day name and number.
     int32_t RowGap() const;
+    // The airy box: the weeks the month spans, and the heights of the caption and weekday rows.
+    int WeekRows() const;
+    int32_t BoxTitleHeight() const;
+    int32_t BoxHeaderHeight() const;
+    void ScaleAiryBox(int32_t width, int32_t height);
     int32_t m_cellW = 0, m_cellH = 0, m_fontH = 0, m_textH = 0, m_digitW = 0, m_iconSize = 0;
     int32_t m_nameW = 0, m_nameH = 0, m_daySpacePx = 0;
-    int m_lineRows = 1;  // lines of a row
+    int32_t m_captionFontH = 0, m_headerFontH = 0;  // the airy look's caption and weekday fonts
+    int32_t m_rowH = 0;                             // the airy box's week row height
+    int m_lineRows = 1;                             // lines of a row
 };
 
 class TXDCustomVScheduleItem : public TXDWeekMonthItem {
@@ -573,7 +609,10 @@ private:
     bool OnlyQuickNote() const { return VScheduleParts == (1 << vspQNote); }
     // Renders a note's rich text over the window colour with the note margins, at most MaxHeight high.
     int32_t RenderNote(const std::string& text, int32_t width, int32_t maxHeight, TXBitmap& out, bool& cut);
-    int32_t m_textH = 0, m_lineH = 0, m_iconSize = 0;
+    // The airy list: per day a date line, its holidays and events with their start times, the journal's
+    // first lines in the panel's text colour; no boxes, cut text ending in "…".
+    void PaintAiryFront(TXBitmap& bitmap, TXColor key);
+    int32_t m_textH = 0, m_lineH = 0, m_iconSize = 0, m_fontPx = 0;
     int32_t m_backBottom = 0;
     TXBitmap m_noteBuffer;  // the quick note as the last PaintBack rendered it
     bool m_noteCut = false;

@@ -26,6 +26,8 @@ class TXDDayLiveObject : public TXDesignLiveObject {
 public:
     bool Holiday = false;
     TXColor BgColor = clNone, TextColor = clNone;
+    // The day has an event or a journal page; a holiday that keeps the day colours falls on it.
+    bool HasEntries = false, PlainHoliday = false;
     std::string Hint;
     TXImageAreaCollection Areas;  // one per picture shown on the day
     std::unique_ptr<TXHitImageAreasItem> DayHit = MakeOwned<TXHitImageAreasItem>();

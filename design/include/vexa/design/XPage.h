@@ -82,8 +82,11 @@ public:
     void Clear();
     void Layout(int dpi, int sourceDpi);
     void ResizePage(int32_t width, int32_t height, int32_t left, int32_t top, int32_t right, int32_t bottom);
-    // Rescales every item from the page's size to Width × Height (an item with ProportionalScale by the
-    // smaller of the two factors on both axes), then ResizePage with the margins.
+    // Rescales every item from the page's size to Width × Height, then ResizePage with the margins. An item
+    // with ProportionalScale grows on both axes by one factor: the shorter side of the new work area (the
+    // page less the margins) over the page's shorter side, so a layout keeps its proportions on every
+    // monitor and in portrait; lowered only where such an item would not fit the work area. The factor is
+    // kept as LengthScale for the lengths the items compute themselves (fonts, strokes, halos).
     void RescaleToPage(int32_t width, int32_t height, int32_t left, int32_t top, int32_t right,
                        int32_t bottom);
     void ApplyDefaults(const TXDDefaultList& list);
@@ -111,6 +114,8 @@ public:
     int32_t PixelHeight() const { return m_pxHeight; }
     int32_t PixelMargin(int side) const { return m_pxMargins[side]; }  // 0 left, 1 top, 2 right, 3 bottom
     int LayoutDpi() const { return m_layoutDpi; }
+    // How much the page's proportional lengths have grown since it was made (1 before any rescaling).
+    double LengthScale() const { return m_lengthScale; }
 
     // Edges for anchoring (pixels, after ScaleTo). Item is the anchoring item (its FullPage decides the page
     // edge). A chain that names no item or comes back to itself ends at the page.
@@ -150,6 +155,7 @@ private:
     bool m_needsLayout = true;
     bool m_keepBuffers = true;
     float m_zoom = 1.0f;
+    double m_lengthScale = 1.0;
     int32_t m_pxWidth = 0, m_pxHeight = 0;
     int32_t m_pxMargins[4] = {0, 0, 0, 0};
     int m_layoutDpi = 0;

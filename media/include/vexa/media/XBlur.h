@@ -1,6 +1,7 @@
 // Gaussian blur of 24- and 32-bit bitmaps (the embossed text styles blur with sigma 1.2).
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "vexa/media/XBitmap.h"
@@ -17,5 +18,11 @@ std::vector<float> GaussianKernel(float sigma);
 // pixel. Results are rounded to nearest and clamped; the fourth byte of 32-bit pixels stays as it is. A sigma
 // that is not positive changes nothing.
 void Blur(TXBitmap& bitmap, float sigma);
+
+// A fast approximation of the Gaussian blur for one channel of Width × Height values (row after row): three
+// box blurs along the rows, then three along the columns, each as wide as a Gaussian of Sigma asks; values
+// beyond the edges count as 0 (a halo fades out at the border). A sigma below 0.5 or a size that does not
+// match the values changes nothing.
+void BlurCoverage(std::vector<uint8_t>& values, int width, int height, float sigma);
 
 }  // namespace vx
