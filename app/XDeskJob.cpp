@@ -14,6 +14,7 @@
 #include "vexa/resources/XBuiltInTemplates.h"
 #include "vexa/storage/XFiler.h"
 #include "vexa/storage/XStreams.h"
+#include "vexa/ui/XCalendarEditors.h"
 
 namespace vx {
 
@@ -49,6 +50,9 @@ TXDeskJob::TXDeskJob(TXFotoDeskIni& settings, TXAppWizard& wizard, IXDesktop& de
     : m_settings(settings), m_wizard(wizard), m_desktop(desktop) {}
 
 TXDeskJob::~TXDeskJob() {
+    // The windows commit and let go of the calendar objects before they go.
+    delete m_journal.data();
+    delete m_quickNote.data();
     m_desktop.OnDisplayChange = nullptr;
     m_clock.reset();
     m_engine.reset();
@@ -107,6 +111,13 @@ bool TXDeskJob::Start() {
     m_calendarTimer.setSingleShot(true);
     m_calendarTimer.setInterval(500);
     QObject::connect(&m_calendarTimer, &QTimer::timeout, [this] {
+        // The calendar windows hold the objects of the tree: it is read again when they close.
+        if (CalendarWindowsOpen()) {
+            m_reloadPending = true;
+            return;
+        }
+        m_reloadPending = false;
+        m_calendar->Changed = false;
         ReloadCalendars();
         m_engine->RefreshWallpaper();
         Refreshed();
@@ -136,7 +147,7 @@ void TXDeskJob::Day(TXObject*) {
 }
 
 void TXDeskJob::Command(const std::string& command) {
-    if (command == "refresh") {
+    if (command == "refresh" && !CalendarWindowsOpen()) {
         ReloadCalendars();
         NoPhotosNote();
     }
@@ -220,8 +231,12 @@ void TXDeskJob::ReloadCalendars() {
         std::fprintf(stderr, "vexa: %s\n", why.c_str());
         Log(m_wizard.DataFolder(), why);
     }
-    // The engine lets go of the old tree before it goes.
-    m_calendar->SetCalendars(calendars.get());
+    // A new engine for the new tree: the old one's months point into the old tree (its journals, holidays
+    // and events), which goes now.
+    XComponentPtr<TXVActiveCalendarEngine> engine = MakeComponent<TXVActiveCalendarEngine>();
+    engine->SetCalendars(calendars.get());
+    if (m_engine) m_engine->SetCalendar(engine.get());
+    m_calendar = std::move(engine);
     m_calendars = std::move(calendars);
     if (m_engine) m_engine->SettingsChanged();
     WatchCalendarFolders();
@@ -255,6 +270,63 @@ void TXDeskJob::NoPhotosNote() {
                             "); the calendar is shown on a plain background";
     std::fprintf(stderr, "vexa: %s\n", why.c_str());
     Log(m_wizard.DataFolder(), why);
+}
+
+void TXDeskJob::OpenJournal(const std::string& date) {
+    if (!m_calendars || !m_calendars->Journals) return;
+    TXVJournalObject* day = m_calendars->Journals->FindOrCreateJournal(date);
+    if (!day) return;  // not a day
+    if (!m_journal) {
+        auto* window = new TXVSimpleJournalDialog(*m_calendars, m_calendar.get());
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->OnClosed = [this] {
+            m_journal = nullptr;
+            CalendarWindowClosed();
+        };
+        m_journal = window;
+    }
+    m_journal->SetDate(day->DTStart->DDate);
+    m_journal->show();
+    m_journal->raise();
+    m_journal->activateWindow();
+}
+
+void TXDeskJob::OpenQuickNote() {
+    if (!m_calendars) return;
+    if (!m_quickNote) {
+        auto* window = new TXVQuickNoteDialog(*m_calendars, m_calendar.get());
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->OnClosed = [this] {
+            m_quickNote = nullptr;
+            CalendarWindowClosed();
+        };
+        m_quickNote = window;
+    }
+    m_quickNote->show();
+    m_quickNote->raise();
+    m_quickNote->activateWindow();
+}
+
+QWidget* TXDeskJob::JournalWindow() const {
+    return m_journal.data();
+}
+
+QWidget* TXDeskJob::QuickNoteWindow() const {
+    return m_quickNote.data();
+}
+
+void TXDeskJob::CalendarWindowClosed() {
+    if (CalendarWindowsOpen()) return;
+    if (m_reloadPending) {
+        // Read the store again once the window has gone (it still holds the objects until then).
+        m_calendarTimer.start();
+        return;
+    }
+    if (!m_calendar->Changed) return;
+    m_calendar->Changed = false;
+    m_engine->SettingsChanged();
+    m_engine->RefreshWallpaper();
+    Refreshed();
 }
 
 }  // namespace vx

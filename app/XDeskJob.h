@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QFileSystemWatcher>
+#include <QPointer>
 #include <QTimer>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "vexa/packs/XFotoPackHeaders.h"
 #include "vexa/settings/XFotoDeskIni.h"
 #include "vexa/storage/XStreamObjects.h"
+#include "vexa/ui/XCalendarEditors.h"
 #include "vexa/ui/XTrayDesk.h"
 
 namespace vx {
@@ -35,6 +37,17 @@ public:
     int PrimaryMonitor() const override;
     const TXFotoPackHeaders* Packs() const override { return m_headers.get(); }
     TXFotoDeskEngine& Engine() { return *m_engine; }
+    // The calendar windows: the journal (at a day, "YYYYMMDD") and the quick note. One of each is open at
+    // a time; opening it again brings it to the front.
+    bool Has(TXTrayFeature feature) const override {
+        return feature == TXTrayFeature::Journals || feature == TXTrayFeature::QuickNote;
+    }
+    void OpenJournal(const std::string& date) override;
+    void OpenQuickNote() override;
+    QWidget* JournalWindow() const;
+    QWidget* QuickNoteWindow() const;
+    TXVCalendars* Calendars() const { return m_calendars.get(); }
+    TXVActiveCalendarEngine& CalendarEngine() const { return *m_calendar; }
 
 private:
     void Minute(TXObject*);
@@ -45,6 +58,9 @@ private:
     void ReloadCalendars();
     void WatchCalendarFolders();
     void NoPhotosNote();
+    // A calendar window closed: the wallpaper follows what it changed.
+    void CalendarWindowClosed();
+    bool CalendarWindowsOpen() const { return m_journal || m_quickNote; }
 
     TXFotoDeskIni& m_settings;
     TXAppWizard& m_wizard;
@@ -61,6 +77,10 @@ private:
     std::string m_settingsFile, m_lastPicture;
     int64_t m_savedStamp = 0;
     bool m_settingsHeld = false;  // the file on disk failed to load: nothing is saved over it
+    QPointer<TXVSimpleJournalDialog> m_journal;
+    QPointer<TXVQuickNoteDialog> m_quickNote;
+    // The store changed on disk while a calendar window had its objects: read again when the windows close.
+    bool m_reloadPending = false;
 };
 
 }  // namespace vx

@@ -168,7 +168,8 @@ void TXVTreeGear::GoToDate(TXDateTime date) {
         Tree->SetSelectedNode(next);
         m_busy = false;
     }
-    // The page of the day is shown (or none); the day stays the current one whatever the page says.
+    // The page of the day is shown (or none); the day is the current one already while the frames load.
+    m_date = date;
     IXVMonthView* month = MonthView;
     MonthView = nullptr;
     Select(next);
@@ -231,8 +232,13 @@ TXVHolidayObject* TXVTreeGear::NewHoliday(TXDateTime date) {
 
 void TXVTreeGear::Close() {
     Commit();
-    if (Calendars && Calendars->Journals) Calendars->Journals->DropUncommitted();
     Select(nullptr);
+    if (!Calendars || !Calendars->Journals) return;
+    // The pages made in memory for days only visited go; the engine may have linked them to their days.
+    TXVDataList& items = Calendars->Journals->Items;
+    for (int i = 0; i < items.Count() && Engine; ++i)
+        if (items.Node(i)->Has(dsNew)) Engine->JournalDetached(static_cast<TXVJournalObject*>(items.Node(i)));
+    Calendars->Journals->DropUncommitted();
 }
 
 }  // namespace vx
