@@ -421,7 +421,7 @@ def print_photo(page, l, t, w, h):
 # of the way to the paper) keep 4.5 : 1 over their column's band.
 WHITE_COLORS = [("BgColor", "clWhite"), ("SaturdayBgColor", "$00F6F6F6"), ("SundayBgColor", "$00F3F3FC"),
                 ("HolidayBgColor", "$00E4E4F9"), ("DayColor", "$00222222"), ("SaturdayColor", "$00222222"),
-                ("SundayColor", "$000E0E5E"), ("HolidayColor", "$0012126E"), ("TodayColor", "$00804010"),
+                ("SundayColor", "$000C0C58"), ("HolidayColor", "$0012126E"), ("TodayColor", "$00804010"),
                 ("DayShadowColor", "$00FFFFFF"), ("GridColor", "$00CCCCCC")]
 
 

@@ -426,8 +426,8 @@ void TXFotoPrintDesignIniObject::SetDefaults() {
     prnMonthColors->CalendarColors->Set({0xEAF3EE, 0xD6E8DC, 0xDAE4F7, 0xC8D4F2, 0x242B22, 0x3A5D2F, 0x1E2DA3,
                                          0x16248E, 0xA05F1F, 0xEAF3EE, 0xB0C7B5});
     prnMonthStyle->Font->Name = MonthFont();
-    prnMonthStyle->BorderStyle = bsBlendRaised;
-    prnMonthStyle->BorderWidth = 4;
+    prnMonthStyle->BorderStyle = bsFlat;  // a raised edge prints as a grey shadow line
+    prnMonthStyle->BorderWidth = 0;
     prnMonthStyle->DayShadow = 0;  // shadows print muddy
     prnMonthStyle->DaySpace = 0;
     prnMonthFontStyle->Font->Assign(prnMonthStyle->Font.get());

@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "vexa/core/XTime.h"
@@ -311,6 +312,16 @@ TEST_F(BuiltInDesigns, PrintTemplatesPrintOnA4AtTheirResolution) {
     }
 }
 
+// A colour reference T of the way from A to B.
+TXColor Mix(TXColor a, TXColor b, double t) {
+    TXColor out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int x = (a >> shift) & 0xFF, y = (b >> shift) & 0xFF;
+        out |= static_cast<TXColor>(std::lround(x + (y - x) * t)) << shift;
+    }
+    return out;
+}
+
 // With the default print settings every template prints legibly on paper: each text colour of each calendar
 // is at least 4.5 : 1 against each background it may be drawn on (its panel, or the paper under a clear
 // calendar; the weekday, caption, weekend and holiday bands), nothing is drawn as a glyph shadow, and every
@@ -349,6 +360,8 @@ TEST_F(BuiltInDesigns, PrintTemplatesPrintLegiblyWithoutShadowsInsideAMargin) {
                 auto* grid = dynamic_cast<TXDMonthItem*>(item);
                 if (!grid) continue;
                 EXPECT_EQ(grid->DayShadow, 0);
+                // Nor a raised or lowered edge, which prints as a grey shadow line.
+                EXPECT_TRUE(grid->BorderStyle == bsFlat || grid->BorderWidth == 0);
                 TXCalendarColors& c = *grid->CalendarColors;
                 const bool clear = grid->MonthType == mtClearBox || grid->MonthType == mtClearHorzLine ||
                                    grid->MonthType == mtClearVertLine;
@@ -360,6 +373,19 @@ TEST_F(BuiltInDesigns, PrintTemplatesPrintLegiblyWithoutShadowsInsideAMargin) {
                     for (TXColor back :
                          {clear ? paper : c.BgColor, c.SaturdayBgColor, c.SundayBgColor, c.HolidayBgColor})
                         EXPECT_GE(ContrastRatio(text, back), 4.5) << std::hex << text << " on " << back;
+                // The airy look draws the weekday names quieter, 30 % of the way to the paper, each over its
+                // column's band (on weekends tinted with the weekend's colour).
+                if (grid->Look == lkAiry) {
+                    const std::pair<TXColor, TXColor> names[] = {{c.DayColor, clear ? paper : c.BgColor},
+                                                                 {c.SaturdayColor, c.SaturdayBgColor},
+                                                                 {c.SundayColor, c.SundayBgColor}};
+                    for (const auto& [text, band] : names) {
+                        const TXColor quiet = Mix(text, paper, 0.3);
+                        EXPECT_GE(ContrastRatio(quiet, band), 4.5) << std::hex << text << " on " << band;
+                        EXPECT_GE(ContrastRatio(quiet, Mix(band, text, 22 / 255.0)), 4.5)
+                            << std::hex << text << " on " << band;
+                    }
+                }
                 // Any shadow would be drawn in this green.
                 c.DayShadowColor = 0x00FF00;
             }

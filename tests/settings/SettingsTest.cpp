@@ -62,7 +62,7 @@ TEST_F(SettingsTest, ANewSettingsTreeStartsWithTheShippedDefaults) {
     EXPECT_FALSE(m->Design->ShowNotes->Visible);
     EXPECT_EQ(m->FotoPack->Frequency, wfDaily);
     EXPECT_EQ(m->FotoPack->Interval, 1u);
-    EXPECT_EQ(ini->PrintDesign->prnMonthStyle->BorderStyle, bsBlendRaised);
+    EXPECT_EQ(ini->PrintDesign->prnMonthStyle->BorderStyle, bsFlat);
     EXPECT_EQ(ini->PrintDesign->prnMonthColors->CalendarColors->BgColor, 0xEAF3EE);
     EXPECT_EQ(ini->CalendarFormat->LongMonthNames[11], "December");
     EXPECT_EQ(ini->CalendarFormat->ClassType().Properties().Count(), 62);
@@ -82,7 +82,7 @@ TEST_F(SettingsTest, DefaultsSurviveASaveAndALoad) {
 }
 
 // The user's choices that equal a class's own initial value but not the one the settings start from: notes
-// shown, an opaque calendar, no contrast, no day shadow.
+// shown, an opaque calendar (on the wallpaper and in print), no contrast, no day shadow.
 TEST_F(SettingsTest, ChoicesEqualToAClassDefaultSurviveASaveAndALoad) {
     auto ini = Fresh();
     TXFotoDesignIniObject& d = *ini->Desktop->Monitor(0)->Design;
@@ -92,8 +92,7 @@ TEST_F(SettingsTest, ChoicesEqualToAClassDefaultSurviveASaveAndALoad) {
     d.NotesAlpha->NotesAlpha = 255;
     d.MonthContrast->BlendContrast = 0;
     d.MonthStyle->DaySpace = 0;
-    ini->PrintDesign->prnMonthStyle->BorderStyle = bsFlat;
-    ini->PrintDesign->prnMonthStyle->BorderWidth = 0;
+    ini->PrintDesign->prnMonthAlpha->UseBgAlpha = false;
     ASSERT_TRUE(ini->SaveToFile(file, 1));
     auto back = Fresh();
     ASSERT_TRUE(back->LoadFromFile(file));
