@@ -1,12 +1,16 @@
 // Evaluating 10 000 holidays and events with mixed rules for 12 months (a cold cache every time), one
-// month of a daily event whose occurrences last 30 years next to one whose occurrences last a day, and
-// opening a store of 5 000 items.
+// month of a daily event whose occurrences last 30 years next to one whose occurrences last a day, opening
+// a store of 5 000 items, and importing an .ics file of 10 000 events from other programs (series with
+// left-out and extra dates, moved occurrences, other zones) with one month of them shown afterwards.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <random>
 
 #include "vexa/calendar/XVActiveCalendar.h"
+#ifdef VEXA_HAVE_ICS
+#include "vexa/calendar/XVICalendar.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -91,6 +95,118 @@ void BM_OpenStoreOf5000Items(benchmark::State& state) {
     fs::remove_all(root);
 }
 BENCHMARK(BM_OpenStoreOf5000Items)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+#ifdef VEXA_HAVE_ICS
+// 10 000 events as calendars of other programs have them: single timed and all-day events, weekly series
+// with a left-out date and a moved occurrence, monthly series with extra dates, series in New York's zone.
+std::string TenThousandEvents() {
+    std::mt19937 rng(11);
+    std::string ics = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Bench//EN\r\n";
+    char line[512];
+    for (int i = 0; i < 10000; ++i) {
+        const int year = 2020 + static_cast<int>(rng() % 8), month = 1 + static_cast<int>(rng() % 12),
+                  day = 1 + static_cast<int>(rng() % 28), hour = static_cast<int>(rng() % 23);
+        std::snprintf(line, sizeof line, "BEGIN:VEVENT\r\nUID:bench-%d@example.com\r\nSUMMARY:Event %d\r\n",
+                      i, i);
+        ics += line;
+        switch (i % 5) {
+            case 0:
+                std::snprintf(line, sizeof line,
+                              "DTSTART:%04d%02d%02dT%02d0000\r\nDTEND:%04d%02d%02dT%02d3000\r\n", year, month,
+                              day, hour, year, month, day, hour);
+                break;
+            case 1:
+                std::snprintf(line, sizeof line, "DTSTART;VALUE=DATE:%04d%02d%02d\r\n", year, month, day);
+                break;
+            case 2:
+                std::snprintf(line, sizeof line,
+                              "DTSTART:%04d%02d%02dT%02d0000\r\nDTEND:%04d%02d%02dT%02d4500\r\n"
+                              "RRULE:FREQ=WEEKLY;BYDAY=MO,WE\r\nEXDATE:%04d%02d%02dT%02d0000\r\n",
+                              year, month, day, hour, year, month, day, hour, year, month, day, hour);
+                break;
+            case 3:
+                std::snprintf(line, sizeof line,
+                              "DTSTART;VALUE=DATE:%04d%02d%02d\r\nRRULE:FREQ=MONTHLY;BYMONTHDAY=%d\r\n"
+                              "RDATE;VALUE=DATE:%04d%02d%02d\r\n",
+                              year, month, day, day, year, month, day == 28 ? 1 : day + 1);
+                break;
+            default:
+                std::snprintf(
+                    line, sizeof line,
+                    "DTSTART;TZID=America/New_York:%04d%02d%02dT%02d3000\r\n"
+                    "DTEND;TZID=America/New_York:%04d%02d%02dT%02d5500\r\nRRULE:FREQ=DAILY;INTERVAL=3\r\n",
+                    year, month, day, hour, year, month, day, hour);
+                break;
+        }
+        ics += line;
+        ics += "END:VEVENT\r\n";
+        if (i % 5 == 2) {
+            // The series' first occurrence moved by a day.
+            std::snprintf(line, sizeof line,
+                          "BEGIN:VEVENT\r\nUID:bench-%d@example.com\r\nSUMMARY:Event %d moved\r\n"
+                          "RECURRENCE-ID:%04d%02d%02dT%02d0000\r\nDTSTART:%04d%02d%02dT%02d0000\r\n"
+                          "END:VEVENT\r\n",
+                          i, i, year, month, day, hour, year, month, day == 28 ? 1 : day + 1, hour);
+            ics += line;
+        }
+    }
+    return ics + "END:VCALENDAR\r\n";
+}
+
+void InstallZones(const std::string& local) {
+    TXVClocks::Instance().ZoneToLocal = [local](const std::string& zone, TXDateTime wall, TXDateTime& out) {
+        return ICalendarZoneToLocal(zone, wall, local, out);
+    };
+}
+
+// Reading the file and writing every item into a fresh store.
+void BM_ImportTenThousandEvents(benchmark::State& state) {
+    RegisterCalendarClasses();
+    const std::string ics = TenThousandEvents();
+    const fs::path root = fs::temp_directory_path() / "vexa-bench-import";
+    TXVICalendarImportOptions options;
+    options.localZone = "Europe/Berlin";
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(root);
+        auto calendars = std::unique_ptr<TXVCalendars>(New<TXVCalendars>());
+        calendars->OpenStore(root.string());
+        state.ResumeTiming();
+        const TXVICalendarImportReport r = ImportICalendar(*calendars, ics, options);
+        if (r.refused || r.added != 12000) state.SkipWithError("the import did not add every item");
+    }
+    fs::remove_all(root);
+    state.SetLabel("10 000 events (12 000 items with the moved occurrences)");
+}
+BENCHMARK(BM_ImportTenThousandEvents)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// One month of the imported store, as the wallpaper shows it: every item evaluated, a cold month each time.
+void BM_MonthOfTheImportedCalendar(benchmark::State& state) {
+    RegisterCalendarClasses();
+    InstallZones("Europe/Berlin");
+    const fs::path root = fs::temp_directory_path() / "vexa-bench-month";
+    fs::remove_all(root);
+    {
+        auto calendars = std::unique_ptr<TXVCalendars>(New<TXVCalendars>());
+        calendars->OpenStore(root.string());
+        TXVICalendarImportOptions options;
+        options.localZone = "Europe/Berlin";
+        ImportICalendar(*calendars, TenThousandEvents(), options);
+    }
+    auto calendars = std::unique_ptr<TXVCalendars>(New<TXVCalendars>());
+    calendars->OpenStore(root.string());
+    int month = 0;
+    for (auto _ : state) {
+        auto engine = MakeComponent<TXVActiveCalendarEngine>();
+        engine->SetCalendars(calendars.get());
+        benchmark::DoNotOptimize(engine->EnsureMonth(2026, 1 + month++ % 12).days[0].entries.size());
+    }
+    TXVClocks::Instance().ZoneToLocal = nullptr;
+    fs::remove_all(root);
+    state.SetLabel("time per month, 12 000 items");
+}
+BENCHMARK(BM_MonthOfTheImportedCalendar)->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace
 }  // namespace vx

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <new>
 #include <random>
+#include <set>
 #include <stdexcept>
 
 #include "vexa/core/XErrors.h"
@@ -282,18 +283,19 @@ std::string FreeTempName(const std::string& fileName) {
     return {};
 }
 
-int RemoveStaleTempFiles(const std::string& fileName) {
-    const fs::path target = PathFromUtf8(fileName);
-    const std::string name = Utf8FromPath(target.filename());
-    if (name.empty()) return 0;
+namespace {
+
+// Removes the stale temporary files of a folder whose writer part WriterOf finds in an entry's name.
+template <class WriterOfEntry>
+int RemoveStale(const fs::path& folder, WriterOfEntry writerOf) {
     IXProcessProbe* probe = ProcessProbe();
     const uint64_t self = probe ? probe->CurrentProcess() : 0;
     const auto now = fs::file_time_type::clock::now();
     std::error_code ec;
-    fs::directory_iterator it(target.has_parent_path() ? target.parent_path() : fs::path("."), ec);
+    fs::directory_iterator it(folder, ec);
     int removed = 0;
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        const std::string writer = WriterOf(Utf8FromPath(it->path().filename()), name);
+        const std::string writer = writerOf(Utf8FromPath(it->path().filename()));
         if (writer.empty() || !it->is_regular_file(ec)) continue;
         uint64_t process = 0;
         bool stale = false;
@@ -311,6 +313,61 @@ int RemoveStaleTempFiles(const std::string& fileName) {
     return removed;
 }
 
+fs::path FolderOf(const fs::path& target) {
+    return target.has_parent_path() ? target.parent_path() : fs::path(".");
+}
+
+// The folders a batch of this thread has looked at.
+thread_local std::set<std::string>* t_batchFolders = nullptr;
+
+}  // namespace
+
+TXSafeSaveBatch::TXSafeSaveBatch() : m_outer(t_batchFolders) {
+    if (!t_batchFolders) t_batchFolders = new std::set<std::string>;
+}
+
+TXSafeSaveBatch::~TXSafeSaveBatch() {
+    if (!m_outer) {
+        delete t_batchFolders;
+        t_batchFolders = nullptr;
+    }
+}
+
+int RemoveStaleTempFiles(const std::string& fileName) {
+    const fs::path target = PathFromUtf8(fileName);
+    const std::string name = Utf8FromPath(target.filename());
+    if (name.empty()) return 0;
+    return RemoveStale(FolderOf(target), [&name](const std::string& entry) { return WriterOf(entry, name); });
+}
+
+namespace {
+// Before a save: the leftovers of the target, or in a batch those of the whole folder at its first save.
+void RemoveLeftovers(const std::string& fileName) {
+    if (!t_batchFolders) {
+        RemoveStaleTempFiles(fileName);
+        return;
+    }
+    const fs::path folder = FolderOf(PathFromUtf8(fileName));
+    if (!t_batchFolders->insert(Utf8FromPath(folder)).second) return;
+    RemoveStale(folder, [](const std::string& entry) {
+        // "<target>.<writer>.tmp": the writer has no dot.
+        if (entry.size() <= 4 || entry.compare(entry.size() - 4, 4, kTempSuffix) != 0) return std::string();
+        const size_t dot = entry.rfind('.', entry.size() - 5);
+        if (dot == std::string::npos || dot == 0) return std::string();
+        std::string writer = entry.substr(dot + 1, entry.size() - 4 - dot - 1);
+        // Only names this program gives: "<id>", "<id>-<n>" or "r" and 16 hexadecimal digits.
+        uint64_t process = 0;
+        const bool random = writer.size() == 17 && writer[0] == 'r' &&
+                            writer.find_first_not_of("0123456789abcdef", 1) == std::string::npos;
+        const size_t dash = writer.find('-');
+        const bool counted = dash == std::string::npos ||
+                             (dash + 1 < writer.size() &&
+                              writer.find_first_not_of("0123456789", dash + 1) == std::string::npos);
+        return random || (counted && ProcessOf(writer, process)) ? writer : std::string();
+    });
+}
+}  // namespace
+
 namespace {
 // Creates the folder, gets a free temporary name, writes through Write, then replaces the target.
 template <class Write>
@@ -319,7 +376,7 @@ bool SafeReplace(const std::string& fileName, Write write) {
     std::error_code ec;
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
     // What writers that died in the middle of a save of this file left behind goes first.
-    RemoveStaleTempFiles(fileName);
+    RemoveLeftovers(fileName);
     std::string tmp = FreeTempName(fileName);
     if (tmp.empty()) return SetResult(false, errWrite, 0, 0, fileName + ": no free temporary name");
     bool ok = write(tmp);

@@ -399,6 +399,29 @@ TEST_F(FilerTest, SafeSaveRemovesWhatDeadWritersOfTheSameFileLeft) {
     }
 }
 
+// In a batch the first save into a folder removes what dead writers left of any file there, and the later
+// saves of the batch do not read the folder again; after the batch every save looks again.
+TEST_F(FilerTest, SafeSavesOfABatchLookForLeftoversOnceAFolder) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    FakeProbe probe;
+    probe.running = {2000};
+    for (const char* name : {"a.xevent.3000.tmp", "a.xevent.2000.tmp", "notes.backup.tmp"})
+        std::ofstream(dir / name) << "half a file";
+    fs::last_write_time(dir / "notes.backup.tmp",
+                        fs::file_time_type::clock::now() - kStaleTempAge - std::chrono::hours(1));
+    {
+        TXSafeSaveBatch batch;
+        ASSERT_TRUE(SafeWriteFile(Path("one.xevent"), "1"));
+        EXPECT_EQ(TempFiles(dir), (std::set<std::string>{"a.xevent.2000.tmp", "notes.backup.tmp"}));
+        std::ofstream(dir / "b.xevent.3000.tmp") << "half a file";
+        ASSERT_TRUE(SafeWriteFile(Path("b.xevent"), "2"));
+        EXPECT_TRUE(fs::exists(dir / "b.xevent.3000.tmp"));
+    }
+    ASSERT_TRUE(SafeWriteFile(Path("b.xevent"), "3"));
+    EXPECT_FALSE(fs::exists(dir / "b.xevent.3000.tmp"));
+}
+
 // Reading what is not a plain file fails with a reason in words and never throws; the bounded reader
 // refuses pipes and devices before it opens them, and files larger than its limit.
 TEST_F(FilerTest, FilesThatCannotBeReadAreRefusedInWords) {

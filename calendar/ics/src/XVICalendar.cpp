@@ -947,6 +947,8 @@ TXVICalendarImportReport ImportICalendar(TXVCalendars& calendars, const std::str
             report.removedItems.push_back({uid, summary, group ? "no longer made" : "no longer in the file"});
             ++report.removed;
         }
+    // Thousands of files into one folder: its leftovers of dead writers are looked for once.
+    TXSafeSaveBatch batch;
     std::map<std::string, TXCustomVEventObject*> stored;
     for (TXVTabObject* tab :
          {static_cast<TXVTabObject*>(calendars.Holidays), static_cast<TXVTabObject*>(calendars.Events)})
@@ -1191,11 +1193,22 @@ std::string ExportICalendar(TXVCalendars& calendars, const TXVICalendarExportOpt
 
 bool ICalendarZoneToLocal(const std::string& zone, TXDateTime wall, const std::string& localZone,
                           TXDateTime& local) {
-    icaltimezone* from =
-        zone == "UTC" ? icaltimezone_get_utc_timezone() : icaltimezone_get_builtin_timezone(zone.c_str());
+    // The library finds a zone by comparing its name with every zone's: the zones asked for are kept.
+    static thread_local std::map<std::string, icaltimezone*> zones;
+    auto find = [](const std::string& name) {
+        auto it = zones.find(name);
+        if (it == zones.end())
+            it = zones
+                     .emplace(name, name == "UTC" ? icaltimezone_get_utc_timezone()
+                                                  : icaltimezone_get_builtin_timezone(name.c_str()))
+                     .first;
+        return it->second;
+    };
+    icaltimezone* from = find(zone);
     if (!from || !IsValidDateTime(wall)) return false;
     icaltimetype t = FromDateTime(wall, false);
-    icaltimezone_convert_time(&t, from, LocalZone(localZone));
+    icaltimezone* to = find(localZone.empty() ? std::string("UTC") : localZone);
+    icaltimezone_convert_time(&t, from, to ? to : icaltimezone_get_utc_timezone());
     local = ToDateTime(t);
     return true;
 }

@@ -208,6 +208,19 @@ inline constexpr std::chrono::hours kStaleTempAge{24};
 // process the probe says has ended, and those not written to for kStaleTempAge. Files of living writers,
 // of this process and names of any other form stay. Returns how many were removed.
 int RemoveStaleTempFiles(const std::string& fileName);
+// While one lives on a thread, the safe saves of that thread look for the leftover temporary files of a
+// folder at their first save into it only (those of every target in it then): for writing many files into
+// one folder, which would otherwise read the whole folder at every save.
+class TXSafeSaveBatch {
+public:
+    TXSafeSaveBatch();
+    ~TXSafeSaveBatch();
+    TXSafeSaveBatch(const TXSafeSaveBatch&) = delete;
+    TXSafeSaveBatch& operator=(const TXSafeSaveBatch&) = delete;
+
+private:
+    void* m_outer;
+};
 // Writes bytes to a file through a free temporary name; 45 on failure.
 bool SafeWriteFile(const std::string& fileName, const std::string& bytes);
 // The whole file; a folder is refused (30, "FILE: it is a folder, not a file"), and a read the system refuses
