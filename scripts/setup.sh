@@ -16,7 +16,7 @@ packages=(
   libical-dev
   libcpp-httplib-dev libsecret-1-dev curl gnome-keyring nginx libnginx-mod-http-js wrk
   lintian fakeroot python3
-  cups cups-client cups-filters printer-driver-cups-pdf poppler-utils
+  cups cups-client cups-filters libcups2-dev poppler-utils
   dbus dbus-daemon dconf-gsettings-backend dconf-service libglib2.0-bin gsettings-desktop-schemas xfconf libxfconf-0-3 nodejs
   g++-mingw-w64-i686 libz-mingw-w64-dev
   wine wine64 wine32:i386

@@ -64,6 +64,7 @@ int CalendarCommand(const Args& args);
 int PackCommand(const Args& args);
 int LanguageCommand(const Args& args);
 int RenderCommand(const Args& args);
+int PrintCommand(const Args& args);
 int LayoutsCommand(const Args& args);
 int ServeCommand(const Args& args);
 int PublishCommand(const Args& args);

@@ -1,6 +1,9 @@
 // vexa-tool render: one monitor's wallpaper as the desk engine composes it, written as BMP or PNG, with its
 // clickable areas as JSON.
 #include <QGuiApplication>
+#include <QPageSize>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +19,7 @@
 #include "vexa/core/XSystem.h"
 #include "vexa/design/XCanvas.h"
 #include "vexa/design/XDesign.h"
+#include "vexa/design/XPrintJob.h"
 #include "vexa/design/XPrintPage.h"
 #include "vexa/design/XRenderers.h"
 #include "vexa/desk/XWallpaper.h"
@@ -26,6 +30,7 @@
 #include "vexa/packs/XFotoPackHeaders.h"
 #include "vexa/platform/XLocaleFormats.h"
 #include "vexa/platform/XQtGui.h"
+#include "vexa/platform/XQtPrint.h"
 #include "vexa/resources/XBuiltInLayouts.h"
 #include "vexa/settings/XFotoDeskIni.h"
 #include "vexa/storage/XFiler.h"
@@ -489,6 +494,175 @@ int RenderCommand(const Args& args) {
             "the picture is truncated: its data end before its last row; the part that was decoded is shown",
             errRead);
     return status;
+}
+
+// ---- print ----
+
+namespace {
+
+struct PrintOptions {
+    std::string templ, date, data, photo, image, pdf, printer;
+    int dpi = kPrintDpi;
+    bool draft = false;
+};
+
+int ParsePrintOptions(const Args& args, PrintOptions& o) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--draft") {
+            o.draft = true;
+            continue;
+        }
+        if (i + 1 >= args.size()) return Usage("print: " + a + " needs a value");
+        const std::string& v = args[++i];
+        const std::pair<const char*, std::string*> text[] = {
+            {"--template", &o.templ}, {"--date", &o.date}, {"--data", &o.data},      {"--photo", &o.photo},
+            {"--image", &o.image},    {"--pdf", &o.pdf},   {"--printer", &o.printer}};
+        const auto named =
+            std::find_if(std::begin(text), std::end(text), [&](const auto& t) { return a == t.first; });
+        if (named != std::end(text)) {
+            *named->second = v;
+        } else if (a == "--dpi") {
+            char* end = nullptr;
+            const long dpi = std::strtol(v.c_str(), &end, 10);
+            if (end == v.c_str() || *end != '\0' || dpi < 72 || dpi > 1200)
+                return Fail(v, "the resolution must be a number of dots per inch from 72 to 1200", errRead);
+            o.dpi = static_cast<int>(dpi);
+        } else {
+            return Usage("print: unknown option " + a);
+        }
+    }
+    if (o.templ.empty()) return Usage("print needs --template NAME (vexa-tool layouts lists them)");
+    if (o.pdf.empty() == o.printer.empty())
+        return Usage("print needs one of --pdf OUT.pdf and --printer NAME");
+    if (!o.photo.empty() && !o.image.empty()) return Usage("print takes --photo or --image, not both");
+    if (!o.pdf.empty() && std::filesystem::path(o.pdf).extension() != ".pdf")
+        return Fail(o.pdf, "the file must end in .pdf", errRead);
+    return -1;
+}
+
+// The template: a built-in print template of that name, or a stored page in a file.
+int LoadPrintTemplate(const std::string& name, TXPageObject& templ) {
+    std::string text = BuiltInPrintTemplate(name);
+    std::error_code ec;
+    if (text.empty() && std::filesystem::is_regular_file(PathFromUtf8(name), ec) &&
+        !ReadFileBytes(name, text))
+        return Fail(name, "cannot be read", errFileOpen);
+    if (text.empty()) {
+        std::string names;
+        for (const TXEmbeddedFile& f : BuiltInPrintTemplates())
+            names += (names.empty() ? "" : ", ") + DesignName(f);
+        return Fail(name, "no print template of that name and no such file; the templates are " + names,
+                    errFileOpen);
+    }
+    int line = 0;
+    std::string problem;
+    if (!LoadDesignText(text, templ, nullptr, &line, &problem))
+        return Fail(name, "not a stored page: " + problem + " at line " + std::to_string(line), errRead);
+    if (templ.Width <= 0 || templ.Height <= 0 || templ.DPI <= 0)
+        return Fail(name, "the design has no paper size in real units; it cannot be printed", errRead);
+    return -1;
+}
+
+// The printer: a PDF file (written beside the target first, then renamed over it) or a printer of the
+// system's printing service on the paper of the design when it has that paper, else its default one.
+int OpenPrinter(const PrintOptions& o, const TXPageObject& page, QPrinter& printer, std::string& temporary) {
+    if (!o.pdf.empty()) {
+        RemoveStaleTempFiles(o.pdf);
+        temporary = FreeTempName(o.pdf);
+        if (temporary.empty()) return Fail(o.pdf, "no temporary file can be made beside it", errWrite);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(temporary));
+        SetupPrinterForPage(printer, page, o.dpi);
+        return -1;
+    }
+    const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(o.printer));
+    if (info.isNull()) {
+        std::string names;
+        for (const QString& n : QPrinterInfo::availablePrinterNames())
+            names += (names.empty() ? "" : ", ") + n.toStdString();
+        return Fail(o.printer,
+                    names.empty() ? "no such printer, and the printing service offers none"
+                                  : "no such printer; the printers are " + names,
+                    errFileOpen);
+    }
+    printer.setOutputFormat(QPrinter::NativeFormat);
+    printer.setPrinterName(info.printerName());
+    SetupPrinterForPage(printer, page, o.dpi);
+    bool offered = false;
+    for (const QPageSize& size : info.supportedPageSizes())
+        offered |= size.isEquivalentTo(printer.pageLayout().pageSize());
+    if (!offered && info.defaultPageSize().isValid()) printer.setPageSize(info.defaultPageSize());
+    return -1;
+}
+
+}  // namespace
+
+int PrintCommand(const Args& args) {
+    PrintOptions o;
+    if (int status = ParsePrintOptions(args, o); status >= 0) return status;
+    double today = std::floor(TXSystemTimeSource::Instance().LocalNow());
+    if (!o.date.empty() && !ParseDateTime(o.date, today))
+        return Fail(o.date, "not a date (YYYY-MM-DD)", errRead);
+    const std::unique_ptr<QGuiApplication> gui = StartGui();
+    RenderData data;
+    if (int status = OpenDataFolder(o.data, data); status >= 0) return status;
+    auto templ = MakeOwned<TXPageObject>(), page = MakeOwned<TXPageObject>();
+    if (int status = LoadPrintTemplate(o.templ, *templ); status >= 0) return status;
+    RenderOptions photo;
+    photo.data = o.data;
+    photo.photo = o.photo;
+    photo.image = o.image;
+    TXFotoPackHeaders headers;
+    auto packs = MakeComponent<TXCustomFotoPackEngine>();
+    TXFotoPack single;
+    const TXFotoPack* pack = nullptr;
+    bool truncated = false;
+    if (int status = ChoosePhoto(photo, headers, *packs, single, pack, truncated); status >= 0) return status;
+
+    TXFormatSettingsObject format;
+    FillFormatsFromLocale(format);
+    const TXDateParts day = DecodeDateTime(today);
+    TXPrintInput in;
+    in.Month = day.month;
+    in.Year = day.year;
+    in.Format = &format;
+    in.Calendar = data.engine.get();
+    in.Pack = pack;
+    in.Print = data.settings->PrintDesign.get();
+    TXDDefaultList photoDefaults;
+    ComposePrintPage(*page, *templ, in, photoDefaults);
+
+    QPrinter printer(QPrinter::HighResolution);
+    std::string temporary;
+    if (int status = OpenPrinter(o, *page, printer, temporary); status >= 0) return status;
+    const TXPrintOutcome outcome = PrintPageOn(printer, *page, "Vexa - " + o.templ, o.dpi, nullptr, o.draft);
+    std::error_code ec;
+    if (!outcome.Ok) {
+        if (!temporary.empty()) std::filesystem::remove(PathFromUtf8(temporary), ec);
+        return Fail(o.pdf.empty() ? o.printer : o.pdf, outcome.Error, errWrite);
+    }
+    if (!temporary.empty()) {
+        std::filesystem::rename(PathFromUtf8(temporary), PathFromUtf8(o.pdf), ec);
+        if (ec) {
+            std::filesystem::remove(PathFromUtf8(temporary), ec);
+            return Fail(o.pdf, "cannot be written; choose a folder you may write to", errWrite);
+        }
+    }
+    const QSizeF points = printer.pageLayout().fullRect(QPageLayout::Point).size();
+    TXJson j;
+    j[o.pdf.empty() ? "printer" : "out"] = o.pdf.empty() ? o.printer : o.pdf;
+    j["template"] = o.templ;
+    j["page"] = {std::lround(points.width()), std::lround(points.height())};
+    j["dpi"] = outcome.Plan.DpiX;
+    if (outcome.JobId > 0) j["job"] = o.printer + "-" + std::to_string(outcome.JobId);
+    j["transfer"] = outcome.Plan.WholeBitmap ? "page" : "items";
+    j["images"] = outcome.Plan.WholeBitmap ? 1 : static_cast<int>(outcome.Plan.Copies.size());
+    if (!outcome.Note.empty()) j["note"] = outcome.Note;
+    std::printf("%s\n", JsonText(j).c_str());
+    if (truncated)
+        return Fail(o.image, "the picture is truncated: the part that was decoded was printed", errRead);
+    return kExitOk;
 }
 
 }  // namespace vx::tool

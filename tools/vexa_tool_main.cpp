@@ -79,6 +79,14 @@ void PrintHelp() {
         "                                             one contact sheet\n"
         "  render --thumbnails DIR [--date ...]       the thumbnails of the layouts (NAME.jpg) and print\n"
         "                                             templates (NAME.bmp)\n"
+        "  print --template NAME|FILE [--date YYYY-MM-DD] [--data DIR] [--photo PACK!PHOTO | --image FILE]\n"
+        "        (--pdf OUT.pdf | --printer NAME) [--dpi N] [--draft]\n"
+        "                                             prints the date's month on a print template: one\n"
+        "                                             page at N dpi (600; 72 to 1200) to a PDF file or a\n"
+        "                                             printer of the printing service, said as JSON; a\n"
+        "                                             design larger than the printer's paper is scaled to\n"
+        "                                             fit and a note says so; --draft shows the photo as\n"
+        "                                             a placeholder\n"
         "  layouts                                    the built-in layouts and print templates as JSON "
         "(name,\n"
         "                                             kind, size, DPI, units)\n"
@@ -128,6 +136,7 @@ int main(int argc, char** argv) {
         if (command == "pack") return vx::tool::PackCommand(args);
         if (command == "lg") return vx::tool::LanguageCommand(args);
         if (command == "render") return vx::tool::RenderCommand(args);
+        if (command == "print") return vx::tool::PrintCommand(args);
         if (command == "layouts") return vx::tool::LayoutsCommand(args);
         if (command == "serve") return vx::tool::ServeCommand(args);
         if (command == "publish") return vx::tool::PublishCommand(args);

@@ -68,9 +68,11 @@ TXPrintPlan PlanPrintTransfer(TXPageObject& page, const TXBitmap& bitmap, const 
         plan.DefaultResolution = true;
     }
     TXSize size = PrintPixelSize(page, plan.DpiX, plan.DpiY);
-    // Larger than the paper by more than a rounding: shrink by one factor and centre on the sheet.
+    // Larger than the paper by more than a rounding (printing services keep paper sizes in whole points):
+    // shrink by one factor and centre on the sheet.
+    const int slackX = plan.DpiX / 72 + 2, slackY = plan.DpiY / 72 + 2;
     if (printer.PaperWidth > 0 && printer.PaperHeight > 0 && size.Width > 0 && size.Height > 0 &&
-        (size.Width > printer.PaperWidth + 2 || size.Height > printer.PaperHeight + 2)) {
+        (size.Width > printer.PaperWidth + slackX || size.Height > printer.PaperHeight + slackY)) {
         plan.Scale =
             std::min(double(printer.PaperWidth) / size.Width, double(printer.PaperHeight) / size.Height);
         plan.ScaledToFit = true;

@@ -141,6 +141,8 @@ TEST(PrintTransfer, PaperAndResolution) {
         // A4 at 600 dpi on A4, full page and with the printable area's offsets.
         {"A4", {600, 600, 4961, 7016, 100, 120, true}, {0, 0, 4961, 7016}, false, false},
         {"A4Offsets", {600, 600, 4961, 7016, 100, 120, false}, {-100, -120, 4861, 6896}, false, false},
+        // A4 as a printing service keeps it, in whole points (595 × 842): the design is not shrunk.
+        {"A4InPoints", {600, 600, 4958, 7017, 0, 0, true}, {0, 0, 4961, 7016}, false, false},
         // Letter is 5100 × 6600 at 600 dpi: the page shrinks to 6600 / 7016 (4666 wide) and is centred.
         {"A4OnLetter", {600, 600, 5100, 6600, 0, 0, true}, {217, 0, 4883, 6600}, true, false},
         {"NoResolution", {0, 0, 0, 0, 0, 0, true}, {0, 0, 4961, 7016}, false, true},
