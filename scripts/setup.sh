@@ -13,7 +13,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   xvfb xauth qt6-qpa-plugins openbox trayer xdotool x11-utils desktop-file-utils
   libx11-dev x11-xserver-utils
-  libical-dev
+  libical-dev python3-icalendar
   libcpp-httplib-dev libsecret-1-dev curl gnome-keyring nginx libnginx-mod-http-js wrk
   lintian fakeroot python3
   cups cups-client cups-filters libcups2-dev poppler-utils

@@ -133,8 +133,12 @@ std::string Check(const std::string& bytes, int& lineNumber, std::vector<TXDamag
         if (!seenCalendar && UpperAscii(line.text) != "BEGIN:VCALENDAR")
             return "not an iCalendar file (it does not begin with BEGIN:VCALENDAR)";
         if (n == 0 || n == line.text.size() || (line.text[n] != ':' && line.text[n] != ';') ||
-            line.text.find(':', n) == std::string::npos)
-            return "damaged line (no property name and value)";
+            line.text.find(':', n) == std::string::npos) {
+            // Inside the calendar a line that is no property is left out: its event keeps the rest.
+            if (open.empty()) return "damaged line (no property name and value)";
+            damage.push_back({open.back() == "VEVENT" ? events - 1 : -1, line.number, ""});
+            continue;
+        }
         const std::string name = UpperAscii(line.text.substr(0, n));
         const std::string value = line.text.substr(line.text.find(':', n) + 1);
         if (name == "BEGIN") {
@@ -874,6 +878,11 @@ TXVICalendarImportReport ReadICalendar(const std::string& fileBytes, const TXVIC
         windowFrom = DecodeDateTime(TXVClocks::Instance().LocalNow()).year;
         windowTo = windowFrom + 2;
     }
+    for (const TXDamage& d : damage)
+        if (d.event < 0)
+            report.notes.push_back(
+                {"", "",
+                 "line " + std::to_string(d.line) + ": damaged line (no property name and value) left out"});
     int index = 0;  // of the event in the file
     for (icalcomponent* calendar : calendars) {
         std::vector<icalcomponent*> events;
@@ -883,7 +892,9 @@ TXVICalendarImportReport ReadICalendar(const std::string& fileBytes, const TXVIC
             std::string dropped;
             for (const TXDamage& d : damage) {
                 if (d.event != index) continue;
-                const std::string what = "line " + std::to_string(d.line) + ": damaged " + d.name + " value";
+                const std::string what = "line " + std::to_string(d.line) +
+                                         (d.name.empty() ? ": damaged line (no property name and value)"
+                                                         : ": damaged " + d.name + " value");
                 if (d.name == "DTSTART" || d.name == "RECURRENCE-ID") {
                     dropped = what;
                     break;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "mock/ManualLoop.h"
 #include "vexa/calendar/XVActiveCalendar.h"
@@ -301,7 +302,6 @@ TEST(ICalendarImport, DamagedFilesAreRefusedWithTheirLine) {
     } table[] = {
         {"NotICalendar", "Subject: hello\r\n\r\nJust a mail.\r\n", 1},
         {"Binary", std::string("BEGIN:VCALENDAR\r\n\0\x01\x02", 20), 1},
-        {"LineWithoutValue", Calendar(Event("DTSTART:20250101T100000Z\r\nthis is not a property\r\n")), 8},
         {"WrongEnd", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nEND:VTODO\r\nEND:VCALENDAR\r\n", 3},
         {"NeverClosed", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nDTSTART:20250101T100000Z\r\n", 3},
     };
@@ -749,6 +749,12 @@ std::vector<DaysCase> DaysCases() {
          {{2025, 3, {2}}},
          {},
          "line 7: damaged DTSTART value"},
+        {"LineWithoutAValueIsLeftOut",
+         Calendar(V("a", "A", "DTSTART;VALUE=DATE:20250301\r\nthis is not a property\r\n")),
+         "UTC",
+         {{2025, 3, {1}}},
+         {},
+         "line 8: damaged line (no property name and value) left out"},
         {"ByteOrderMark",
          "\xEF\xBB\xBF" + Calendar(V("a", "A", "DTSTART;VALUE=DATE:20250301\r\n")),
          "UTC",
@@ -825,6 +831,85 @@ TEST_F(ICalendarDaysTest, ExportThenImportGivesTheSameMonthsInThreeZones) {
                 EXPECT_EQ(b.entries, a.entries) << m.year << "-" << m.month << "\n" << text;
             }
         }
+}
+
+// Calendars written by other programs, as Python's icalendar library keeps them for its own tests
+// (Debian's python3-icalendar): each is read or refused with its line, gives the same months after an
+// export and an import in three zones, and two of them land on the days worked out by hand.
+TEST_F(ICalendarDaysTest, FilesOfPythonsICalendarLibrary) {
+    const fs::path folder = "/usr/lib/python3/dist-packages/icalendar/tests";
+    if (!fs::is_directory(folder))
+        GTEST_SKIP() << folder.string() << " is missing: install python3-icalendar (scripts/setup.sh does)";
+    std::vector<fs::path> files;
+    for (const auto& f : fs::directory_iterator(folder))
+        if (f.path().extension() == ".ics") files.push_back(f.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), 10u);
+    int n = 0, read = 0;
+    for (const fs::path& file : files)
+        for (const char* local : {"UTC", "Europe/Berlin", "Australia/Sydney"}) {
+            SCOPED_TRACE(file.filename().string() + " in " + local);
+            std::string bytes;
+            ASSERT_TRUE(ReadFileBytes(file.string(), bytes));
+            LocalZoneScope zone(local);
+            auto first = Store("real" + std::to_string(n));
+            TXVICalendarImportReport r = ImportICalendar(*first, bytes, In(local));
+            if (r.refused) {
+                EXPECT_GT(r.line, 0);
+                EXPECT_FALSE(r.error.empty());
+                continue;
+            }
+            ++read;
+            TXVICalendarExportOptions out;
+            out.localZone = local;
+            auto second = Store("again" + std::to_string(n++));
+            ASSERT_FALSE(ImportICalendar(*second, ExportICalendar(*first, out), In(local)).refused);
+            std::set<int> months;  // as year * 12 + month - 1
+            for (TXVTabObject* tab :
+                 {static_cast<TXVTabObject*>(first->Holidays), static_cast<TXVTabObject*>(first->Events)})
+                for (int i = 0; i < tab->Items.Count(); ++i) {
+                    const TXDateParts p = DecodeDateTime(
+                        static_cast<TXCustomVEventObject*>(tab->Items.Item(i))->DTStart->DDate);
+                    for (int k = -1; k < 4; ++k) months.insert(p.year * 12 + p.month - 1 + k);
+                }
+            for (int index : months)
+                EXPECT_EQ(Show(*second, index / 12, index % 12 + 1), Show(*first, index / 12, index % 12 + 1))
+                    << index / 12 << "-" << index % 12 + 1;
+        }
+    EXPECT_GE(read, 30);
+
+    struct {
+        const char* file;
+        const char* zone;
+        std::vector<MonthCheck> months;
+    } byHand[] = {
+        // Fridays and Saturdays 12:00 to 17:00 in New York from 7 September 2013 until 25 October 03:59:59
+        // UTC, without 11 and 12 October: 18:00 to 23:00 in Berlin.
+        {"issue_112_missing_tzinfo_on_exdate.ics",
+         "Europe/Berlin",
+         {{2013, 9, {7, 13, 14, 20, 21, 27, 28}}, {2013, 10, {4, 5, 18, 19}}, {2013, 11, {}}}},
+        // Tuesdays in Vienna from 27 March 2012 until 3 July, five of them left out; and a daily event of
+        // 1996 whose left-out days are given in UTC.
+        {"recurrence.ics",
+         "UTC",
+         {{2012, 3, {27}},
+          {2012, 4, {24}},
+          {2012, 5, {8, 15, 22}},
+          {2012, 6, {5, 12, 19, 26}},
+          {2012, 7, {3}},
+          {1996, 4, {1,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17,
+                     18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30}}}},
+    };
+    for (const auto& h : byHand) {
+        SCOPED_TRACE(h.file);
+        std::string bytes;
+        ASSERT_TRUE(ReadFileBytes((folder / h.file).string(), bytes));
+        LocalZoneScope zone(h.zone);
+        auto store = Store(std::string("hand-") + h.file);
+        ASSERT_FALSE(ImportICalendar(*store, bytes, In(h.zone)).refused);
+        for (const MonthCheck& m : h.months)
+            EXPECT_EQ(Show(*store, m.year, m.month).days, m.days) << m.year << "-" << m.month;
+    }
 }
 
 TEST_F(ICalendarDaysTest, LocationIsKeptAndWrittenOut) {
