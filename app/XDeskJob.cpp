@@ -50,7 +50,9 @@ TXDeskJob::TXDeskJob(TXFotoDeskIni& settings, TXAppWizard& wizard, IXDesktop& de
     : m_settings(settings), m_wizard(wizard), m_desktop(desktop) {}
 
 TXDeskJob::~TXDeskJob() {
-    // The windows commit and let go of the calendar objects before they go.
+    // The windows commit and let go of the calendar objects before they go (no wallpaper is composed then).
+    if (m_journal) m_journal->OnClosed = nullptr;
+    if (m_quickNote) m_quickNote->OnClosed = nullptr;
     delete m_journal.data();
     delete m_quickNote.data();
     m_desktop.OnDisplayChange = nullptr;

@@ -129,7 +129,10 @@ bool IsOpenableLink(const QUrl& url) {
 }
 
 QPageLayout::Unit PageSetupUnit(const QLocale& locale) {
-    return locale.measurementSystem() == QLocale::MetricSystem ? QPageLayout::Millimeter : QPageLayout::Inch;
+    // Paper is measured in inches in the United States (and the few places Qt counts with them), in
+    // millimetres everywhere else, Britain included.
+    return locale.measurementSystem() == QLocale::ImperialUSSystem ? QPageLayout::Inch
+                                                                   : QPageLayout::Millimeter;
 }
 
 TXEditorServices& TXEditorServices::Instance() {
@@ -679,8 +682,10 @@ TXVHolidayFrame::TXVHolidayFrame(QWidget* parent) : QWidget(parent) {
     m_picture = new QPushButton(this);
     m_picture->setObjectName("Picture");
     m_picture->setIconSize(QSize(32, 32));
-    m_picture->setText(Say(txt::NoPicture, "No picture"));
-    form->addRow(label(Say(txt::PictureLabel, "&Picture"), m_picture), m_picture);
+    m_picture->setToolTip(Plain(Say(txt::ChoosePicture, "Choose a picture")));
+    auto* pictureLabel = label(Say(txt::PictureLabel, "&Picture"), m_picture);
+    ShowPicture(QImage());
+    form->addRow(pictureLabel, m_picture);
 
     m_category = new QComboBox(this);
     m_category->setObjectName("Category");
@@ -833,6 +838,13 @@ void TXVHolidayFrame::RepeatChosen(int index) {
     Changed();
 }
 
+void TXVHolidayFrame::ShowPicture(const QImage& image) {
+    // Without a picture the button says so; with one it shows it, named by its tool tip.
+    m_picture->setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
+    m_picture->setText(image.isNull() ? Say(txt::NoPicture, "No picture") : QString());
+    m_picture->setAccessibleName(image.isNull() ? Plain(m_picture->text()) : m_picture->toolTip());
+}
+
 void TXVHolidayFrame::ShowCell() {
     QPixmap swatch(56, 20);
     swatch.fill(m_cellBg);
@@ -888,9 +900,7 @@ void TXVHolidayFrame::ChoosePicture() {
     if (!m_gear || !m_gear->Event()) return;
     const QString file = ChoosePictureFile(this);
     if (file.isEmpty() || !m_gear->Event()->Image->LoadFromFile(file.toStdString())) return;
-    const QImage image = ImageOf(*m_gear->Event()->Image);
-    m_picture->setIcon(QIcon(QPixmap::fromImage(image)));
-    m_picture->setText(image.isNull() ? Say(txt::NoPicture, "No picture") : QString());
+    ShowPicture(ImageOf(*m_gear->Event()->Image));
     if (m_tree) m_tree->RefreshNode(m_gear->Event());
     Changed();
 }
@@ -903,9 +913,7 @@ void TXVHolidayFrame::LoadFrame(TXVTreeGear& gear) {
         for (const std::string& c : gear.Calendars->HolidayCategories)
             m_category->addItem(QString::fromStdString(c));
     m_summary->setPlainText(event ? QString::fromStdString(event->Summary) : QString());
-    const QImage image = event ? ImageOf(*event->Image) : QImage();
-    m_picture->setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
-    m_picture->setText(image.isNull() ? Say(txt::NoPicture, "No picture") : QString());
+    ShowPicture(event ? ImageOf(*event->Image) : QImage());
     m_category->setEditText(event ? QString::fromStdString(event->Category) : QString());
     const TXVDayColorType type = event ? event->ColorType : vdcHoliday;
     m_colorType->setCurrentIndex(type);
@@ -1030,12 +1038,15 @@ TXVHolidaysPage::TXVHolidaysPage(TXVCalendars& calendars, TXVActiveCalendarEngin
 }
 
 TXVHolidaysPage::~TXVHolidaysPage() {
+    m_gear->Close();
     m_gear->RemoveFrame(m_frame);
     m_gear->Tree = nullptr;
 }
 
-void TXVHolidaysPage::Close() {
+bool TXVHolidaysPage::Close() {
+    if (!m_gear->Commit()) return false;
     m_gear->Close();
+    return true;
 }
 
 // ---- the windows ----
@@ -1058,7 +1069,12 @@ TXVCalendarDialog::TXVCalendarDialog(TXVCalendars& calendars, TXVActiveCalendarE
 }
 
 TXVCalendarDialog::~TXVCalendarDialog() {
-    Finish();
+    // Going with the program: what can be saved is; the objects are let go either way.
+    if (!m_finished) {
+        m_finished = true;
+        m_gear->Close();
+        if (OnClosed) OnClosed();
+    }
 }
 
 QWidget* TXVCalendarDialog::CloseButtons() {
@@ -1071,20 +1087,26 @@ QWidget* TXVCalendarDialog::CloseButtons() {
     return box;
 }
 
-void TXVCalendarDialog::Finish() {
-    if (m_finished) return;
+bool TXVCalendarDialog::Finish() {
+    if (m_finished) return true;
+    // A save that failed keeps the window open with its text (the gear said why).
+    if (!m_gear->Commit()) return false;
     m_finished = true;
     m_gear->Close();
     if (OnClosed) OnClosed();
+    return true;
 }
 
 void TXVCalendarDialog::done(int result) {
-    Finish();
+    if (!Finish()) return;
     QDialog::done(result);
 }
 
 void TXVCalendarDialog::closeEvent(QCloseEvent* event) {
-    Finish();
+    if (!Finish()) {
+        event->ignore();
+        return;
+    }
     QDialog::closeEvent(event);
 }
 
@@ -1195,10 +1217,10 @@ TXVHolidaysDialog::TXVHolidaysDialog(TXVCalendars& calendars, TXVActiveCalendarE
     SizeToScreen(this, 720, 520);
 }
 
-void TXVHolidaysDialog::Finish() {
-    if (m_finished) return;
-    if (m_page) m_page->Close();
-    TXVCalendarDialog::Finish();
+bool TXVHolidaysDialog::Finish() {
+    if (m_finished) return true;
+    if (m_page && !m_page->Close()) return false;
+    return TXVCalendarDialog::Finish();
 }
 
 }  // namespace vx

@@ -18,6 +18,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QFontComboBox;
+class QImage;
 class QLabel;
 class QLocale;
 class QPlainTextEdit;
@@ -125,6 +126,7 @@ public:
 private:
     void Changed();
     void ShowCell();
+    void ShowPicture(const QImage& image);
     void ColorTypeChosen(int index);
     void ChooseCellColors();
     void ChoosePicture();
@@ -160,8 +162,8 @@ public:
     TXVTreeGear& Gear() const { return *m_gear; }
     TXVTreeWidget* Tree() const { return m_tree; }
     TXVHolidayFrame* Frame() const { return m_frame; }
-    // Commits what is selected (the host closes).
-    void Close();
+    // Commits what is selected (the host closes); false when that failed.
+    bool Close();
 
 private:
     XComponentPtr<TXVTreeGear> m_gear;
@@ -182,7 +184,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // The "Close" button row.
     QWidget* CloseButtons();
-    virtual void Finish();
+    // Commits what is selected; false (the window stays, with the text) when that failed.
+    virtual bool Finish();
 
     TXVCalendars& m_calendars;
     TXVActiveCalendarEngine* m_engine;
@@ -231,7 +234,7 @@ public:
     TXVHolidaysPage* Page() const { return m_page; }
 
 protected:
-    void Finish() override;
+    bool Finish() override;
 
 private:
     TXVHolidaysPage* m_page = nullptr;
