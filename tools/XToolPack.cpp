@@ -210,7 +210,7 @@ int Info(const Args& args) {
     TXFotoPack pack, credits;
     ClearError();
     if (!LoadObjectFromFile(pack, FilerOf<TXFotoPackFiler>(), 2, file) || GetErrorCode() != 0 ||
-        !LoadObjectFromFile(credits, FilerOf<TXFotoPackFiler>(), kFotoPackInfoKind, file) ||
+        !LoadObjectFromFile(credits, FilerOf<TXFotoPackFiler>(), kFotoPackListingKind, file) ||
         GetErrorCode() != 0)
         return FailWithRecord(file, "cannot read the pack");
     const TXFotoPackHeader& h = pack.Header;

@@ -124,15 +124,16 @@ bool TXFotoFilerGroup::ReadIndexedData(TXQStream& q, const TXRHeaderObject& head
         if (std::unique_ptr<TXObject> read = CreateSerialisedObject(xml)) target.Assign(read.get());
     };
 
-    const bool pictures = Kind != kFotoPackInfoKind;
+    const bool listing = Kind == kFotoPackInfoKind || Kind == kFotoPackListingKind;
+    const bool pictures = !listing;
     if (Kind != 2 && pictures) readStream("Data", foto->Data().DataStream());
     if (pictures) readStream("ThnData", foto->Thn().DataStream());
-    if (Kind != 2) {
+    if (Kind != 2 && Kind != kFotoPackInfoKind) {
         TXFotoDisplayObject* d = foto->CreateDisplay();
         readObject("Display", *d);
         readStream("DisplayAdvData", d->AdvData.Stream());
     }
-    if (foto->UseInfo && (Kind == 0 || Kind == 4 || Kind == 5 || Kind == kFotoPackInfoKind)) {
+    if (foto->UseInfo && (Kind == 0 || Kind == 4 || Kind == 5 || listing)) {
         TXFotoInfoObject* info = foto->CreateInfo();
         readObject("Info", *info);
         readStream("InfoAdvData", info->AdvData.Stream());
@@ -162,13 +163,14 @@ bool TXFotoFilerGroup::ReadIndexedData(TXQStream& q, const TXRHeaderObject& head
 
 namespace {
 bool HasPhotos(int kind) {
-    return kind == 0 || kind == 2 || kind == kFotoPackInfoKind || kind == 10;
+    return kind == 0 || kind == 2 || kind == kFotoPackInfoKind || kind == kFotoPackListingKind || kind == 10;
 }
 }  // namespace
 
 void TXFotoPackFiler::Prepare(TXObject* obj, int kind) {
     auto* pack = dynamic_cast<TXFotoPack*>(obj);
-    const bool known = pack && ((kind >= 0 && kind <= kFotoPackInfoKind) || kind == 10);
+    const bool known =
+        pack && ((kind >= 0 && kind <= kFotoPackInfoKind) || kind == kFotoPackListingKind || kind == 10);
     TXCustomFotoPackFiler::Prepare(known ? obj : nullptr, kind);
     if (!known) return;
     KindSet |= 1u << kind;

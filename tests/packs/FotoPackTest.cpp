@@ -266,6 +266,19 @@ TEST_F(FotoPackTest, LoadKinds) {
         EXPECT_EQ(info.License.GetText(lg, false), "rights " + std::to_string(lg));
     EXPECT_TRUE(back.Display.AdvData.Empty());
 
+    // The listing: the credits and every photo's display object (its calendar colours), still no picture.
+    ASSERT_TRUE(Load(back, kFotoPackListingKind, full));
+    ASSERT_EQ(back.Fotos.Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const TXFotoItem& f = *back.Fotos.Foto(i);
+        EXPECT_EQ(f.Data().DataStream().GetSize(), 0) << i;
+        EXPECT_EQ(f.Thn().DataStream().GetSize(), 0) << i;
+        ASSERT_NE(f.Display(), nullptr) << i;
+        EXPECT_EQ(f.Display()->ImageCopyright, i == 2) << i;
+        EXPECT_EQ(f.Info() != nullptr, i == 1) << i;
+    }
+    EXPECT_EQ(back.Fotos.Foto(1)->Info()->License.Count(), 3);
+
     TXFotoPack none;
     TXFotoPackFiler filer;
     filer.Prepare(&none, 7);

@@ -2,7 +2,7 @@
 // 0 / 0 "FotoPack" with the groups "XXL", "Header", "Display", "Info", "Vexa" and "Images", of which a load
 // kind picks a part: 0 everything, 1 the header, 2 the header and the thumbnails, 3 to 5 the header and
 // pack-wide settings, 6 the header and each photo's info object (authors, rights texts) without any
-// picture, 10 as 0 without photo info.
+// picture, 8 as 6 with each photo's display object (its calendar colours), 10 as 0 without photo info.
 #pragma once
 
 #include "vexa/packs/XFotoPack.h"
@@ -10,9 +10,11 @@
 
 namespace vx {
 
-// The load kind of the photo credits: the header and the photos with their display and info objects, without
-// their pictures.
+// The load kind of the photo credits: the header and the photos with their info objects only.
 inline constexpr int kFotoPackInfoKind = 6;
+// The load kind of a pack's listing: the header and the photos with their display objects (their calendar
+// colours) and info objects, without any picture.
+inline constexpr int kFotoPackListingKind = 8;
 
 // The pack-wide groups: the main object and its "AdvData" (item 2, the advertising container kept raw).
 class TXFotoPackHeaderFilerGroup : public TXRStreamFilerGroup {
