@@ -156,31 +156,61 @@ public:
     void Finish() {
         if (m_kept.empty() || !m_canvas) return;
         TXBitmap& target = m_canvas->Bitmap();
-        const int w = target.Width(), h = target.Height();
-        TXBitmap mask;
+        // The halo is drawn within the texts' boxes and three blur widths around them.
+        TXRect area;
+        for (const Kept& k : m_kept) {
+            TXRect r = k.rect;
+            if (k.out) {
+                m_canvas->SetFont(k.font);
+                const TXSize e = m_canvas->TextExtent(k.text);
+                r = TXRect::FromSize(k.rect.Left, k.rect.Top, e.Width, e.Height);
+            }
+            area = area.IsEmpty() ? r
+                                  : TXRect{std::min(area.Left, r.Left), std::min(area.Top, r.Top),
+                                           std::max(area.Right, r.Right), std::max(area.Bottom, r.Bottom)};
+        }
+        const int32_t reach = static_cast<int32_t>(std::ceil(3 * m_sigma)) + 1;
+        area = TXRect{area.Left - reach, area.Top - reach, area.Right + reach, area.Bottom + reach}.Intersect(
+            {0, 0, target.Width(), target.Height()});
+        const int w = area.Width(), h = area.Height();
+        // The scratch pictures stay with the thread: a wallpaper is painted again every day.
+        thread_local TXBitmap mask;
+        thread_local std::vector<uint8_t> cover;
         if (w > 0 && h > 0 && mask.SetSize(w, h, 24)) {
             FillRect(mask, {0, 0, w, h}, 0xFFFFFF);
             if (std::unique_ptr<TXCanvas> c = CreateCanvas(mask)) {
                 c->SetBrush({0xFFFFFF, bsClear});
-                for (const Kept& k : m_kept) Draw(*c, k, 0x000000);
-                std::vector<uint8_t> cover(static_cast<size_t>(w) * static_cast<size_t>(h));
-                for (int y = 0; y < h; ++y) {
-                    const uint8_t* p = mask.ScanLine(y);
-                    for (int x = 0; x < w; ++x, p += 3)
-                        cover[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(255 - p[1]);
-                }
-                BlurCoverage(cover, w, h, m_sigma);
-                const TXColor shadow = DrawingColor(m_shadow);
-                for (int y = 0; y < h; ++y)
-                    for (int x = 0; x < w; ++x) {
-                        const int a = cover[static_cast<size_t>(y) * w + x];
-                        // Over an opaque calendar background (the key colour) the background is the backing.
-                        if (a == 0 || (IsRgbColor(m_key) && paint::IsKeyPixel(target, x, y, m_key))) continue;
-                        paint::MixPixel(target, x, y, shadow, std::min(255, a * kHaloOpacity / 100), m_key);
+                for (const Kept& k : m_kept) Draw(*c, k, 0x000000, -area.Left, -area.Top);
+                // A wide halo is blurred at half the resolution (it is soft: no one sees the difference).
+                const int step = m_sigma >= 2 ? 2 : 1, cw = (w + step - 1) / step, ch = (h + step - 1) / step;
+                cover.assign(static_cast<size_t>(cw) * static_cast<size_t>(ch), 0);
+                std::vector<uint16_t> sum(static_cast<size_t>(cw));
+                for (int cy = 0; cy < ch; ++cy) {
+                    std::fill(sum.begin(), sum.end(), 0);
+                    for (int y = cy * step; y < std::min(h, cy * step + step); ++y) {
+                        const uint8_t* p = mask.ScanLine(y);
+                        for (int x = 0; x < w; ++x) sum[static_cast<size_t>(x / step)] += 255 - p[3 * x + 1];
                     }
+                    uint8_t* q = &cover[static_cast<size_t>(cy) * cw];
+                    for (int x = 0; x < cw; ++x)
+                        q[x] = static_cast<uint8_t>(sum[static_cast<size_t>(x)] / (step * step));
+                }
+                BlurCoverage(cover, cw, ch, m_sigma / static_cast<float>(step));
+                const TXColor shadow = DrawingColor(m_shadow);
+                for (int y = 0; y < h; ++y) {
+                    const uint8_t* q = &cover[static_cast<size_t>(y / step) * cw];
+                    for (int x = 0; x < w; ++x) {
+                        const int a = q[x / step];
+                        // Over an opaque calendar background (the key colour) the background is the backing.
+                        if (a == 0) continue;
+                        const int tx = area.Left + x, ty = area.Top + y;
+                        if (IsRgbColor(m_key) && paint::IsKeyPixel(target, tx, ty, m_key)) continue;
+                        paint::MixPixel(target, tx, ty, shadow, std::min(255, a * kHaloOpacity / 100), m_key);
+                    }
+                }
             }
         }
-        for (const Kept& k : m_kept) Draw(*m_canvas, k, k.color);
+        for (const Kept& k : m_kept) Draw(*m_canvas, k, k.color, 0, 0);
         m_kept.clear();
     }
 
@@ -196,14 +226,14 @@ private:
         bool out;
     };
     bool Halo() const { return m_sigma > 0 && IsRgbColor(m_shadow); }
-    static void Draw(TXCanvas& canvas, const Kept& k, TXColor color) {
+    static void Draw(TXCanvas& canvas, const Kept& k, TXColor color, int32_t dx, int32_t dy) {
         TXCanvasFont font = k.font;
         font.Color = DrawingColor(color);
         canvas.SetFont(font);
         if (k.out) {
-            canvas.TextOut(k.rect.Left, k.rect.Top, k.text);
+            canvas.TextOut(k.rect.Left + dx, k.rect.Top + dy, k.text);
         } else {
-            TXRect r = k.rect;
+            TXRect r = k.rect.Offset(dx, dy);
             canvas.DrawText(k.text, r, k.flags);
         }
     }

@@ -174,16 +174,31 @@ void DrawSmoothShape(TXBitmap& bitmap, TXDShapeType type, const TXRect& box, int
     const TXRect c = box.Intersect({0, 0, bitmap.Width(), bitmap.Height()});
     const TXBGR f = ColorToBGR(fill);
     const int bpp = bitmap.BytesPerPixel();
+    auto mix = [&](uint8_t* p, double a) {
+        const int k = static_cast<int>(std::lround(a * 256));
+        p[0] = static_cast<uint8_t>((k * f.B + (256 - k) * p[0]) >> 8);
+        p[1] = static_cast<uint8_t>((k * f.G + (256 - k) * p[1]) >> 8);
+        p[2] = static_cast<uint8_t>((k * f.R + (256 - k) * p[2]) >> 8);
+        if (bpp == 4) p[3] = 255;
+    };
+    // A rounded rectangle is whole between its corners: only the pixels within the corner radius of its
+    // sides are measured.
+    const int r =
+        type == stRoundRect
+            ? static_cast<int>(std::ceil(std::min({corner / 2.0, box.Width() / 2.0, box.Height() / 2.0}))) + 1
+            : 0;
     for (int y = c.Top; y < c.Bottom; ++y) {
-        uint8_t* p = bitmap.ScanLine(y) + static_cast<size_t>(c.Left) * bpp;
-        for (int x = c.Left; x < c.Right; ++x, p += bpp) {
+        uint8_t* row = bitmap.ScanLine(y);
+        const bool straight = type == stRoundRect && y >= box.Top + r && y < box.Bottom - r;
+        for (int x = c.Left; x < c.Right; ++x) {
+            uint8_t* p = row + static_cast<size_t>(x) * bpp;
+            if (type == stRoundRect && (straight || (x >= box.Left + r && x < box.Right - r))) {
+                p[0] = f.B, p[1] = f.G, p[2] = f.R;
+                if (bpp == 4) p[3] = 255;
+                continue;
+            }
             const double a = ShapeCoverage(type, box, corner, x, y);
-            if (a <= 0) continue;
-            const int k = static_cast<int>(std::lround(a * 256));
-            p[0] = static_cast<uint8_t>((k * f.B + (256 - k) * p[0]) >> 8);
-            p[1] = static_cast<uint8_t>((k * f.G + (256 - k) * p[1]) >> 8);
-            p[2] = static_cast<uint8_t>((k * f.R + (256 - k) * p[2]) >> 8);
-            if (bpp == 4) p[3] = 255;
+            if (a > 0) mix(p, a);
         }
     }
 }
@@ -294,6 +309,13 @@ TXSize TXDBorderItem::PictureSize() {
         if (!bytes.empty() && ImageSize(p.dataClass, bytes, w, h) && w > 0 && h > 0) p.natural = {w, h};
     }
     return p.natural;
+}
+
+void TXDBorderItem::ReleasePictures() {
+    if (!m_picture) return;
+    m_picture->full = TXBitmap();
+    m_picture->scaled = TXBitmap();
+    m_picture->fullTried = m_picture->scaledTried = false;
 }
 
 const TXBitmap* TXDBorderItem::Picture(int width, int height) {

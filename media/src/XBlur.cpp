@@ -122,11 +122,35 @@ void BlurCoverage(std::vector<uint8_t>& values, int width, int height, float sig
     // Three boxes of width w have the variance of a Gaussian of sigma when 3 (w² − 1) / 12 = sigma².
     const int r =
         std::clamp(static_cast<int>(std::lround((std::sqrt(4.0 * sigma * sigma + 1.0) - 1.0) / 2.0)), 1, 200);
+    const int box = 2 * r + 1;
     std::vector<uint16_t> copy;
     for (int pass = 0; pass < 3; ++pass)
         for (int y = 0; y < height; ++y) BoxLine(&values[static_cast<size_t>(y) * width], width, 1, r, copy);
-    for (int pass = 0; pass < 3; ++pass)
-        for (int x = 0; x < width; ++x) BoxLine(&values[static_cast<size_t>(x)], height, width, r, copy);
+    // The columns all at once, a row at a time (the memory is read in its order): a running sum per column.
+    std::vector<uint8_t> source(values.size());
+    std::vector<int> sums(static_cast<size_t>(width));
+    for (int pass = 0; pass < 3; ++pass) {
+        source.swap(values);
+        std::fill(sums.begin(), sums.end(), 0);
+        auto row = [&](int y) { return &source[static_cast<size_t>(y) * width]; };
+        for (int y = 0; y <= std::min(r, height - 1); ++y) {
+            const uint8_t* s = row(y);
+            for (int x = 0; x < width; ++x) sums[static_cast<size_t>(x)] += s[x];
+        }
+        for (int y = 0; y < height; ++y) {
+            uint8_t* out = &values[static_cast<size_t>(y) * width];
+            for (int x = 0; x < width; ++x)
+                out[x] = static_cast<uint8_t>((sums[static_cast<size_t>(x)] + box / 2) / box);
+            if (y + r + 1 < height) {
+                const uint8_t* add = row(y + r + 1);
+                for (int x = 0; x < width; ++x) sums[static_cast<size_t>(x)] += add[x];
+            }
+            if (y - r >= 0) {
+                const uint8_t* sub = row(y - r);
+                for (int x = 0; x < width; ++x) sums[static_cast<size_t>(x)] -= sub[x];
+            }
+        }
+    }
 }
 
 }  // namespace vx

@@ -220,5 +220,42 @@ TEST(BlurTest, FlatStaysAndADotSpreadsSymmetrically) {
     }
 }
 
+// The halo blur of one channel: a dot keeps its mass away from the edges, spreads evenly in both directions
+// about as far as a Gaussian of the sigma, a flat field stays flat inside and fades at the borders, and
+// what cannot be blurred is left as it is.
+TEST(BlurTest, CoverageBlurSpreadsLikeAGaussianAndFadesAtTheBorders) {
+    const int w = 61, h = 41;
+    for (float sigma : {1.0f, 3.0f, 6.0f}) {
+        SCOPED_TRACE(sigma);
+        std::vector<uint8_t> v(static_cast<size_t>(w) * h, 0);
+        v[20 * w + 30] = 255;
+        // A dot too faint to survive rounding at this spread is made brighter by a block.
+        for (int y = 18; y <= 22; ++y)
+            for (int x = 28; x <= 32; ++x) v[static_cast<size_t>(y) * w + x] = 255;
+        const long before = std::accumulate(v.begin(), v.end(), 0L);
+        BlurCoverage(v, w, h, sigma);
+        const long after = std::accumulate(v.begin(), v.end(), 0L);
+        EXPECT_NEAR(after, before, before / 20);
+        EXPECT_LT(v[20 * w + 30], 255);
+        for (int d = 1; d <= 8; ++d) {
+            EXPECT_EQ(v[20 * w + 30 - d], v[20 * w + 30 + d]) << d;      // symmetric along the row
+            EXPECT_EQ(v[(20 - d) * w + 30], v[(20 + d) * w + 30]) << d;  // and the column
+            EXPECT_LE(v[20 * w + 30 + d], v[20 * w + 30 + d - 1]) << d;  // falling off
+        }
+        // Reaches about two sigmas beyond the block, not much further.
+        EXPECT_GT(v[20 * w + 32 + static_cast<int>(sigma)], 0);
+        EXPECT_EQ(v[20 * w + 32 + static_cast<int>(4 * sigma) + 3], 0);
+    }
+    std::vector<uint8_t> flat(static_cast<size_t>(w) * h, 200);
+    BlurCoverage(flat, w, h, 2.0f);
+    EXPECT_EQ(flat[20 * w + 30], 200);
+    EXPECT_LT(flat[0], 100);  // zeros beyond the corner
+    std::vector<uint8_t> odd(10, 7), same = odd;
+    BlurCoverage(odd, 3, 3, 2.0f);  // values and size disagree
+    EXPECT_EQ(odd, same);
+    BlurCoverage(odd, 10, 1, 0.2f);  // too small a sigma
+    EXPECT_EQ(odd, same);
+}
+
 }  // namespace
 }  // namespace vx
