@@ -246,6 +246,36 @@ int main(int argc, char** argv) {
         "RRULE:FREQ=WEEKLY;INTERVAL=2;WKST=SU;BYDAY=MO,WE;UNTIL=20260101T000000Z\r\nEND:VEVENT\r\n"
         "END:VCALENDAR\r\n");
 
+    // A series with a moved, an edited and a cancelled occurrence, left-out and extra dates and two rules;
+    // zones by Windows, prefixed and unknown names with the calendar's zone; damaged lines; a byte-order
+    // mark; two events with one UID.
+    Put(dir, "ics", 1,
+        "\xEF\xBB\xBF"
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Seed//EN\r\nX-WR-TIMEZONE:America/New_York\r\n"
+        "BEGIN:VEVENT\r\nUID:k@seed\r\nSUMMARY:Karaoke\r\nLOCATION:Bar\r\n"
+        "DTSTART;TZID=W. Europe Standard Time:20250306T190000\r\nDTEND;TZID=W. Europe Standard "
+        "Time:20250306T220000\r\n"
+        "RRULE:FREQ=WEEKLY;BYDAY=TH;COUNT=6\r\nRRULE:FREQ=MONTHLY;BYMONTHDAY=1\r\n"
+        "EXDATE;TZID=W. Europe Standard Time:20250320T190000\r\nRDATE;TZID=W. Europe Standard "
+        "Time:20250322T100000\r\n"
+        "END:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:k@seed\r\nSUMMARY:Karaoke moved\r\n"
+        "RECURRENCE-ID;TZID=W. Europe Standard Time:20250327T190000\r\n"
+        "DTSTART;TZID=W. Europe Standard Time:20250325T230000\r\nDTEND;TZID=W. Europe Standard "
+        "Time:20250326T020000\r\n"
+        "END:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:k@seed\r\nRECURRENCE-ID;TZID=W. Europe Standard Time:20250313T190000\r\n"
+        "DTSTART;TZID=W. Europe Standard Time:20250313T190000\r\nSTATUS:CANCELLED\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:ny@seed\r\nDTSTART;TZID=/mozilla.org/20070129_1/America/"
+        "New_York:20250106T183000\r\n"
+        "RRULE:FREQ=WEEKLY;BYDAY=MO\r\nRRULE:\r\nthis is no property\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:ny@seed\r\nDTSTART;TZID=Nowhere/Special:20250107T183000\r\n"
+        "DTEND:20250107T190000\r\nRRULE:FREQ=DAILY;INTERVAL=3\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:d@seed\r\nDTSTART;VALUE=DATE:20250724\r\nDTEND:20250816T120000\r\n"
+        "RRULE:FREQ=MONTHLY;BYDAY=-1FR;UNTIL=20251231\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:e@seed\r\nDTSTART:2025-13-45\r\nEND:VEVENT\r\n"
+        "END:VCALENDAR\r\n");
+
     Put(dir, "tag_text", 0,
         "<toc>\r\n<items>\r\n<info>\r\nx\r\n</info>\r\n<item name=\"a &amp; "
         "b\">\r\n<title>\r\nT\r\n</title>\r\n</item>\r\n"
