@@ -302,11 +302,27 @@ void ICalendar(const std::string& bytes) {
     options.windowFrom = 2025;
     options.windowTo = 2026;
     options.maxOccurrences = 200;
+    options.zoneResolver = [](const std::string& name) {
+        return name == "W. Europe Standard Time" ? std::string("Europe/Berlin") : std::string();
+    };
+    // Series kept in their own zone are evaluated through the library's zones.
+    vx::TXVClocks::Instance().ZoneToLocal = [](const std::string& zone, vx::TXDateTime wall,
+                                               vx::TXDateTime& local) {
+        return vx::ICalendarZoneToLocal(zone, wall, "Europe/Berlin", local);
+    };
     std::vector<std::unique_ptr<vx::TXCustomVEventObject>> items;
     vx::TXVICalendarImportReport r = vx::ReadICalendar(bytes, options, items);
     if (r.refused && (!items.empty() || r.line < 1)) __builtin_trap();
-    for (const auto& item : items)
-        for (int month : {1, 6, 12}) vx::EvaluateMonth(*item, 2025, month);
+    for (const auto& item : items) {
+        for (int month : {1, 6, 12}) {
+            const vx::TXVMonthMask mask = vx::EvaluateMonth(*item, 2025, month);
+            // A marked day has its minutes within the day, or the event's own.
+            for (size_t d = 0; d < mask.days.size(); ++d)
+                if (mask.startMinute[d] != vx::kVNoMinute &&
+                    (mask.startMinute[d] < 0 || mask.startMinute[d] >= 1440))
+                    __builtin_trap();
+        }
+    }
 }
 #endif
 
