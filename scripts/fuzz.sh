@@ -10,7 +10,7 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DVEXA_BUILD_TESTS=OFF -DVEXA_SANITIZE=ON -DVEXA_FUZZ=ON >/dev/null
 cmake --build build/fuzz
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(container foto_pack language settings calendar_item object_xml object_text design_page layout_render tag_text bmp png jpeg ico rtf old_formats ics cgi_answer cgi_text toc_tag wfp_tag toc_file registry_text)
+[ ${#targets[@]} -gt 0 ] || targets=(container foto_pack language settings calendar_item object_xml object_text design_page layout_render tag_text bmp png jpeg ico rtf old_formats ics cgi_answer cgi_text toc_tag wfp_tag toc_file registry_text rtf_html)
 mkdir -p build/fuzz/corpus build/fuzz/findings
 ./build/fuzz/tests/fuzz/fuzz_seeds build/fuzz/seeds
 # The shipped designs of each family seed the stored-page reader too.
@@ -21,6 +21,9 @@ mkdir -p build/fuzz/seeds/layout_render
 cp build/fuzz/seeds/design_page/* build/fuzz/seeds/layout_render/
 # Pictures other programs wrote (CMYK, YCCK, Exif orientations in both byte orders) seed the JPEG decoder.
 cp tests/data/media/*.jpg build/fuzz/seeds/jpeg/
+# Pages of HTML seed the writer's input path.
+mkdir -p build/fuzz/seeds/rtf_html
+cp tests/fuzz/html/*.html build/fuzz/seeds/rtf_html/
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # One target per core at a time; the reports follow in the order of the list.
 fuzz_one() {
