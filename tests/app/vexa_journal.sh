@@ -85,6 +85,7 @@ done
 xdotool windowactivate --sync "$journal" 2>/dev/null || xdotool windowfocus --sync "$journal"
 sleep 0.5
 stamp_before=$(stat -c %Y "$data/wallpaper.bmp" 2>/dev/null || echo 0)
+cp "$data/wallpaper.bmp" "$sandbox/before.bmp"
 sleep 1
 xdotool type --delay 20 "Walk by the river"
 xdotool key Return
@@ -112,6 +113,9 @@ for _ in $(seq 50); do
 done
 [ "$(stat -c %Y "$data/wallpaper.bmp" 2>/dev/null || echo 0)" -gt "$stamp_before" ] ||
   fail "the wallpaper was not composed again after the journal closed: $(ls -l --time-style=+%T "$data"; cat "$sandbox/out" "$sandbox/err")"
+# The month on the wallpaper shows the new page.
+cmp -s "$sandbox/before.bmp" "$data/wallpaper.bmp" && fail "the wallpaper's month did not change with the new page"
+[ -n "$shots" ] && import -window root "$shots/wallpaper-after.png" 2>/dev/null
 
 # Browsing days without typing writes no page: open again, go a week back with the keyboard, close.
 open_menu || fail "the menu did not open again"
