@@ -10,6 +10,7 @@
 #include "vexa/core/XErrors.h"
 #include "vexa/core/XSystem.h"
 #include "vexa/lang/XLg.h"
+#include "vexa/storage/XObjectForm.h"
 #include "vexa/storage/XQStream.h"
 #include "vexa/storage/XStreamFiler.h"
 
@@ -191,6 +192,54 @@ TEST_F(StoreTest, EventsAreReadAtStartUp) {
     ASSERT_EQ(c->Events->Items.Count(), 1);
     EXPECT_EQ(c->Events->Items.Node(0)->UID, uid);
     EXPECT_TRUE(c->Events->Items.Node(0)->Has(dsHeaderLoaded));
+}
+
+// The properties events gained later (left-out and extra dates, zone, location, where they were read from)
+// are written only when set: an event without them is stored byte for byte as before and reads as before,
+// and one with them gets them back.
+TEST_F(StoreTest, PropertiesAddedLaterAreStoredOnlyWhenSet) {
+    std::string fullFile;
+    {
+        auto c = Open();
+        auto* plain = static_cast<TXCustomVEventObject*>(c->Events->AddNewItem());
+        plain->Summary = "Plain";
+        plain->RRule.Add()->Frequency = vfqWeekly;
+        ASSERT_TRUE(plain->Commit());
+        auto* full = static_cast<TXCustomVEventObject*>(c->Events->AddNewItem());
+        full->Summary = "Full";
+        full->RRule.Add()->Frequency = vfqWeekly;
+        full->ExDates.AddDate(EncodeDateTime({2026, 3, 9, 18, 30}), false);
+        full->RDates.AddDate(EncodeDate(2026, 3, 12), true);
+        full->TimeZone = "America/New_York";
+        full->Location = "Town hall";
+        full->SourceUID = "series@example.com";
+        full->SourceFile = "/home/someone/club.ics";
+        ASSERT_TRUE(full->Commit());
+        fullFile = full->FilePath;
+    }
+    auto c = Open();
+    for (int i = 0; i < c->Events->Items.Count(); ++i) {
+        auto* e = static_cast<TXCustomVEventObject*>(c->Events->Items.Node(i));
+        ASSERT_TRUE(e->LoadFully());
+        SCOPED_TRACE(e->Summary);
+        const bool full = e->FilePath == fullFile;
+        EXPECT_EQ(e->ExDates.Count(), full ? 1 : 0);
+        EXPECT_EQ(e->RDates.Count(), full ? 1 : 0);
+        if (full) {
+            EXPECT_EQ(e->ExDates.Item(0)->DDate, EncodeDateTime({2026, 3, 9, 18, 30}));
+            EXPECT_FALSE(e->ExDates.Item(0)->DateOnly);
+            EXPECT_EQ(e->RDates.Item(0)->DDate, EncodeDate(2026, 3, 12));
+            EXPECT_TRUE(e->RDates.Item(0)->DateOnly);
+        }
+        EXPECT_EQ(e->TimeZone, full ? "America/New_York" : "");
+        EXPECT_EQ(e->Location, full ? "Town hall" : "");
+        EXPECT_EQ(e->SourceUID, full ? "series@example.com" : "");
+        EXPECT_EQ(e->SourceFile, full ? "/home/someone/club.ics" : "");
+        // The written form names them only when set.
+        const std::string form = WriteObjectText(*e);
+        for (const char* name : {"ExDates", "RDates", "TimeZone", "Location", "SourceUID", "SourceFile"})
+            EXPECT_EQ(form.find(name) != std::string::npos, full) << name << "\n" << form;
+    }
 }
 
 // Where the damage sits in a holiday's file: the byte offset and the new length (the file is cut there when
