@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -336,6 +337,10 @@ TEST_F(CalendarEditorsTest, EveryControlIsNamedAndReachableByKeyboard) {
             EXPECT_TRUE(chain.count(control)) << name.toStdString();
         }
         EXPECT_GT(controls, 3);
+        // VEXA_SCREENSHOTS=folder keeps a picture of each window (run with QT_SCALE_FACTOR=2 for 200 %).
+        if (const char* folder = std::getenv("VEXA_SCREENSHOTS"))
+            window->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + window->objectName() +
+                                QStringLiteral("-%1.png").arg(qRound(window->devicePixelRatioF() * 100)));
     }
 }
 
