@@ -345,6 +345,7 @@ void TXDesignItem::Paint(TXBitmap& target, const TXRect& rect, int flags) {
     if (m_page && !m_page->KeepBuffers()) {
         m_content.SetSize(0, 0, 32);
         m_background.SetSize(0, 0, 32);
+        ReleasePictures();
         m_dirty = true;
     }
 }

@@ -79,7 +79,8 @@ TXPrintOutcome PrintPainted(QPrinter& printer, TXPageObject& page, const std::st
     metrics.FullPage = printer.fullPage();
 
     TXBitmap bitmap;
-    if (!RenderPrint(page, bitmap, dpi, page.DPI, progress, draft)) {
+    // 32-bit rows: Qt's PDF engine takes them as they are (24-bit ones it would convert, a second page).
+    if (!RenderPrint(page, bitmap, dpi, page.DPI, progress, draft, 32)) {
         printer.abort();
         painter.end();
         out.Error =

@@ -161,3 +161,31 @@ TEST(PrintTransfer, PaperAndResolution) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+// A page printed at 600 dpi holds its photo at the printed size for one item only as long as it paints it:
+// printing frees each item's pictures after painting (the preview keeps them for the next render).
+TEST(PrintTransfer, PrintingFreesThePicturesItPainted) {
+    auto page = WhitePage();
+    auto* photo = page->AddItem<TXDImageItem>();
+    photo->Width = photo->Height = 2540;
+    TXBitmap source(64, 64, 24);
+    FillRect(source, {0, 0, 64, 64}, 0x336699);
+    std::string png;
+    ASSERT_TRUE(EncodeImage(kPngClass, source, png));
+    photo->Image->SetBytes(png);
+    photo->Image->DataClass = kPngClass;
+    photo->Image->Width = photo->Image->Height = 64;
+    TXBitmap out;
+    ASSERT_TRUE(RenderPrint(*page, out, 100, page->DPI));
+    ASSERT_TRUE(RenderPrint(*page, out, 100, page->DPI));
+    EXPECT_EQ(photo->PictureDecodes(), 2);
+    ASSERT_TRUE(RenderPreview(*page, out));
+    ASSERT_TRUE(RenderPreview(*page, out));
+    EXPECT_EQ(photo->PictureDecodes(), 3);
+}
+
+}  // namespace
+}  // namespace vx

@@ -130,6 +130,9 @@ public:
     virtual void PaintBack(TXBitmap& /*bitmap*/, const TXRect& /*rect*/, int /*flags*/, TXColor /*key*/) {}
     virtual void PaintFront(TXBitmap& /*bitmap*/, const TXRect& /*rect*/, int /*flags*/, TXColor /*key*/) {}
     virtual bool IsTransparent() const { return false; }
+    // Frees the pictures the item keeps between renders (a page that keeps no buffers, as when printing,
+    // calls it after painting the item).
+    virtual void ReleasePictures() {}
     // Laid-out position and size.
     virtual TXRect GetBoundsRect() const;
 
@@ -282,6 +285,7 @@ public:
     void PaintBack(TXBitmap& bitmap, const TXRect& rect, int flags, TXColor key) override;
     bool IsTransparent() const override { return BgColor == clNone; }
     int32_t BorderPx() const { return m_borderPx; }
+    void ReleasePictures() override;
     // How often the Image was decoded: once per picture and shown size, not once per render.
     int PictureDecodes() const;
 
