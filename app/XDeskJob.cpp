@@ -7,7 +7,9 @@
 #include <fstream>
 
 #include "vexa/core/XAppWizard.h"
+#include "vexa/core/XApplication.h"
 #include "vexa/core/XSystem.h"
+#include "vexa/packs/XFotoPackEngine.h"
 #include "vexa/platform/XLocaleFormats.h"
 #include "vexa/platform/XPlatformServices.h"
 #include "vexa/platform/XTimeZones.h"
@@ -15,6 +17,7 @@
 #include "vexa/storage/XFiler.h"
 #include "vexa/storage/XStreams.h"
 #include "vexa/ui/XCalendarEditors.h"
+#include "vexa/ui/XFotoPrintDialog.h"
 
 namespace vx {
 
@@ -307,6 +310,29 @@ void TXDeskJob::OpenQuickNote() {
     m_quickNote->show();
     m_quickNote->raise();
     m_quickNote->activateWindow();
+}
+
+void TXDeskJob::OpenPrint(int monitor) {
+    if (monitor < 0 || monitor >= m_engine->MonitorCount()) monitor = PrimaryMonitor();
+    auto packs = MakeComponent<TXCustomFotoPackEngine>();
+    packs->SetHeaders(m_headers.get());
+    const std::string photo = m_engine->MonitorCount() > 0 ? m_engine->CurrentPhoto(monitor) : std::string();
+    const bool loaded = !photo.empty() && packs->LoadFotoByName(photo, 0);
+    const TXAPClock& clock = TXAPClock::Instance();
+    TXPrintDialogInput in;
+    in.Templates = &m_printTemplates;
+    in.Pack = loaded ? packs->Pack() : nullptr;
+    in.Calendar = m_calendar.get();
+    in.Format = m_format.get();
+    in.Settings = m_settings.PrintDesign.get();
+    in.Month = clock.Month;
+    in.Year = clock.Year;
+    in.Title = TXApplication::Instance().Title();
+    TXQtPrinterDialog printer;
+    m_settings.BeginUpdate();
+    TXFotoPrintDialog::Execute(in, printer);
+    m_settings.EndUpdate();
+    if (!m_settingsHeld) m_wizard.SaveSettings();
 }
 
 QWidget* TXDeskJob::JournalWindow() const {

@@ -40,8 +40,11 @@ public:
     // The calendar windows: the journal (at a day, "YYYYMMDD") and the quick note. One of each is open at
     // a time; opening it again brings it to the front.
     bool Has(TXTrayFeature feature) const override {
-        return feature == TXTrayFeature::Journals || feature == TXTrayFeature::QuickNote;
+        return feature == TXTrayFeature::Journals || feature == TXTrayFeature::QuickNote ||
+               feature == TXTrayFeature::Print;
     }
+    // The print dialog with the monitor's photo; the settings keep the print styles and are saved.
+    void OpenPrint(int monitor) override;
     void OpenJournal(const std::string& date) override;
     void OpenQuickNote() override;
     QWidget* JournalWindow() const;

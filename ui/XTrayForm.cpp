@@ -427,10 +427,12 @@ void TTrayForm::AskForUpdates() {
 
 // ---- the desk engine's commands ----
 
-void TTrayForm::WEngineCommand(int, TXHitType hit, const std::string&, const std::string& command,
+void TTrayForm::WEngineCommand(int monitor, TXHitType hit, const std::string&, const std::string& command,
                                const std::string&) {
     if (hit != xhtCustom) return;
-    if (command == "toc") {
+    if (command == "print" || command == "active_print") {
+        if (m_desk && Has(TXTrayFeature::Print)) m_desk->OpenPrint(monitor);
+    } else if (command == "toc") {
         m_checkPending = false;
         if (!m_services.Settings) return;
         m_services.Settings->BeginUpdate();

@@ -415,6 +415,7 @@ void TXFotoPrintDesignIniObject::DescribeProperties(TXPropertyList& p) {
     b.Object("prnMonthStyle", &D::prnMonthStyle);
     b.Object("prnMonthFontStyle", &D::prnMonthFontStyle);
     b.Object("prnMonthAlpha", &D::prnMonthAlpha);
+    b.String("prnTemplate", &D::prnTemplate);
 }
 
 void TXFotoPrintDesignIniObject::SetDefaults() {

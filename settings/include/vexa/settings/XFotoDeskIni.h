@@ -212,6 +212,7 @@ public:
     std::unique_ptr<TXDDefaultMonthStyle> prnMonthStyle = MakeOwned<TXDDefaultMonthStyle>();
     std::unique_ptr<TXDDefaultFontStyle> prnMonthFontStyle = MakeOwned<TXDDefaultFontStyle>();
     std::unique_ptr<TXDDefaultAlpha> prnMonthAlpha = MakeOwned<TXDDefaultAlpha>();
+    std::string prnTemplate;  // the print template printed last, by name
 };
 
 // The user's choice of one action of an edition (the "check" action: download new packs of it).

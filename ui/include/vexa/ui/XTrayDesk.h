@@ -29,6 +29,8 @@ public:
     // Date as YYYYMMDD.
     virtual void OpenJournal(const std::string& /*date*/) {}
     virtual void OpenQuickNote() {}
+    // The print dialog for the monitor's photo.
+    virtual void OpenPrint(int /*monitor*/) {}
     // The slide show options with the interval in seconds: 0 cancelled, 1 changed, 6 changed and start.
     virtual int SlideShowOptions(int32_t& /*interval*/) { return 0; }
     virtual bool SlideShowRunning() const { return false; }
