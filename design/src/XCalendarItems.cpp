@@ -196,16 +196,21 @@ public:
                         q[x] = static_cast<uint8_t>(sum[static_cast<size_t>(x)] / (step * step));
                 }
                 BlurCoverage(cover, cw, ch, m_sigma / static_cast<float>(step));
-                const TXColor shadow = DrawingColor(m_shadow);
+                const TXBGR shadow = ColorToBGR(DrawingColor(m_shadow));
+                const TXBGR key = ColorToBGR(m_key);
+                const bool keyed = IsRgbColor(m_key);
+                const int bpp = target.BytesPerPixel();
                 for (int y = 0; y < h; ++y) {
                     const uint8_t* q = &cover[static_cast<size_t>(y / step) * cw];
-                    for (int x = 0; x < w; ++x) {
-                        const int a = q[x / step];
-                        // Over an opaque calendar background (the key colour) the background is the backing.
+                    uint8_t* p = target.ScanLine(area.Top + y) + static_cast<size_t>(area.Left) * bpp;
+                    for (int x = 0; x < w; ++x, p += bpp) {
+                        const int a = std::min(255, q[x / step] * kHaloOpacity / 100);
                         if (a == 0) continue;
-                        const int tx = area.Left + x, ty = area.Top + y;
-                        if (IsRgbColor(m_key) && paint::IsKeyPixel(target, tx, ty, m_key)) continue;
-                        paint::MixPixel(target, tx, ty, shadow, std::min(255, a * kHaloOpacity / 100), m_key);
+                        // Over an opaque calendar background (the key colour) the background is the backing.
+                        if (keyed && p[0] == key.B && p[1] == key.G && p[2] == key.R) continue;
+                        p[0] = static_cast<uint8_t>((a * shadow.B + (255 - a) * p[0] + 127) / 255);
+                        p[1] = static_cast<uint8_t>((a * shadow.G + (255 - a) * p[1] + 127) / 255);
+                        p[2] = static_cast<uint8_t>((a * shadow.R + (255 - a) * p[2] + 127) / 255);
                     }
                 }
             }
@@ -215,8 +220,9 @@ public:
     }
 
 private:
-    // The halo's colour at full coverage: about two thirds, which the blur spreads to a third at the glyphs.
-    static constexpr int kHaloOpacity = 170;
+    // The halo's strength in percent of the blurred coverage (clamped to full): near the glyphs about half
+    // the shadow colour, fading to a third and less around them.
+    static constexpr int kHaloOpacity = 120;
     struct Kept {
         TXCanvasFont font;
         TXRect rect;

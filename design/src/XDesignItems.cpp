@@ -683,8 +683,6 @@ void TXDShapeItem::DescribeProperties(TXPropertyList& p) {
 void TXDShapeItem::ScaleTo(int dpi, int sourceDpi) {
     TXDBorderItem::ScaleTo(dpi, sourceDpi);
     m_cornerPx = std::max(0, DesignToPixels(Corner, dpi));
-    // Curved edges are smoothed against what lies under them.
-    if (ShapeType != stRectangle) m_needsBackground = true;
 }
 
 void TXDShapeItem::Rescale(double fx, double fy) {

@@ -168,19 +168,9 @@ double ShapeCoverage(TXDShapeType type, const TXRect& box, int corner, int x, in
     return std::clamp(0.5 - d, 0.0, 1.0);
 }
 
-// A filled curved shape with smoothed edges over what the bitmap holds (the shape paints over a copy of
-// what lies under it).
-void DrawSmoothShape(TXBitmap& bitmap, TXDShapeType type, const TXRect& box, int corner, TXColor fill) {
+// The whole pixels of a filled curved shape (those it covers in part are left for EdgeShape).
+void FillWholePixels(TXBitmap& bitmap, TXDShapeType type, const TXRect& box, int corner, TXColor fill) {
     const TXRect c = box.Intersect({0, 0, bitmap.Width(), bitmap.Height()});
-    const TXBGR f = ColorToBGR(fill);
-    const int bpp = bitmap.BytesPerPixel();
-    auto mix = [&](uint8_t* p, double a) {
-        const int k = static_cast<int>(std::lround(a * 256));
-        p[0] = static_cast<uint8_t>((k * f.B + (256 - k) * p[0]) >> 8);
-        p[1] = static_cast<uint8_t>((k * f.G + (256 - k) * p[1]) >> 8);
-        p[2] = static_cast<uint8_t>((k * f.R + (256 - k) * p[2]) >> 8);
-        if (bpp == 4) p[3] = 255;
-    };
     // A rounded rectangle is whole between its corners: only the pixels within the corner radius of its
     // sides are measured.
     const int r =
@@ -188,19 +178,42 @@ void DrawSmoothShape(TXBitmap& bitmap, TXDShapeType type, const TXRect& box, int
             ? static_cast<int>(std::ceil(std::min({corner / 2.0, box.Width() / 2.0, box.Height() / 2.0}))) + 1
             : 0;
     for (int y = c.Top; y < c.Bottom; ++y) {
-        uint8_t* row = bitmap.ScanLine(y);
         const bool straight = type == stRoundRect && y >= box.Top + r && y < box.Bottom - r;
         for (int x = c.Left; x < c.Right; ++x) {
-            uint8_t* p = row + static_cast<size_t>(x) * bpp;
-            if (type == stRoundRect && (straight || (x >= box.Left + r && x < box.Right - r))) {
-                p[0] = f.B, p[1] = f.G, p[2] = f.R;
-                if (bpp == 4) p[3] = 255;
-                continue;
-            }
-            const double a = ShapeCoverage(type, box, corner, x, y);
-            if (a > 0) mix(p, a);
+            const bool whole = type == stRoundRect && (straight || (x >= box.Left + r && x < box.Right - r));
+            if (whole || ShapeCoverage(type, box, corner, x, y) >= 1.0) SetPixelColor(bitmap, x, y, fill);
         }
     }
+}
+
+// Mixes the pixels a filled curved shape covers in part into Target, by their coverage times Alpha.
+void EdgeShape(TXBitmap& target, TXDShapeType type, const TXRect& box, int corner, TXColor fill, int alpha) {
+    const TXBGR f = ColorToBGR(fill);
+    const int bpp = target.BytesPerPixel();
+    auto part = [&](const TXRect& area) {
+        const TXRect c = area.Intersect({0, 0, target.Width(), target.Height()});
+        for (int y = c.Top; y < c.Bottom; ++y) {
+            uint8_t* p = target.ScanLine(y) + static_cast<size_t>(c.Left) * bpp;
+            for (int x = c.Left; x < c.Right; ++x, p += bpp) {
+                const double a = ShapeCoverage(type, box, corner, x, y);
+                if (a <= 0 || a >= 1) continue;
+                const int k = static_cast<int>(std::lround(a * alpha));
+                p[0] = static_cast<uint8_t>((k * f.B + (255 - k) * p[0] + 127) / 255);
+                p[1] = static_cast<uint8_t>((k * f.G + (255 - k) * p[1] + 127) / 255);
+                p[2] = static_cast<uint8_t>((k * f.R + (255 - k) * p[2] + 127) / 255);
+            }
+        }
+    };
+    if (type != stRoundRect) {
+        part(box);
+        return;
+    }
+    const int r =
+        static_cast<int>(std::ceil(std::min({corner / 2.0, box.Width() / 2.0, box.Height() / 2.0}))) + 1;
+    part({box.Left, box.Top, box.Left + r, box.Top + r});
+    part({box.Right - r, box.Top, box.Right, box.Top + r});
+    part({box.Left, box.Bottom - r, box.Left + r, box.Bottom});
+    part({box.Right - r, box.Bottom - r, box.Right, box.Bottom});
 }
 
 // A shape within Box: the interior in Fill (when Filled), an outline Pen pixels wide inside the box.
@@ -591,11 +604,10 @@ void TXDShapeItem::PaintFront(TXBitmap& bitmap, const TXRect& rect, int, TXColor
     const TXRect body = BodyRect(rect);
     if (body.IsEmpty()) return;
     const int pen = std::min({m_borderPx, (body.Width() + 1) / 2, (body.Height() + 1) / 2});
-    // The corner ellipse's width and height.
-    const int corner = m_cornerPx > 0 ? m_cornerPx : std::min(body.Width(), body.Height()) / 4;
+    const int corner = CornerPx(body);
     const bool filled = IsRgbColor(BgColor);
-    if (ShapeType != stRectangle && filled && pen <= 0 && !HasShadow()) {
-        DrawSmoothShape(bitmap, ShapeType, body, corner, DrawingColor(BgColor));
+    if (Smooth()) {
+        FillWholePixels(bitmap, ShapeType, body, corner, DrawingColor(BgColor));
         return;
     }
     if (HasShadow()) {
@@ -605,6 +617,24 @@ void TXDShapeItem::PaintFront(TXBitmap& bitmap, const TXRect& rect, int, TXColor
     }
     DrawShape(bitmap, ShapeType, body, corner, pen, filled, DrawingColor(BgColor),
               pen > 0 ? DrawingColor(BorderColor) : clNone);
+}
+
+bool TXDShapeItem::Smooth() const {
+    return ShapeType != stRectangle && IsRgbColor(BgColor) && m_borderPx <= 0 && !HasShadow();
+}
+
+int32_t TXDShapeItem::CornerPx(const TXRect& body) const {
+    // The corner ellipse's width and height.
+    return m_cornerPx > 0 ? m_cornerPx : std::min(body.Width(), body.Height()) / 4;
+}
+
+void TXDShapeItem::Paint(TXBitmap& target, const TXRect& rect, int flags) {
+    TXDBorderItem::Paint(target, rect, flags);
+    if (!Visible || !Smooth() || m_w <= 0 || m_h <= 0 ||
+        int64_t{m_w} * m_h > 2 * std::max<int64_t>(int64_t{target.Width()} * target.Height(), 1 << 16))
+        return;
+    const TXRect body = BodyRect(TXRect::FromSize(0, 0, m_w, m_h)).Offset(rect.Left + m_x, rect.Top + m_y);
+    EdgeShape(target, ShapeType, body, CornerPx(body), DrawingColor(BgColor), Alpha);
 }
 
 }  // namespace vx

@@ -2,6 +2,8 @@
 // pixels of small rendered pages.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "DesignTestUtil.h"
 #include "vexa/design/XFixedMetricsCanvas.h"
 
@@ -368,6 +370,41 @@ TEST_F(ItemPaintTest, ShapesWithOutlineAndShadow) {
     EXPECT_EQ(Rgb(out, 25, 5), G);
     EXPECT_EQ(Rgb(out, 31, 11), B);
     EXPECT_EQ(Rgb(out, 32, 0), W);
+}
+
+// A filled rounded panel has smooth corners: pixels its corner curve crosses are mixed by coverage (no stair
+// steps), its straight edges stay crisp, the corner keeps its stored size, and its alpha applies to all of
+// it.
+TEST_F(ItemPaintTest, RoundedPanelsHaveSmoothCornersOfTheirSize) {
+    for (int alpha : {255, 128}) {
+        SCOPED_TRACE(alpha);
+        page->Clear();
+        page->ResizePage(100, 100, 0, 0, 0, 0);
+        auto* panel = Add<TXDShapeItem>(10, 10, 60, 40);
+        panel->ShapeType = stRoundRect;
+        panel->Corner = 20;  // a radius of 10
+        panel->BgColor = kBlack;
+        panel->Alpha = static_cast<uint8_t>(alpha);
+        const TXBitmap out = RenderPage(*page);
+        const uint32_t inside = Rgb(out, 40, 30);
+        if (alpha == 255)
+            EXPECT_EQ(inside, K);
+        else
+            EXPECT_NEAR(static_cast<int>(inside & 0xFF), 0x80, 3);  // half over the white page
+        EXPECT_EQ(Rgb(out, 10, 11), W);                             // the corner is cut
+        EXPECT_EQ(Rgb(out, 40, 10), inside);                        // the straight top edge is whole
+        EXPECT_EQ(Rgb(out, 40, 9), W);
+        EXPECT_EQ(Rgb(out, 10, 30), inside);  // the left edge too
+        // Along the corner's curve, greys between the page and the panel.
+        std::set<uint32_t> greys;
+        for (int y = 10; y < 20; ++y)
+            for (int x = 10; x < 20; ++x) {
+                const uint32_t p = Rgb(out, x, y);
+                if (p != W && p != inside) greys.insert(p);
+            }
+        EXPECT_GE(greys.size(), 4u);
+        EXPECT_EQ(Rgb(out, 13, 13), inside);  // inside the radius-10 curve
+    }
 }
 
 // ---- texts ----

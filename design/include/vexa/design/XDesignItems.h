@@ -374,8 +374,13 @@ public:
     // A shape has no background layer: everything is drawn by PaintFront.
     void PaintBack(TXBitmap&, const TXRect&, int, TXColor) override {}
     void PaintFront(TXBitmap& bitmap, const TXRect& rect, int flags, TXColor key) override;
+    // A filled curve without pen or shadow is smoothed: the buffer holds its whole pixels, the pixels its
+    // edge covers in part are mixed into the picture after it.
+    void Paint(TXBitmap& target, const TXRect& rect, int flags) override;
 
 private:
+    bool Smooth() const;
+    int32_t CornerPx(const TXRect& body) const;
     int32_t m_cornerPx = 0;
 };
 
