@@ -103,16 +103,19 @@ void TXVActiveCalendarEngine::Summarize(TXVActiveDay& d) {
     auto isHoliday = [](const TXVActiveEventObject& e) {
         return dynamic_cast<TXVHolidayObject*>(e.event) != nullptr;
     };
-    // Holidays first, among them by order index (equal: list order); other events by start minute.
-    std::stable_sort(d.entries.begin(), d.entries.end(),
-                     [&](const TXVActiveEventObject& a, const TXVActiveEventObject& b) {
-                         bool ha = isHoliday(a), hb = isHoliday(b);
-                         if (ha != hb) return ha;
-                         if (ha) return a.event->OrderIndex < b.event->OrderIndex;
-                         return a.startMinute < b.startMinute;
-                     });
-    for (const TXVActiveEventObject& e : d.entries) {
-        if (!isHoliday(e)) continue;
+    // Holidays first, among them by order index (equal: list order); other events by start minute. Whether
+    // an entry is a holiday is asked once per entry, not at every comparison.
+    std::vector<std::pair<TXVActiveEventObject, bool>> tagged;
+    tagged.reserve(d.entries.size());
+    for (const TXVActiveEventObject& e : d.entries) tagged.emplace_back(e, isHoliday(e));
+    std::stable_sort(tagged.begin(), tagged.end(), [](const auto& a, const auto& b) {
+        if (a.second != b.second) return a.second;
+        if (a.second) return a.first.event->OrderIndex < b.first.event->OrderIndex;
+        return a.first.startMinute < b.first.startMinute;
+    });
+    for (size_t i = 0; i < tagged.size(); ++i) d.entries[i] = tagged[i].first;
+    for (const auto& [e, holiday] : tagged) {
+        if (!holiday) continue;
         if (e.event->ColorType == vdcHoliday) {
             d.holiday = true;
         } else if (e.event->ColorType == vdcCustom) {
