@@ -226,7 +226,7 @@ def row(name, variant, top, kind, title, alpha=PANEL_ALPHA):
         band.at(l=(0, M), b=(0, M), r=(0, M))
     left = (0, M + PAD)
     if title:
-        cap = caption(page, 170, 34)
+        cap = caption(page, 196, 28)  # as wide as "December 2026" at its height: the text keeps its shape
         cap.at(l=(0, M + PAD), **({"t": (0, M + PAD + 10)} if top else {"b": (0, M + PAD + 10)}))
         left = (cap, PAD)
     days = grid(page, 800, rh, kind, bold=kind == "mtHorzLine")
