@@ -30,12 +30,12 @@ bool RenderPreview(TXPageObject& page, TXBitmap& bitmap, bool relayout, bool lay
 }
 
 bool RenderPrint(TXPageObject& page, TXBitmap& bitmap, int dpi, int sourceDpi, IXProgress* progress,
-                 bool draft, int bitsPerPixel) {
+                 bool draft) {
     auto step = [progress] {
         if (progress) progress->StepIt();
     };
     if (progress) progress->SetMax(static_cast<uint32_t>(page.ItemCount()) + 3);
-    if (!SizeTarget(bitmap, PagePixelSize(page, dpi), bitsPerPixel == 32 ? 32 : 24)) return false;
+    if (!SizeTarget(bitmap, PagePixelSize(page, dpi), 24)) return false;
     FillRect(bitmap, {0, 0, bitmap.Width(), bitmap.Height()}, page.BgColor);
     step();
     struct KeepBuffersAgain {

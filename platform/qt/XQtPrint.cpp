@@ -79,8 +79,7 @@ TXPrintOutcome PrintPainted(QPrinter& printer, TXPageObject& page, const std::st
     metrics.FullPage = printer.fullPage();
 
     TXBitmap bitmap;
-    // 32-bit rows: Qt's PDF engine takes them as they are (24-bit ones it would convert, a second page).
-    if (!RenderPrint(page, bitmap, dpi, page.DPI, progress, draft, 32)) {
+    if (!RenderPrint(page, bitmap, dpi, page.DPI, progress, draft)) {
         printer.abort();
         painter.end();
         out.Error =

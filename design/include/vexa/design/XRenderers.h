@@ -17,12 +17,11 @@ TXSize PagePixelSize(const TXPageObject& page, int dpi);
 // empty) when the page's size gives no picture.
 bool RenderPreview(TXPageObject& page, TXBitmap& bitmap, bool relayout = true, bool layout = true);
 
-// Print renderer: Bitmap becomes 24-bit (or BitsPerPixel 32, the rows a printing service takes as they are)
-// at Dpi; the items free their buffers after painting; the background item is painted first, then every item
-// in list order with the opaque-target flag (and the draft flag: pictures as placeholders). Progress (when
-// given) steps once after the sizing, once after the layout, once after the background and once per item.
-// False (Bitmap empty) when the size gives no picture.
+// Print renderer: Bitmap becomes 24-bit at Dpi; the items free their buffers and pictures after painting; the
+// background item is painted first, then every item in list order with the opaque-target flag (and the draft
+// flag: pictures as placeholders). Progress (when given) steps once after the sizing, once after the layout,
+// once after the background and once per item. False (Bitmap empty) when the size gives no picture.
 bool RenderPrint(TXPageObject& page, TXBitmap& bitmap, int dpi, int sourceDpi, IXProgress* progress = nullptr,
-                 bool draft = false, int bitsPerPixel = 24);
+                 bool draft = false);
 
 }  // namespace vx
