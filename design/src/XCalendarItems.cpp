@@ -176,7 +176,7 @@ public:
         // The scratch pictures stay with the thread: a wallpaper is painted again every day.
         thread_local TXBitmap mask;
         thread_local std::vector<uint8_t> cover;
-        if (w > 0 && h > 0 && mask.SetSize(w, h, 24)) {
+        if (w > 0 && h > 0 && mask.SetSize(w, h, 32)) {
             FillRect(mask, {0, 0, w, h}, 0xFFFFFF);
             if (std::unique_ptr<TXCanvas> c = CreateCanvas(mask)) {
                 c->SetBrush({0xFFFFFF, bsClear});
@@ -189,7 +189,7 @@ public:
                     std::fill(sum.begin(), sum.end(), 0);
                     for (int y = cy * step; y < std::min(h, cy * step + step); ++y) {
                         const uint8_t* p = mask.ScanLine(y);
-                        for (int x = 0; x < w; ++x) sum[static_cast<size_t>(x / step)] += 255 - p[3 * x + 1];
+                        for (int x = 0; x < w; ++x) sum[static_cast<size_t>(x / step)] += 255 - p[4 * x + 1];
                     }
                     uint8_t* q = &cover[static_cast<size_t>(cy) * cw];
                     for (int x = 0; x < cw; ++x)
