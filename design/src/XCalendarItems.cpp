@@ -617,7 +617,10 @@ void TXDMonthItem::ScaleAiryBox(int32_t W, int32_t H) {
         return measure.Extent(f, text);
     };
     const uint8_t plain = Font->Style & ~uint8_t(1u << fsBold), bold = Font->Style | uint8_t(1u << fsBold);
-    m_rowH = std::max(1, static_cast<int32_t>(H / (kAiryTitleRows + kAiryHeaderRows + 6)));
+    // Counted in twentieths of a row (1.55 + 0.85 + 6 rows), so that the division is exact on every
+    // floating-point unit (the x87 of 32-bit builds made 336 / 8.4 less than 40).
+    constexpr int64_t kTwentieths = 31 + 17 + 6 * 20;
+    m_rowH = std::max(1, static_cast<int32_t>(int64_t(H) * 20 / kTwentieths));
     const int32_t cw = W / 7;
     int32_t fh = std::clamp(RoundPx(0.66 * m_rowH), 1, kMaxCalendarFontPx);
     if (fh > 5) {
