@@ -35,17 +35,6 @@ constexpr const char* kWebFolder = "www";
 // Where the site's internal location finds the answers; requests from outside never reach it.
 constexpr const char* kAnswersLocation = "/vexa-answers/";
 
-std::string Hex(std::string_view bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
 // Writes an answer, the pack in it read block by block.
 bool WriteAnswer(const TXContentAnswer& answer, const fs::path& file, std::string& why) {
     std::ofstream out(file, std::ios::binary);
@@ -95,13 +84,13 @@ std::string HostOf(const std::string& base) {
 
 // The script for nginx's JavaScript module: the form decoded exactly as the content server decodes it
 // (bytes, "+" as a blank, a pair with a broken escape left out, the last of equal names), compared as
-// hexadecimal bytes with the names the export knows.
+// upper-case hexadecimal bytes with the names the export knows.
 constexpr const char* kScript = R"JS(
 var KEY_TEST = '74657374', KEY_IDW = '696477', KEY_EDIDS = '6564696473';
 
 function hex(bytes) {
     var s = '';
-    for (var i = 0; i < bytes.length; i++) s += (bytes[i] < 16 ? '0' : '') + bytes[i].toString(16);
+    for (var i = 0; i < bytes.length; i++) s += (bytes[i] < 16 ? '0' : '') + bytes[i].toString(16).toUpperCase();
     return s;
 }
 
@@ -247,7 +236,7 @@ bool WriteExport(const Options& o, const fs::path& to, std::string& why) {
     auto addPack = [&](const TXPublishedFile& p) {
         if (!named.insert(p.stem).second) return true;
         const std::string file = "pack-" + std::to_string(packAnswers.size() + 1);
-        packAnswers.emplace_back(Hex(p.stem), file);
+        packAnswers.emplace_back(BytesToHex(p.stem), file);
         return answer(kFotoScript, {{"idw", p.stem}}, file.c_str());
     };
     for (const TXPublishedEdition& ed : editions)
@@ -278,8 +267,8 @@ bool WriteExport(const Options& o, const fs::path& to, std::string& why) {
             return false;
         }
         const std::string lines = a.Head.substr(head.size(), a.Head.size() - head.size() - tail.size());
-        editionList +=
-            (editionList.empty() ? "" : ", ") + std::string("['") + Hex(ed.name) + "', '" + Hex(lines) + "']";
+        editionList += (editionList.empty() ? "" : ", ") + std::string("['") + BytesToHex(ed.name) + "', '" +
+                       BytesToHex(lines) + "']";
     }
     std::string packTable;
     for (const auto& [name, file] : packAnswers)
@@ -289,8 +278,8 @@ bool WriteExport(const Options& o, const fs::path& to, std::string& why) {
     js << "// The answers of the Vexa content scripts for nginx's JavaScript module, written by vexa-tool "
           "publish\n"
        << "// for " << o.base << ".\n"
-       << "var site = {\n    answers: '" << kAnswersLocation << "',\n    head: '" << Hex(head)
-       << "',\n    tail: '" << Hex(tail) << "',\n    packs: {" << packTable << "},\n    editions: ["
+       << "var site = {\n    answers: '" << kAnswersLocation << "',\n    head: '" << BytesToHex(head)
+       << "',\n    tail: '" << BytesToHex(tail) << "',\n    packs: {" << packTable << "},\n    editions: ["
        << editionList << "]\n};\n"
        << kScript;
     js.close();
