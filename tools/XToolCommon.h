@@ -1,10 +1,13 @@
 // What the tool's commands share: failure reporting with the storage error codes, and exit statuses.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "vexa/core/XTime.h"
+
+class QGuiApplication;
 
 namespace vx {
 class TXFotoPackHeaders;
@@ -48,6 +51,10 @@ std::string IsoDateTime(TXDateTime dt);
 // The folder of the running program, with a trailing delimiter (from argv[0], set by main).
 void SetProgramPath(const std::string& argv0);
 const std::string& ProgramFolder();
+// The GUI application that text and pictures are painted in (the offscreen platform without a display), with
+// the Qt canvas installed and the design classes registered; Qt's notes on the environment are kept off the
+// command's output.
+std::unique_ptr<QGuiApplication> StartGui();
 // Writes bytes to stdout in binary mode.
 bool WriteStdout(const std::string& bytes);
 

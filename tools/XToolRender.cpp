@@ -37,6 +37,25 @@
 
 namespace vx::tool {
 
+// Text needs the Qt canvas, which needs a GUI application; without a display it draws off screen.
+std::unique_ptr<QGuiApplication> StartGui() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's notes on the environment (a missing runtime folder, font fallbacks) are not the command's output.
+    if (qEnvironmentVariableIsEmpty("VEXA_QT_MESSAGES"))
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtCriticalMsg || type == QtFatalMsg)
+                std::fprintf(stderr, "vexa-tool: %s\n", text.toUtf8().constData());
+        });
+    static int qtArgc = 1;
+    static char qtName[] = "vexa-tool";
+    static char* qtArgv[] = {qtName, nullptr};
+    auto gui = std::make_unique<QGuiApplication>(qtArgc, qtArgv);
+    InstallQtCanvas();
+    RegisterDesignClasses();
+    RegisterSettingsClasses();
+    return gui;
+}
+
 namespace {
 
 constexpr int kMinSide = 16, kMaxSide = 16384;
@@ -286,25 +305,6 @@ int CheckRenderOptions(RenderRequest& request) {
     if (!o.date.empty() && !ParseDateTime(o.date, request.today))
         return Fail(o.date, "not a date (YYYY-MM-DD)", errRead);
     return -1;
-}
-
-// Text needs the Qt canvas, which needs a GUI application; without a display it draws off screen.
-std::unique_ptr<QGuiApplication> StartGui() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Qt's notes on the environment (a missing runtime folder, font fallbacks) are not the command's output.
-    if (qEnvironmentVariableIsEmpty("VEXA_QT_MESSAGES"))
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-            if (type == QtCriticalMsg || type == QtFatalMsg)
-                std::fprintf(stderr, "vexa-tool: %s\n", text.toUtf8().constData());
-        });
-    static int qtArgc = 1;
-    static char qtName[] = "vexa-tool";
-    static char* qtArgv[] = {qtName, nullptr};
-    auto gui = std::make_unique<QGuiApplication>(qtArgc, qtArgv);
-    InstallQtCanvas();
-    RegisterDesignClasses();
-    RegisterSettingsClasses();
-    return gui;
 }
 
 // The settings and the calendar of a data folder (the defaults and no calendar without one).

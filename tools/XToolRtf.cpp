@@ -17,19 +17,6 @@ namespace vx::tool {
 
 namespace {
 
-std::unique_ptr<QGuiApplication> StartTextGui() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("VEXA_QT_MESSAGES"))
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-            if (type == QtCriticalMsg || type == QtFatalMsg)
-                std::fprintf(stderr, "vexa-tool: %s\n", text.toUtf8().constData());
-        });
-    static int qtArgc = 1;
-    static char qtName[] = "vexa-tool";
-    static char* qtArgv[] = {qtName, nullptr};
-    return std::make_unique<QGuiApplication>(qtArgc, qtArgv);
-}
-
 // The input file: a plain file of at most the rich text's limit.
 int ReadInput(const std::string& file, std::string& bytes) {
     std::string why;
@@ -47,7 +34,7 @@ int ToHtml(const std::string& in, const std::string& out) {
     std::string bytes;
     if (const int status = ReadInput(in, bytes); status >= 0) return status;
     if (const int status = CheckOutputFile(out); status >= 0) return status;
-    const auto gui = StartTextGui();
+    const auto gui = StartGui();
     const TXRichDocument rich = ReadRichText(bytes);
     return WriteOutput(out, RichDocumentToHtml(rich, QGuiApplication::font()));
 }
@@ -56,7 +43,7 @@ int FromHtml(const std::string& in, const std::string& out) {
     std::string bytes;
     if (const int status = ReadInput(in, bytes); status >= 0) return status;
     if (const int status = CheckOutputFile(out); status >= 0) return status;
-    const auto gui = StartTextGui();
+    const auto gui = StartGui();
     const QString html = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
     // Pictures of the page are read from data: addresses and from files beside it.
     const QUrl base = QUrl::fromLocalFile(QFileInfo(QString::fromStdString(in)).absoluteFilePath());

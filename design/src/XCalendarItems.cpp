@@ -1234,6 +1234,31 @@ void TXDCustomVScheduleItem::PaintBack(TXBitmap& bitmap, const TXRect& rect, int
     Blend(bitmap, part, 0, 0, 255);
 }
 
+// The data of a listed day (this month and the next), or null.
+const TXVActiveDay* TXDCustomVScheduleItem::ListedDay(int32_t day) const {
+    for (const TXVActiveMonth* m : {m_live->ThisMonth, m_live->NextMonth}) {
+        const int32_t first = static_cast<int32_t>(m->firstDay);
+        if (m->firstDay != 0 && day >= first && day < first + m->Length())
+            return &m->days[static_cast<size_t>(day - first)];
+    }
+    return nullptr;
+}
+
+// The last day the list may show: the end of next month.
+int32_t TXDCustomVScheduleItem::LastListedDay() const {
+    const TXVActiveMonth& next = *m_live->NextMonth;
+    return static_cast<int32_t>(next.firstDay) + next.Length() - 1;
+}
+
+// The locale's long date with the weekday's name, which the list's date lines always show.
+std::string TXDCustomVScheduleItem::ListDateFormat() const {
+    std::string format = m_format->LongDateFormat;
+    std::string lower = format;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    return lower.find("dddd") == std::string::npos ? "dddd, " + format : format;
+}
+
 void TXDCustomVScheduleItem::PaintFront(TXBitmap& bitmap, const TXRect&, int, TXColor key) {
     m_live->Areas.Clear();
     if (!m_live->ThisMonth || !m_live->NextMonth) return;
@@ -1289,22 +1314,9 @@ void TXDCustomVScheduleItem::PaintFront(TXBitmap& bitmap, const TXRect&, int, TX
     const bool journals = VScheduleParts & (1 << vspJournals);
     const bool single = !journals && (VScheduleParts & (1 << vspJournal));
     if (!journals && !single) return;
-    const TXVActiveMonth* months[] = {m_live->ThisMonth, m_live->NextMonth};
-    auto record = [&](int32_t day) -> const TXVActiveDay* {
-        for (const TXVActiveMonth* m : months) {
-            const int32_t first = static_cast<int32_t>(m->firstDay);
-            if (m->firstDay != 0 && day >= first && day < first + m->Length())
-                return &m->days[static_cast<size_t>(day - first)];
-        }
-        return nullptr;
-    };
-    const TXVActiveMonth& next = *m_live->NextMonth;
-    const int32_t lastDay = static_cast<int32_t>(next.firstDay) + next.Length() - 1;
-    std::string longFormat = m_format->LongDateFormat;
-    std::string lower = longFormat;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    if (lower.find("dddd") == std::string::npos) longFormat = "dddd, " + longFormat;
+    auto record = [&](int32_t day) { return ListedDay(day); };
+    const int32_t lastDay = LastListedDay();
+    const std::string longFormat = ListDateFormat();
     const int32_t today = Today();
 
     for (int32_t day = m_firstDay; day <= lastDay && y + L <= limit; ++day) {
@@ -1437,22 +1449,9 @@ void TXDCustomVScheduleItem::PaintAiryFront(TXBitmap& bitmap, TXColor key) {
     const bool journals = VScheduleParts & (1 << vspJournals);
     const bool single = !journals && (VScheduleParts & (1 << vspJournal));
     if (!journals && !single) return;
-    const TXVActiveMonth* months[] = {m_live->ThisMonth, m_live->NextMonth};
-    auto record = [&](int32_t day) -> const TXVActiveDay* {
-        for (const TXVActiveMonth* m : months) {
-            const int32_t first = static_cast<int32_t>(m->firstDay);
-            if (m->firstDay != 0 && day >= first && day < first + m->Length())
-                return &m->days[static_cast<size_t>(day - first)];
-        }
-        return nullptr;
-    };
-    const TXVActiveMonth& next = *m_live->NextMonth;
-    const int32_t lastDay = static_cast<int32_t>(next.firstDay) + next.Length() - 1;
-    std::string longFormat = m_format->LongDateFormat;
-    std::string lower = longFormat;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    if (lower.find("dddd") == std::string::npos) longFormat = "dddd, " + longFormat;
+    auto record = [&](int32_t day) { return ListedDay(day); };
+    const int32_t lastDay = LastListedDay();
+    const std::string longFormat = ListDateFormat();
     const int32_t today = Today();
     const int32_t timeW = [&] {
         canvas->SetFont(plainFont);

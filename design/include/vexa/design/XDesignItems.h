@@ -26,6 +26,7 @@ struct TXItemPicture;
 class TXDDefaultList;
 class TXDMonthLive;
 class TXVCalendarLive;
+struct TXVActiveDay;
 
 // Design units to device pixels: round(v × dpi / 2540), ties to even; DPI 0 keeps the value.
 int32_t DesignToPixels(int32_t value, int dpi);
@@ -621,6 +622,11 @@ private:
     // The airy list: per day a date line, its holidays and events with their start times, the journal's
     // first lines in the panel's text colour; no boxes, cut text ending in "…".
     void PaintAiryFront(TXBitmap& bitmap, TXColor key);
+    // What both lists show: a day's data (this month and the next; null for another), the last day they
+    // reach and the date line's format.
+    const TXVActiveDay* ListedDay(int32_t day) const;
+    int32_t LastListedDay() const;
+    std::string ListDateFormat() const;
     int32_t m_textH = 0, m_lineH = 0, m_iconSize = 0, m_fontPx = 0;
     int32_t m_backBottom = 0;
     TXBitmap m_noteBuffer;  // the quick note as the last PaintBack rendered it
