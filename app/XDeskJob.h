@@ -35,6 +35,7 @@ public:
     void Command(int monitor, TXHitType hit, const std::string& args, const std::string& command,
                  const std::string& name) override;
     int PrimaryMonitor() const override;
+    int MonitorCount() const override { return m_engine ? m_engine->MonitorCount() : 0; }
     const TXFotoPackHeaders* Packs() const override { return m_headers.get(); }
     TXFotoDeskEngine& Engine() { return *m_engine; }
     // The calendar windows: the journal (at a day, "YYYYMMDD") and the quick note. One of each is open at

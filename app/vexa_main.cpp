@@ -24,6 +24,7 @@
 #include "vexa/settings/XFotoDeskIni.h"
 #include "vexa/storage/XStreamFiler.h"
 #include "vexa/ui/XPartnerSiteTest.h"
+#include "vexa/ui/XTrayCommands.h"
 #include "vexa/ui/XTrayForm.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -38,6 +39,12 @@ namespace {
 
 const char* const kTitle = "Tarvel Vexa - Desk Almanac";
 
+std::string PageList() {
+    std::string list;
+    for (const std::string& p : vx::MainWindowPageNames()) list += (list.empty() ? "" : ", ") + p;
+    return list;
+}
+
 void PrintHelp() {
     std::printf(
         "Usage: vexa [OPTION]...\n"
@@ -51,9 +58,19 @@ void PrintHelp() {
         "  --monitors SPEC  the monitors without a display: WxH+X+Y[,work=L,T,R,B];... (default "
         "1920x1080+0+0)\n"
         "  --refresh, --next, --prev  ask the running instance to compose again or show another photo\n"
+        "  --command NAME [--monitor N] [--page P] [--args TEXT]\n"
+        "                 run a command in the running instance (for shortcuts and scripts); N counts\n"
+        "                 the monitors from 0 (the primary one when not given), P is a page of the main\n"
+        "                 window: %s (or its number from 0)\n"
         "  --quit         ask the running instance to end, then exit\n"
         "  --help         show this help and exit\n"
-        "  --version      show the version and exit\n");
+        "  --version      show the version and exit\n"
+        "\nCommands:\n",
+        PageList().c_str());
+    for (const vx::TXCommandName& c : vx::CommandNames()) std::printf("  %-18s %s\n", c.Name, c.Help);
+    std::printf(
+        "\nExit status of --command and the other requests: 0 done, 1 Vexa is not running in this session,\n"
+        "2 the request was refused (an unknown command, monitor or page).\n");
 }
 
 // The wizard's handlers of a single composition (--once): no tray, the program ends after the first picture.
@@ -72,21 +89,89 @@ struct OnceHandlers {
     bool started = false;
 };
 
-// Sends a command ("refresh", "next", "prev", or "quit" for the terminate request) to the instance running
-// in this session.
-int SendCommand(int argc, char** argv, const std::string& command) {
+// Sends a request ("refresh", "next", "prev", a command's text, or "quit" for the terminate request) to the
+// instance running in this session. What names the request in messages is Option ("--next", "--command
+// journals").
+int SendCommand(int argc, char** argv, const std::string& text, const std::string& option) {
     QCoreApplication qapp(argc, argv);
     const vx::TXInstanceRequest request =
-        command == "quit" ? vx::TXInstanceRequest{vx::TXInstanceRequest::Activate, 2, 0, {}}
-                          : vx::TXInstanceRequest{vx::TXInstanceRequest::CopyData, 0, 0, command};
-    if (!vx::SendInstanceRequest(kTitle, request)) {
+        text == "quit" ? vx::TXInstanceRequest{vx::TXInstanceRequest::Activate, 2, 0, {}}
+                       : vx::TXInstanceRequest{vx::TXInstanceRequest::CopyData, 0, 0, text};
+    const int answer = vx::SendInstanceRequestAnswer(kTitle, request);
+    if (answer < 0) {
         std::fprintf(
             stderr,
-            "vexa: Vexa is not running in this session, so --%s has nothing to do (start it with: vexa)\n",
-            command.c_str());
+            "vexa: Vexa is not running in this session, so %s has nothing to do (start it with: vexa)\n",
+            option.c_str());
         return 1;
     }
-    return 0;
+    const char* why = nullptr;
+    switch (answer) {
+        case vx::caDone:
+            return 0;
+        case vx::caUnknownCommand:
+            why = "the running Vexa does not know this command";
+            break;
+        case vx::caNoSuchMonitor:
+            why = "the running Vexa has no such monitor";
+            break;
+        case vx::caNoSuchPage:
+            why = "the main window has no such page";
+            break;
+        case vx::caNotAvailable:
+            why = "the running Vexa does not offer this yet";
+            break;
+        default:
+            why = "the running Vexa refused the request";
+            break;
+    }
+    std::fprintf(stderr, "vexa: %s: %s\n", option.c_str(), why);
+    return 2;
+}
+
+// "--command NAME [--monitor N] [--page P] [--args TEXT]" from argument I on: checked, then sent.
+int SendCommandRequest(int argc, char** argv, int i) {
+    vx::TXCommandRequest r;
+    if (i + 1 >= argc) {
+        std::fprintf(stderr, "vexa: --command needs a command name (vexa --help lists them)\n");
+        return 2;
+    }
+    r.Command = argv[++i];
+    for (++i; i < argc; ++i) {
+        const std::string a = argv[i];
+        if ((a == "--monitor" || a == "--page" || a == "--args") && i + 1 < argc) {
+            const std::string v = argv[++i];
+            if (a == "--args") {
+                r.Args = v;
+            } else if (a == "--page") {
+                r.Page = vx::MainWindowPage(v);
+                if (r.Page < 0) {
+                    std::fprintf(stderr, "vexa: --page %s: the main window's pages are %s (or 0 to %d)\n",
+                                 v.c_str(), PageList().c_str(),
+                                 static_cast<int>(vx::MainWindowPageNames().size()) - 1);
+                    return 2;
+                }
+            } else {
+                char* end = nullptr;
+                const long n = std::strtol(v.c_str(), &end, 10);
+                if (v.empty() || *end || n < 0 || n > 63) {
+                    std::fprintf(stderr, "vexa: --monitor %s: monitors are counted from 0\n", v.c_str());
+                    return 2;
+                }
+                r.Monitor = static_cast<int>(n);
+            }
+        } else {
+            std::fprintf(stderr, "vexa: --command: '%s' %s (try --help)\n", a.c_str(),
+                         a.rfind("--", 0) == 0 ? "needs a value or is not an option of --command"
+                                               : "is not an option of --command");
+            return 2;
+        }
+    }
+    if (const std::string problem = vx::CommandRequestProblem(r); !problem.empty()) {
+        std::fprintf(stderr, "vexa: --command: %s\n", problem.c_str());
+        return 2;
+    }
+    return SendCommand(argc, argv, vx::EncodeCommandRequest(r), "--command " + r.Command);
 }
 
 // What the command line asks for.
@@ -113,7 +198,9 @@ int ReadOptions(int argc, char** argv, TXOptions& o) {
         } else if (a == "--headless") {
             o.desktop.Forced = "headless";
         } else if (a == "--refresh" || a == "--next" || a == "--prev" || a == "--quit") {
-            return SendCommand(argc, argv, a.substr(2));
+            return SendCommand(argc, argv, a.substr(2), a);
+        } else if (a == "--command") {
+            return SendCommandRequest(argc, argv, i);
         } else if (a == "--help" || a == "-h") {
             PrintHelp();
             return 0;

@@ -46,9 +46,10 @@ int DecodeInstanceRequest(const std::string& buffer, TXInstanceRequest& out) {
     return static_cast<int>(total);
 }
 
-void DeliverInstanceRequest(TXMessageLoop& loop, const std::string& title, const TXInstanceRequest& request) {
+intptr_t DeliverInstanceRequest(TXMessageLoop& loop, const std::string& title,
+                                const TXInstanceRequest& request) {
     TXHandle target = loop.FindWindow(title);
-    if (!target) return;
+    if (!target) return 0;
     if (request.kind == TXInstanceRequest::Activate) {
         // The terminate request goes to the window itself; custom activation and open requests go through
         // the message loop, where the application service turns them into notifications.
@@ -57,11 +58,15 @@ void DeliverInstanceRequest(TXMessageLoop& loop, const std::string& title, const
         else
             loop.PostMessage(target, TXMsgWindow::ActivateMessage(), static_cast<intptr_t>(request.param),
                              static_cast<intptr_t>(request.source));
-        return;
+        return 1;
     }
     std::u16string text16 = Utf8ToUtf16(request.text);
     TXCopyDataStruct cds{request.param, static_cast<uint32_t>((text16.size() + 1) * 2), text16.c_str()};
-    loop.SendMessage(target, WM_COPYDATA, request.source, reinterpret_cast<intptr_t>(&cds));
+    return loop.SendMessage(target, WM_COPYDATA, request.source, reinterpret_cast<intptr_t>(&cds));
+}
+
+char InstanceAnswerCharacter(intptr_t answer) {
+    return static_cast<char>('0' + (answer >= 0 && answer <= 9 ? answer : 9));
 }
 
 std::string InstanceChannelName(const std::string& title) {

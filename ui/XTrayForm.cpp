@@ -24,6 +24,7 @@
 #include "vexa/ui/XAboutDialog.h"
 #include "vexa/ui/XMessages.h"
 #include "vexa/ui/XRichTextWindow.h"
+#include "vexa/ui/XTrayCommands.h"
 
 namespace vx {
 
@@ -297,9 +298,76 @@ void TTrayForm::AppWizLoadData(TXObject*) {
     }
 }
 
-void TTrayForm::AppWizXMessage(TXObject*, intptr_t, const std::string& text, uintptr_t) {
-    if (m_desk && (text == "refresh" || text == "next" || text == "prev" || text == "random"))
-        m_desk->Command(m_desk->PrimaryMonitor(), xhtCustom, "", text, text);
+intptr_t TTrayForm::AppWizXMessage(TXObject*, intptr_t, const std::string& text, uintptr_t) {
+    TXCommandRequest request;
+    if (!ParseCommandRequest(text, request)) return caRefused;
+    return RunCommand(request);
+}
+
+int TTrayForm::RunCommand(const TXCommandRequest& r) {
+    if (!IsCommandName(r.Command)) return caUnknownCommand;
+    if (r.Page < -1 || r.Page >= static_cast<int>(MainWindowPageNames().size())) return caNoSuchPage;
+    if (!CommandRequestProblem(r).empty()) return caRefused;
+    if (!m_desk) return caNotAvailable;
+    // The monitor list may have changed since the sender counted it.
+    if (r.Monitor < -1 || r.Monitor >= m_desk->MonitorCount()) return caNoSuchMonitor;
+    // Names whose window or feature this copy does not have.
+    static const std::pair<const char*, TXTrayFeature> kNeeds[] = {
+        {"open", TXTrayFeature::MainWindow},
+        {"menu", TXTrayFeature::MainWindow},
+        {"calendar_holiday", TXTrayFeature::MainWindow},
+        {"journals", TXTrayFeature::Journals},
+        {"calendar_day", TXTrayFeature::Journals},
+        {"quick_note", TXTrayFeature::QuickNote},
+        {"active_print", TXTrayFeature::Print},
+        {"print", TXTrayFeature::Print},
+        {"start_slide_show", TXTrayFeature::SlideShow},
+        {"stop_slide_show", TXTrayFeature::SlideShow},
+        {"hide_icons", TXTrayFeature::HideIcons},
+        {"restore_icons", TXTrayFeature::HideIcons},
+        {"toggle_icons", TXTrayFeature::HideIcons},
+        {"check_updates", TXTrayFeature::Catalogue},
+        {"editions", TXTrayFeature::Catalogue},
+    };
+    for (const auto& [name, feature] : kNeeds)
+        if (r.Command == name && !Has(feature)) return caNotAvailable;
+    const int monitor = r.Monitor < 0 ? m_desk->PrimaryMonitor() : r.Monitor;
+    QTimer::singleShot(0, [this, alive = m_alive, r, monitor] {
+        if (!*alive || !m_desk || m_exiting) return;
+        const std::string& c = r.Command;
+        if (c == "open" || c == "menu" || c == "calendar_holiday") {
+            actStopSlideShow();
+            const int page = c == "menu" ? 1 : c == "calendar_holiday" ? 4 : r.Page >= 0 ? r.Page : 1;
+            m_desk->OpenMainWindow(page);
+        } else if (c == "journals" || (c == "calendar_day" && r.Args.empty())) {
+            actJournals();
+        } else if (c == "calendar_day") {
+            m_desk->OpenJournal(r.Args);
+        } else if (c == "quick_note") {
+            actQuickNote();
+        } else if (c == "start_slide_show") {
+            actStartSlideShow();
+        } else if (c == "stop_slide_show") {
+            actStopSlideShow();
+        } else if (c == "hide_icons" || c == "restore_icons") {
+            if (m_services.Settings && m_services.Settings->Desktop->HideIcons != (c == "hide_icons"))
+                HideIcons(c == "hide_icons");
+        } else if (c == "check_updates") {
+            actCheckUpdates();
+        } else if (c == "my_images") {
+            actMyImages();
+        } else if (c == "plugins") {
+            actPluginsPage();
+        } else if (c == "help") {
+            actHelp();
+        } else if (c == "about") {
+            actAbout();
+        } else {
+            // The engine's own commands (and those it passes on to this controller).
+            m_desk->Command(monitor, xhtCustom, r.Args, c, c);
+        }
+    });
+    return caDone;
 }
 
 void TTrayForm::AppWizTerminate(TXObject*) {

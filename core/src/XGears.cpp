@@ -315,8 +315,7 @@ intptr_t TXMsgWindow::WndProc(TXMessage& msg) {
             else
                 m_app.BringToFront();
         }
-        if (OnWMCopyData) OnWMCopyData(this, msg.wParam, text, code);
-        return 1;
+        return OnWMCopyData ? OnWMCopyData(this, msg.wParam, text, code) : 1;
     }
     bool handled = false;
     if (OnXMessage) OnXMessage(msg, handled);

@@ -62,8 +62,8 @@ void TXQtInstanceChannel::Accept() {
                     return;
                 }
                 buffer->erase(0, static_cast<size_t>(used));
-                DeliverInstanceRequest(m_loop, m_title, request);
-                socket->write("1", 1);
+                const char answer = InstanceAnswerCharacter(DeliverInstanceRequest(m_loop, m_title, request));
+                socket->write(&answer, 1);
             }
         });
     }
@@ -77,19 +77,23 @@ std::unique_ptr<IXInstanceChannel> CreateInstanceChannel(TXMessageLoop& loop) {
     return std::make_unique<TXQtInstanceChannel>(loop);
 }
 
-bool SendInstanceRequest(const std::string& title, const TXInstanceRequest& request, int timeoutMs) {
+int SendInstanceRequestAnswer(const std::string& title, const TXInstanceRequest& request, int timeoutMs) {
     QLocalSocket socket;
     const std::string address = InstanceAddress(title);
-    if (address.empty()) return false;
+    if (address.empty()) return -1;
     socket.connectToServer(QString::fromStdString(address));
-    if (!socket.waitForConnected(timeoutMs)) return false;
+    if (!socket.waitForConnected(timeoutMs)) return -1;
     std::string data = EncodeInstanceRequest(request);
     socket.write(data.data(), static_cast<qint64>(data.size()));
-    if (!socket.waitForBytesWritten(timeoutMs)) return false;
-    // The instance confirms each request it handed on.
-    bool confirmed = socket.waitForReadyRead(timeoutMs) && socket.read(1) == "1";
+    if (!socket.waitForBytesWritten(timeoutMs)) return -1;
+    // The instance answers each request it handed on with one digit.
+    int answer = -1;
+    if (socket.waitForReadyRead(timeoutMs)) {
+        const QByteArray reply = socket.read(1);
+        if (reply.size() == 1 && reply[0] >= '0' && reply[0] <= '9') answer = reply[0] - '0';
+    }
     socket.disconnectFromServer();
-    return confirmed;
+    return answer;
 }
 
 }  // namespace vx

@@ -205,8 +205,9 @@ TEST_F(GearsTest, MessageWindowHandlesActivationAndCopyData) {
             log.push_back("x " + std::to_string(m.wParam));
             handled = true;
         }
-        void CopyData(TXObject*, intptr_t source, const std::string& text, uintptr_t code) {
+        intptr_t CopyData(TXObject*, intptr_t source, const std::string& text, uintptr_t code) {
             log.push_back("copy " + std::to_string(source) + " " + text + " " + std::to_string(code));
+            return text == "refuse" ? 0 : 1;
         }
     } ev;
     win->OnTerminate = TXNotifyEvent::Of<&Events::Terminate>(&ev);
@@ -226,8 +227,13 @@ TEST_F(GearsTest, MessageWindowHandlesActivationAndCopyData) {
     EXPECT_FALSE(app->Minimized());  // data code 1 restores a minimised application
     Loop().SendMessage(win->WindowHandle(), WM_COPYDATA, 77, reinterpret_cast<intptr_t>(&data));
     EXPECT_EQ(app->BringToFrontCount(), 1);  // and brings a restored one to the front
+    // The handler's answer is the message's: a refusal reaches the sender as 0.
+    std::u16string refuse = u"refuse";
+    TXCopyDataStruct refused{0, static_cast<uint32_t>((refuse.size() + 1) * 2), refuse.c_str()};
+    EXPECT_EQ(Loop().SendMessage(win->WindowHandle(), WM_COPYDATA, 77, reinterpret_cast<intptr_t>(&refused)),
+              0);
     EXPECT_EQ(ev.log, (std::vector<std::string>{"terminate", "x 1", "copy 77 Grüße 0", "copy 77 Grüße 1",
-                                                "copy 77 Grüße 1"}));
+                                                "copy 77 Grüße 1", "copy 77 refuse 0"}));
 }
 
 TEST(CopyDataTextTest, NeverReadsPastTheBlock) {

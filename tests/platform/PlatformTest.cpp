@@ -96,8 +96,11 @@ TEST_F(QtLoopTest, InstanceChannelDeliversTerminateAndCopyData) {
             log.push_back("activate " + std::to_string(m.wParam));
             handled = true;
         }
-        void Copy(TXObject*, intptr_t source, const std::string& text, uintptr_t code) {
+        intptr_t Copy(TXObject*, intptr_t source, const std::string& text, uintptr_t code) {
             log.push_back("copy " + std::to_string(source) + " " + text + " " + std::to_string(code));
+            // A receiver's own answers come back to the sender; 0 refuses.
+            if (text == "refuse") return 0;
+            return text == "three" ? 3 : 1;
         }
     } ev;
     window->OnTerminate = TXNotifyEvent::Of<&Events::Terminate>(&ev);
@@ -113,12 +116,16 @@ TEST_F(QtLoopTest, InstanceChannelDeliversTerminateAndCopyData) {
         TXInstanceRequest quit{TXInstanceRequest::Activate, 2, 0, {}};
         EXPECT_TRUE(SendInstanceRequest(title, open));
         EXPECT_TRUE(SendInstanceRequest(title, copy));
+        // The receiver's answer comes back: a refusal, and a code of its own.
+        EXPECT_EQ(SendInstanceRequestAnswer(title, {TXInstanceRequest::CopyData, 0, 0, "refuse"}), 0);
+        EXPECT_EQ(SendInstanceRequestAnswer(title, {TXInstanceRequest::CopyData, 0, 0, "three"}), 3);
         EXPECT_TRUE(SendInstanceRequest(title, quit));
     });
     QuitAfter(10000);
     EXPECT_EQ(app->Run(), 0);
     sender.join();
-    EXPECT_EQ(ev.log, (std::vector<std::string>{"activate 1", "copy 33 Grüße 😀 1", "terminate"}));
+    EXPECT_EQ(ev.log, (std::vector<std::string>{"activate 1", "copy 33 Grüße 😀 1", "copy 0 refuse 0",
+                                                "copy 0 three 0", "terminate"}));
 }
 
 TEST_F(QtLoopTest, ChannelRefusesASecondListenerAndRecoversAStaleSocket) {
@@ -174,6 +181,8 @@ TEST_F(QtLoopTest, ChannelIsPrivateToTheUsersSession) {
     env.Set("WAYLAND_DISPLAY", "");
     env.Set("XDG_RUNTIME_DIR", runA);
     env.Set("DISPLAY", ":7");
+    // The instance's window, which takes the requests.
+    auto window = MakeComponent<TXMsgWindow>(nullptr, *app);
     auto first = CreateInstanceChannel(Loop());
     ASSERT_TRUE(first->Listen(app->Title()));
     EXPECT_EQ(InstanceAddress(app->Title()).rfind(runA + "/", 0), 0u) << InstanceAddress(app->Title());

@@ -28,6 +28,7 @@
 #include "vexa/settings/XFotoDeskIni.h"
 #include "vexa/ui/XAboutDialog.h"
 #include "vexa/ui/XMessages.h"
+#include "vexa/ui/XTrayCommands.h"
 #include "vexa/ui/XTrayForm.h"
 
 extern "C" const char* __lsan_default_suppressions() {
@@ -62,6 +63,7 @@ struct FakeDesk : IXTrayDesk {
     void CheckEditions() override { Log("editions"); }
     void ApplyLanguage() override { Log("language"); }
     int PrimaryMonitor() const override { return 1; }
+    int MonitorCount() const override { return 3; }
     void Command(int monitor, TXHitType, const std::string&, const std::string& command,
                  const std::string&) override {
         Log("command " + std::to_string(monitor) + " " + command);
@@ -564,6 +566,129 @@ TEST_F(TrayFormTest, EngineCommands) {
     form->WEngineIntCommand(0, xhtCustom, "", 3, "hot key");
     EXPECT_TRUE(log.empty());
     EXPECT_TRUE(settings->Desktop->HideIcons);
+}
+
+TEST(CommandRequest, TextOnTheChannelReadsBack) {
+    struct Case {
+        const char* text;
+        bool valid;
+        TXCommandRequest expected;
+    };
+    const Case cases[] = {
+        // The plain form of --refresh, --next and --prev.
+        {"refresh", true, {"refresh", -1, -1, ""}},
+        {"command=next", true, {"next", -1, -1, ""}},
+        {"command=next\nmonitor=2", true, {"next", 2, -1, ""}},
+        {"command=open\npage=4", true, {"open", -1, 4, ""}},
+        {"command=calendar_day\nmonitor=0\nargs=20261224", true, {"calendar_day", 0, -1, "20261224"}},
+        {"command=image\nargs=Pack!photo=1", true, {"image", -1, -1, "Pack!photo=1"}},
+        {"", false, {}},
+        {"command=", false, {}},
+        {"monitor=1\ncommand=next", false, {}},         // the name comes first
+        {"command=next\nmonitor=two", false, {}},       // no number
+        {"command=next\nmonitor=99999999", false, {}},  // far too large
+        {"command=next\nwindow=3", false, {}},          // a field of a later program
+        {"command=next\nmonitor", false, {}},
+        {"next\nprev", false, {}},
+    };
+    for (const Case& c : cases) {
+        TXCommandRequest r;
+        EXPECT_EQ(ParseCommandRequest(c.text, r), c.valid) << c.text;
+        if (c.valid) {
+            EXPECT_EQ(r, c.expected) << c.text;
+        }
+    }
+    // Every request that may be sent reads back as itself.
+    for (const TXCommandRequest& r :
+         {TXCommandRequest{"next", -1, -1, ""}, TXCommandRequest{"open", 0, 2, ""},
+          TXCommandRequest{"print", 3, -1, "Nature!Ängste 1"}}) {
+        TXCommandRequest back;
+        ASSERT_TRUE(ParseCommandRequest(EncodeCommandRequest(r), back)) << EncodeCommandRequest(r);
+        EXPECT_EQ(back, r);
+    }
+}
+
+TEST(CommandRequest, ProblemsAreFoundBeforeSending) {
+    struct Case {
+        TXCommandRequest request;
+        const char* problem;  // a part of the words, or "" for none
+    };
+    const Case cases[] = {
+        {{"next", -1, -1, ""}, ""},
+        {{"open", 1, 4, ""}, ""},
+        {{"nosuch", -1, -1, ""}, "no command of Vexa"},
+        {{"NEXT", -1, -1, ""}, "no command of Vexa"},
+        {{"next", -2, -1, ""}, "does not exist"},
+        {{"next", 64, -1, ""}, "does not exist"},
+        {{"open", -1, 5, ""}, "no page 5"},
+        {{"image", -1, -1, "a\nb"}, "control character"},
+        {{"image", -1, -1, std::string(2000, 'x')}, "longer than"},
+    };
+    for (const Case& c : cases) {
+        const std::string problem = CommandRequestProblem(c.request);
+        if (*c.problem == 0)
+            EXPECT_EQ(problem, "") << c.request.Command;
+        else
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << c.request.Command << ": " << problem;
+    }
+    for (const TXCommandName& n : CommandNames()) EXPECT_TRUE(IsCommandName(n.Name)) << n.Name;
+    EXPECT_EQ(MainWindowPage("editions"), 0);
+    EXPECT_EQ(MainWindowPage("holidays"), 4);
+    EXPECT_EQ(MainWindowPage("3"), 3);
+    EXPECT_EQ(MainWindowPage("5"), -1);
+    EXPECT_EQ(MainWindowPage("-1"), -1);
+    EXPECT_EQ(MainWindowPage("Photos"), -1);
+}
+
+TEST_F(TrayFormTest, CommandsOfOtherProgramsAreCheckedThenRun) {
+    Make();
+    auto run = [&](const TXCommandRequest& r) {
+        const intptr_t answer = form->AppWizXMessage(nullptr, 0, EncodeCommandRequest(r), 0);
+        QCoreApplication::processEvents();  // they run once the sender has its answer
+        return answer;
+    };
+    struct Case {
+        TXCommandRequest request;
+        intptr_t answer;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {{"next", -1, -1, ""}, caDone, {"command 1 next"}},  // the primary monitor
+        {{"prev", 2, -1, ""}, caDone, {"command 2 prev"}},
+        {{"toggle_calendar", 0, -1, ""}, caDone, {"command 0 toggle_calendar"}},
+        {{"next", 3, -1, ""}, caNoSuchMonitor, {}},  // the fake has three monitors
+        {{"open", -1, 3, ""}, caDone, {"main 3"}},
+        {{"open", -1, -1, ""}, caDone, {"main 1"}},
+        {{"menu", -1, -1, ""}, caDone, {"main 1"}},
+        {{"calendar_holiday", -1, -1, ""}, caDone, {"main 4"}},
+        {{"open", -1, 7, ""}, caNoSuchPage, {}},
+        {{"journals", -1, -1, ""}, caDone, {"journal 20261213"}},
+        {{"calendar_day", -1, -1, "20261224"}, caDone, {"journal 20261224"}},
+        {{"quick_note", -1, -1, ""}, caDone, {"quick note"}},
+        {{"check_updates", -1, -1, ""}, caDone, {"catalogue, reporting"}},
+        {{"hide_icons", -1, -1, ""}, caDone, {"cover"}},
+        {{"hide_icons", -1, -1, ""}, caDone, {}},  // already hidden
+        {{"restore_icons", -1, -1, ""}, caDone, {"uncover"}},
+        {{"nosuch", -1, -1, ""}, caUnknownCommand, {}},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        EXPECT_EQ(run(c.request), c.answer) << EncodeCommandRequest(c.request);
+        EXPECT_EQ(log, c.log) << EncodeCommandRequest(c.request);
+    }
+    // The plain form of --next; text that is no request is refused.
+    log.clear();
+    EXPECT_EQ(form->AppWizXMessage(nullptr, 0, "next", 0), caDone);
+    EXPECT_EQ(form->AppWizXMessage(nullptr, 0, "command=next\nmonitor=x", 0), caRefused);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log, (std::vector<std::string>{"command 1 next"}));
+}
+
+TEST_F(TrayFormTest, CommandsWhoseWindowsAreMissingAreRefused) {
+    Make(false);
+    for (const char* name : {"open", "journals", "quick_note", "active_print", "check_updates", "hide_icons"})
+        EXPECT_EQ(form->RunCommand({name, -1, -1, ""}), caNotAvailable) << name;
+    EXPECT_EQ(form->RunCommand({"next", -1, -1, ""}), caDone);
 }
 
 TEST_F(TrayFormTest, HiddenIconsAreHiddenAgainAfterAStart) {

@@ -228,8 +228,10 @@ class TXMsgWindow : public TXEngineBox {
     VX_CLASS(TXMsgWindow, TXEngineBox)
 public:
     using XMessageEvent = TXMethod<void(TXMessage& msg, bool& handled)>;
-    using CopyDataEvent =
-        TXMethod<void(TXObject* sender, intptr_t sourceWindow, const std::string& text, uintptr_t dataCode)>;
+    // Returns the message's answer: non-zero when the data were taken (1, or a code of the receiver's own), 0
+    // when they were refused.
+    using CopyDataEvent = TXMethod<intptr_t(TXObject* sender, intptr_t sourceWindow, const std::string& text,
+                                            uintptr_t dataCode)>;
 
     explicit TXMsgWindow(TXComponent* owner = nullptr, TXApplication& app = TXApplication::Instance());
     ~TXMsgWindow() override;

@@ -35,8 +35,13 @@ std::string EncodeInstanceRequest(const TXInstanceRequest& request);
 // Decodes one request from the front of Buffer; returns the bytes used, 0 when more are needed, -1 when
 // the data are not a request.
 int DecodeInstanceRequest(const std::string& buffer, TXInstanceRequest& out);
-// Hands a request to the window titled Title: activation messages are posted, copy-data is sent.
-void DeliverInstanceRequest(TXMessageLoop& loop, const std::string& title, const TXInstanceRequest& request);
+// Hands a request to the window titled Title: activation messages are posted, copy-data is sent. Returns the
+// instance's answer: 1 for a posted activation, the copy-data message's answer (0 refused, 1 taken, or a code
+// of the receiver's own), 0 when no window has the title.
+intptr_t DeliverInstanceRequest(TXMessageLoop& loop, const std::string& title,
+                                const TXInstanceRequest& request);
+// The answer travels back as one character: "0" to "9" (answers beyond 9 and below 0 read as 9).
+char InstanceAnswerCharacter(intptr_t answer);
 // The channel's name for an application title (a name safe for a local socket).
 std::string InstanceChannelName(const std::string& title);
 

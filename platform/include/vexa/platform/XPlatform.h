@@ -14,8 +14,16 @@ namespace vx {
 
 std::unique_ptr<IXLoopDriver> CreateLoopDriver();
 std::unique_ptr<IXInstanceChannel> CreateInstanceChannel(TXMessageLoop& loop);
-// Sends a request to the running instance titled Title; false when none listens.
-bool SendInstanceRequest(const std::string& title, const TXInstanceRequest& request, int timeoutMs = 2000);
+// Sends a request to the running instance titled Title and returns its answer: -1 when none listens (or it
+// did not answer in time), 0 when it refused the request, 1 when it took it, 2 to 9 for a code of the
+// receiver's own.
+int SendInstanceRequestAnswer(const std::string& title, const TXInstanceRequest& request,
+                              int timeoutMs = 2000);
+// True when the running instance took the request.
+inline bool SendInstanceRequest(const std::string& title, const TXInstanceRequest& request,
+                                int timeoutMs = 2000) {
+    return SendInstanceRequestAnswer(title, request, timeoutMs) == 1;
+}
 // Calls OnQuit on the main thread (inside the Qt event loop) when the program is asked to end from outside:
 // SIGTERM, SIGINT or SIGHUP on Linux. A second call replaces the handler.
 void InstallQuitSignals(std::function<void()> onQuit);

@@ -51,6 +51,7 @@ public:
 
     // The first primary monitor, 0 when none is.
     virtual int PrimaryMonitor() const = 0;
+    virtual int MonitorCount() const { return 1; }
     // A command for a monitor, as a click on the wallpaper gives it.
     virtual void Command(int monitor, TXHitType hit, const std::string& args, const std::string& command,
                          const std::string& name) = 0;

@@ -67,7 +67,8 @@ public:
     void AppWizLoadIni(TXObject*);
     void AppWizLoadData(TXObject*);
     void AppWizSaveIni(TXObject*);
-    void AppWizXMessage(TXObject*, intptr_t, const std::string& text, uintptr_t);
+    // A command from another program (a TXCommandRequest's text); answers with a TXCommandAnswer.
+    intptr_t AppWizXMessage(TXObject*, intptr_t, const std::string& text, uintptr_t);
     void AppWizTerminate(TXObject*);
 
     // Form events.
@@ -79,6 +80,10 @@ public:
     void NetEngineDeactivate(TXObject* = nullptr);
     void ClockMinute(TXObject*);
     void HideTimerTimer();
+
+    // Checks a command of another program and runs it once the request has been answered (a window it
+    // opens must not hold the sender); the answer says why it was refused.
+    int RunCommand(const struct TXCommandRequest& request);
 
     // The desk engine's commands.
     void WEngineCommand(int monitor, TXHitType hit, const std::string& args, const std::string& command,
