@@ -334,7 +334,8 @@ void TXDesignItem::Paint(TXBitmap& target, const TXRect& rect, int flags) {
         ++m_paintCount;
         PaintFront(m_content, local, flags, key);
         Blend(target, m_content, x, y, 255);
-    } else if (flags & kPaintOpaqueTarget) {
+    } else if ((flags & kPaintOpaqueTarget) && target.BitsPerPixel() != 24) {
+        // (Onto a 24-bit target the plain blend below gives the same pixels without the copy.)
         TXBitmap under(m_w, m_h, 32);
         CopyUnder(target, x, y, under);
         Blend(under, m_content, 0, 0, key, Alpha);

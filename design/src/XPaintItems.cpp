@@ -25,8 +25,9 @@ struct TXItemPicture {
     TXSize natural;
     TXBitmap full;  // the picture at its natural size, when that size was asked for
     bool fullTried = false;
-    TXBitmap scaled;  // the picture at the last other size asked for
+    TXBitmap scaled;  // the part of the picture at the last other size asked for
     TXSize scaledSize{-1, -1};
+    TXRect scaledPart;
     const TXFilterKernel* kernel = nullptr;
     bool scaledTried = false;
     int decodes = 0;
@@ -332,12 +333,17 @@ void TXDBorderItem::ReleasePictures() {
 }
 
 const TXBitmap* TXDBorderItem::Picture(int width, int height) {
+    return Picture(width, height, {0, 0, width, height});
+}
+
+const TXBitmap* TXDBorderItem::Picture(int width, int height, const TXRect& part) {
     if (!m_picture || m_picture->natural.Width <= 0 || width <= 0 || height <= 0 ||
-        !BitmapSizeAllowed(width, height, 32))
+        !BitmapSizeAllowed(width, height, 32) || part.IsEmpty())
         return nullptr;
     TXItemPicture& p = *m_picture;
     const TXFilterKernel* kernel = PageKernel();
-    if (width == p.natural.Width && height == p.natural.Height) {
+    const bool whole = part == TXRect{0, 0, width, height};
+    if (whole && width == p.natural.Width && height == p.natural.Height) {
         if (!p.fullTried) {
             p.fullTried = true;
             ++p.decodes;
@@ -345,15 +351,18 @@ const TXBitmap* TXDBorderItem::Picture(int width, int height) {
         }
         return p.full.Empty() ? nullptr : &p.full;
     }
-    if (!p.scaledTried || p.scaledSize != TXSize{width, height} || p.kernel != kernel) {
+    if (!p.scaledTried || p.scaledSize != TXSize{width, height} || p.scaledPart != part ||
+        p.kernel != kernel) {
         p.scaledTried = true;
         p.scaledSize = {width, height};
+        p.scaledPart = part;
         p.kernel = kernel;
+        p.scaled = TXBitmap();  // the old part goes before the new one is made
         if (!p.full.Empty()) {
-            ResampleBitmap(p.full, p.scaled, width, height, kernel);
+            ResampleBitmapPart(p.full, p.scaled, width, height, part, kernel);
         } else {
             ++p.decodes;
-            DecodeForSize(p.dataClass, Image->Bytes(), width, height, kernel, p.scaled);
+            DecodePartForSize(p.dataClass, Image->Bytes(), width, height, part, kernel, p.scaled);
         }
     }
     return p.scaled.Empty() ? nullptr : &p.scaled;
@@ -383,10 +392,13 @@ void TXDBorderItem::PaintBackgroundFill(TXBitmap& bitmap, const TXRect& r, TXCol
     const int pw = natural.Width, ph = natural.Height;
     if (pw <= 0 || ph <= 0) return;
     const TXFilterKernel* kernel = nullptr;  // pictures come from Picture at the size they are drawn
+    // The picture scaled to Dest, of which only the part that shows in the box is made.
     auto draw = [&](const TXRect& dest) {
-        const TXBitmap* pic = Picture(dest.Width(), dest.Height());
+        const TXRect visible = box.Intersect(dest).Intersect({0, 0, bitmap.Width(), bitmap.Height()});
+        if (visible.IsEmpty() || dest.IsEmpty()) return;
+        const TXBitmap* pic = Picture(dest.Width(), dest.Height(), visible.Offset(-dest.Left, -dest.Top));
         if (pic)
-            DrawClipped(bitmap, box, dest, *pic, kernel,
+            DrawClipped(bitmap, box, visible, *pic, kernel,
                         pic->BitsPerPixel() == 32 && Image->HasTransparency());
     };
     switch (ImagePosition) {

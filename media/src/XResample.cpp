@@ -367,17 +367,39 @@ static_assert(sizeof(TXBGR) == 3 && sizeof(TXBGRA) == 4);
 template <int C>
 using MidMap = std::conditional_t<C == 3, TXRGBMap, TXRGBAMap>;
 
-// Rows First .. End − 1 of Src through the horizontal weights into Mid. With 3 bytes a pixel a row is read
-// 8 bytes beyond its last pixel, which the next row holds; the last row of the bitmap is read from LastRow, a
-// copy with spare bytes after it (the pixel memory may end with it).
+// The part of a resize that is computed: destination columns and rows of Part, and the source rows its
+// vertical weights reach (First .. End − 1). The horizontal weights are read from Part.Left on and the
+// intermediate map holds only the source rows the part needs.
+struct TXResizePart {
+    TXRect Part;
+    int First = 0, End = 0;
+
+    TXResizePart(const TXRect& part, const TXPixWeightMap& vmap, int sourceHeight) : Part(part) {
+        First = sourceHeight;
+        for (int y = part.Top; y < part.Bottom; ++y) {
+            First = std::min(First, vmap.Start(y));
+            End = std::max(End, vmap.Start(y) + vmap.Taps());
+        }
+        End = std::min(End, sourceHeight);
+        First = std::min(First, End);
+    }
+    int Rows() const { return End - First; }
+};
+
+// Rows First .. End − 1 of Src through the horizontal weights (from column Part.Left on) into Mid, whose row
+// 0 is source row Part.First. With 3 bytes a pixel a row is read 8 bytes beyond its last pixel, which the
+// next row holds; the last row of the bitmap is read from LastRow, a copy with spare bytes after it (the
+// pixel memory may end with it).
 template <int C>
 void HorizontalRows(const TXBitmap& src, const uint8_t* lastRow, MidMap<C>& mid, const TXPixWeightMap& hmap,
-                    int first, int end) {
+                    const TXResizePart& part, int first, int end) {
     const int sh = src.Height();
+    const int taps = hmap.Taps();
     for (int y = first; y < end; ++y) {
         const uint8_t* row = C == 3 && y == sh - 1 ? lastRow : src.ScanLine(y);
-        FilterRow<C>(row, reinterpret_cast<uint8_t*>(mid.Row(y)), mid.Width(), hmap.Taps(), hmap.Starts(),
-                     hmap.PackedWeights());
+        FilterRow<C>(row, reinterpret_cast<uint8_t*>(mid.Row(y - part.First)), mid.Width(), taps,
+                     hmap.Starts() + part.Part.Left,
+                     hmap.PackedWeights() + static_cast<ptrdiff_t>(part.Part.Left) * taps);
     }
 }
 
@@ -391,9 +413,9 @@ std::vector<uint8_t> LastRowCopy(const TXBitmap& src) {
     return row;
 }
 
-// Every row of Out from the rows of Mid through the vertical weights.
+// Every row of Out (the part's rows) from the rows of Mid through the vertical weights.
 template <int C>
-void VerticalPass(const MidMap<C>& mid, TXBitmap& out, const TXPixWeightMap& vmap) {
+void VerticalPass(const MidMap<C>& mid, TXBitmap& out, const TXPixWeightMap& vmap, const TXResizePart& part) {
     const int width = out.Width(), height = out.Height();
     const int vtaps = vmap.Taps();
     const int vThreads = ThreadsFor(static_cast<int64_t>(height) * width * vtaps * C, height);
@@ -403,27 +425,30 @@ void VerticalPass(const MidMap<C>& mid, TXBitmap& out, const TXPixWeightMap& vma
     RunBands(height, vThreads, [&](int band, int first, int end) {
         const uint8_t** r = rows[static_cast<size_t>(band)].data();
         for (int y = first; y < end; ++y) {
-            const int start = vmap.Start(y);
+            const int row = part.Part.Top + y;
+            const int start = vmap.Start(row) - part.First;
             for (int k = 0; k < vtaps; ++k) r[k] = reinterpret_cast<const uint8_t*>(mid.Row(start + k));
-            FilterColumns(r, vmap.PackedWeights() + static_cast<ptrdiff_t>(y) * vtaps, vtaps, out.ScanLine(y),
-                          bytes);
+            FilterColumns(r, vmap.PackedWeights() + static_cast<ptrdiff_t>(row) * vtaps, vtaps,
+                          out.ScanLine(y), bytes);
         }
     });
 }
 
 template <int C>
-bool ResampleChannels(const TXBitmap& src, TXBitmap& dst, int width, int height, const TXPixWeightMap& hmap,
+bool ResampleChannels(const TXBitmap& src, TXBitmap& dst, const TXRect& area, const TXPixWeightMap& hmap,
                       const TXPixWeightMap& vmap) {
-    const int sh = src.Height();
+    const TXResizePart part(area, vmap, src.Height());
     MidMap<C> mid;
-    if (!mid.SetSize(width, sh)) return false;
+    if (!mid.SetSize(area.Width(), part.Rows())) return false;
     TXBitmap out;
-    if (!out.SetSize(width, height, C * 8)) return false;
+    if (!out.SetSize(area.Width(), area.Height(), C * 8)) return false;
     const std::vector<uint8_t> lastRow = LastRowCopy<C>(src);
-    const int hThreads = ThreadsFor(static_cast<int64_t>(sh) * width * hmap.Taps() * C, sh);
-    RunBands(sh, hThreads,
-             [&](int, int first, int end) { HorizontalRows<C>(src, lastRow.data(), mid, hmap, first, end); });
-    VerticalPass<C>(mid, out, vmap);
+    const int hThreads =
+        ThreadsFor(static_cast<int64_t>(part.Rows()) * area.Width() * hmap.Taps() * C, part.Rows());
+    RunBands(part.Rows(), hThreads, [&](int, int first, int end) {
+        HorizontalRows<C>(src, lastRow.data(), mid, hmap, part, part.First + first, part.First + end);
+    });
+    VerticalPass<C>(mid, out, vmap, part);
     dst = std::move(out);
     return true;
 }
@@ -472,28 +497,31 @@ constexpr int kDecodeChunk = 16;
 enum class TXPiped { Done, Failed, NotDone };
 
 // Decodes a JPEG at 1/Scale and runs the horizontal pass on Workers other threads as the rows arrive, then
-// the vertical pass. Failed when the decoder fails; NotDone when this way cannot be taken (the caller decodes
-// the plain way).
+// the vertical pass, for the part Area of the Width × Height picture. Failed when the decoder fails; NotDone
+// when this way cannot be taken (the caller decodes the plain way).
 TXPiped DecodeJpegFiltered(const std::string& bytes, int scale, int fullWidth, int fullHeight, int width,
-                           int height, const TXFilterKernel& kernel, int workers, TXBitmap& out) {
+                           int height, const TXRect& area, const TXFilterKernel& kernel, int workers,
+                           TXBitmap& out) {
     const int sw = static_cast<int>((int64_t{fullWidth} + scale - 1) / scale);
     const int sh = static_cast<int>((int64_t{fullHeight} + scale - 1) / scale);
     auto hmap = GetWeightMap(width, fullWidth, kernel, scale);
     auto vmap = GetWeightMap(height, fullHeight, kernel, scale);
     if (!hmap || !vmap || hmap->SourceLength() != sw || vmap->SourceLength() != sh) return TXPiped::NotDone;
+    const TXResizePart part(area, *vmap, sh);
     MidMap<3> mid;
-    TXBitmap result;
-    if (!mid.SetSize(width, sh) || !result.SetSize(width, height, 24)) return TXPiped::NotDone;
+    if (!mid.SetSize(area.Width(), part.Rows())) return TXPiped::NotDone;
 
     TXBitmap decoded;
     TXRowProgress progress(decoded, sw, sh);
-    // Worker b takes the chunks b, b + Workers, ...; the last row waits for the end of decoding (below).
+    // The rows the part needs, but the last row of the picture, which waits for the end of decoding (below).
+    const int end = std::min(part.End, sh - 1);
+    // Worker b takes the chunks b, b + Workers, ...
     auto work = [&](int b) {
-        for (int first = b * kDecodeChunk; first < sh - 1; first += workers * kDecodeChunk) {
-            const int end = std::min(first + kDecodeChunk, sh - 1);
+        for (int first = part.First + b * kDecodeChunk; first < end; first += workers * kDecodeChunk) {
+            const int last = std::min(first + kDecodeChunk, end);
             // A row is read a little beyond its end, into the next row: that one must be complete too.
-            if (!progress.WaitFor(end + 1)) return;
-            HorizontalRows<3>(decoded, nullptr, mid, *hmap, first, end);
+            if (!progress.WaitFor(last + 1)) return;
+            HorizontalRows<3>(decoded, nullptr, mid, *hmap, part, first, last);
         }
     };
     std::vector<std::thread> pool;
@@ -513,10 +541,15 @@ TXPiped DecodeJpegFiltered(const std::string& bytes, int scale, int fullWidth, i
     if (!ok) return TXPiped::Failed;
     if (decoded.Width() != sw || decoded.Height() != sh) return TXPiped::NotDone;
     for (int b : unstarted) work(b);
-    const std::vector<uint8_t> lastRow = LastRowCopy<3>(decoded);
-    HorizontalRows<3>(decoded, lastRow.data(), mid, *hmap, sh - 1, sh);
+    if (part.End == sh) {
+        const std::vector<uint8_t> lastRow = LastRowCopy<3>(decoded);
+        HorizontalRows<3>(decoded, lastRow.data(), mid, *hmap, part, sh - 1, sh);
+    }
     decoded.SetSize(0, 0);
-    VerticalPass<3>(mid, result, *vmap);
+    // The result is made only now, when the decoded picture is gone.
+    TXBitmap result;
+    if (!result.SetSize(area.Width(), area.Height(), 24)) return TXPiped::NotDone;
+    VerticalPass<3>(mid, result, *vmap, part);
     out = std::move(result);
     return TXPiped::Done;
 }
@@ -554,63 +587,83 @@ int ResampleThreads() {
 
 // ---- Stretching and resampling ----
 
-bool StretchBitmap(const TXBitmap& source, TXBitmap& dest, int width, int height) {
-    if (source.Empty() || !BitmapSizeAllowed(width, height, source.BitsPerPixel())) {
-        dest.SetSize(0, 0);
-        return false;
-    }
+namespace {
+
+// Whether Area is a non-empty part of a Width × Height picture.
+bool PartOf(const TXRect& area, int width, int height) {
+    return !area.IsEmpty() && area.Left >= 0 && area.Top >= 0 && area.Right <= width && area.Bottom <= height;
+}
+
+// The part Area of Source stretched to Width × Height.
+bool StretchPart(const TXBitmap& source, TXBitmap& dest, int width, int height, const TXRect& area) {
     TXBitmap out;
-    if (!out.SetSize(width, height, source.BitsPerPixel())) {
+    if (source.Empty() || !BitmapSizeAllowed(width, height, source.BitsPerPixel()) ||
+        !PartOf(area, width, height) || !out.SetSize(area.Width(), area.Height(), source.BitsPerPixel())) {
         dest.SetSize(0, 0);
         return false;
     }
     const int bpp = source.BytesPerPixel();
-    std::vector<int32_t> xs(static_cast<size_t>(width));
-    for (int x = 0; x < width; ++x)
-        xs[static_cast<size_t>(x)] =
+    std::vector<int32_t> xs(static_cast<size_t>(area.Width()));
+    for (int x = area.Left; x < area.Right; ++x)
+        xs[static_cast<size_t>(x - area.Left)] =
             static_cast<int32_t>(static_cast<int64_t>(x) * source.Width() / width) * bpp;
-    for (int y = 0; y < height; ++y) {
+    for (int y = area.Top; y < area.Bottom; ++y) {
         const uint8_t* s =
             source.ScanLine(static_cast<int>(static_cast<int64_t>(y) * source.Height() / height));
-        uint8_t* d = out.ScanLine(y);
-        for (int x = 0; x < width; ++x, d += bpp) std::memcpy(d, s + xs[static_cast<size_t>(x)], bpp);
+        uint8_t* d = out.ScanLine(y - area.Top);
+        for (int32_t x : xs) {
+            std::memcpy(d, s + x, bpp);
+            d += bpp;
+        }
     }
     dest = std::move(out);
     return true;
 }
 
-namespace {
-
 // Resamples through the maps for the source's lengths, shrunk by Shrink (the source was decoded at 1/Shrink
-// of FullWidth × FullHeight); without a kernel, for small pictures, or when the filter's buffers cannot be
-// had, stretches.
-bool ResampleShrunk(const TXBitmap& source, TXBitmap& dest, int width, int height,
+// of FullWidth × FullHeight), the part Area of the Width × Height result; without a kernel, for small
+// pictures, or when the filter's buffers cannot be had, stretches.
+bool ResampleShrunk(const TXBitmap& source, TXBitmap& dest, int width, int height, const TXRect& area,
                     const TXFilterKernel* kernel, int fullWidth, int fullHeight, int shrink) {
-    if (source.Empty() || !BitmapSizeAllowed(width, height, source.BitsPerPixel())) {
+    if (source.Empty() || !BitmapSizeAllowed(width, height, source.BitsPerPixel()) ||
+        !PartOf(area, width, height)) {
         dest.SetSize(0, 0);
         return false;
     }
     if (!kernel || !Filterable(source.Width(), source.Height(), width, height))
-        return StretchBitmap(source, dest, width, height);
+        return StretchPart(source, dest, width, height, area);
     try {
         auto hmap = GetWeightMap(width, fullWidth, *kernel, shrink);
         auto vmap = GetWeightMap(height, fullHeight, *kernel, shrink);
         if (hmap && vmap && hmap->SourceLength() == source.Width() &&
             vmap->SourceLength() == source.Height() &&
-            (source.BitsPerPixel() == 32 ? ResampleChannels<4>(source, dest, width, height, *hmap, *vmap)
-                                         : ResampleChannels<3>(source, dest, width, height, *hmap, *vmap)))
+            (source.BitsPerPixel() == 32 ? ResampleChannels<4>(source, dest, area, *hmap, *vmap)
+                                         : ResampleChannels<3>(source, dest, area, *hmap, *vmap)))
             return true;
     } catch (const std::bad_alloc&) {
     }
     // No memory for the filter's buffers: the picture is still drawn, stretched.
-    return StretchBitmap(source, dest, width, height);
+    return StretchPart(source, dest, width, height, area);
+}
+
+TXRect Whole(int width, int height) {
+    return {0, 0, width, height};
 }
 
 }  // namespace
 
+bool StretchBitmap(const TXBitmap& source, TXBitmap& dest, int width, int height) {
+    return StretchPart(source, dest, width, height, Whole(width, height));
+}
+
 bool ResampleBitmap(const TXBitmap& source, TXBitmap& dest, int width, int height,
                     const TXFilterKernel* kernel) {
-    return ResampleShrunk(source, dest, width, height, kernel, source.Width(), source.Height(), 1);
+    return ResampleBitmapPart(source, dest, width, height, Whole(width, height), kernel);
+}
+
+bool ResampleBitmapPart(const TXBitmap& source, TXBitmap& dest, int width, int height, const TXRect& part,
+                        const TXFilterKernel* kernel) {
+    return ResampleShrunk(source, dest, width, height, part, kernel, source.Width(), source.Height(), 1);
 }
 
 bool ResampleWithAlpha(const TXBitmap& source, TXBitmap& dest, int width, int height,
@@ -688,8 +741,13 @@ int JpegScaleForTarget(int width, int height, int targetWidth, int targetHeight)
 
 bool DecodeForSize(const std::string& dataClass, const std::string& bytes, int width, int height,
                    const TXFilterKernel* kernel, TXBitmap& out) {
+    return DecodePartForSize(dataClass, bytes, width, height, Whole(width, height), kernel, out);
+}
+
+bool DecodePartForSize(const std::string& dataClass, const std::string& bytes, int width, int height,
+                       const TXRect& part, const TXFilterKernel* kernel, TXBitmap& out) {
     out.SetSize(0, 0);
-    if (!BitmapSizeAllowed(width, height, 32)) return false;
+    if (!BitmapSizeAllowed(width, height, 32) || !PartOf(part, width, height)) return false;
     int scale = 1, fullWidth = 0, fullHeight = 0;
     if (dataClass == kJpegClass) {
         if (!JpegSize(bytes, fullWidth, fullHeight)) return false;
@@ -699,12 +757,13 @@ bool DecodeForSize(const std::string& dataClass, const std::string& bytes, int w
         // Large photos: the horizontal pass runs beside the decoder.
         const int64_t sw = (int64_t{fullWidth} + scale - 1) / scale,
                       sh = (int64_t{fullHeight} + scale - 1) / scale;
-        const int threads = ThreadsFor(sh * width * 8 * 3, static_cast<int>(std::min<int64_t>(sh, INT_MAX)));
+        const int threads =
+            ThreadsFor(sh * part.Width() * 8 * 3, static_cast<int>(std::min<int64_t>(sh, INT_MAX)));
         if (threads > 1 && Filterable(static_cast<int>(sw), static_cast<int>(sh), width, height) &&
             BitmapSizeAllowed(sw, sh, 24)) {
             TXPiped piped = TXPiped::NotDone;
             try {
-                piped = DecodeJpegFiltered(bytes, scale, fullWidth, fullHeight, width, height, *kernel,
+                piped = DecodeJpegFiltered(bytes, scale, fullWidth, fullHeight, width, height, part, *kernel,
                                            threads - 1, out);
             } catch (const std::bad_alloc&) {
             }
@@ -716,12 +775,15 @@ bool DecodeForSize(const std::string& dataClass, const std::string& bytes, int w
     TXBitmap decoded;
     if (!DecodeImage(dataClass, bytes, decoded, scale)) return false;
     if (scale == 1 && decoded.Width() == width && decoded.Height() == height) {
-        out = std::move(decoded);
-        return true;
+        if (part == Whole(width, height)) {
+            out = std::move(decoded);
+            return true;
+        }
+        return StretchPart(decoded, out, width, height, part);
     }
-    if (scale == 1) return ResampleBitmap(decoded, out, width, height, kernel);
+    if (scale == 1) return ResampleBitmapPart(decoded, out, width, height, part, kernel);
     // The weights place every pixel where it would be after a full-size decode.
-    return ResampleShrunk(decoded, out, width, height, kernel, fullWidth, fullHeight, scale);
+    return ResampleShrunk(decoded, out, width, height, part, kernel, fullWidth, fullHeight, scale);
 }
 
 }  // namespace vx

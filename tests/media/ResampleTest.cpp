@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <numeric>
 
 #include "vexa/media/XResample.h"
@@ -256,6 +257,68 @@ TEST(ResampleTest, ThreadSplitDoesNotChangeTheResult) {
         EXPECT_TRUE(many.Empty());
         SetResampleThreads(0);
     }
+}
+
+// The part Part of Whole, copied.
+TXBitmap Cut(const TXBitmap& whole, const TXRect& part) {
+    TXBitmap out(part.Width(), part.Height(), whole.BitsPerPixel());
+    const int bpp = whole.BytesPerPixel();
+    for (int y = part.Top; y < part.Bottom; ++y)
+        std::memcpy(out.ScanLine(y - part.Top), whole.ScanLine(y) + static_cast<ptrdiff_t>(part.Left) * bpp,
+                    static_cast<size_t>(part.Width()) * bpp);
+    return out;
+}
+
+// A part of a picture drawn larger than its box (a photo covering a page) is made on its own, with exactly
+// the pixels it has in the whole result: filtered and stretched, 24 and 32 bits, on one thread or several,
+// and while decoding a photo (at full size, with DCT scaling, beside the decoder).
+TEST(ResampleTest, APartHasThePixelsOfTheWhole) {
+    auto kernel = MakeOwned<TXLanczosKernel>();
+    struct Case {
+        int bpp, w, h, tw, th;
+        TXRect part;
+        bool filtered;
+    };
+    const Case cases[] = {
+        {24, 600, 400, 1500, 1000, {450, 0, 1050, 1000}, true},  // covering a portrait box: the middle
+        {24, 600, 400, 1500, 1000, {0, 0, 1, 1}, true},          // one corner pixel
+        {24, 600, 400, 1500, 1000, {1499, 999, 1500, 1000}, true},
+        {32, 300, 500, 200, 900, {0, 300, 200, 700}, true},  // shrinking across, enlarging down
+        {24, 600, 400, 300, 200, {10, 20, 290, 40}, true},
+        {24, 600, 400, 1500, 1000, {450, 100, 1050, 900}, false},  // stretched
+        {32, 3, 3, 30, 30, {5, 5, 25, 25}, true},                  // too small to filter: stretched
+    };
+    for (int threads : {1, 3}) {
+        SetResampleThreads(threads);
+        for (const Case& c : cases) {
+            const TXBitmap src = Noise(c.w, c.h, c.bpp, 5);
+            const TXFilterKernel* k = c.filtered ? kernel.get() : nullptr;
+            TXBitmap whole, part;
+            ASSERT_TRUE(ResampleBitmap(src, whole, c.tw, c.th, k));
+            ASSERT_TRUE(ResampleBitmapPart(src, part, c.tw, c.th, c.part, k));
+            EXPECT_TRUE(part == Cut(whole, c.part)) << c.tw << "x" << c.th << " threads " << threads;
+        }
+        std::string jpeg;
+        ASSERT_TRUE(EncodeJpeg(Picture(1000, 900, 24), jpeg, 85));
+        struct Target {
+            int w, h;
+            TXRect part;
+        };
+        for (const Target& t :
+             {Target{2000, 1800, {500, 0, 1500, 1800}}, Target{240, 200, {0, 50, 240, 150}},
+              Target{1000, 900, {100, 100, 400, 899}}, Target{700, 630, {0, 0, 700, 630}}}) {
+            TXBitmap whole, part;
+            ASSERT_TRUE(DecodeForSize(kJpegClass, jpeg, t.w, t.h, kernel.get(), whole));
+            ASSERT_TRUE(DecodePartForSize(kJpegClass, jpeg, t.w, t.h, t.part, kernel.get(), part));
+            EXPECT_TRUE(part == Cut(whole, t.part)) << t.w << " threads " << threads;
+        }
+        // A part outside the picture, or empty, is refused.
+        TXBitmap out;
+        EXPECT_FALSE(DecodePartForSize(kJpegClass, jpeg, 200, 100, {150, 0, 250, 100}, kernel.get(), out));
+        EXPECT_FALSE(ResampleBitmapPart(Noise(50, 50, 24), out, 100, 100, {10, 10, 10, 20}, kernel.get()));
+        EXPECT_TRUE(out.Empty());
+    }
+    SetResampleThreads(0);
 }
 
 TEST(ResampleTest, AlphaIsFilteredAsAFourthPlane) {

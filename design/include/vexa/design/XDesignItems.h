@@ -301,6 +301,9 @@ protected:
     // The decoded Image at Width × Height pixels (its natural size or resampled with the page's kernel);
     // null when there is no picture. Kept until the Image or the size changes.
     const TXBitmap* Picture(int width, int height);
+    // Only the part Part (within Width × Height) of it: a picture that covers a box larger than itself
+    // costs the box.
+    const TXBitmap* Picture(int width, int height, const TXRect& part);
     // The picture's natural pixel size (0 × 0 without a picture).
     TXSize PictureSize();
     // The page's resampling kernel: none for quality 0, the shared Lanczos kernel of radius 2 for 1.

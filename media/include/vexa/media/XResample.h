@@ -194,6 +194,10 @@ bool StretchBitmap(const TXBitmap& source, TXBitmap& dest, int width, int height
 // False (Dest empty) for an empty source or a size not allowed.
 bool ResampleBitmap(const TXBitmap& source, TXBitmap& dest, int width, int height,
                     const TXFilterKernel* kernel);
+// Only the part Part (within Width × Height) of ResampleBitmap's result, with the same pixels; the work and
+// the buffers are those of the part.
+bool ResampleBitmapPart(const TXBitmap& source, TXBitmap& dest, int width, int height, const TXRect& part,
+                        const TXFilterKernel* kernel);
 // The same for a picture with alpha: Dest is 32-bit, its fourth byte the alpha plane filtered like the
 // colours (a 24-bit source counts as opaque).
 bool ResampleWithAlpha(const TXBitmap& source, TXBitmap& dest, int width, int height,
@@ -216,6 +220,10 @@ int JpegScaleForTarget(int width, int height, int targetWidth, int targetHeight)
 // the decoded bit depth. False on damaged data or a size not allowed; Out is then empty.
 bool DecodeForSize(const std::string& dataClass, const std::string& bytes, int width, int height,
                    const TXFilterKernel* kernel, TXBitmap& out);
+// Only the part Part (within Width × Height) of DecodeForSize's result, with the same pixels: a photo drawn
+// larger than the box it fills costs the box, not the whole enlargement.
+bool DecodePartForSize(const std::string& dataClass, const std::string& bytes, int width, int height,
+                       const TXRect& part, const TXFilterKernel* kernel, TXBitmap& out);
 
 // The number of threads the resampler splits large pictures over: 0 (the default) for one per core.
 void SetResampleThreads(int count);
