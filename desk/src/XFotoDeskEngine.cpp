@@ -119,7 +119,11 @@ void TXCustomFotoDeskEngine::RebuildMonitors() {
         m.Primary = anyPrimary ? info.Primary : i == 0;
         m.ComposedKey.clear();
         LoadLayout(static_cast<int>(i));
+        // A monitor that arrives in design mode gets its working copy too.
+        TXFotoDesignIniObject& design = *m_settings.Desktop->Monitor(static_cast<int>(i))->Design;
+        if (m_designMode && !design.HasWorkingCopy()) design.Backup();
     }
+    if (OnMonitorsChanged) OnMonitorsChanged();
 }
 
 void TXCustomFotoDeskEngine::LoadLayout(int index) {
@@ -305,7 +309,7 @@ int TXCustomFotoDeskEngine::ReleasePendingPacks() {
     ClearError();
     if (released > 0) {
         m_headers.Refresh();
-        SettingsChanged();
+        PacksChanged();
     }
     return released;
 }
@@ -441,7 +445,12 @@ void TXCustomFotoDeskEngine::RemoveStalePictures(const TXWallpaperPictures& show
 }
 
 bool TXCustomFotoDeskEngine::RefreshWallpaper() {
-    if (m_suspended) return false;
+    if (m_suspended || m_busy) return false;
+    m_busy = true;
+    struct Done {
+        bool& busy;
+        ~Done() { busy = false; }
+    } done{m_busy};
     m_error.clear();
     if (m_monitors.empty()) {
         m_error = "the desktop reports no monitor";
@@ -476,6 +485,68 @@ bool TXCustomFotoDeskEngine::RefreshWallpaper() {
     return true;
 }
 
+// ---- design mode ----
+
+bool TXCustomFotoDeskEngine::BeginDesignMode() {
+    if (m_designMode || m_busy) return false;
+    m_designMode = true;
+    for (int i = 0; i < MonitorCount(); ++i) m_settings.Desktop->Monitor(i);
+    m_settings.Desktop->Backup();
+    return true;
+}
+
+bool TXCustomFotoDeskEngine::EndDesignMode() {
+    if (!m_designMode) return false;
+    m_designMode = false;
+    m_settings.Desktop->Restore();
+    for (int i = 0; i < m_settings.Desktop->Monitors.Count(); ++i)
+        m_settings.Desktop->Monitors.Item(i)->Design->DropWorkingCopy();
+    for (int i = 0; i < MonitorCount(); ++i) {
+        LoadLayout(i);
+        Monitor(i).DesignPhotoDefaults.Clear();
+    }
+    SettingsChanged();
+    return RefreshWallpaper();
+}
+
+bool TXCustomFotoDeskEngine::ComposeDesignPage(int monitor, TXPageObject& page) {
+    if (!ValidMonitor(monitor)) return false;
+    TXFotoDeskMonitor& m = Monitor(monitor);
+    TXFotoDeskMonitorIniItem& settings = *m_settings.Desktop->Monitor(monitor);
+    std::string photo = WalkToAcceptable(monitor, CurrentPhoto(monitor), true);
+    if (photo != settings.FotoPack->ActiveImage) settings.FotoPack->ActiveImage = photo;
+    const bool loaded = LoadPhoto(monitor, photo);
+    auto design = MakeOwned<TXFotoDesignIniObject>();
+    settings.Design->AssignWorkingTo(*design);
+    TXWallpaperInput in;
+    in.Width = m.Bounds.Width();
+    in.Height = m.Bounds.Height();
+    in.WorkArea = m.WorkAreaRel;
+    in.Today = m_now();
+    in.Format = m_format;
+    in.Calendar = m_calendar;
+    in.Pack = loaded ? m_packs->Pack() : nullptr;
+    in.Design = design.get();
+    in.LgID = m_headers.LgID;
+    m.DesignPhotoDefaults.Clear();
+    ComposeWallpaperPage(page, *m.Layout, in, m.DesignPhotoDefaults);
+    return true;
+}
+
+void TXCustomFotoDeskEngine::PacksChanged() {
+    SettingsChanged();
+    if (OnPacksChanged) OnPacksChanged();
+}
+
+void TXCustomFotoDeskEngine::Recompose(int monitor) {
+    SettingsChanged();
+    if (m_designMode) {
+        if (OnDesignPreview) OnDesignPreview(monitor);
+    } else {
+        RefreshWallpaper();
+    }
+}
+
 // ---- commands ----
 
 void TXCustomFotoDeskEngine::Command(int monitor, TXHitType hit, const std::string& args,
@@ -483,18 +554,17 @@ void TXCustomFotoDeskEngine::Command(int monitor, TXHitType hit, const std::stri
     if (hit == xhtCustom && monitor >= 0 && monitor < MonitorCount()) {
         TXFotoDesignIniObject& design = *m_settings.Desktop->Monitor(monitor)->Design;
         if (command == "next" || command == "prev") {
-            if (StepPhoto(monitor, command == "next")) RefreshWallpaper();
+            if (StepPhoto(monitor, command == "next")) Recompose(monitor);
         } else if (command == "random") {
-            if (RandomPhoto(monitor)) RefreshWallpaper();
+            if (RandomPhoto(monitor)) Recompose(monitor);
         } else if (command == "refresh") {
             m_headers.Refresh();
-            SettingsChanged();
-            RefreshWallpaper();
+            PacksChanged();
+            Recompose(monitor);
         } else if (command == "toggle_calendar" || command == "toggle_notes") {
             TXDDefaultVisible& v = command == "toggle_calendar" ? *design.ShowCalendar : *design.ShowNotes;
             v.Visible = !v.Visible;
-            SettingsChanged();
-            RefreshWallpaper();
+            Recompose(monitor);
         } else if (command == "image") {
             if (!args.empty() && m_headers.HeaderOfFoto(args)) {
                 // The photo's pack is switched on for the monitor first.
@@ -503,7 +573,12 @@ void TXCustomFotoDeskEngine::Command(int monitor, TXHitType hit, const std::stri
                 if (Acceptable(monitor, args))
                     m_settings.Desktop->Monitor(monitor)->FotoPack->ActiveImage = args;
             }
-            RefreshWallpaper();
+            Recompose(monitor);
+        } else if (m_designMode && command == "layout") {
+            LoadLayout(monitor);
+            Recompose(monitor);
+        } else if (m_designMode && (command == "style" || command == "color" || command == "image_style")) {
+            Recompose(monitor);
         }
     }
     if (OnCommand) OnCommand(monitor, hit, args, command, name);

@@ -291,6 +291,38 @@ void TXFotoDesignIniObject::Restore() {
     for (size_t i = 0; i < m_saved.size() && i < current.size(); ++i) current[i]->Assign(m_saved[i].get());
 }
 
+template <class T>
+T& TXFotoDesignIniObject::Working(size_t index, T& stored) const {
+    if (index < m_saved.size())
+        if (auto* copy = dynamic_cast<T*>(m_saved[index].get())) return *copy;
+    return stored;
+}
+
+TXDDefaultMonthColor& TXFotoDesignIniObject::WorkingMonthColors() const {
+    return Working(0, *MonthColors);
+}
+TXDDefaultMonthStyle& TXFotoDesignIniObject::WorkingMonthStyle() const {
+    return Working(1, *MonthStyle);
+}
+TXDDefaultFontStyle& TXFotoDesignIniObject::WorkingMonthFontStyle() const {
+    return Working(2, *MonthFontStyle);
+}
+TXDDefaultAlpha& TXFotoDesignIniObject::WorkingMonthAlpha() const {
+    return Working(3, *MonthAlpha);
+}
+TXDDefaultBlendContrast& TXFotoDesignIniObject::WorkingMonthContrast() const {
+    return Working(4, *MonthContrast);
+}
+TXDDefaultNotesAlpha& TXFotoDesignIniObject::WorkingNotesAlpha() const {
+    return Working(5, *NotesAlpha);
+}
+
+void TXFotoDesignIniObject::AssignWorkingTo(TXFotoDesignIniObject& target) const {
+    target.Assign(this);
+    std::vector<TXDDefaultItem*> objects = target.MonthObjects();
+    for (size_t i = 0; i < m_saved.size() && i < objects.size(); ++i) objects[i]->Assign(m_saved[i].get());
+}
+
 // ---- photo packs ----
 
 void TXFotoPackIniObject::DescribeProperties(TXPropertyList& p) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "design/DesignTestUtil.h"
 #include "mock/PixelProbe.h"
@@ -32,6 +33,7 @@ public:
     TXWallpaperMapping Mapping() const override { return mapping; }
     bool SetWallpaper(const TXWallpaperPictures& pictures, std::string& error) override {
         ++calls;
+        if (during) during();
         last = pictures;
         if (!refuse.empty()) error = refuse;
         return refuse.empty();
@@ -40,6 +42,7 @@ public:
     TXWallpaperMapping mapping = TXWallpaperMapping::SpannedFromVirtual;
     TXWallpaperPictures last;
     std::string refuse;
+    std::function<void()> during;  // runs while the wallpaper is being set
     int calls = 0;
     bool caches = false;
 };
@@ -367,6 +370,118 @@ TEST_F(DeskEngineTest, TogglesChangeTheSettingsAndEveryCommandReachesTheOwner) {
     engine->Command(0, xhtCustom, "20261213", "calendar_day", "");
     EXPECT_EQ(seen, (std::vector<std::string>{"toggle_calendar", "toggle_notes", "calendar_day"}));
     EXPECT_EQ(engine->RefreshCount(), 2);
+}
+
+// The colour of the page's marker item (the layout's own colour tells which layout a page was made from).
+TXColor MarkerOf(const TXPageObject& page) {
+    for (int i = 0; i < page.ItemCount(); ++i)
+        if (auto* shape = dynamic_cast<const TXDBorderItem*>(page.Item(i));
+            shape && shape->Name() == "Marker")
+            return shape->BgColor;
+    return clNone;
+}
+
+// Design mode with a monitor left of the primary one: the design windows show the working copies and the
+// layout chosen at once, the wallpaper waits until design mode closes, and then everything is kept.
+TEST_F(DeskEngineTest, DesignModeWorksOnCopiesAndKeepsThemAtTheEnd) {
+    WritePack("a.wfp", "A", 2, 0x000000);
+    Start({Mon("main", {0, 0, 200, 100}, {}, true), Mon("left", {-120, 20, 0, 80})});
+    ASSERT_TRUE(engine->RefreshWallpaper());
+    std::vector<int> previews;
+    engine->OnDesignPreview = [&](int monitor) { previews.push_back(monitor); };
+    ASSERT_TRUE(engine->BeginDesignMode());
+    EXPECT_TRUE(engine->DesignModeOpen());
+    EXPECT_FALSE(engine->BeginDesignMode());  // a second open: the window that is open is raised instead
+    TXFotoDesignIniObject& left = *settings->Desktop->Monitor(1)->Design;
+    ASSERT_TRUE(left.HasWorkingCopy());
+    ASSERT_TRUE(settings->Desktop->Monitor(0)->Design->HasWorkingCopy());
+    const uint8_t storedAlpha = left.MonthAlpha->BgAlpha;
+    left.WorkingMonthAlpha().BgAlpha = 17;
+    EXPECT_EQ(left.MonthAlpha->BgAlpha, storedAlpha);
+
+    // Another layout for the left monitor: its design window follows, the wallpaper does not yet.
+    left.LayoutID = "second";
+    engine->Command(1, xhtCustom, "", "layout", "layout");
+    engine->Command(1, xhtCustom, "", "style", "style");
+    engine->Command(1, xhtCustom, "", "next", "next");
+    EXPECT_EQ(previews, (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(engine->RefreshCount(), 1);
+    TXPageObject page;
+    ASSERT_TRUE(engine->ComposeDesignPage(1, page));
+    EXPECT_EQ(page.Width, 120);
+    EXPECT_EQ(MarkerOf(page), 0x00FF00u);
+    TXFotoDesignIniObject composed;
+    left.AssignWorkingTo(composed);
+    EXPECT_EQ(composed.MonthAlpha->BgAlpha, 17);
+    EXPECT_EQ(composed.LayoutID, "second");
+
+    // Closing keeps the working copies, reads the layouts and refreshes the wallpaper.
+    ASSERT_TRUE(engine->EndDesignMode());
+    EXPECT_FALSE(engine->DesignModeOpen());
+    EXPECT_FALSE(left.HasWorkingCopy());
+    EXPECT_EQ(left.MonthAlpha->BgAlpha, 17);
+    EXPECT_EQ(engine->RefreshCount(), 2);
+    EXPECT_EQ(engine->Monitor(1).LayoutName, "second");
+    TXBitmap all = Picture(data + "wallpaper.bmp");
+    EXPECT_EQ(test::At(all, 0, 20), 0x00FF00u);  // the left monitor's marker in the new layout
+    EXPECT_EQ(test::At(all, 120, 0), 0x0000FFu);
+    EXPECT_FALSE(engine->EndDesignMode());
+    // Outside design mode a command refreshes the wallpaper again.
+    engine->Command(0, xhtCustom, "", "next", "next");
+    EXPECT_EQ(engine->RefreshCount(), 3);
+    EXPECT_EQ(previews.size(), 3u);
+}
+
+// Monitors come and go while design mode is open: a new monitor gets its working copy, an index of a
+// monitor that has gone (a selector of before the change) is refused, and closing still works.
+TEST_F(DeskEngineTest, DisplayChangesWhileDesignModeIsOpen) {
+    WritePack("a.wfp", "A", 2, 0x000000);
+    Start({Mon("main", {0, 0, 200, 100}, {}, true), Mon("left", {-120, 20, 0, 80})});
+    int rebuilt = 0;
+    engine->OnMonitorsChanged = [&] { ++rebuilt; };
+    ASSERT_TRUE(engine->BeginDesignMode());
+    desktop.monitors.push_back(Mon("right", {200, 0, 300, 100}));
+    EXPECT_TRUE(engine->DisplayChanged());
+    EXPECT_EQ(rebuilt, 1);
+    ASSERT_EQ(engine->MonitorCount(), 3);
+    EXPECT_TRUE(settings->Desktop->Monitor(2)->Design->HasWorkingCopy());
+    TXPageObject page;
+    EXPECT_TRUE(engine->ComposeDesignPage(2, page));
+    EXPECT_FALSE(engine->ComposeDesignPage(3, page));
+    EXPECT_FALSE(engine->ComposeDesignPage(-1, page));
+
+    desktop.monitors.resize(1);
+    EXPECT_TRUE(engine->DisplayChanged());
+    EXPECT_EQ(engine->MonitorCount(), 1);
+    EXPECT_FALSE(engine->ValidMonitor(1));
+    EXPECT_FALSE(engine->ComposeDesignPage(1, page));
+    std::vector<std::string> seen;
+    engine->OnCommand = [&](int monitor, TXHitType, const std::string&, const std::string& command,
+                            const std::string&) { seen.push_back(std::to_string(monitor) + command); };
+    engine->Command(2, xhtCustom, "", "layout", "layout");  // from a stale selector: nothing breaks
+    EXPECT_EQ(seen, (std::vector<std::string>{"2layout"}));
+    settings->Desktop->Monitor(0)->Design->WorkingNotesAlpha().NotesAlpha = 99;
+    EXPECT_TRUE(engine->EndDesignMode());
+    EXPECT_EQ(settings->Desktop->Monitor(0)->Design->NotesAlpha->NotesAlpha, 99);
+    // The settings items of the monitors that went keep their working copies no longer.
+    EXPECT_FALSE(settings->Desktop->Monitor(2)->Design->HasWorkingCopy());
+}
+
+// Design mode does not open while the wallpaper is being refreshed.
+TEST_F(DeskEngineTest, DesignModeDoesNotOpenDuringARefresh) {
+    WritePack("a.wfp", "A", 1, 0x000000);
+    Start({Mon("1", {0, 0, 100, 50}, {}, true)});
+    bool opened = true;
+    desktop.during = [&] {
+        EXPECT_TRUE(engine->Refreshing());
+        opened = engine->BeginDesignMode();
+    };
+    ASSERT_TRUE(engine->RefreshWallpaper());
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(engine->DesignModeOpen());
+    EXPECT_FALSE(engine->Refreshing());
+    desktop.during = nullptr;
+    EXPECT_TRUE(engine->BeginDesignMode());
 }
 
 }  // namespace

@@ -43,6 +43,8 @@ public:
     TXAreaCollection Hits;
     // What the page was composed from: a render with the same key only takes the new day's data.
     std::string ComposedKey;
+    // The photo defaults of the design window's page (design mode).
+    TXDDefaultList DesignPhotoDefaults;
 };
 
 class TXCustomFotoDeskEngine {
@@ -108,8 +110,32 @@ public:
     // returns how many were released.
     int ReleasePendingPacks();
 
+    // ---- design mode ----
+    // Opens design mode, only when it is not open and no refresh runs (false otherwise): every monitor's
+    // month objects get their working copy, which the design windows and the dialog's pages use.
+    bool BeginDesignMode();
+    bool DesignModeOpen() const { return m_designMode; }
+    bool Refreshing() const { return m_busy; }
+    // Closes design mode: the working copies become the stored month objects (changes are always kept),
+    // every layout is read again and the wallpaper refreshed; the owner saves the settings. False when it was
+    // not open or the refresh failed.
+    bool EndDesignMode();
+    // The monitor's wallpaper page as its design window shows it, composed from the working copies; false for
+    // a monitor that is not there (a selector of before a display change).
+    bool ComposeDesignPage(int monitor, TXPageObject& page);
+    bool ValidMonitor(int monitor) const { return monitor >= 0 && monitor < MonitorCount(); }
+    // The installed packs were read again: the owner's windows that list them follow.
+    void PacksChanged();
+    // In design mode: the monitor's design window must show its page anew.
+    std::function<void(int monitor)> OnDesignPreview;
+    std::function<void()> OnPacksChanged;
+    // The monitors were built anew (a display change).
+    std::function<void()> OnMonitorsChanged;
+
     // A command of the wallpaper ("next", "prev", "random", "refresh", "toggle_calendar", "toggle_notes",
-    // "image"); the others are passed on to the owner only. Commands arrive for a monitor with a hit type.
+    // "image"; in design mode also "layout", "style", "color", "image_style", which only recompose the
+    // monitor's design window); the others are passed on to the owner only. Commands arrive for a monitor
+    // with a hit type. In design mode a change shows in the design window, the wallpaper waits for the end.
     void Command(int monitor, TXHitType hit, const std::string& args, const std::string& command,
                  const std::string& name);
     std::function<void(int monitor, TXHitType hit, const std::string& args, const std::string& command,
@@ -126,6 +152,8 @@ protected:
     virtual bool RenderMonitor(int index, TXBitmap& bitmap);
 
 private:
+    // After a change of what Monitor shows: its design window in design mode, else the wallpaper.
+    void Recompose(int monitor);
     bool SelectedPack(int monitor, const std::string& photo) const;
     bool LoadPhoto(int monitor, std::string& photo);
     bool CheckPhotoChange(bool dayChanged);
@@ -148,7 +176,7 @@ private:
     TXWallpaperMapping m_mapping = TXWallpaperMapping::SpannedFromVirtual;
     TXWallpaperPictures m_pictures;
     std::vector<int> m_checkedDay;  // per monitor: the day of month of the last photo check
-    bool m_suspended = false;
+    bool m_suspended = false, m_designMode = false, m_busy = false;
     int m_generation = 0, m_refreshes = 0, m_serial = 0;
 };
 

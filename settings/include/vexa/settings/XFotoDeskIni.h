@@ -110,9 +110,22 @@ public:
     void SetDefaults() override;
     // Restores the default names, clears the lists of default names and fixes the month border style.
     void Validate() override;
-    // The unsaved copy of the six month objects, for the design dialog's cancel.
+    // The unsaved working copy of the six month objects (colours, style, font, opacity, contrast, notes) that
+    // the design dialog edits: Backup fills it from the stored ones, Restore copies it back into them.
     void Backup();
     void Restore();
+    bool HasWorkingCopy() const { return !m_saved.empty(); }
+    // Forgets the working copy (the stored objects stay as they are).
+    void DropWorkingCopy() { m_saved.clear(); }
+    // The working objects; the stored ones while there is no working copy.
+    TXDDefaultMonthColor& WorkingMonthColors() const;
+    TXDDefaultMonthStyle& WorkingMonthStyle() const;
+    TXDDefaultFontStyle& WorkingMonthFontStyle() const;
+    TXDDefaultAlpha& WorkingMonthAlpha() const;
+    TXDDefaultBlendContrast& WorkingMonthContrast() const;
+    TXDDefaultNotesAlpha& WorkingNotesAlpha() const;
+    // Target becomes this design with the working month objects in place of the stored ones.
+    void AssignWorkingTo(TXFotoDesignIniObject& target) const;
 
     std::string LayoutID = kDefaultLayout;
     TXImagePosition ImagePosition = ipCustom;
@@ -128,6 +141,8 @@ public:
 
 private:
     std::vector<TXDDefaultItem*> MonthObjects() const;
+    template <class T>
+    T& Working(size_t index, T& stored) const;
     std::vector<std::unique_ptr<TXDDefaultItem>> m_saved;
 };
 
@@ -191,6 +206,7 @@ public:
     void Validate() override;
     // The monitor's item, created (reset and validated) when missing.
     TXFotoDeskMonitorIniItem* Monitor(int index);
+    // The working copies of every monitor's month objects: filled from the stored ones, copied back.
     void Backup();
     void Restore();
     bool TransparentIcons = true;
