@@ -72,11 +72,27 @@ struct DecodeOutcome {
     char message[JMSG_LENGTH_MAX] = {};
 };
 
-// Runs the decoder in a function that holds no C++ objects with destructors, so that longjmp is safe.
-// RowsDone, when given, hears of every batch of finished rows. The pixels come as stored: no orientation.
-bool DecodeInto(const unsigned char* data, unsigned long size, TXBitmap* out, DecodeOutcome* outcome,
-                int scaleDenom, int64_t maxPixels, bool headerOnly, bool keepTruncated,
-                TXRowsDone rowsDone = nullptr, void* context = nullptr) {
+// Rows into a bitmap of the decoded size; RowsDone, when given, hears of every batch of finished rows.
+class TXBitmapSink : public TXJpegRowSink {
+public:
+    explicit TXBitmapSink(TXBitmap& out, TXRowsDone rowsDone = nullptr, void* context = nullptr)
+        : m_out(out), m_rowsDone(rowsDone), m_context(context) {}
+    bool Begin(int width, int height) override { return m_out.SetSize(width, height, 24); }
+    uint8_t* Row(int y) override { return m_out.ScanLine(y); }
+    void Done(int rows) override {
+        if (m_rowsDone) m_rowsDone(m_context, rows);
+    }
+
+private:
+    TXBitmap& m_out;
+    TXRowsDone m_rowsDone;
+    void* m_context;
+};
+
+// Runs the decoder in a function that holds no C++ objects with destructors, so that longjmp is safe. The
+// rows go to Out (nothing for the header only). The pixels come as stored: no orientation.
+bool DecodeInto(const unsigned char* data, unsigned long size, TXJpegRowSink* out, DecodeOutcome* outcome,
+                int scaleDenom, int64_t maxPixels, bool headerOnly, bool keepTruncated) {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
     jpeg_progress_mgr progress;
@@ -126,14 +142,17 @@ bool DecodeInto(const unsigned char* data, unsigned long size, TXBitmap* out, De
     jpeg_calc_output_dimensions(&cinfo);
     // In 64 bits: with a 32-bit long, 44 000 × 65 000 wrapped below the limit and the bitmap came out tiny.
     if (!BitmapSizeAllowed(cinfo.output_width, cinfo.output_height, 24, maxPixels) ||
-        cinfo.output_components != components ||
-        !out->SetSize(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height), 24)) {
+        cinfo.output_components != components) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    const JDIMENSION expectedWidth = cinfo.output_width, expectedHeight = cinfo.output_height;
+    if (!out->Begin(static_cast<int>(expectedWidth), static_cast<int>(expectedHeight))) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
     jpeg_start_decompress(&cinfo);
-    if (cinfo.output_width != static_cast<JDIMENSION>(out->Width()) ||
-        cinfo.output_height != static_cast<JDIMENSION>(out->Height()) ||
+    if (cinfo.output_width != expectedWidth || cinfo.output_height != expectedHeight ||
         cinfo.output_components != components) {
         jpeg_destroy_decompress(&cinfo);
         return false;
@@ -148,12 +167,23 @@ bool DecodeInto(const unsigned char* data, unsigned long size, TXBitmap* out, De
         JSAMPROW rows[kBatch];
         const JDIMENSION first = cinfo.output_scanline;
         const JDIMENSION count = std::min<JDIMENSION>(kBatch, cinfo.output_height - first);
-        for (JDIMENSION i = 0; i < count; ++i)
-            rows[i] = cmyk ? inks[i] : out->ScanLine(static_cast<int>(first + i));
+        for (JDIMENSION i = 0; i < count; ++i) {
+            rows[i] = cmyk ? inks[i] : out->Row(static_cast<int>(first + i));
+            if (!rows[i]) {  // the receiver stopped
+                jpeg_destroy_decompress(&cinfo);
+                return false;
+            }
+        }
         const JDIMENSION got = jpeg_read_scanlines(&cinfo, rows, count);
         if (cmyk) {
-            for (JDIMENSION i = 0; i < got; ++i)
-                CmykToBgr(inks[i], out->ScanLine(static_cast<int>(first + i)), cinfo.output_width, inverted);
+            for (JDIMENSION i = 0; i < got; ++i) {
+                uint8_t* row = out->Row(static_cast<int>(first + i));
+                if (!row) {
+                    jpeg_destroy_decompress(&cinfo);
+                    return false;
+                }
+                CmykToBgr(inks[i], row, cinfo.output_width, inverted);
+            }
         } else {
 #ifndef JCS_EXTENSIONS
             // RGB from the decoder, BGR in our bitmaps.
@@ -162,7 +192,7 @@ bool DecodeInto(const unsigned char* data, unsigned long size, TXBitmap* out, De
                     std::swap(rows[i][x * 3], rows[i][x * 3 + 2]);
 #endif
         }
-        if (rowsDone) rowsDone(context, static_cast<int>(first + got));
+        out->Done(static_cast<int>(first + got));
     }
     jpeg_finish_decompress(&cinfo);
     outcome->truncated = err.truncated;
@@ -251,10 +281,12 @@ bool Decode(const std::string& bytes, TXBitmap& out, int scaleDenom, int64_t max
     bool ok = false;
     TXBitmap stored;
     if (orientation == 1) {
-        ok = DecodeInto(data, size, &out, &outcome, scaleDenom, maxPixels, false, keep, rowsDone, context);
+        TXBitmapSink sink(out, rowsDone, context);
+        ok = DecodeInto(data, size, &sink, &outcome, scaleDenom, maxPixels, false, keep);
     } else {
         // Turned as a whole once decoded: the rows are reported once, all together.
-        ok = DecodeInto(data, size, &stored, &outcome, scaleDenom, maxPixels, false, keep) &&
+        TXBitmapSink sink(stored);
+        ok = DecodeInto(data, size, &sink, &outcome, scaleDenom, maxPixels, false, keep) &&
              OrientBitmap(stored, orientation, out);
         stored.SetSize(0, 0);
         if (ok && rowsDone) rowsDone(context, out.Height());
@@ -294,6 +326,30 @@ bool DecodeJpeg(const std::string& bytes, TXBitmap& out, TXDecodeNotes& notes, i
 bool DecodeJpegRows(const std::string& bytes, TXBitmap& out, int scaleDenom, TXRowsDone rowsDone,
                     void* context, int64_t maxPixels) {
     return Decode(bytes, out, scaleDenom, maxPixels, nullptr, rowsDone, context);
+}
+
+bool DecodeJpegBands(const std::string& bytes, int scaleDenom, TXJpegRowSink& sink, int64_t maxPixels) {
+    if (!Usable(bytes)) return false;
+    const int orientation = JpegOrientation(bytes);
+    if (orientation == 1) {
+        DecodeOutcome outcome;
+        return DecodeInto(reinterpret_cast<const unsigned char*>(bytes.data()),
+                          static_cast<unsigned long>(bytes.size()), &sink, &outcome, scaleDenom, maxPixels,
+                          false, false);
+    }
+    // A turned picture is decoded whole and turned, then handed over.
+    TXBitmap upright;
+    if (!Decode(bytes, upright, scaleDenom, maxPixels, nullptr) ||
+        !sink.Begin(upright.Width(), upright.Height()))
+        return false;
+    const size_t bytesPerRow = static_cast<size_t>(upright.Width()) * 3;
+    for (int y = 0; y < upright.Height(); ++y) {
+        uint8_t* row = sink.Row(y);
+        if (!row) return false;
+        std::memcpy(row, upright.ScanLine(y), bytesPerRow);
+        sink.Done(y + 1);
+    }
+    return true;
 }
 
 bool EncodeJpeg(const TXBitmap& bitmap, std::string& out, int quality) {

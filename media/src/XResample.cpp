@@ -453,54 +453,167 @@ bool ResampleChannels(const TXBitmap& src, TXBitmap& dst, const TXRect& area, co
     return true;
 }
 
-// Rows of a picture being decoded, as the decoder finishes them.
-class TXRowProgress {
-public:
-    TXRowProgress(const TXBitmap& bitmap, int width, int height)
-        : m_bitmap(bitmap), m_width(width), m_height(height) {}
-    // The decoder's report. A picture of another size than expected is not handed on.
-    static void Done(void* context, int rows) {
-        auto* self = static_cast<TXRowProgress*>(context);
-        if (self->m_bitmap.Width() != self->m_width || self->m_bitmap.Height() != self->m_height) return;
-        self->m_rows.store(rows, std::memory_order_release);
-        { std::lock_guard<std::mutex> lock(self->m_lock); }
-        self->m_changed.notify_all();
-    }
-    // Decoding has ended, finished or not.
-    void Finish() {
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_finished = true;
-        }
-        m_changed.notify_all();
-    }
-    // Waits until N rows are complete; false when decoding ended before.
-    bool WaitFor(int n) {
-        if (m_rows.load(std::memory_order_acquire) >= n) return true;
-        std::unique_lock<std::mutex> lock(m_lock);
-        m_changed.wait(lock, [&] { return m_rows.load(std::memory_order_acquire) >= n || m_finished; });
-        return m_rows.load(std::memory_order_acquire) >= n;
-    }
-
-private:
-    const TXBitmap& m_bitmap;
-    const int m_width, m_height;
-    std::atomic<int> m_rows{0};
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_finished = false;
-};
-
-// Rows handed to the horizontal pass at a time while decoding.
+// Source rows handed to the filter at a time while decoding, and the ring of decoded rows (in such bands).
 constexpr int kDecodeChunk = 16;
+constexpr int kRingBands = 4;
 
 enum class TXPiped { Done, Failed, NotDone };
 
-// Decodes a JPEG at 1/Scale and runs the horizontal pass on Workers other threads as the rows arrive, then
-// the vertical pass, for the part Area of the Width × Height picture. Failed when the decoder fails; NotDone
-// when this way cannot be taken (the caller decodes the plain way).
+// Resizes a JPEG band by band as it is decoded, holding a few rows of the picture instead of all of it: the
+// decoder writes its rows into a ring; each band of kDecodeChunk rows goes through the horizontal pass into
+// a ring of intermediate rows, and every destination row whose vertical weights have all their rows is
+// written at once. With a worker the filtering runs on a second thread beside the decoder (which waits when
+// the ring is full); without one it runs on the decoder's thread after every batch of rows. Only the part's
+// rows and columns are computed; decoding stops once the part is complete.
+class TXBandResizer final : public TXJpegRowSink {
+public:
+    TXBandResizer(const TXPixWeightMap& hmap, const TXPixWeightMap& vmap, const TXResizePart& part,
+                  TXBitmap& out)
+        : m_hmap(hmap),
+          m_vmap(vmap),
+          m_part(part),
+          m_out(out),
+          m_sw(hmap.SourceLength()),
+          m_sh(vmap.SourceLength()),
+          m_vtaps(vmap.Taps()) {}
+    ~TXBandResizer() override { StopWorker(); }
+
+    // Buffers, and the worker when Threaded; false without memory.
+    bool Prepare(bool threaded) {
+        m_srcStride = static_cast<size_t>(m_sw) * 3 + 16;  // a row is read 8 bytes past its last pixel
+        m_srcRows = kRingBands * kDecodeChunk;
+        m_midRows = kDecodeChunk + m_vtaps;
+        m_midStride = static_cast<size_t>(m_part.Part.Width()) * 3;
+        try {
+            m_src.assign(m_srcStride * static_cast<size_t>(m_srcRows), 0);
+            m_mid.assign(m_midStride * static_cast<size_t>(m_midRows), 0);
+            m_vrows.assign(static_cast<size_t>(m_vtaps), nullptr);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        if (!m_out.SetSize(m_part.Part.Width(), m_part.Part.Height(), 24)) return false;
+        m_nextOut = m_part.Part.Top;
+        if (threaded) {
+            try {
+                m_worker = std::thread([this] { Work(); });
+            } catch (...) {
+                // No thread: the decoder's thread filters.
+            }
+        }
+        return true;
+    }
+
+    bool Begin(int width, int height) override { return width == m_sw && height == m_sh; }
+
+    uint8_t* Row(int y) override {
+        if (m_worker.joinable()) {
+            // The slot is free once the worker is past the row a ring earlier.
+            std::unique_lock<std::mutex> lock(m_lock);
+            m_changed.wait(lock, [&] { return m_filtered > y - m_srcRows || m_complete; });
+        } else if (y - m_filtered >= m_srcRows) {
+            return nullptr;  // cannot happen: Done filters every complete band
+        }
+        if (m_complete) return nullptr;  // the part is done: the rest of the picture is not needed
+        return m_src.data() + static_cast<size_t>(y % m_srcRows) * m_srcStride;
+    }
+
+    void Done(int rows) override {
+        if (!m_worker.joinable()) {
+            while (m_filtered < rows && (rows - m_filtered >= kDecodeChunk || rows == m_sh) && !m_complete)
+                FilterBand(m_filtered, std::min(m_filtered + kDecodeChunk, rows));
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_decoded = rows;
+        }
+        m_changed.notify_all();
+    }
+
+    // After decoding, Decoded telling whether it went to the end: true when every row of the part was made.
+    bool Finish() {
+        StopWorker();
+        return m_nextOut == m_part.Part.Bottom;
+    }
+
+private:
+    // Source rows First .. End − 1 (complete in the ring) through both passes as far as they reach.
+    void FilterBand(int first, int end) {
+        const int htaps = m_hmap.Taps();
+        const int left = m_part.Part.Left;
+        for (int y = std::max(first, m_part.First); y < std::min(end, m_part.End); ++y)
+            FilterRow<3>(m_src.data() + static_cast<size_t>(y % m_srcRows) * m_srcStride, MidRow(y),
+                         m_part.Part.Width(), htaps, m_hmap.Starts() + left,
+                         m_hmap.PackedWeights() + static_cast<ptrdiff_t>(left) * htaps);
+        const int bytes = m_part.Part.Width() * 3;
+        for (; m_nextOut < m_part.Part.Bottom && m_vmap.Start(m_nextOut) + m_vtaps <= end; ++m_nextOut) {
+            const int start = m_vmap.Start(m_nextOut);
+            for (int k = 0; k < m_vtaps; ++k) m_vrows[static_cast<size_t>(k)] = MidRow(start + k);
+            FilterColumns(m_vrows.data(),
+                          m_vmap.PackedWeights() + static_cast<ptrdiff_t>(m_nextOut) * m_vtaps, m_vtaps,
+                          m_out.ScanLine(m_nextOut - m_part.Part.Top), bytes);
+        }
+        if (m_nextOut == m_part.Part.Bottom) m_complete = true;
+        if (m_worker.joinable()) {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_filtered = end;
+        } else {
+            m_filtered = end;
+        }
+    }
+
+    uint8_t* MidRow(int y) { return m_mid.data() + static_cast<size_t>(y % m_midRows) * m_midStride; }
+
+    // The worker: every band as soon as it is decoded, until the part is complete or decoding ends.
+    void Work() {
+        for (int first = 0; first < m_sh && !m_complete;) {
+            const int end = std::min(first + kDecodeChunk, m_sh);
+            {
+                std::unique_lock<std::mutex> lock(m_lock);
+                m_changed.wait(lock, [&] { return m_decoded >= end || m_stopped; });
+                if (m_decoded < end) return;
+            }
+            FilterBand(first, end);
+            m_changed.notify_all();
+            first = end;
+        }
+        m_changed.notify_all();
+    }
+
+    void StopWorker() {
+        if (!m_worker.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_stopped = true;
+        }
+        m_changed.notify_all();
+        m_worker.join();
+    }
+
+    const TXPixWeightMap& m_hmap;
+    const TXPixWeightMap& m_vmap;
+    const TXResizePart& m_part;
+    TXBitmap& m_out;
+    const int m_sw, m_sh, m_vtaps;
+    size_t m_srcStride = 0, m_midStride = 0;
+    int m_srcRows = 0, m_midRows = 0;
+    std::vector<uint8_t> m_src, m_mid;
+    std::vector<const uint8_t*> m_vrows;
+    int m_nextOut = 0;  // the next destination row to write (worker's)
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    int m_decoded = 0;                    // rows complete in the ring (under the lock)
+    int m_filtered = 0;                   // rows the filter is done with (under the lock with a worker)
+    std::atomic<bool> m_complete{false};  // every row of the part is written
+    bool m_stopped = false;               // decoding has ended (under the lock)
+    std::thread m_worker;
+};
+
+// Decodes a JPEG at 1/Scale band by band into the part Area of its resize to Width × Height (TXBandResizer),
+// the filtering beside the decoder when Threaded. Failed when the decoder fails before the part is complete;
+// NotDone when this way cannot be taken (the caller decodes the plain way).
 TXPiped DecodeJpegFiltered(const std::string& bytes, int scale, int fullWidth, int fullHeight, int width,
-                           int height, const TXRect& area, const TXFilterKernel& kernel, int workers,
+                           int height, const TXRect& area, const TXFilterKernel& kernel, bool threaded,
                            TXBitmap& out) {
     const int sw = static_cast<int>((int64_t{fullWidth} + scale - 1) / scale);
     const int sh = static_cast<int>((int64_t{fullHeight} + scale - 1) / scale);
@@ -508,48 +621,11 @@ TXPiped DecodeJpegFiltered(const std::string& bytes, int scale, int fullWidth, i
     auto vmap = GetWeightMap(height, fullHeight, kernel, scale);
     if (!hmap || !vmap || hmap->SourceLength() != sw || vmap->SourceLength() != sh) return TXPiped::NotDone;
     const TXResizePart part(area, *vmap, sh);
-    MidMap<3> mid;
-    if (!mid.SetSize(area.Width(), part.Rows())) return TXPiped::NotDone;
-
-    TXBitmap decoded;
-    TXRowProgress progress(decoded, sw, sh);
-    // The rows the part needs, but the last row of the picture, which waits for the end of decoding (below).
-    const int end = std::min(part.End, sh - 1);
-    // Worker b takes the chunks b, b + Workers, ...
-    auto work = [&](int b) {
-        for (int first = part.First + b * kDecodeChunk; first < end; first += workers * kDecodeChunk) {
-            const int last = std::min(first + kDecodeChunk, end);
-            // A row is read a little beyond its end, into the next row: that one must be complete too.
-            if (!progress.WaitFor(last + 1)) return;
-            HorizontalRows<3>(decoded, nullptr, mid, *hmap, part, first, last);
-        }
-    };
-    std::vector<std::thread> pool;
-    std::vector<int> unstarted;
-    pool.reserve(static_cast<size_t>(workers));
-    unstarted.reserve(static_cast<size_t>(workers));
-    for (int b = 0; b < workers; ++b) {
-        try {
-            pool.emplace_back(work, b);
-        } catch (...) {
-            unstarted.push_back(b);  // no thread: runs here once the picture is decoded
-        }
-    }
-    const bool ok = DecodeJpegRows(bytes, decoded, scale, &TXRowProgress::Done, &progress);
-    progress.Finish();
-    for (std::thread& t : pool) t.join();
-    if (!ok) return TXPiped::Failed;
-    if (decoded.Width() != sw || decoded.Height() != sh) return TXPiped::NotDone;
-    for (int b : unstarted) work(b);
-    if (part.End == sh) {
-        const std::vector<uint8_t> lastRow = LastRowCopy<3>(decoded);
-        HorizontalRows<3>(decoded, lastRow.data(), mid, *hmap, part, sh - 1, sh);
-    }
-    decoded.SetSize(0, 0);
-    // The result is made only now, when the decoded picture is gone.
     TXBitmap result;
-    if (!result.SetSize(area.Width(), area.Height(), 24)) return TXPiped::NotDone;
-    VerticalPass<3>(mid, result, *vmap, part);
+    TXBandResizer resizer(*hmap, *vmap, part, result);
+    if (!resizer.Prepare(threaded)) return TXPiped::NotDone;
+    DecodeJpegBands(bytes, scale, resizer);
+    if (!resizer.Finish()) return TXPiped::Failed;
     out = std::move(result);
     return TXPiped::Done;
 }
@@ -754,17 +830,17 @@ bool DecodePartForSize(const std::string& dataClass, const std::string& bytes, i
         scale = JpegScaleForTarget(fullWidth, fullHeight, width, height);
     }
     if (dataClass == kJpegClass && kernel) {
-        // Large photos: the horizontal pass runs beside the decoder.
+        // Band by band, the filter beside the decoder for large photos.
         const int64_t sw = (int64_t{fullWidth} + scale - 1) / scale,
                       sh = (int64_t{fullHeight} + scale - 1) / scale;
         const int threads =
             ThreadsFor(sh * part.Width() * 8 * 3, static_cast<int>(std::min<int64_t>(sh, INT_MAX)));
-        if (threads > 1 && Filterable(static_cast<int>(sw), static_cast<int>(sh), width, height) &&
+        if (Filterable(static_cast<int>(sw), static_cast<int>(sh), width, height) &&
             BitmapSizeAllowed(sw, sh, 24)) {
             TXPiped piped = TXPiped::NotDone;
             try {
                 piped = DecodeJpegFiltered(bytes, scale, fullWidth, fullHeight, width, height, part, *kernel,
-                                           threads - 1, out);
+                                           threads > 1, out);
             } catch (const std::bad_alloc&) {
             }
             if (piped == TXPiped::Done) return true;

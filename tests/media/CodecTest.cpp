@@ -49,6 +49,34 @@ TEST(CodecTest, LosslessFormatsRoundTripExactly) {
     }
 }
 
+// A 32-bit page written as a 24-bit file (the wallpaper's pictures): the colours exactly, no alpha, with rows
+// of every padding and a photo-like picture whose rows the PNG writer predicts from the row above.
+TEST(CodecTest, ThirtyTwoBitPicturesWrittenAsTwentyFourBits) {
+    TXBitmap noisy(64, 48, 32);
+    uint32_t state = 7;
+    for (int y = 0; y < noisy.Height(); ++y)
+        for (int x = 0; x < noisy.Width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            noisy.SetPixel(x, y, state);
+        }
+    for (const TXBitmap& src : {Gradient(37, 21, 32), Gradient(38, 5, 32), Gradient(1, 1, 32), noisy}) {
+        struct Writer {
+            const char* cls;
+            bool (*encode)(const TXBitmap&, std::string&, int);
+        };
+        for (const Writer& w : {Writer{kBitmapClass, EncodeBmp}, Writer{kPngClass, EncodePng}}) {
+            std::string bytes;
+            ASSERT_TRUE(w.encode(src, bytes, 24)) << w.cls;
+            TXBitmap back;
+            ASSERT_TRUE(DecodeImage(w.cls, bytes, back)) << w.cls;
+            ASSERT_EQ(back.BitsPerPixel(), 24) << w.cls;
+            ASSERT_EQ(back.Width(), src.Width());
+            ASSERT_EQ(back.Height(), src.Height());
+            EXPECT_EQ(MaxDifference(back, src), 0) << w.cls << " " << src.Width() << "x" << src.Height();
+        }
+    }
+}
+
 TEST(CodecTest, JpegDecodesCloseAndShrinksByDctScaling) {
     TXBitmap src = Gradient(320, 240, 24);
     std::string bytes;

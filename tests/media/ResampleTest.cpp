@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <numeric>
 
 #include "vexa/media/XResample.h"
@@ -317,6 +319,59 @@ TEST(ResampleTest, APartHasThePixelsOfTheWhole) {
         EXPECT_FALSE(DecodePartForSize(kJpegClass, jpeg, 200, 100, {150, 0, 250, 100}, kernel.get(), out));
         EXPECT_FALSE(ResampleBitmapPart(Noise(50, 50, 24), out, 100, 100, {10, 10, 10, 20}, kernel.get()));
         EXPECT_TRUE(out.Empty());
+    }
+    SetResampleThreads(0);
+}
+
+std::string Fixture(const std::string& name) {
+    std::ifstream in(std::string(VEXA_MEDIA_FIXTURES) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A photo decoded for a size goes through the filter band by band as it is decoded, never whole: its pixels
+// are those of decoding the whole photo and resampling it, on one thread or beside the decoder, for parts
+// and for photos turned by their orientation or stored in CMYK. Decoding stops when the part is complete, so
+// damage below it does not matter; damage within it still fails.
+TEST(DecodeForSizeTest, BandByBandGivesThePixelsOfTheWholeDecode) {
+    auto kernel = MakeOwned<TXLanczosKernel>();
+    std::string noisy;
+    ASSERT_TRUE(EncodeJpeg(Noise(900, 700, 24, 9), noisy, 90));
+    struct Case {
+        std::string name, jpeg;
+        int tw, th;
+        TXRect part;
+    };
+    const Case cases[] = {
+        {"noise shrunk", noisy, 600, 400, {0, 0, 600, 400}},
+        {"noise enlarged", noisy, 1100, 1000, {0, 0, 1100, 1000}},
+        {"noise cut", noisy, 600, 500, {37, 101, 555, 333}},
+        {"noise last rows", noisy, 500, 500, {0, 480, 500, 500}},
+        {"quadrants-6", Fixture("quadrants-6.jpg"), 120, 90, {0, 0, 120, 90}},
+        {"quadrants-3", Fixture("quadrants-3.jpg"), 50, 40, {5, 5, 45, 35}},
+        {"bands-ycck", Fixture("bands-ycck.jpg"), 150, 20, {0, 0, 150, 20}},
+    };
+    for (int threads : {1, 2}) {
+        SetResampleThreads(threads);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name + ", threads " + std::to_string(threads));
+            int w = 0, h = 0;
+            ASSERT_TRUE(JpegSize(c.jpeg, w, h));
+            ASSERT_EQ(JpegScaleForTarget(w, h, c.tw, c.th), 1);
+            TXBitmap full, reference, banded;
+            ASSERT_TRUE(DecodeImage(kJpegClass, c.jpeg, full));
+            ASSERT_TRUE(ResampleBitmapPart(full, reference, c.tw, c.th, c.part, kernel.get()));
+            ASSERT_TRUE(DecodePartForSize(kJpegClass, c.jpeg, c.tw, c.th, c.part, kernel.get(), banded));
+            EXPECT_TRUE(banded == reference);
+        }
+        // Cut off after two thirds: the top part is whole, a part reaching the last rows is not.
+        const std::string cut = noisy.substr(0, noisy.size() * 2 / 3);
+        TXBitmap top, reference, full, bottom;
+        ASSERT_TRUE(DecodeImage(kJpegClass, noisy, full));
+        ASSERT_TRUE(ResampleBitmapPart(full, reference, 600, 500, {0, 0, 600, 100}, kernel.get()));
+        ASSERT_TRUE(DecodePartForSize(kJpegClass, cut, 600, 500, {0, 0, 600, 100}, kernel.get(), top));
+        EXPECT_TRUE(top == reference);
+        EXPECT_FALSE(DecodePartForSize(kJpegClass, cut, 600, 500, {0, 400, 600, 500}, kernel.get(), bottom));
+        EXPECT_TRUE(bottom.Empty());
     }
     SetResampleThreads(0);
 }

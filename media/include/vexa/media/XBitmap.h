@@ -125,6 +125,23 @@ using TXRowsDone = void (*)(void* context, int rows);
 // A picture that its orientation turns is reported once, all rows together, when it is upright.
 bool DecodeJpegRows(const std::string& bytes, TXBitmap& out, int scaleDenom, TXRowsDone rowsDone,
                     void* context, int64_t maxPixels = kMaxPicturePixels);
+// Receives a JPEG's rows as they are decoded (DecodeJpegBands), so that the whole picture need not be held.
+class TXJpegRowSink {
+public:
+    virtual ~TXJpegRowSink() = default;
+    // The decoded size, once, before any row; false stops decoding.
+    virtual bool Begin(int width, int height) = 0;
+    // Where row Y goes: Width × 3 bytes, blue, green, red. Rows are asked for in order, a few ahead of the
+    // last one reported done; the memory is the decoder's until Done reports the row. Null stops decoding.
+    virtual uint8_t* Row(int y) = 0;
+    // Rows 0 .. Rows − 1 are complete.
+    virtual void Done(int rows) = 0;
+};
+// Decodes a JPEG at 1/ScaleDenom (2, 4 or 8; else 1) into Sink, row by row, upright (a picture its
+// orientation turns is decoded whole and turned first). False on damaged, truncated or too large data, or
+// when the sink stops; the sink may have had rows by then.
+bool DecodeJpegBands(const std::string& bytes, int scaleDenom, TXJpegRowSink& sink,
+                     int64_t maxPixels = kMaxPicturePixels);
 bool EncodeJpeg(const TXBitmap& bitmap, std::string& out, int quality);
 // The size a JPEG is shown at (its sides swapped when its orientation turns it a quarter).
 bool JpegSize(const std::string& bytes, int& width, int& height);
@@ -139,7 +156,8 @@ bool OrientationSwapsSides(int orientation);
 // empty) when the memory cannot be had.
 bool OrientBitmap(const TXBitmap& source, int orientation, TXBitmap& out);
 bool DecodePng(const std::string& bytes, TXBitmap& out, int64_t maxPixels = kMaxPicturePixels);
-bool EncodePng(const TXBitmap& bitmap, std::string& out);
+// BitsPerPixel 24 writes a 32-bit bitmap's colours without alpha; 0 keeps its fourth byte as alpha.
+bool EncodePng(const TXBitmap& bitmap, std::string& out, int bitsPerPixel = 0);
 bool PngSize(const std::string& bytes, int& width, int& height);
 
 }  // namespace vx

@@ -216,8 +216,10 @@ void DrawScaled(TXBitmap& target, const TXRect& rect, const TXBitmap& image, con
 int JpegScaleForTarget(int width, int height, int targetWidth, int targetHeight);
 // Decodes a picture for display at exactly Width × Height: a JPEG through DCT scaling (JpegScaleForTarget),
 // then resampled with Kernel (stretched without one), its pixels placed where a full-size decode puts them.
-// For large JPEGs the horizontal pass runs on the other cores while the decoder goes on (same result). Keeps
-// the decoded bit depth. False on damaged data or a size not allowed; Out is then empty.
+// A JPEG with a kernel is filtered band by band as it is decoded, without ever holding the whole decoded
+// photo (for large ones the filter runs on a second core beside the decoder; the result is the same), and
+// decoding stops once the rows the result needs are in. Keeps the decoded bit depth. False on damaged data
+// (where the result needs it) or a size not allowed; Out is then empty.
 bool DecodeForSize(const std::string& dataClass, const std::string& bytes, int width, int height,
                    const TXFilterKernel* kernel, TXBitmap& out);
 // Only the part Part (within Width × Height) of DecodeForSize's result, with the same pixels: a photo drawn
