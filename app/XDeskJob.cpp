@@ -53,6 +53,9 @@ TXDeskJob::TXDeskJob(TXFotoDeskIni& settings, TXAppWizard& wizard, IXDesktop& de
     : m_settings(settings), m_wizard(wizard), m_desktop(desktop) {}
 
 TXDeskJob::~TXDeskJob() {
+    StopSlideShow();
+    m_hotKeys.reset();
+    m_windows.reset();
     // The windows commit and let go of the calendar objects before they go (no wallpaper is composed then).
     if (m_journal) m_journal->OnClosed = nullptr;
     if (m_quickNote) m_quickNote->OnClosed = nullptr;
@@ -84,6 +87,7 @@ bool TXDeskJob::Start() {
     // The commands the engine does not handle itself go to the tray controller.
     m_engine->OnCommand = [this](int monitor, TXHitType hit, const std::string& args,
                                  const std::string& command, const std::string& name) {
+        WindowCommand(monitor, hit, args, command);
         if (OnCommand) OnCommand(monitor, hit, args, command, name);
     };
     m_engine->OnIntCommand = [this](int monitor, TXHitType hit, const std::string& args, int command,
@@ -137,6 +141,7 @@ bool TXDeskJob::Start() {
     m_clock->SetOnMinute(TXNotifyEvent::Of<&TXDeskJob::Minute>(this));
     m_clock->SetOnDay(TXNotifyEvent::Of<&TXDeskJob::Day>(this));
     m_clock->Start();
+    StartWindows();
     return m_engine->RefreshCount() > 0 && m_engine->LastError().empty();
 }
 
@@ -178,6 +183,7 @@ int TXDeskJob::PrimaryMonitor() const {
 // After a refresh: the settings keep the photos shown, the new picture is said once, and the memory of the
 // pictures (tens of megabytes on large monitors) goes back to the system until the next refresh.
 void TXDeskJob::Refreshed() {
+    UpdateWindows();
     ReleaseFreeMemory();
     if (!m_settingsHeld) m_wizard.SaveSettings();
     m_savedStamp = FileStamp(m_settingsFile);
@@ -278,7 +284,7 @@ void TXDeskJob::NoPhotosNote() {
 }
 
 void TXDeskJob::OpenJournal(const std::string& date) {
-    if (!m_calendars || !m_calendars->Journals) return;
+    if (!m_calendars || !m_calendars->Journals || !ValidCalendarDay(date)) return;
     TXVJournalObject* day = m_calendars->Journals->FindOrCreateJournal(date);
     if (!day) return;  // not a day
     if (!m_journal) {

@@ -17,6 +17,9 @@
 #include "vexa/storage/XStreamObjects.h"
 #include "vexa/ui/XCalendarEditors.h"
 #include "vexa/ui/XTrayDesk.h"
+#include "vexa/desk/XSlideShow.h"
+#include "vexa/platform/XHotKeys.h"
+#include "vexa/ui/XDeskWindows.h"
 
 namespace vx {
 
@@ -42,7 +45,8 @@ public:
     // a time; opening it again brings it to the front.
     bool Has(TXTrayFeature feature) const override {
         return feature == TXTrayFeature::Journals || feature == TXTrayFeature::QuickNote ||
-               feature == TXTrayFeature::Print;
+               feature == TXTrayFeature::Print || feature == TXTrayFeature::SlideShow ||
+               feature == TXTrayFeature::HideIcons;
     }
     // The print dialog with the monitor's photo; the settings keep the print styles and are saved.
     void OpenPrint(int monitor) override;
@@ -52,6 +56,16 @@ public:
     QWidget* QuickNoteWindow() const;
     TXVCalendars* Calendars() const { return m_calendars.get(); }
     TXVActiveCalendarEngine& CalendarEngine() const { return *m_calendar; }
+
+    // The wallpaper's windows (clickable areas, skin windows, slides); null before Start.
+    TXDeskWindows* Windows() const { return m_windows.get(); }
+    // Skin windows over the desktop icons on every monitor (HideIcons).
+    void CoverDesktopIcons(bool cover) override;
+    // The slide show: every monitor one photo after another, SlideInterval seconds apart.
+    int SlideShowOptions(int32_t& interval) override;
+    bool SlideShowRunning() const override { return m_slides && m_slides->Running(); }
+    void StartSlideShow() override;
+    void StopSlideShow() override;
 
 private:
     void Minute(TXObject*);
@@ -85,6 +99,21 @@ private:
     QPointer<TXVQuickNoteDialog> m_quickNote;
     // The store changed on disk while a calendar window had its objects: read again when the windows close.
     bool m_reloadPending = false;
+
+    // The wallpaper's windows and hot keys (XDeskJobWindows.cpp).
+    void StartWindows();
+    void UpdateWindows();
+    void RegisterHotKeys();
+    void HotKeyPressed(int id);
+    void NextSlide();
+    void ShowSlides();
+    // The engine's commands that open windows of this job ("calendar_day", "quick_note"); true when handled.
+    bool WindowCommand(int monitor, TXHitType hit, const std::string& args, const std::string& command);
+    std::unique_ptr<TXDeskWindows> m_windows;
+    std::unique_ptr<IXHotKeys> m_hotKeys;
+    std::unique_ptr<TXSlideShow> m_slides;
+    QTimer m_slideTimer;
+    int m_windowsRefresh = -1;
 };
 
 }  // namespace vx

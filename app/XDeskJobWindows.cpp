@@ -1,0 +1,175 @@
+// The desk job's windows on the desktop: the clickable areas of every monitor's wallpaper, the skin windows
+// while the desktop icons are hidden, the slide show, and the hot keys of the desk controls.
+#include <QDesktopServices>
+#include <QUrl>
+#include <algorithm>
+#include <cstdio>
+
+#include "XDeskJob.h"
+#include "vexa/core/XAppWizard.h"
+#include "vexa/core/XSystem.h"
+#include "vexa/platform/XPlatformServices.h"
+#include "vexa/platform/XDesktops.h"
+#include "vexa/resources/XBuiltInLayouts.h"
+#include "vexa/storage/XStreams.h"
+#include "vexa/ui/XSlideShowOptions.h"
+
+namespace vx {
+
+void TXDeskJob::StartWindows() {
+    std::unique_ptr<IXDeskSurfaces> surfaces;
+    if (m_desktop.Name() != "headless" && m_desktop.Name() != "windows") {
+        std::string why;
+        surfaces = CreateDeskSurfaces("", why);
+        if (!surfaces && !why.empty()) std::fprintf(stderr, "vexa: %s\n", why.c_str());
+    }
+    m_windows = std::make_unique<TXDeskWindows>(std::move(surfaces));
+    m_windows->OnCommand = [this](int monitor, TXHitType hit, const std::string& args,
+                                  const std::string& command,
+                                  const std::string& name) { Command(monitor, hit, args, command, name); };
+    m_windows->OpenUrl = [](const std::string& url) {
+        return QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
+    };
+    m_windows->OnSlideStop = [this] { StopSlideShow(); };
+    if (m_settings.Desktop->HideIcons) m_windows->SetSkin(true);
+    m_windowsRefresh = -1;
+    UpdateWindows();
+
+    m_slides = std::make_unique<TXSlideShow>(*m_engine, *m_headers, m_settings);
+    m_slides->SetFormat(m_format.get());
+    m_slides->LoadLayout(BuiltInSlideLayout());
+    m_slideTimer.setSingleShot(true);
+    QObject::connect(&m_slideTimer, &QTimer::timeout, [this] { NextSlide(); });
+
+    m_hotKeys = CreateHotKeys();
+    m_hotKeys->SetHandler([this](int id) { HotKeyPressed(id); });
+    RegisterHotKeys();
+}
+
+// After a refresh: every monitor's new picture and areas on its windows (the pictures are read back from
+// the files the refresh wrote, once per refresh).
+void TXDeskJob::UpdateWindows() {
+    if (!m_windows || !m_engine || m_engine->RefreshCount() == m_windowsRefresh) return;
+    m_windowsRefresh = m_engine->RefreshCount();
+    const TXWallpaperPictures& files = m_engine->Pictures();
+    std::vector<TXBitmap> pictures(static_cast<size_t>(m_engine->MonitorCount()));
+    std::vector<TXDeskMonitorPage> pages;
+    for (int i = 0; i < m_engine->MonitorCount(); ++i) {
+        const TXFotoDeskMonitor& m = m_engine->Monitor(i);
+        std::string bytes;
+        if (static_cast<size_t>(i) < files.Monitors.size() &&
+            ReadFileBytes(files.Monitors[static_cast<size_t>(i)], bytes))
+            DecodeImage(kBitmapClass, bytes, pictures[static_cast<size_t>(i)]);
+        pages.push_back({m.Bounds, m.WorkArea, &pictures[static_cast<size_t>(i)], &m.Hits});
+    }
+    m_windows->Update(pages);
+    if (std::getenv("VEXA_LIST_AREAS")) {
+        // For the session tests: where each monitor's areas are, in root-window pixels.
+        TXPoint origin{0, 0};
+        for (const TXDeskMonitorPage& p : pages)
+            origin = {std::min(origin.X, p.Bounds.Left), std::min(origin.Y, p.Bounds.Top)};
+        for (int i = 0; i < m_windows->MonitorCount(); ++i) {
+            TXLivePagePreview& manager = m_windows->Manager(i);
+            for (int a = 0; a < manager.AreaCount(); ++a) {
+                const TXRect r =
+                    manager.Area(a).Area.Offset(pages[static_cast<size_t>(i)].Bounds.Left - origin.X,
+                                                pages[static_cast<size_t>(i)].Bounds.Top - origin.Y);
+                std::printf("vexa: area %d %s %s %d,%d,%d,%d \"%s\"\n", i, manager.Area(a).Command.c_str(),
+                            manager.Area(a).Args.c_str(), r.Left, r.Top, r.Right, r.Bottom,
+                            manager.Area(a).Caption.c_str());
+            }
+        }
+        std::fflush(stdout);
+    }
+}
+
+bool TXDeskJob::WindowCommand(int, TXHitType hit, const std::string& args, const std::string& command) {
+    if (hit != xhtCustom) return false;
+    if (command == "calendar_day") {
+        // Only a real day opens the journal (the argument comes from a page, or from another program).
+        if (ValidCalendarDay(args)) OpenJournal(args);
+        return true;
+    }
+    if (command == "quick_note") {
+        OpenQuickNote();
+        return true;
+    }
+    return false;
+}
+
+void TXDeskJob::CoverDesktopIcons(bool cover) {
+    if (m_windows) m_windows->SetSkin(cover);
+}
+
+// ---- hot keys ----
+
+// Every desk control of every monitor with a hot key: its identifier is monitor × 1000 + its index.
+void TXDeskJob::RegisterHotKeys() {
+    if (!m_hotKeys) return;
+    m_hotKeys->UnregisterAll();
+    for (int i = 0; i < m_engine->MonitorCount(); ++i) {
+        auto& controls = m_settings.Desktop->Monitor(i)->DeskIcons->Controls;
+        for (int c = 0; c < controls.Count(); ++c) {
+            const TXFotoDeskIconItem& item = *controls.Item(c);
+            if (!item.HotKey) continue;
+            const TXHotKeyResult result = m_hotKeys->Register(i * 1000 + c, item.HotKey);
+            if (result == TXHotKeyResult::Conflict || result == TXHotKeyResult::Invalid) {
+                const std::string why =
+                    "the hot key of \"" + item.Name() + "\" on monitor " + std::to_string(i + 1) +
+                    (result == TXHotKeyResult::Conflict ? " is held by another program"
+                                                        : " is not a hot key this system can use");
+                std::fprintf(stderr, "vexa: %s\n", why.c_str());
+            }
+        }
+    }
+}
+
+void TXDeskJob::HotKeyPressed(int id) {
+    const int monitor = id / 1000, index = id % 1000;
+    if (!m_engine || !m_engine->ValidMonitor(monitor)) return;
+    auto& controls = m_settings.Desktop->Monitor(monitor)->DeskIcons->Controls;
+    if (index >= controls.Count()) return;
+    const std::string name = controls.Item(index)->Name();
+    const auto& names = DeskCommandNames();
+    // A control without a command of the desk is ignored.
+    if (std::find(names.begin(), names.end(), name) == names.end()) return;
+    Command(monitor, name == "active_home" ? xhtWeb : xhtCustom, "", name, name);
+}
+
+// ---- slide show ----
+
+int TXDeskJob::SlideShowOptions(int32_t& interval) {
+    return TXSlideShowOptionsDlg::Execute(interval);
+}
+
+void TXDeskJob::StartSlideShow() {
+    if (!m_slides || !m_windows || m_slides->Running()) return;
+    m_slides->Start();
+    ShowSlides();
+    m_slideTimer.start(ClampSlideInterval(m_settings.Desktop->SlideInterval) * 1000);
+}
+
+void TXDeskJob::ShowSlides() {
+    TXBitmap picture;
+    TXAreaCollection hits;
+    for (int i = 0; i < m_slides->MonitorCount() && i < m_windows->MonitorCount(); ++i)
+        if (m_slides->Render(i, picture, hits)) m_windows->ShowSlide(i, picture, hits);
+}
+
+// One tick: every monitor its next photo. No events are processed in between (a display change could take a
+// monitor away in the middle); the timer runs again once all are shown, so slow slides do not pile up.
+void TXDeskJob::NextSlide() {
+    if (!m_slides || !m_slides->Running()) return;
+    for (int i = 0; i < m_slides->MonitorCount() && i < m_engine->MonitorCount(); ++i) m_slides->Advance(i);
+    ShowSlides();
+    ReleaseFreeMemory();
+    if (m_slides->Running()) m_slideTimer.start(ClampSlideInterval(m_settings.Desktop->SlideInterval) * 1000);
+}
+
+void TXDeskJob::StopSlideShow() {
+    m_slideTimer.stop();
+    if (m_slides) m_slides->Stop();
+    if (m_windows) m_windows->EndSlides();
+}
+
+}  // namespace vx

@@ -1,0 +1,64 @@
+// Windows on the desktop that show a monitor's picture and take the clicks on its areas: the desktop window
+// of a monitor where nothing else draws the desktop, small windows kept below every other window where a file
+// manager draws it, the skin window that covers the desktop icons, and the slide-show window. Geometry is in
+// device pixels of the X root window (the virtual desktop's top-left corner is 0, 0).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vexa/core/XGeometry.h"
+
+namespace vx {
+
+class TXBitmap;
+
+enum class TXSurfaceKind {
+    Desktop,  // _NET_WM_WINDOW_TYPE_DESKTOP: the desktop itself, below everything
+    Lowered,  // kept below other windows (_NET_WM_STATE_BELOW), sticky, in no taskbar or pager, never focused
+    Slide,    // full screen above other windows, takes the keyboard (Escape)
+};
+
+// A clickable rectangle of a surface, in the surface's own coordinates.
+struct TXSurfaceArea {
+    TXRect Rect;
+    bool Hand = true;  // the pointing-hand cursor over it
+};
+
+class IXDeskSurface {
+public:
+    virtual ~IXDeskSurface() = default;
+    // Shows (or moves and repaints) the window at Rect with the picture (Rect's size; a smaller picture is
+    // drawn at the top-left corner on black). The server paints it from then on: no work of ours at idle.
+    virtual void Show(TXSurfaceKind kind, const TXRect& rect, const TXBitmap& picture) = 0;
+    virtual void Hide() = 0;
+    virtual bool Visible() const = 0;
+    virtual TXRect Rect() const = 0;
+    virtual void SetAreas(std::vector<TXSurfaceArea> areas) = 0;
+    // The X window (0 before the first Show).
+    virtual uint64_t WindowId() const = 0;
+
+    // A click (button 1) on an area (-1 outside every area); the pointer over an area (-1: over none) with
+    // the pointer's root position; Escape in the window.
+    std::function<void(int area)> OnClick;
+    std::function<void(int area, int rootX, int rootY)> OnHover;
+    std::function<void()> OnEscape;
+};
+
+// The surfaces of this session's display.
+class IXDeskSurfaces {
+public:
+    virtual ~IXDeskSurfaces() = default;
+    virtual std::unique_ptr<IXDeskSurface> Create() = 0;
+    // True when another client (a file manager) has a desktop window: areas then go into Lowered windows.
+    virtual bool DesktopDrawnByOthers() = 0;
+};
+
+// The surfaces of the named X11 display ("" is $DISPLAY); null when it cannot be opened. Under Wayland (or
+// without X11) there are none, and Why says so in words.
+std::unique_ptr<IXDeskSurfaces> CreateDeskSurfaces(const std::string& display, std::string& why);
+
+}  // namespace vx
