@@ -13,6 +13,8 @@
 #include "vexa/lang/XLgFile.h"
 #include "vexa/lang/XLgSource.h"
 #include "vexa/media/XBitmap.h"
+#include "vexa/net/XAdv.h"
+#include "vexa/net/XAdvFilers.h"
 #include "vexa/net/XNetData.h"
 #include "vexa/net/XServers.h"
 #include "vexa/net/XTocActions.h"
@@ -137,6 +139,36 @@ void NetSeeds(const fs::path& dir) {
     files.Add()->SetName("listed");
     Put(dir, "wfp_tag", 0, vx::WriteWfpAnswerData(files));
     Put(dir, "wfp_tag", 1, compact(vx::WriteWfpAnswerData(files)));
+
+    // Advertising data with a picture ad, a map ad and a web-page ad.
+    vx::RegisterAdvClasses();
+    auto adv = vx::MakeOwned<vx::TXAdvData>();
+    adv->Clients.Add()->SetName("PX");
+    vx::TXAdCollection& ads = adv->Billboards.Ensure("Desktop1")->Ads;
+    vx::TXAdItem* ad = ads.Add();
+    ad->SetName("picture");
+    ad->Expires = vx::adeXTimes;
+    ad->XTimes = 2;
+    ad->DateEnds = 46200;
+    ad->Part->SetFormat(vx::adfSimpleMap);
+    ad->Part->URL = "ads/picture.part";
+    ad->Part->Content()->SetBytes("picture");
+    static_cast<vx::TXSimpleMapObject*>(ad->Part->Content())->Hit->SetHit(vx::xhtWeb);
+    vx::TXAdItem* map = ads.Add();
+    map->SetName("map");
+    map->SetLgID(0x407);
+    map->Parts.Add()->SetFormat(vx::adfMap);
+    static_cast<vx::TXMapObject*>(map->Parts.Item(0)->Content())->Areas.Add()->SetAreaText("0,0,10,10");
+    vx::TXAdItem* page = adv->Billboards.Ensure("InfoFloat")->Ads.Add();
+    page->SetName("page");
+    page->Category = vx::adcAlert;
+    page->Part->SetFormat(vx::adfHtml);
+    std::string advBytes;
+    vx::SaveAdvDataToBytes(*adv, advBytes, vx::FilerOf<vx::TXAdvFiler>());
+    Put(dir, "adv_file", 0, advBytes);
+    Put(dir, "url", 0, "http://a/b/c/d;p?q\n../../g?y#s");
+    Put(dir, "url", 1, "ads/picture.part");
+    Put(dir, "url", 2, "https://127.0.0.1:8080/x\n//evil.example/./a/../b");
 
     auto servers = vx::MakeOwned<vx::TXServerCollection>();
     servers->AddServer("http://127.0.0.1:8080");

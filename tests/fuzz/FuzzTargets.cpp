@@ -22,12 +22,15 @@
 #include "vexa/importer/XOldFormats.h"
 #include "vexa/lang/XLanguageList.h"
 #include "vexa/media/XBitmap.h"
+#include "vexa/net/XAdv.h"
+#include "vexa/net/XAdvFilers.h"
 #include "vexa/net/XNetData.h"
 #include "vexa/net/XNetNames.h"
 #include "vexa/net/XServers.h"
 #include "vexa/net/XTocActions.h"
 #include "vexa/net/XTocFilers.h"
 #include "vexa/net/XTocFit.h"
+#include "vexa/net/XUrl.h"
 #include "vexa/packs/XFotoPackFiler.h"
 #include "vexa/rtf/XRichText.h"
 #include "vexa/settings/XFotoDeskIni.h"
@@ -48,6 +51,9 @@ void Register() {
         vx::RegisterDesignClasses();
         vx::test::TXTestAll::Register();
         vx::RegisterTocClasses();
+        vx::RegisterAdvClasses();
+        vx::RegisterShownAdFormat(vx::adfSimpleMap);
+        vx::RegisterShownAdFormat(vx::adfMap);
         return true;
     }();
     (void)done;
@@ -441,6 +447,46 @@ void TocFile(const std::string& bytes) {
     if (!vx::LoadTocItemFromBytes(*again, saved)) __builtin_trap();
 }
 
+// Advertising data as a photo pack or a server carries it: what loads is selected from, disarmed, saved and
+// loads again.
+void AdvFile(const std::string& bytes) {
+    auto data = vx::MakeOwned<vx::TXAdvData>();
+    if (!vx::LoadAdvDataFromBytes(*data, bytes, vx::FilerOf<vx::TXAdvFiler>())) return;
+    vx::TXAdEnvironment env;
+    env.Now = 46150.5;
+    env.Locale = 0x407;
+    env.Random = [](int n) { return n / 2; };
+    for (int b = 0; b < data->Billboards.Count(); ++b)
+        for (int i = 0; i < data->Billboards.Item(b)->Ads.Count(); ++i) {
+            const vx::TXAdItem* ad = data->Billboards.Item(b)->Ads.Item(i);
+            for (vx::TXAdPart* part : ad->AllParts())
+                if (auto* map = dynamic_cast<vx::TXSimpleMapObject*>(part->Content()))
+                    if (map->Hit->Hit() == vx::xhtExe) __builtin_trap();  // nothing from outside runs
+        }
+    vx::PostProcessAdvData(*data, nullptr, env);
+    for (int b = 0; b < data->Billboards.Count(); ++b)
+        vx::SelectRandomAd(data->Billboards.Item(b)->Ads, "", vx::kShownAdCategories,
+                           vx::kDesktopAdSubCategories, env);
+    std::string saved;
+    if (!vx::SaveAdvDataToBytes(*data, saved, vx::FilerOf<vx::TXAdvFiler>())) __builtin_trap();
+    auto again = vx::MakeOwned<vx::TXAdvData>();
+    if (!vx::LoadAdvDataFromBytes(*again, saved, vx::FilerOf<vx::TXAdvFiler>())) __builtin_trap();
+}
+
+// An address from a server, resolved against a base: a result taken as a web address has no blank or control
+// character in it.
+void Url(const std::string& bytes) {
+    const size_t cut = bytes.find('\n');
+    const std::string base =
+        cut == std::string::npos ? "http://127.0.0.1:8080/cgi-bin/adv" : bytes.substr(0, cut);
+    const std::string reference = cut == std::string::npos ? bytes : bytes.substr(cut + 1);
+    const std::string target = vx::ResolveUrl(base, reference);
+    if (vx::IsWebUrl(target))
+        for (unsigned char c : target)
+            if (c <= ' ') __builtin_trap();
+    vx::RemoveDotSegments(reference);
+}
+
 }  // namespace
 
 namespace vx::fuzz {
@@ -472,6 +518,8 @@ TXFuzzTarget Target(std::string_view name) {
         {"wfp_tag", WfpTag},
         {"toc_file", TocFile},
         {"registry_text", RegistryText},
+        {"adv_file", AdvFile},
+        {"url", Url},
     };
     for (const auto& [targetName, target] : kTargets)
         if (targetName == name) return target;

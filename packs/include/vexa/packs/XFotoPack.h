@@ -69,6 +69,7 @@ struct TXFotoName {
 class TXAdvDataBytes {
 public:
     TXMemoryStream& Stream() { return m_bytes; }
+    const std::string& Bytes() const { return m_bytes.Bytes(); }
     bool Empty() const { return m_bytes.Bytes().empty(); }
     void Clear() { m_bytes.Clear(); }
     void Assign(const TXAdvDataBytes& other) { m_bytes = TXMemoryStream(other.m_bytes.Bytes()); }
