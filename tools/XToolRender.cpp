@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <iterator>
 #include <memory>
 
@@ -114,13 +115,12 @@ bool LayoutText(const std::string& name, bool fromSettings, std::string& text, s
     return true;
 }
 
-// A 32-bit page picture as a 24-bit PNG or BMP, by the file's extension.
+// A 32-bit page picture as a 24-bit PNG or BMP, by the file's extension (the encoders leave the fourth byte
+// out as they go: no 24-bit copy of the page).
 bool WritePicture(const std::string& file, const TXBitmap& bitmap) {
-    TXBitmap out(bitmap.Width(), bitmap.Height(), 24);
-    Blend(out, bitmap, 0, 0, 255);
     std::string bytes;
     const bool png = std::filesystem::path(file).extension() == ".png";
-    return EncodeImage(png ? kPngClass : kBitmapClass, out, bytes) && SafeWriteFile(file, bytes);
+    return (png ? EncodePng(bitmap, bytes, 24) : EncodeBmp(bitmap, bytes, 24)) && SafeWriteFile(file, bytes);
 }
 
 // A design rendered for a sheet or a thumbnail, with its name.
@@ -345,47 +345,78 @@ int LoadLayout(const RenderOptions& o, const TXFotoDesignIniObject& design, TXPa
     return -1;
 }
 
-// A picture file as the photo of a pack of its own. It is decoded once here, so that what the wallpaper
-// cannot show is said instead of leaving the background empty: a damaged picture is refused; of a truncated
-// JPEG the part that was decoded is shown, and Truncated tells the caller to say so.
-int LoadImageFile(const std::string& file, TXFotoPack& single, bool& truncated) {
-    std::string bytes;
-    if (!ReadFileBytes(file, bytes)) return Fail(file, "cannot be read", errFileOpen);
+// A picture file read and checked for the photo of a pack of its own (ReadImageFile).
+struct TXImageFile {
+    std::string bytes, cls;
     int w = 0, h = 0;
-    std::string cls = DetectGraphicClass(bytes);
-    if (cls.empty() || cls == kIconClass || !ImageSize(cls, bytes, w, h) || !BitmapSizeAllowed(w, h))
-        return Fail(file, "not a JPEG, PNG or BMP picture", errRead);
+    bool truncated = false;
+    // When it cannot be used: why, and the error code.
+    std::string problem;
+    int code = 0;
+};
+
+// Reads a picture file and decodes it once, so that what the wallpaper cannot show is said instead of
+// leaving the background empty: a damaged picture is refused; of a truncated JPEG the part that was decoded
+// is kept (as a bitmap) and Truncated is set. Qt-free and silent: it runs while the GUI starts.
+TXImageFile ReadImageFile(const std::string& file) {
+    TXImageFile f;
+    auto refuse = [&f](const std::string& why, int code) {
+        f.problem = why;
+        f.code = code;
+        return std::move(f);
+    };
+    if (!ReadFileBytes(file, f.bytes)) return refuse("cannot be read", errFileOpen);
+    f.cls = DetectGraphicClass(f.bytes);
+    if (f.cls.empty() || f.cls == kIconClass || !ImageSize(f.cls, f.bytes, f.w, f.h) ||
+        !BitmapSizeAllowed(f.w, f.h))
+        return refuse("not a JPEG, PNG or BMP picture", errRead);
     TXDecodeNotes notes;
     notes.KeepTruncated = true;
     TXBitmap probe;
     // A JPEG's every scan is read at an eighth of its size too: its damage shows without the full decode.
-    if (!DecodeImage(cls, bytes, probe, notes, cls == kJpegClass ? 8 : 1))
-        return Fail(file, notes.Problem, errRead);
-    truncated = notes.Truncated;
-    if (truncated) {
+    if (!DecodeImage(f.cls, f.bytes, probe, notes, f.cls == kJpegClass ? 8 : 1))
+        return refuse(notes.Problem, errRead);
+    f.truncated = notes.Truncated;
+    if (f.truncated) {
         // What was decoded, kept as a bitmap: the wallpaper draws it like any photo.
         TXBitmap partial;
-        if (!DecodeImage(cls, bytes, partial, notes) || !EncodeImage(kBitmapClass, partial, bytes))
-            return Fail(file, notes.Problem, errRead);
-        cls = kBitmapClass;
-        w = partial.Width();
-        h = partial.Height();
+        if (!DecodeImage(f.cls, f.bytes, partial, notes) || !EncodeImage(kBitmapClass, partial, f.bytes))
+            return refuse(notes.Problem, errRead);
+        f.cls = kBitmapClass;
+        f.w = partial.Width();
+        f.h = partial.Height();
     }
+    return f;
+}
+
+// The picture file as the photo of a pack of its own.
+int LoadImageFile(const std::string& file, TXImageFile image, TXFotoPack& single, bool& truncated) {
+    if (!image.problem.empty() || image.code) return Fail(file, image.problem, image.code);
+    truncated = image.truncated;
     TXImageObject& picture = single.Foto().Data();
-    picture.SetBytes(bytes);
-    picture.DataClass = cls;
-    picture.Width = w;
-    picture.Height = h;
+    picture.SetBytes(std::move(image.bytes));
+    picture.DataClass = image.cls;
+    picture.Width = image.w;
+    picture.Height = image.h;
     return -1;
+}
+
+// A picture file being read on a thread of its own while the GUI starts (none: no file was given).
+std::future<TXImageFile> StartReadingImage(const std::string& file) {
+    if (file.empty()) return {};
+    return std::async(std::launch::async | std::launch::deferred, ReadImageFile, file);
 }
 
 // The photo: a picture file, a pack's photo, or the first photo of the first installed pack (none: the
 // calendar on a plain background).
-int ChoosePhoto(const RenderOptions& o, TXFotoPackHeaders& headers, TXCustomFotoPackEngine& packs,
-                TXFotoPack& single, const TXFotoPack*& pack, bool& truncated) {
+int ChoosePhoto(const RenderOptions& o, std::future<TXImageFile>& image, TXFotoPackHeaders& headers,
+                TXCustomFotoPackEngine& packs, TXFotoPack& single, const TXFotoPack*& pack, bool& truncated) {
     pack = nullptr;
     if (!o.image.empty()) {
-        if (int status = LoadImageFile(o.image, single, truncated); status >= 0) return status;
+        if (int status = LoadImageFile(o.image, image.valid() ? image.get() : ReadImageFile(o.image), single,
+                                       truncated);
+            status >= 0)
+            return status;
         pack = &single;
         return -1;
     }
@@ -461,6 +492,7 @@ int RenderCommand(const Args& args) {
     if (int status = ParseRenderOptions(args, request); status >= 0) return status;
     if (int status = CheckRenderOptions(request); status >= 0) return status;
     const RenderOptions& o = request.o;
+    std::future<TXImageFile> image = StartReadingImage(o.image);
     const std::unique_ptr<QGuiApplication> gui = StartGui();
     RenderData data;
     if (int status = OpenDataFolder(o.data, data); status >= 0) return status;
@@ -473,7 +505,8 @@ int RenderCommand(const Args& args) {
     TXFotoPack single;
     const TXFotoPack* pack = nullptr;
     bool truncated = false;
-    if (int status = ChoosePhoto(o, headers, *packs, single, pack, truncated); status >= 0) return status;
+    if (int status = ChoosePhoto(o, image, headers, *packs, single, pack, truncated); status >= 0)
+        return status;
 
     TXFormatSettingsObject format;
     FillFormatsFromLocale(format);
@@ -604,6 +637,7 @@ int PrintCommand(const Args& args) {
     double today = std::floor(TXSystemTimeSource::Instance().LocalNow());
     if (!o.date.empty() && !ParseDateTime(o.date, today))
         return Fail(o.date, "not a date (YYYY-MM-DD)", errRead);
+    std::future<TXImageFile> image = StartReadingImage(o.image);
     const std::unique_ptr<QGuiApplication> gui = StartGui();
     RenderData data;
     if (int status = OpenDataFolder(o.data, data); status >= 0) return status;
@@ -618,7 +652,8 @@ int PrintCommand(const Args& args) {
     TXFotoPack single;
     const TXFotoPack* pack = nullptr;
     bool truncated = false;
-    if (int status = ChoosePhoto(photo, headers, *packs, single, pack, truncated); status >= 0) return status;
+    if (int status = ChoosePhoto(photo, image, headers, *packs, single, pack, truncated); status >= 0)
+        return status;
 
     TXFormatSettingsObject format;
     FillFormatsFromLocale(format);

@@ -148,6 +148,49 @@ int ChannelDistance(uint32_t a, uint32_t b) {
     return worst;
 }
 
+// Wallpapers over a photo (render-photo.jpg: "convert -seed 7 -size 900x600 plasma:fractal -blur 0x1
+// -quality 85") compared with reference pictures the composing made before its decoding, scaling and writing
+// were made leaner (render-ref-*.png): within 1 per channel everywhere. The photo is shrunk at its size,
+// enlarged in one direction (the tall monitor) and shrunk through DCT scaling; the results are written as PNG
+// and as BMP.
+TEST(ToolRenderTest, WallpapersMatchTheReferencePictures) {
+    const struct {
+        const char* size;
+        const char* layout;
+        const char* reference;
+        const char* out;
+    } cases[] = {
+        {"640x360", "1_s", "render-ref-640x360-1_s.png", "wall.png"},
+        {"360x640", "0", "render-ref-360x640-0.png", "wall.bmp"},
+        {"200x112", "1", "render-ref-200x112-1.png", "wall.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reference);
+        const fs::path out = TestDir() / c.out;
+        fs::remove(out);
+        ToolRun r =
+            Tool(std::string("render --size ") + c.size + " --layout " + c.layout +
+                 " --date 2026-12-13 --image " + MediaFixture("render-photo.jpg") + " --out " + out.string());
+        ASSERT_EQ(r.status, 0) << r.err;
+        TXBitmap picture, reference;
+        ASSERT_TRUE(DecodeImage(DetectGraphicClass(ReadAll(out)), ReadAll(out), picture));
+        ASSERT_TRUE(DecodeImage(kPngClass, ReadAll(MediaFixture(c.reference)), reference));
+        ASSERT_EQ(picture.Width(), reference.Width());
+        ASSERT_EQ(picture.Height(), reference.Height());
+        int worst = 0, worstX = 0, worstY = 0;
+        for (int y = 0; y < picture.Height(); ++y)
+            for (int x = 0; x < picture.Width(); ++x)
+                if (const int d = ChannelDistance(picture.Pixel(x, y), reference.Pixel(x, y)); d > worst) {
+                    worst = d;
+                    worstX = x;
+                    worstY = y;
+                }
+        EXPECT_LE(worst, 1) << "at " << worstX << "," << worstY << ": " << std::hex
+                            << picture.Pixel(worstX, worstY) << " instead of "
+                            << reference.Pixel(worstX, worstY);
+    }
+}
+
 // Pictures other programs wrote are the wallpaper's photo as they are meant to be seen: a CMYK photo in its
 // colours, a photo tagged as turned upright; of a truncated one the part that was decoded is shown and the
 // command says so and fails.
