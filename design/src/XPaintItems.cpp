@@ -392,11 +392,19 @@ void TXDBorderItem::PaintBackgroundFill(TXBitmap& bitmap, const TXRect& r, TXCol
     const int pw = natural.Width, ph = natural.Height;
     if (pw <= 0 || ph <= 0) return;
     const TXFilterKernel* kernel = nullptr;  // pictures come from Picture at the size they are drawn
-    // The picture scaled to Dest, of which only the part that shows in the box is made.
+    // The picture scaled to Dest, of which only the part that shows in the box is made. A page painted once
+    // (printing) takes an opaque picture's pixels straight from the decoder.
     auto draw = [&](const TXRect& dest) {
         const TXRect visible = box.Intersect(dest).Intersect({0, 0, bitmap.Width(), bitmap.Height()});
         if (visible.IsEmpty() || dest.IsEmpty()) return;
-        const TXBitmap* pic = Picture(dest.Width(), dest.Height(), visible.Offset(-dest.Left, -dest.Top));
+        const TXRect part = visible.Offset(-dest.Left, -dest.Top);
+        if (m_page && !m_page->KeepBuffers() && !Image->HasTransparency()) {
+            ++m_picture->decodes;
+            DecodePartInto(m_picture->dataClass, Image->Bytes(), dest.Width(), dest.Height(), part,
+                           PageKernel(), bitmap, visible.Left, visible.Top);
+            return;
+        }
+        const TXBitmap* pic = Picture(dest.Width(), dest.Height(), part);
         if (pic)
             DrawClipped(bitmap, box, visible, *pic, kernel,
                         pic->BitsPerPixel() == 32 && Image->HasTransparency());

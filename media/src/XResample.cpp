@@ -413,23 +413,37 @@ std::vector<uint8_t> LastRowCopy(const TXBitmap& src) {
     return row;
 }
 
-// Every row of Out (the part's rows) from the rows of Mid through the vertical weights.
+// Where the vertical pass puts its rows: row Y of the part at (X, Y + Top) of Bitmap, three colour bytes a
+// pixel (a 32-bit bitmap's fourth byte stays unless the rows have four).
+struct TXRowSink {
+    TXBitmap& Bitmap;
+    int X = 0, Top = 0;
+};
+
+// Every row of the part from the rows of Mid through the vertical weights, into Sink.
 template <int C>
-void VerticalPass(const MidMap<C>& mid, TXBitmap& out, const TXPixWeightMap& vmap, const TXResizePart& part) {
-    const int width = out.Width(), height = out.Height();
+void VerticalPass(const MidMap<C>& mid, const TXRowSink& sink, const TXPixWeightMap& vmap,
+                  const TXResizePart& part) {
+    const int width = part.Part.Width(), height = part.Part.Height();
     const int vtaps = vmap.Taps();
     const int vThreads = ThreadsFor(static_cast<int64_t>(height) * width * vtaps * C, height);
     const int bytes = width * C;
+    const int tb = sink.Bitmap.BytesPerPixel();
+    const bool direct = tb == C;
     std::vector<std::vector<const uint8_t*>> rows(static_cast<size_t>(vThreads),
                                                   std::vector<const uint8_t*>(static_cast<size_t>(vtaps)));
     RunBands(height, vThreads, [&](int band, int first, int end) {
         const uint8_t** r = rows[static_cast<size_t>(band)].data();
+        std::vector<uint8_t> line(direct ? 0 : static_cast<size_t>(bytes));
         for (int y = first; y < end; ++y) {
             const int row = part.Part.Top + y;
             const int start = vmap.Start(row) - part.First;
             for (int k = 0; k < vtaps; ++k) r[k] = reinterpret_cast<const uint8_t*>(mid.Row(start + k));
+            uint8_t* to = sink.Bitmap.ScanLine(sink.Top + y) + static_cast<ptrdiff_t>(sink.X) * tb;
             FilterColumns(r, vmap.PackedWeights() + static_cast<ptrdiff_t>(row) * vtaps, vtaps,
-                          out.ScanLine(y), bytes);
+                          direct ? to : line.data(), bytes);
+            if (!direct)
+                for (int x = 0; x < width; ++x) std::memcpy(to + x * tb, line.data() + x * C, 3);
         }
     });
 }
@@ -448,7 +462,7 @@ bool ResampleChannels(const TXBitmap& src, TXBitmap& dst, const TXRect& area, co
     RunBands(part.Rows(), hThreads, [&](int, int first, int end) {
         HorizontalRows<C>(src, lastRow.data(), mid, hmap, part, part.First + first, part.First + end);
     });
-    VerticalPass<C>(mid, out, vmap, part);
+    VerticalPass<C>(mid, {out}, vmap, part);
     dst = std::move(out);
     return true;
 }
@@ -820,8 +834,10 @@ bool DecodeForSize(const std::string& dataClass, const std::string& bytes, int w
     return DecodePartForSize(dataClass, bytes, width, height, Whole(width, height), kernel, out);
 }
 
-bool DecodePartForSize(const std::string& dataClass, const std::string& bytes, int width, int height,
-                       const TXRect& part, const TXFilterKernel* kernel, TXBitmap& out) {
+namespace {
+
+bool DecodePart(const std::string& dataClass, const std::string& bytes, int width, int height,
+                const TXRect& part, const TXFilterKernel* kernel, TXBitmap& out, const TXRowSink* into) {
     out.SetSize(0, 0);
     if (!BitmapSizeAllowed(width, height, 32) || !PartOf(part, width, height)) return false;
     int scale = 1, fullWidth = 0, fullHeight = 0;
@@ -860,6 +876,33 @@ bool DecodePartForSize(const std::string& dataClass, const std::string& bytes, i
     if (scale == 1) return ResampleBitmapPart(decoded, out, width, height, part, kernel);
     // The weights place every pixel where it would be after a full-size decode.
     return ResampleShrunk(decoded, out, width, height, part, kernel, fullWidth, fullHeight, scale);
+}
+
+}  // namespace
+
+bool DecodePartForSize(const std::string& dataClass, const std::string& bytes, int width, int height,
+                       const TXRect& part, const TXFilterKernel* kernel, TXBitmap& out) {
+    return DecodePart(dataClass, bytes, width, height, part, kernel, out, nullptr);
+}
+
+bool DecodePartInto(const std::string& dataClass, const std::string& bytes, int width, int height,
+                    const TXRect& part, const TXFilterKernel* kernel, TXBitmap& target, int x, int y) {
+    if (target.Empty() || x < 0 || y < 0 || int64_t{x} + part.Width() > target.Width() ||
+        int64_t{y} + part.Height() > target.Height())
+        return false;
+    const TXRowSink into{target, x, y};
+    TXBitmap out;
+    if (!DecodePart(dataClass, bytes, width, height, part, kernel, out, &into)) return false;
+    if (!out.Empty()) {
+        // Decoded the plain way: its colours are copied.
+        const int sb = out.BytesPerPixel(), tb = target.BytesPerPixel();
+        for (int r = 0; r < out.Height(); ++r) {
+            const uint8_t* s = out.ScanLine(r);
+            uint8_t* t = target.ScanLine(y + r) + static_cast<ptrdiff_t>(x) * tb;
+            for (int c = 0; c < out.Width(); ++c) std::memcpy(t + c * tb, s + c * sb, 3);
+        }
+    }
+    return true;
 }
 
 }  // namespace vx

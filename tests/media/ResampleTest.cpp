@@ -313,6 +313,27 @@ TEST(ResampleTest, APartHasThePixelsOfTheWhole) {
             ASSERT_TRUE(DecodeForSize(kJpegClass, jpeg, t.w, t.h, kernel.get(), whole));
             ASSERT_TRUE(DecodePartForSize(kJpegClass, jpeg, t.w, t.h, t.part, kernel.get(), part));
             EXPECT_TRUE(part == Cut(whole, t.part)) << t.w << " threads " << threads;
+            // Straight into a page: the colours land at the place asked for, the fourth bytes and the pixels
+            // around stay.
+            for (int bpp : {24, 32}) {
+                TXBitmap page = Noise(t.part.Width() + 7, t.part.Height() + 5, bpp, 9);
+                const TXBitmap before = page;
+                ASSERT_TRUE(DecodePartInto(kJpegClass, jpeg, t.w, t.h, t.part, kernel.get(), page, 4, 3));
+                bool same = true;
+                for (int y = 0; y < page.Height(); ++y)
+                    for (int x = 0; x < page.Width(); ++x) {
+                        const bool inside =
+                            x >= 4 && y >= 3 && x < 4 + t.part.Width() && y < 3 + t.part.Height();
+                        const uint32_t want = inside ? (part.Pixel(x - 4, y - 3) & 0xFFFFFFu) |
+                                                           (before.Pixel(x, y) & 0xFF000000u)
+                                                     : before.Pixel(x, y);
+                        same = same && page.Pixel(x, y) == want;
+                    }
+                EXPECT_TRUE(same) << t.w << " bpp " << bpp << " threads " << threads;
+                EXPECT_FALSE(DecodePartInto(kJpegClass, jpeg, t.w, t.h, t.part, kernel.get(), page, 8, 3));
+                EXPECT_FALSE(DecodePartInto(kJpegClass, jpeg.substr(0, jpeg.size() / 2), t.w, t.h, t.part,
+                                            kernel.get(), page, 0, 0));
+            }
         }
         // A part outside the picture, or empty, is refused.
         TXBitmap out;

@@ -226,6 +226,12 @@ bool DecodeForSize(const std::string& dataClass, const std::string& bytes, int w
 // larger than the box it fills costs the box, not the whole enlargement.
 bool DecodePartForSize(const std::string& dataClass, const std::string& bytes, int width, int height,
                        const TXRect& part, const TXFilterKernel* kernel, TXBitmap& out);
+// The same part written straight into Target (24 or 32 bits) with its top-left corner at (X, Y), which must
+// hold it: the colours replace the target's, a 32-bit target's fourth byte stays. A picture drawn once (a
+// printed page) needs no buffer of its own. False, with Target unchanged, on damaged data or a part that does
+// not fit.
+bool DecodePartInto(const std::string& dataClass, const std::string& bytes, int width, int height,
+                    const TXRect& part, const TXFilterKernel* kernel, TXBitmap& target, int x, int y);
 
 // The number of threads the resampler splits large pictures over: 0 (the default) for one per core.
 void SetResampleThreads(int count);
