@@ -8,6 +8,7 @@
 #include "vexa/net/XProxySettings.h"
 #include "vexa/net/XServers.h"
 #include "vexa/settings/XFotoDeskIni.h"
+#include "vexa/ui/XEditionsPage.h"
 
 namespace vx {
 
@@ -17,13 +18,13 @@ TXPartnerSiteTest::~TXPartnerSiteTest() {
 }
 
 std::string TXPartnerSiteTest::Address() const {
+    // The built-in placeholder domains are never asked: without a server of the user's there is none.
     const TXServerCollection& servers = m_settings.Editions->TocServers;
     for (int i = 0; i < servers.Count(); ++i) {
+        if (IsPlaceholderServer(servers.Item(i)->Domain)) continue;
         const std::string base = ServerBaseAddress(servers.Item(i)->Domain);
         if (!base.empty()) return base;
     }
-    for (const std::string& domain : BuiltInServerDomains())
-        if (const std::string base = ServerBaseAddress(domain); !base.empty()) return base;
     return {};
 }
 

@@ -7,6 +7,7 @@
 #include "vexa/core/XStrings.h"
 #include "vexa/core/XTime.h"
 #include "vexa/net/XAdvFilers.h"
+#include "vexa/net/XAdvMerge.h"
 #include "vexa/packs/XFotoPack.h"
 
 namespace vx {
@@ -742,6 +743,7 @@ void RegisterAdvClasses() {
                                      TXAdCollection, TXAdsData, TXBillboardItem, TXBillboardCollection,
                                      TXClientItem, TXClientCollection, TXPing, TXAdvData>();
     RegisterAdvFilerClasses();
+    RegisterAdvMergeClasses();
 }
 
 }  // namespace vx

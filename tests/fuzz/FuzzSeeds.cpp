@@ -15,6 +15,7 @@
 #include "vexa/media/XBitmap.h"
 #include "vexa/net/XAdv.h"
 #include "vexa/net/XAdvFilers.h"
+#include "vexa/net/XAdvMerge.h"
 #include "vexa/net/XNetData.h"
 #include "vexa/net/XServers.h"
 #include "vexa/net/XTocActions.h"
@@ -166,6 +167,15 @@ void NetSeeds(const fs::path& dir) {
     std::string advBytes;
     vx::SaveAdvDataToBytes(*adv, advBytes, vx::FilerOf<vx::TXAdvFiler>());
     Put(dir, "adv_file", 0, advBytes);
+    auto answer = vx::MakeOwned<vx::TXMLAdvData>();
+    vx::TXMLAdItem* sent = answer->Ads.Add();
+    sent->SetName("sale");
+    sent->Billboard = "Desktop1";
+    sent->Update = 4;
+    sent->Part->SetFormat(vx::adfSimpleMap);
+    sent->Part->URL = "/ads/Desktop1/sale.part";
+    sent->Parts.Add()->SetFormat(vx::adfHtml);
+    Put(dir, "adv_answer", 0, vx::WriteAdvAnswerData(*answer));
     Put(dir, "url", 0, "http://a/b/c/d;p?q\n../../g?y#s");
     Put(dir, "url", 1, "ads/picture.part");
     Put(dir, "url", 2, "https://127.0.0.1:8080/x\n//evil.example/./a/../b");

@@ -24,6 +24,7 @@
 #include "vexa/media/XBitmap.h"
 #include "vexa/net/XAdv.h"
 #include "vexa/net/XAdvFilers.h"
+#include "vexa/net/XAdvMerge.h"
 #include "vexa/net/XNetData.h"
 #include "vexa/net/XNetNames.h"
 #include "vexa/net/XServers.h"
@@ -473,6 +474,34 @@ void AdvFile(const std::string& bytes) {
     if (!vx::LoadAdvDataFromBytes(*again, saved, vx::FilerOf<vx::TXAdvFiler>())) __builtin_trap();
 }
 
+// A server's answer to the advertising request, merged into local data with every part fetched as the
+// answer's own bytes: nothing the merge adds runs a program, and the merged data saves and loads again.
+void AdvAnswer(const std::string& bytes) {
+    auto answer = vx::MakeOwned<vx::TXMLAdvData>();
+    if (!vx::ReadAdvAnswerData(*answer, bytes)) return;
+    auto local = vx::MakeOwned<vx::TXAdvData>();
+    local->AddDefaultBillboards();
+    bool changed = false;
+    const std::vector<std::string> addresses =
+        vx::PrepareAdvMerge(*local, *answer, "http://127.0.0.1:8080/cgi-bin/vexa/adv.cgi", changed);
+    for (const std::string& a : addresses)
+        if (!vx::IsWebUrl(a)) __builtin_trap();
+    vx::CompleteAdvMerge(
+        *local, *answer, "http://127.0.0.1:8080/cgi-bin/vexa/adv.cgi",
+        [&bytes](const std::string&, bool& done) {
+            done = true;
+            return &bytes;
+        },
+        changed);
+    for (int b = 0; b < local->Billboards.Count(); ++b)
+        for (int i = 0; i < local->Billboards.Item(b)->Ads.Count(); ++i)
+            for (vx::TXAdPart* part : local->Billboards.Item(b)->Ads.Item(i)->AllParts())
+                if (auto* map = dynamic_cast<vx::TXSimpleMapObject*>(part->Content()))
+                    if (map->Hit->Hit() == vx::xhtExe) __builtin_trap();
+    std::string saved;
+    if (!vx::SaveAdvDataToBytes(*local, saved, vx::FilerOf<vx::TXAdvFiler>())) __builtin_trap();
+}
+
 // An address from a server, resolved against a base: a result taken as a web address has no blank or control
 // character in it.
 void Url(const std::string& bytes) {
@@ -519,6 +548,7 @@ TXFuzzTarget Target(std::string_view name) {
         {"toc_file", TocFile},
         {"registry_text", RegistryText},
         {"adv_file", AdvFile},
+        {"adv_answer", AdvAnswer},
         {"url", Url},
     };
     for (const auto& [targetName, target] : kTargets)

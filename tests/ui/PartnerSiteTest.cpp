@@ -62,6 +62,20 @@ TEST_F(PartnerSiteTest, AnyAnswerIsOnlineNoAnswerOffline) {
     EXPECT_EQ(server.Count("HEAD", "/"), 1);
 }
 
+TEST_F(PartnerSiteTest, ThePlaceholderServersAreNeverAsked) {
+    // The settings as they start: the built-in placeholder domains only. Nothing is asked; offline.
+    TXPartnerSiteTest test(*settings);
+    EXPECT_EQ(test.Address(), "");
+    std::optional<bool> answer;
+    test.Test([&](bool online) { answer = online; });
+    ASSERT_TRUE(Wait(answer).has_value());
+    EXPECT_FALSE(*answer);
+    // A server of the user's behind them is the one asked.
+    test::TXScriptedServer server;
+    settings->Editions->TocServers.AddServer(server.Base());
+    EXPECT_EQ(test.Address().rfind(server.Base(), 0), 0u) << test.Address();
+}
+
 TEST_F(PartnerSiteTest, EndsAtOnceWhileTheSiteKeepsItWaiting) {
     test::TXScriptedServer server;
     server.Set("/", test::TXScriptedServer::Body("").Delay(10000));

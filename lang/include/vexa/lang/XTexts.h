@@ -295,6 +295,22 @@ namespace vx {
     X(CatalogueHiddenItems, 857)                   \
     X(CatalogueHide, 858)                          \
     X(CatalogueNothingNew, 859)                    \
+    X(ContentServer, 860)                          \
+    X(ContentServerHint, 861)                      \
+    X(CheckNowButton, 862)                         \
+    X(CheckNowHint, 863)                           \
+    X(AskingServer, 864)                           \
+    X(NoContentServer, 865)                        \
+    X(PackInstalled, 866)                          \
+    X(DownloadHint, 867)                           \
+    X(SubscribeEdition, 868)                       \
+    X(SubscribeHint, 869)                          \
+    X(NoEditionsStored, 870)                       \
+    X(CatalogueListed, 871)                        \
+    X(NotAServer, 872)                             \
+    X(OpenLinkHint, 873)                           \
+    X(Downloading, 874)                            \
+    X(CatalogueAskHint, 875)                       \
     /* Import of the previous generation's data */ \
     X(ImportQuestion, 900)                         \
     X(Importing, 901)

@@ -1,6 +1,6 @@
-// The connection test of the minute check: a HEAD request to the first catalogue server of the settings (the
-// built-in list when the settings name none), through the program's proxy settings, on a thread of its own.
-// The answer comes back on the main thread; the user interface never waits for it.
+// The connection test of the minute check: a HEAD request to the first catalogue server of the settings
+// (none, and offline, when they name only the built-in placeholders), through the program's proxy settings,
+// on a thread of its own. The answer comes back on the main thread; the user interface never waits for it.
 #pragma once
 
 #include <atomic>
@@ -21,7 +21,8 @@ public:
     ~TXPartnerSiteTest() override;
     // Any answer of the site (whatever its status) counts as online; no answer within 15 s as offline.
     void Test(std::function<void(bool online)> done) override;
-    // The address asked: the base address of the first catalogue server.
+    // The address asked: the base address of the first catalogue server that is no placeholder (empty when
+    // there is none).
     std::string Address() const;
 
 private:
