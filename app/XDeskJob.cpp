@@ -9,6 +9,9 @@
 #include "vexa/core/XAppWizard.h"
 #include "vexa/core/XApplication.h"
 #include "vexa/core/XSystem.h"
+#ifdef VEXA_HAVE_ICS
+#include "vexa/calendar/XVICalendar.h"
+#endif
 #include "vexa/packs/XFotoPackEngine.h"
 #include "vexa/platform/XLocaleFormats.h"
 #include "vexa/platform/XPlatformServices.h"
@@ -75,6 +78,11 @@ bool TXDeskJob::Start() {
     m_calendar = MakeComponent<TXVActiveCalendarEngine>();
     // Events kept in a zone of their own show at the local times of their occurrences.
     TXVClocks::Instance().ZoneToLocal = ZoneTimeToLocal;
+#ifdef VEXA_HAVE_ICS
+    // Rules of other programs kept as they wrote them, and zones their files defined, through the iCalendar
+    // library (the Windows build has none: it shows the occurrences kept at the import).
+    UseICalendarEvaluation(SystemTimeZoneName);
+#endif
     ReloadCalendars();
     FillFormatsFromLocale(*m_format);
     LoadBuiltInTemplates(m_layouts, m_printTemplates);

@@ -206,6 +206,68 @@ void BM_MonthOfTheImportedCalendar(benchmark::State& state) {
     state.SetLabel("time per month, 12 000 items");
 }
 BENCHMARK(BM_MonthOfTheImportedCalendar)->Unit(benchmark::kMillisecond);
+
+// 10 000 series whose rules the rule items cannot hold, kept as the file wrote them: second-to-last
+// Mondays, last weekdays, several times a day, week numbers, days of the year from its end; every fifth in
+// New York's zone, starting from 2020 to 2027.
+std::string TenThousandKeptRules() {
+    static const char* const rules[] = {
+        "FREQ=MONTHLY;BYDAY=-2MO",
+        "FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1",
+        "FREQ=DAILY;INTERVAL=2;BYHOUR=9,13,17",
+        "FREQ=YEARLY;BYWEEKNO=5,20,35,50;BYDAY=TU;WKST=SU",
+        "FREQ=YEARLY;BYYEARDAY=-1,-100,-200",
+    };
+    std::mt19937 rng(12);
+    std::string ics = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Bench//EN\r\n";
+    char line[512];
+    for (int i = 0; i < 10000; ++i) {
+        const int year = 2020 + static_cast<int>(rng() % 8), month = 1 + static_cast<int>(rng() % 12),
+                  day = 1 + static_cast<int>(rng() % 28), hour = static_cast<int>(rng() % 23);
+        const char* zone = i % 5 == 4 ? ";TZID=America/New_York" : "";
+        std::snprintf(line, sizeof line,
+                      "BEGIN:VEVENT\r\nUID:kept-%d@example.com\r\nSUMMARY:Kept %d\r\n"
+                      "DTSTART%s:%04d%02d%02dT%02d0000\r\nDTEND%s:%04d%02d%02dT%02d3000\r\nRRULE:%s\r\n"
+                      "END:VEVENT\r\n",
+                      i, i, zone, year, month, day, hour, zone, year, month, day, hour, rules[i % 5]);
+        ics += line;
+    }
+    return ics + "END:VCALENDAR\r\n";
+}
+
+// One month of 10 000 kept rules as the wallpaper shows it, a cold month each time: through the library,
+// or (Argument 0, as the Windows build does) from the starts kept at the import.
+void BM_MonthOfTenThousandKeptRules(benchmark::State& state) {
+    RegisterCalendarClasses();
+    InstallZones("Europe/Berlin");
+    const fs::path root = fs::temp_directory_path() / "vexa-bench-kept";
+    fs::remove_all(root);
+    {
+        auto calendars = std::unique_ptr<TXVCalendars>(New<TXVCalendars>());
+        calendars->OpenStore(root.string());
+        TXVICalendarImportOptions options;
+        options.localZone = "Europe/Berlin";
+        options.windowFrom = 2025;
+        options.windowTo = 2027;
+        const TXVICalendarImportReport r = ImportICalendar(*calendars, TenThousandKeptRules(), options);
+        if (r.refused || r.added != 10000 || r.expanded) state.SkipWithError("the rules were not kept");
+    }
+    if (state.range(0)) UseICalendarEvaluation([] { return std::string("Europe/Berlin"); });
+    auto calendars = std::unique_ptr<TXVCalendars>(New<TXVCalendars>());
+    calendars->OpenStore(root.string());
+    int month = 0;
+    for (auto _ : state) {
+        auto engine = MakeComponent<TXVActiveCalendarEngine>();
+        engine->SetCalendars(calendars.get());
+        benchmark::DoNotOptimize(engine->EnsureMonth(2026, 1 + month++ % 12).days[0].entries.size());
+    }
+    TXVClocks::Instance().ZoneToLocal = nullptr;
+    TXVClocks::Instance().KeptRuleStarts = nullptr;
+    TXVClocks::Instance().DefinedZoneToLocal = nullptr;
+    fs::remove_all(root);
+    state.SetLabel(state.range(0) ? "time per month, through libical" : "time per month, kept starts");
+}
+BENCHMARK(BM_MonthOfTenThousandKeptRules)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

@@ -241,6 +241,10 @@ namespace {
 // of their occurrences.
 std::unique_ptr<TXVCalendars> OpenCalendars(const std::string& data) {
     TXVClocks::Instance().ZoneToLocal = ZoneTimeToLocal;
+#ifdef VEXA_HAVE_ICS
+    // Rules of other programs kept as they wrote them, and zones their files defined, through the library.
+    UseICalendarEvaluation(SystemTimeZoneName);
+#endif
     auto calendars = std::unique_ptr<TXVCalendars>(New<TXVCalendars>());
     calendars->OpenStore(WithDelimiter(data) + "Calendars");
     return calendars;

@@ -341,10 +341,14 @@ void TXCustomVEventObject::DescribeProperties(TXPropertyList& p) {
     b.String("Location", &E::Location);
     b.String("SourceUID", &E::SourceUID);
     b.String("SourceFile", &E::SourceFile);
+    b.String("RuleText", &E::RuleText);
+    b.Collection("RuleStarts", &E::RuleStarts);
+    b.DateTime("RecurrenceID", &E::RecurrenceID);
+    b.String("TimeZoneDefinition", &E::TimeZoneDefinition);
 }
 
 bool TXCustomVEventObject::Repeats() const {
-    if (RDates.Count()) return true;
+    if (RDates.Count() || !RuleText.empty()) return true;
     for (int i = 0; i < RRule.Count(); ++i)
         if (RRule.Item(i)->Frequency != vfqNone) return true;
     return false;

@@ -323,6 +323,22 @@ TXVMonthMask EvaluateOccurrences(const TXCustomVEventObject& e, int year, int mo
         ForEachStart(rule, s0, hourly ? from + d : from, last,
                      [&](Day c) { starts.emplace_back(static_cast<double>(c) + timeOfDay, hourly); });
     }
+    if (!e.RuleText.empty()) {
+        // Rules kept as iCalendar text: through the library, or the starts kept at their import.
+        anyRule = true;
+        const TXVClocks& clocks = TXVClocks::Instance();
+        std::vector<TXDateTime> kept;
+        if (!clocks.KeptRuleStarts ||
+            !clocks.KeptRuleStarts(e, static_cast<double>(from), static_cast<double>(to + 1), kept)) {
+            kept.clear();
+            for (int i = 0; i < e.RuleStarts.Count(); ++i) kept.push_back(e.RuleStarts.Item(i)->DDate);
+        }
+        for (TXDateTime k : kept) {
+            if (!Evaluable(k)) continue;
+            const TXDateTime at = dateOnly ? std::floor(k) + timeOfDay : k;
+            if (DayOf(at) >= from && DayOf(at) <= to && DayOf(at) >= s0) starts.emplace_back(at, false);
+        }
+    }
     if (!anyRule && s0 >= from && s0 <= to) starts.emplace_back(start, false);
     for (int i = 0; i < e.RDates.Count(); ++i) {
         const TXVDateTimeItem& r = *e.RDates.Item(i);
@@ -347,9 +363,12 @@ TXVMonthMask EvaluateOccurrences(const TXCustomVEventObject& e, int year, int mo
         return false;
     };
     const TXVClocks& clocks = TXVClocks::Instance();
+    const bool defined = zoned && !e.TimeZoneDefinition.empty() && clocks.DefinedZoneToLocal;
     auto local = [&](TXDateTime wall) {
         TXDateTime t = wall;
-        if (zoned && !clocks.ZoneToLocal(e.TimeZone, wall, t)) t = wall;
+        if (defined ? !clocks.DefinedZoneToLocal(e.TimeZoneDefinition, wall, t)
+                    : zoned && !clocks.ZoneToLocal(e.TimeZone, wall, t))
+            t = wall;
         return t;
     };
     for (const auto& [wall, hourly] : starts) {
@@ -382,10 +401,13 @@ TXVMonthMask EvaluateOccurrences(const TXCustomVEventObject& e, int year, int mo
 TXVMonthMask EvaluateMonth(const TXCustomVEventObject& e, int year, int month) {
     TXVMonthMask out;
     if (!e.Enabled || !Evaluable(e.DTStart->DDate) || !Evaluable(e.DTEnd->DDate)) return out;
-    const bool zoned = !e.TimeZone.empty() && !e.DTStart->DateOnly && TXVClocks::Instance().ZoneToLocal;
+    const TXVClocks& clocks = TXVClocks::Instance();
+    const bool zoned = !e.TimeZone.empty() && !e.DTStart->DateOnly &&
+                       (e.TimeZoneDefinition.empty() ? static_cast<bool>(clocks.ZoneToLocal)
+                                                     : clocks.DefinedZoneToLocal || clocks.ZoneToLocal);
     int repeating = 0;
     for (int i = 0; i < e.RRule.Count(); ++i) repeating += e.RRule.Item(i)->Frequency != vfqNone;
-    if (zoned || repeating > 1 || e.ExDates.Count() || e.RDates.Count())
+    if (zoned || repeating > 1 || e.ExDates.Count() || e.RDates.Count() || !e.RuleText.empty())
         return EvaluateOccurrences(e, year, month, zoned);
     const Day m0 = static_cast<Day>(EncodeDate(year, month, 1));
     const Day me = m0 + DaysInMonth(year, month) - 1;

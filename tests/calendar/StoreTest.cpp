@@ -194,9 +194,9 @@ TEST_F(StoreTest, EventsAreReadAtStartUp) {
     EXPECT_TRUE(c->Events->Items.Node(0)->Has(dsHeaderLoaded));
 }
 
-// The properties events gained later (left-out and extra dates, zone, location, where they were read from)
-// are written only when set: an event without them is stored byte for byte as before and reads as before,
-// and one with them gets them back.
+// The properties events gained later (left-out and extra dates, zone, location, where they were read from,
+// kept rules and their starts, the start in a series, a zone's definition) are written only when set: an
+// event without them is stored byte for byte as before and reads as before, and one with them gets them back.
 TEST_F(StoreTest, PropertiesAddedLaterAreStoredOnlyWhenSet) {
     std::string fullFile;
     {
@@ -214,6 +214,10 @@ TEST_F(StoreTest, PropertiesAddedLaterAreStoredOnlyWhenSet) {
         full->Location = "Town hall";
         full->SourceUID = "series@example.com";
         full->SourceFile = "/home/someone/club.ics";
+        full->RuleText = "FREQ=MONTHLY;BYDAY=-2MO";
+        full->RuleStarts.AddDate(EncodeDateTime({2026, 3, 23, 18, 30}), false);
+        full->RecurrenceID = EncodeDateTime({2026, 3, 2, 18, 30});
+        full->TimeZoneDefinition = "BEGIN:VTIMEZONE\nTZID:Club\nEND:VTIMEZONE\n";
         ASSERT_TRUE(full->Commit());
         fullFile = full->FilePath;
     }
@@ -235,9 +239,15 @@ TEST_F(StoreTest, PropertiesAddedLaterAreStoredOnlyWhenSet) {
         EXPECT_EQ(e->Location, full ? "Town hall" : "");
         EXPECT_EQ(e->SourceUID, full ? "series@example.com" : "");
         EXPECT_EQ(e->SourceFile, full ? "/home/someone/club.ics" : "");
+        EXPECT_EQ(e->RuleText, full ? "FREQ=MONTHLY;BYDAY=-2MO" : "");
+        ASSERT_EQ(e->RuleStarts.Count(), full ? 1 : 0);
+        if (full) EXPECT_EQ(e->RuleStarts.Item(0)->DDate, EncodeDateTime({2026, 3, 23, 18, 30}));
+        EXPECT_EQ(e->RecurrenceID, full ? EncodeDateTime({2026, 3, 2, 18, 30}) : 0.0);
+        EXPECT_EQ(e->TimeZoneDefinition, full ? "BEGIN:VTIMEZONE\nTZID:Club\nEND:VTIMEZONE\n" : "");
         // The written form names them only when set.
         const std::string form = WriteObjectText(*e);
-        for (const char* name : {"ExDates", "RDates", "TimeZone", "Location", "SourceUID", "SourceFile"})
+        for (const char* name : {"ExDates", "RDates", "TimeZone", "Location", "SourceUID", "SourceFile",
+                                 "RuleText", "RuleStarts", "RecurrenceID", "TimeZoneDefinition"})
             EXPECT_EQ(form.find(name) != std::string::npos, full) << name << "\n" << form;
     }
 }

@@ -317,6 +317,32 @@ int main(int argc, char** argv) {
         "RRULE:FREQ=MONTHLY;BYDAY=-1FR;UNTIL=20251231\r\nEND:VEVENT\r\n"
         "BEGIN:VEVENT\r\nUID:e@seed\r\nDTSTART:2025-13-45\r\nEND:VEVENT\r\n"
         "END:VCALENDAR\r\n");
+    // Rules kept as the file wrote them (positions, set positions, week numbers, days of the year, several
+    // times a day, several months), one in a zone only the file defines; a change of this and all later
+    // occurrences.
+    Put(dir, "ics", 2,
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Seed//EN\r\n"
+        "BEGIN:VTIMEZONE\r\nTZID:Custom/Eastern\r\nBEGIN:STANDARD\r\nDTSTART:20071104T020000\r\n"
+        "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU\r\nTZOFFSETFROM:-0400\r\nTZOFFSETTO:-0500\r\nEND:STANDARD\r\n"
+        "BEGIN:DAYLIGHT\r\nDTSTART:20070311T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU\r\n"
+        "TZOFFSETFROM:-0500\r\nTZOFFSETTO:-0400\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n"
+        "BEGIN:VEVENT\r\nUID:m2@seed\r\nDTSTART;VALUE=DATE:20250120\r\nRRULE:FREQ=MONTHLY;BYDAY=-2MO\r\n"
+        "END:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:lw@seed\r\nDTSTART;TZID=Custom/Eastern:20250131T170000\r\n"
+        "RRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1;UNTIL=20251231T000000Z\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:wk@seed\r\nDTSTART;VALUE=DATE:20250511\r\n"
+        "RRULE:FREQ=YEARLY;BYWEEKNO=1,20,53;BYDAY=SU;WKST=SU\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:yd@seed\r\nDTSTART;VALUE=DATE:20250101\r\nRRULE:FREQ=YEARLY;BYYEARDAY=-1,-"
+        "365\r\n"
+        "RRULE:FREQ=YEARLY;BYMONTH=1,7;BYMONTHDAY=15\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:h@seed\r\nDTSTART;TZID=America/New_York:20250303T090000\r\n"
+        "RRULE:FREQ=DAILY;BYHOUR=9,13,17;COUNT=7\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:f@seed\r\nDTSTART;VALUE=DATE:20250106\r\nRRULE:FREQ=WEEKLY;BYDAY=MO\r\nEND:"
+        "VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:f@seed\r\nSUMMARY:From now "
+        "on\r\nRECURRENCE-ID;RANGE=THISANDFUTURE;VALUE=DATE:20250310\r\n"
+        "DTSTART;VALUE=DATE:20250310\r\nEND:VEVENT\r\n"
+        "END:VCALENDAR\r\n");
 
     Put(dir, "tag_text", 0,
         "<toc>\r\n<items>\r\n<info>\r\nx\r\n</info>\r\n<item name=\"a &amp; "

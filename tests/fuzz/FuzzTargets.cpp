@@ -1,5 +1,6 @@
 // libFuzzer targets for every reader of untrusted bytes, compiled once; each fuzz program names its target
 // (FuzzMain.cpp).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -317,10 +318,29 @@ void ICalendar(const std::string& bytes) {
                                                vx::TXDateTime& local) {
         return vx::ICalendarZoneToLocal(zone, wall, "Europe/Berlin", local);
     };
+    // Kept rules and zones the file defined are evaluated through the library too.
+    vx::UseICalendarEvaluation([] { return std::string("Europe/Berlin"); });
     std::vector<std::unique_ptr<vx::TXCustomVEventObject>> items;
     vx::TXVICalendarImportReport r = vx::ReadICalendar(bytes, options, items);
     if (r.refused && (!items.empty() || r.line < 1)) __builtin_trap();
     for (const auto& item : items) {
+        if (!item->RuleText.empty()) {
+            // A month's starts are those of its year that fall in it: the library's jump to a month's
+            // beginning finds what going from the first occurrence finds.
+            std::vector<vx::TXDateTime> year, months;
+            const bool ok = vx::ICalendarKeptRuleStarts(*item, vx::EncodeDate(2025, 1, 1),
+                                                        vx::EncodeDate(2026, 1, 1), "Europe/Berlin", year);
+            for (int m = 1; m <= 12; ++m)
+                if (ok != vx::ICalendarKeptRuleStarts(
+                              *item, vx::EncodeDate(2025, m, 1),
+                              m == 12 ? vx::EncodeDate(2026, 1, 1) : vx::EncodeDate(2025, m + 1, 1),
+                              "Europe/Berlin", months))
+                    __builtin_trap();
+            std::sort(months.begin(), months.end());
+            months.erase(std::unique(months.begin(), months.end()), months.end());
+            // A rule that stops at its cap of starts in a year may have more in its months.
+            if (year.size() < 50000 && year != months) __builtin_trap();
+        }
         for (int month : {1, 6, 12}) {
             const vx::TXVMonthMask mask = vx::EvaluateMonth(*item, 2025, month);
             // A marked day has its minutes within the day, or the event's own.

@@ -156,10 +156,10 @@ TEST_F(ToolICalendarTest, ImportCountsShowsAndImportsOnce) {
     const std::string file = Write("in.ics", kFile);
     ToolRun r = Calendar("import " + file + " --as holidays --window 2026..2026");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "added 14, updated 0, moved 0, expanded 1, skipped 1\n");
+    // The BYSETPOS rule stays one series, kept as the file wrote it.
+    EXPECT_EQ(r.out, "added 3, updated 0, moved 0, expanded 0, skipped 1\n");
     EXPECT_NE(r.err.find("nostart@example.com \"No start\": skipped (no DTSTART)"), std::string::npos)
         << r.err;
-    EXPECT_NE(r.err.find("fifth@example.com \"Fifth day\": expanded (BYSETPOS"), std::string::npos) << r.err;
     ToolRun month = Calendar("month 2026-05");
     ASSERT_EQ(month.status, 0) << month.err;
     for (const char* s : {"Labour Day", "Team meeting", "Fifth day"})
@@ -170,8 +170,8 @@ TEST_F(ToolICalendarTest, ImportCountsShowsAndImportsOnce) {
     EXPECT_NE(month.out.substr(first, second - first).find("\"holiday\": true"), std::string::npos)
         << month.out;
     r = Calendar("import " + file + " --as holidays --window 2026..2026");
-    EXPECT_EQ(r.out, "added 0, updated 14, moved 0, expanded 1, skipped 1\n");
-    EXPECT_EQ(StoredItems(), 14);
+    EXPECT_EQ(r.out, "added 0, updated 3, moved 0, expanded 0, skipped 1\n");
+    EXPECT_EQ(StoredItems(), 3);
 }
 
 // Imported as holidays, the timed meeting is a holiday of its day; importing again with another target
@@ -185,19 +185,19 @@ TEST_F(ToolICalendarTest, ImportMovesItemsBetweenHolidaysAndEvents) {
         int holidays, events;
         bool meetingHoliday;
     } steps[] = {
-        {"", "added 14, updated 0, moved 0, expanded 1, skipped 1\n", {}, 13, 1, false},
+        {"", "added 3, updated 0, moved 0, expanded 0, skipped 1\n", {}, 2, 1, false},
         {" --as holidays",
-         "added 0, updated 13, moved 1, expanded 1, skipped 1\n",
+         "added 0, updated 2, moved 1, expanded 0, skipped 1\n",
          {"team@example.com \"Team meeting\": moved from the events to the holidays"},
-         14,
+         3,
          0,
          true},
         {" --as events",
-         "added 0, updated 0, moved 14, expanded 1, skipped 1\n",
+         "added 0, updated 0, moved 3, expanded 0, skipped 1\n",
          {"labour@example.com \"Labour Day\": moved from the holidays to the events",
           "team@example.com \"Team meeting\": moved from the holidays to the events"},
          0,
-         14,
+         3,
          false},
     };
     for (const auto& s : steps) {
@@ -340,7 +340,7 @@ TEST_F(ToolICalendarTest, ExportWritesTheChosenTabs) {
     // What was written reads back into another store as the same items.
     ASSERT_EQ(Calendar("export " + out).status, 0);
     ToolRun again = Tool("calendar --data " + (dir / "other").string() + " import " + out);
-    EXPECT_EQ(again.out, "added 14, updated 0, moved 0, expanded 0, skipped 0\n") << again.err;
+    EXPECT_EQ(again.out, "added 3, updated 0, moved 0, expanded 0, skipped 0\n") << again.err;
 }
 #endif
 

@@ -67,6 +67,124 @@ icaltimetype FromDateTime(TXDateTime dt, bool dateOnly) {
     return t;
 }
 
+// A zone by its name, kept once found (the library finds one by comparing its name with every zone's);
+// none for a name no zone has.
+icaltimezone* CachedZone(const std::string& name) {
+    static thread_local std::map<std::string, icaltimezone*> zones;
+    auto it = zones.find(name);
+    if (it == zones.end())
+        it = zones
+                 .emplace(name, name == "UTC" || name.empty()
+                                    ? icaltimezone_get_utc_timezone()
+                                    : icaltimezone_get_builtin_timezone(name.c_str()))
+                 .first;
+    return it->second;
+}
+
+// A zone of a VTIMEZONE text, kept once read; none when the text is no zone.
+icaltimezone* DefinedZone(const std::string& definition) {
+    struct ZoneFree {
+        void operator()(icaltimezone* z) const { icaltimezone_free(z, 1); }
+    };
+    static thread_local std::map<std::string, std::unique_ptr<icaltimezone, ZoneFree>> zones;
+    auto it = zones.find(definition);
+    if (it == zones.end()) {
+        std::unique_ptr<icaltimezone, ZoneFree> zone;
+        icalcomponent* c = icalcomponent_new_from_string(definition.c_str());
+        if (c && icalcomponent_isa(c) == ICAL_VTIMEZONE_COMPONENT) {
+            zone.reset(icaltimezone_new());
+            if (!icaltimezone_set_component(zone.get(), c)) {
+                zone.reset();
+                icalcomponent_free(c);
+            }
+        } else if (c) {
+            icalcomponent_free(c);
+        }
+        if (zones.size() > 256) zones.clear();
+        it = zones.emplace(definition, std::move(zone)).first;
+    }
+    return it->second.get();
+}
+
+// A rule text read once: its value, or ICAL_NO_RECURRENCE.
+const icalrecurrencetype& ParsedRule(const std::string& text) {
+    static thread_local std::map<std::string, icalrecurrencetype> rules;
+    auto it = rules.find(text);
+    if (it == rules.end()) {
+        if (rules.size() > 4096) rules.clear();
+        icalerror_set_errors_are_fatal(0);
+        const icalrecurrencetype r = icalrecurrencetype_from_string(text.c_str());
+        icalerror_clear_errno();
+        it = rules.emplace(text, r).first;
+    }
+    return it->second;
+}
+
+// The lines of a text, the empty ones left out.
+std::vector<std::string> TextLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = Trim(text.substr(pos, end - pos));
+        if (!line.empty()) lines.push_back(line);
+        pos = end + 1;
+    }
+    return lines;
+}
+
+// The starts of rule texts for a first occurrence (wall-clock time in its zone) from From up to To, in
+// order and each once; false when no text is a rule. A rule without COUNT starts at From (the library
+// jumps there); one with COUNT, or with week numbers (where the jump goes wrong at a year's end), from
+// the first occurrence. At most Cap starts a rule.
+bool KeptStarts(const std::vector<std::string>& texts, icaltimetype dtstart, TXDateTime from, TXDateTime to,
+                std::vector<TXDateTime>& out, int cap) {
+    bool any = false;
+    const TXDateTime first = ToDateTime(dtstart);
+    for (const std::string& text : texts) {
+        const icalrecurrencetype& rule = ParsedRule(text);
+        if (rule.freq == ICAL_NO_RECURRENCE) continue;
+        any = true;
+        IteratorPtr it(icalrecur_iterator_new(rule, dtstart));
+        if (!it) continue;
+        const bool jump = rule.count <= 0 && rule.by_week_no[0] == ICAL_RECURRENCE_ARRAY_MAX && from > first;
+        if (jump) {
+            icaltimetype at = FromDateTime(from, dtstart.is_date);
+            at.zone = dtstart.zone;
+            if (!icalrecur_iterator_set_start(it.get(), at)) {
+                icalerror_clear_errno();
+                continue;  // From is after the rule's end
+            }
+        }
+        // Far more steps than a month has starts: a rule that finds none for that long has no more.
+        int steps = 0, found = 0;
+        for (icaltimetype x;
+             steps < 200000 && found < cap && !icaltime_is_null_time(x = icalrecur_iterator_next(it.get()));
+             ++steps) {
+            const TXDateTime at = ToDateTime(x);
+            if (at >= to) break;
+            if (at >= from) {
+                out.push_back(at);
+                ++found;
+            }
+        }
+        icalerror_clear_errno();
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return any;
+}
+
+// The zone an item's times are wall-clock times of: its own (a named one, or the one its file defined),
+// else the local one; none for a zone no one knows (its times are taken as they stand).
+icaltimezone* ItemZone(const TXCustomVEventObject& e, const std::string& localZone) {
+    if (e.TimeZone.empty()) return CachedZone(localZone.empty() ? std::string("UTC") : localZone);
+    if (!e.TimeZoneDefinition.empty())
+        if (icaltimezone* z = DefinedZone(e.TimeZoneDefinition)) return z;
+    return CachedZone(e.TimeZone);
+}
+
 // ---- reading ----
 
 // A line of the file after unfolding, with the number of its first physical line.
@@ -113,7 +231,9 @@ struct TXDamage {
 
 // The structure of the file; an empty answer when it is sound. The values the import reads that are
 // damaged are listed with their events: they are left out, not the file.
-std::string Check(const std::string& bytes, int& lineNumber, std::vector<TXDamage>& damage) {
+// The RRULE values of every event are kept as they stand (Rules).
+std::string Check(const std::string& bytes, int& lineNumber, std::vector<TXDamage>& damage,
+                  std::vector<std::vector<std::string>>& rules) {
     if (bytes.find('\0') != std::string::npos) {
         lineNumber = 1;
         return "not an iCalendar file (it holds binary data)";
@@ -144,7 +264,7 @@ std::string Check(const std::string& bytes, int& lineNumber, std::vector<TXDamag
         if (name == "BEGIN") {
             if (open.empty() && UpperAscii(value) != "VCALENDAR")
                 return "damaged file (BEGIN:" + value + " outside a calendar)";
-            if (UpperAscii(value) == "VEVENT") ++events;
+            if (UpperAscii(value) == "VEVENT") rules.resize(static_cast<size_t>(++events));
             open.push_back(UpperAscii(value));
             openedAt.push_back(line.number);
             seenCalendar = true;
@@ -171,6 +291,7 @@ std::string Check(const std::string& bytes, int& lineNumber, std::vector<TXDamag
                 damaged(line, name);
                 continue;
             }
+            if (name == "RRULE") rules[static_cast<size_t>(events - 1)].push_back(Trim(value));
             if (name == "DTSTART" || name == "DTEND" || name == "RECURRENCE-ID") {
                 icalvalue* v = icalproperty_get_value(p.get());
                 const icalvalue_kind kind = v ? icalvalue_isa(v) : ICAL_NO_VALUE;
@@ -384,7 +505,8 @@ public:
     TXEventReader(icalcomponent* calendar, icaltimezone* local, const TXVICalendarImportOptions& options,
                   int windowFrom, int windowTo, const TXStrings* holidayCategories,
                   const TXStrings* eventCategories, TXVICalendarImportReport& report,
-                  std::vector<std::unique_ptr<TXCustomVEventObject>>& items)
+                  std::vector<std::unique_ptr<TXCustomVEventObject>>& items,
+                  const std::map<icalcomponent*, std::vector<std::string>>& ruleTexts)
         : m_calendar(calendar),
           m_local(local),
           m_options(options),
@@ -393,7 +515,8 @@ public:
           m_holidayCategories(holidayCategories),
           m_eventCategories(eventCategories),
           m_report(report),
-          m_items(items) {
+          m_items(items),
+          m_ruleTexts(ruleTexts) {
         for (icalproperty* p = icalcomponent_get_first_property(calendar, ICAL_X_PROPERTY); p;
              p = icalcomponent_get_next_property(calendar, ICAL_X_PROPERTY)) {
             const char* name = icalproperty_get_x_name(p);
@@ -432,7 +555,7 @@ public:
                 ReadSeries(p.masters[i], uid, i == 0 ? uid : uid + "#" + std::to_string(i + 1),
                            i == 0 ? p.overrides : std::vector<icalcomponent*>{});
             if (p.masters.empty())
-                for (icalcomponent* o : p.overrides) ReadOverride(o, uid);
+                for (icalcomponent* o : p.overrides) ReadOverride(o, uid, 0);
         }
     }
 
@@ -640,8 +763,22 @@ private:
         return rules;
     }
 
-    // A moved or changed occurrence: a single item of its own (none for a cancelled one).
-    void ReadOverride(icalcomponent* o, const std::string& uid) {
+    // The RRULE values of a component as the file wrote them, one for each of its rules (Rules).
+    std::vector<std::string> RuleTexts(icalcomponent* e, const std::vector<icalrecurrencetype>& rules) const {
+        if (auto it = m_ruleTexts.find(e); it != m_ruleTexts.end() && it->second.size() == rules.size())
+            return it->second;
+        std::vector<std::string> texts;  // the library's own writing, should the two ever disagree
+        for (icalrecurrencetype r : rules) {
+            char* text = icalrecurrencetype_as_string_r(&r);
+            texts.push_back(text ? text : "");
+            icalmemory_free_buffer(text);
+        }
+        return texts;
+    }
+
+    // A moved or changed occurrence: a single item of its own (none for a cancelled one). RecurrenceId: its
+    // start in its series (in the series' zone), 0 when it has no series.
+    void ReadOverride(icalcomponent* o, const std::string& uid, TXDateTime recurrenceId) {
         if (icalcomponent_get_status(o) == ICAL_STATUS_CANCELLED) return;
         TXTimes t;
         std::string why;
@@ -650,6 +787,7 @@ private:
         const std::string key = rid ? DayKey(icalproperty_get_recurrenceid(rid)) : DayKey(t.startRaw);
         auto item = MakeItem(o, uid + "/" + key, uid, t, t.s);
         item->RRule.Add()->Frequency = vfqNone;
+        item->RecurrenceID = recurrenceId;
         for (icalproperty* p = icalcomponent_get_first_property(o, ICAL_EXDATE_PROPERTY); p;
              p = icalcomponent_get_next_property(o, ICAL_EXDATE_PROPERTY)) {
             const icaltimetype x = ToFrame(icalproperty_get_exdate(p), TzidOf(p), t.frame, o);
@@ -658,10 +796,18 @@ private:
         m_items.push_back(std::move(item));
     }
 
+    // The first occurrence of an item as the library takes it: in the item's zone (local for none).
+    icaltimetype FrameStart(const TXTimes& t) const {
+        icaltimetype start = t.start;
+        if (!start.is_date) start.zone = t.frame.zone ? t.frame.zone : m_local;
+        return start;
+    }
+
     // A series (or a single event) with its moved and cancelled occurrences.
     void ReadSeries(icalcomponent* e, const std::string& sourceUid, const std::string& uid,
                     const std::vector<icalcomponent*>& overrides) {
         const std::vector<icalrecurrencetype> rules = Rules(e);
+        const std::vector<std::string> texts = RuleTexts(e, rules);
         const bool extraDates = icalcomponent_get_first_property(e, ICAL_RDATE_PROPERTY) != nullptr;
         // A series keeps its own zone (holidays are days of the local calendar).
         const bool keepZone = (!rules.empty() || extraDates) && m_options.target != vitHolidays;
@@ -670,20 +816,29 @@ private:
         if (!ReadTimes(e, keepZone, t, why)) return Skip(e, why);
         const bool holiday = Holiday(t.dateOnly);
 
-        // The rules as ours, each one an item of the rule list.
+        // The rules as ours, each one an item of the rule list; the others kept as the file wrote them.
         TXVRecurrenceCollection mapped;
+        std::vector<std::string> kept;
+        std::string keptWhy;
         bool expand = false;
-        for (const icalrecurrencetype& r : rules) {
+        for (size_t i = 0; i < rules.size(); ++i) {
             TXVRecurrenceItem* rule = mapped.Add();
-            if (!MapRule(r, t.s, *rule, why) || !RuleEnd(r, t, *rule, why, e)) {
-                expand = true;
-                break;
+            if (!MapRule(rules[i], t.s, *rule, why) || !RuleEnd(rules[i], t, *rule, why, e)) {
+                mapped.Delete(mapped.Count() - 1);
+                kept.push_back(texts[i]);
+                if (keptWhy.empty()) keptWhy = why;
+                continue;
             }
             // Every few hours touches every day: a holiday comes back daily.
             if (holiday && rule->Frequency == vfqHourly) {
                 rule->Frequency = vfqDaily;
                 rule->Interval = 1;
             }
+        }
+        // A holiday of timed occurrences has one day for each: those of kept rules are spread out.
+        if (!kept.empty() && holiday && !t.dateOnly) {
+            expand = true;
+            why = keptWhy;
         }
         // A zone without a name others know is converted to local time: the days must stay the same.
         if (!expand && !rules.empty() && !t.dateOnly && !t.frame.zone && t.startZone.zone &&
@@ -696,10 +851,12 @@ private:
         }
         // Moved and cancelled occurrences: their original starts are left out of the series.
         std::vector<icaltimetype> movedFrom;
+        std::vector<TXDateTime> recurrenceIds;
         for (icalcomponent* o : overrides) {
             icalproperty* rid = icalcomponent_get_first_property(o, ICAL_RECURRENCEID_PROPERTY);
             const icaltimetype r = ToFrame(icalproperty_get_recurrenceid(rid), TzidOf(rid), t.frame, o);
             if (Sound(r)) movedFrom.push_back(r);
+            recurrenceIds.push_back(Sound(r) && !expand ? ToDateTime(r) : 0.0);
         }
         if (expand) {
             Expand(e, sourceUid, uid, t, why, movedFrom);
@@ -724,9 +881,20 @@ private:
                     item->RDates.AddDate(holiday && !t.dateOnly ? std::floor(ToDateTime(x)) : ToDateTime(x),
                                          dateOnly);
             }
+            if (!kept.empty()) {
+                for (const std::string& text : kept)
+                    item->RuleText += (item->RuleText.empty() ? "" : "\n") + text;
+                // What builds without the library show: the starts over the years of the import.
+                std::vector<TXDateTime> starts;
+                KeptStarts(kept, FrameStart(t), EncodeDate(m_windowFrom, 1, 1),
+                           EncodeDate(m_windowTo + 1, 1, 1), starts, m_options.maxOccurrences);
+                if (static_cast<int>(starts.size()) > m_options.maxOccurrences)
+                    starts.resize(static_cast<size_t>(m_options.maxOccurrences));
+                for (TXDateTime at : starts) item->RuleStarts.AddDate(at, dateOnly);
+            }
             m_items.push_back(std::move(item));
         }
-        for (icalcomponent* o : overrides) ReadOverride(o, sourceUid);
+        for (size_t i = 0; i < overrides.size(); ++i) ReadOverride(overrides[i], sourceUid, recurrenceIds[i]);
     }
 
     // The end of a rule: UNTIL as the last day, COUNT as the day of the last occurrence.
@@ -837,6 +1005,7 @@ private:
     const TXStrings *m_holidayCategories, *m_eventCategories;
     TXVICalendarImportReport& m_report;
     std::vector<std::unique_ptr<TXCustomVEventObject>>& m_items;
+    const std::map<icalcomponent*, std::vector<std::string>>& m_ruleTexts;
     TXZone m_fileZone;  // X-WR-TIMEZONE: the zone of floating times
     icalcomponent* m_unknownSaid = nullptr;
 };
@@ -851,7 +1020,8 @@ TXVICalendarImportReport ReadICalendar(const std::string& fileBytes, const TXVIC
     // A byte-order mark is no part of the text.
     const std::string bytes = fileBytes.rfind("\xEF\xBB\xBF", 0) == 0 ? fileBytes.substr(3) : fileBytes;
     std::vector<TXDamage> damage;
-    report.error = Check(bytes, report.line, damage);
+    std::vector<std::vector<std::string>> ruleTexts;
+    report.error = Check(bytes, report.line, damage, ruleTexts);
     if (!report.error.empty()) {
         report.refused = true;
         return report;
@@ -883,7 +1053,8 @@ TXVICalendarImportReport ReadICalendar(const std::string& fileBytes, const TXVIC
             report.notes.push_back(
                 {"", "",
                  "line " + std::to_string(d.line) + ": damaged line (no property name and value) left out"});
-    int index = 0;  // of the event in the file
+    int index = 0;                                             // of the event in the file
+    std::map<icalcomponent*, std::vector<std::string>> texts;  // the RRULE values as written
     for (icalcomponent* calendar : calendars) {
         std::vector<icalcomponent*> events;
         for (icalcomponent* e = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); e;
@@ -912,9 +1083,11 @@ TXVICalendarImportReport ReadICalendar(const std::string& fileBytes, const TXVIC
                 continue;
             }
             events.push_back(e);
+            if (static_cast<size_t>(index) < ruleTexts.size())
+                texts[e] = ruleTexts[static_cast<size_t>(index)];
         }
         TXEventReader reader(calendar, local, options, windowFrom, windowTo, holidayCategories,
-                             eventCategories, report, items);
+                             eventCategories, report, items, texts);
         reader.ReadAll(events);
     }
     return report;
@@ -1006,6 +1179,10 @@ TXVICalendarImportReport ImportICalendar(TXVCalendars& calendars, const std::str
         target->Location = read->Location;
         target->SourceUID = read->SourceUID;
         target->SourceFile = read->SourceFile;
+        target->RuleText = read->RuleText;
+        target->RuleStarts.Assign(&read->RuleStarts);
+        target->RecurrenceID = read->RecurrenceID;
+        target->TimeZoneDefinition = read->TimeZoneDefinition;
         if (added) target->ColorType = read->ColorType;
         target->LastModified = TXVClocks::Instance().UtcNow();
         if (!target->Commit()) {
@@ -1103,27 +1280,63 @@ std::string RuleText(const TXCustomVEventObject& e, const TXVRecurrenceItem& r, 
 
 }  // namespace
 
+// Folds a line of the text at 75 octets (between characters, never inside one) and ends it with CRLF.
+std::string Folded(const std::string& line) {
+    std::string out;
+    size_t pos = 0, width = 75;
+    while (line.size() - pos > width) {
+        size_t cut = pos + width;
+        while (cut > pos + 1 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+        out += line.substr(pos, cut - pos) + "\r\n ";
+        pos = cut;
+        width = 74;
+    }
+    return out + line.substr(pos) + "\r\n";
+}
+
 std::string ExportICalendar(TXVCalendars& calendars, const TXVICalendarExportOptions& options) {
     icalerror_set_errors_are_fatal(0);
     icaltimezone* local = LocalZone(options.localZone);
-    std::vector<TXCustomVEventObject*> items;
+    std::vector<TXCustomVEventObject*> all, items;
     if (options.holidays && calendars.Holidays)
         for (int i = 0; i < calendars.Holidays->Items.Count(); ++i)
-            items.push_back(static_cast<TXCustomVEventObject*>(calendars.Holidays->Items.Item(i)));
+            all.push_back(static_cast<TXCustomVEventObject*>(calendars.Holidays->Items.Item(i)));
     if (options.events && calendars.Events)
         for (int i = 0; i < calendars.Events->Items.Count(); ++i)
-            items.push_back(static_cast<TXCustomVEventObject*>(calendars.Events->Items.Item(i)));
-
-    ComponentPtr calendar(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
-    icalcomponent_add_property(calendar.get(), icalproperty_new_prodid("-//Vexa//Vexa calendar//EN"));
-    icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
-    std::vector<icaltimezone*> zones;  // of the timed items, for their VTIMEZONE blocks
-    const icaltimetype now = icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());
-    for (TXCustomVEventObject* e : items) {
+            all.push_back(static_cast<TXCustomVEventObject*>(calendars.Events->Items.Item(i)));
+    for (TXCustomVEventObject* e : all) {
         e->LoadFully();
         if (e->Has(dsLoadFailed) || !e->Enabled || !IsValidDateTime(e->DTStart->DDate) ||
             !IsValidDateTime(e->DTEnd->DDate))
             continue;  // nothing of it shows
+        items.push_back(e);
+    }
+    // Moved occurrences go out as members of their series (same UID, RECURRENCE-ID) when it goes out too.
+    std::map<std::string, TXCustomVEventObject*> series;
+    for (TXCustomVEventObject* e : items)
+        if (e->RecurrenceID == 0 && !e->UID.empty()) series.emplace(e->UID, e);
+    auto seriesOf = [&](const TXCustomVEventObject* e) -> TXCustomVEventObject* {
+        if (e->RecurrenceID == 0 || !IsValidDateTime(e->RecurrenceID) || e->SourceUID.empty()) return nullptr;
+        auto it = series.find(e->SourceUID);
+        return it == series.end() ? nullptr : it->second;
+    };
+    std::map<const TXCustomVEventObject*, std::vector<TXDateTime>> movedFrom;
+    for (TXCustomVEventObject* e : items)
+        if (TXCustomVEventObject* s = seriesOf(e)) movedFrom[s].push_back(e->RecurrenceID);
+    // The zone an item's times are written in: its own, or the local one.
+    auto zoneOf = [&](const TXCustomVEventObject& e) {
+        if (e.DTStart->DateOnly || e.TimeZone.empty()) return local;
+        icaltimezone* z = ItemZone(e, options.localZone);
+        return z ? z : local;
+    };
+
+    ComponentPtr calendar(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
+    icalcomponent_add_property(calendar.get(), icalproperty_new_prodid("-//Vexa//Vexa calendar//EN"));
+    icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
+    std::vector<icaltimezone*> zones;    // of the timed items, for their VTIMEZONE blocks
+    std::vector<std::string> keptRules;  // written as they were read, in place of their markers
+    const icaltimetype now = icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());
+    for (TXCustomVEventObject* e : items) {
         std::vector<const TXVRecurrenceItem*> rules;
         bool unshown = false;
         for (int i = 0; i < e->RRule.Count(); ++i) {
@@ -1132,18 +1345,26 @@ std::string ExportICalendar(TXVCalendars& calendars, const TXVICalendarExportOpt
             if (r->Frequency != vfqNone && r->Frequency != vfqSecondly && r->Frequency != vfqMinutely)
                 rules.push_back(r);
         }
-        if (unshown && rules.empty()) continue;
+        std::vector<std::string> kept = TextLines(e->RuleText);
+        // A rule goes out on its own line: one with control characters would make others of it.
+        kept.erase(std::remove_if(kept.begin(), kept.end(),
+                                  [](const std::string& k) {
+                                      return std::any_of(k.begin(), k.end(), [](unsigned char c) {
+                                          return c < 0x20 || c == 0x7F;
+                                      });
+                                  }),
+                   kept.end());
+        if (unshown && rules.empty() && kept.empty()) continue;
         const bool dateOnly = e->DTStart->DateOnly;
-        // The zone the item's times are written in: its own, or the local one.
-        icaltimezone* zone = local;
-        if (!dateOnly && !e->TimeZone.empty()) zone = ZoneByName(e->TimeZone);
+        icaltimezone* zone = zoneOf(*e);
         const bool inUtc = zone == icaltimezone_get_utc_timezone();
         if (!dateOnly && !inUtc && std::find(zones.begin(), zones.end(), zone) == zones.end())
             zones.push_back(zone);
         TXDateTime start = e->DTStart->DDate, end = std::max(e->DTEnd->DDate, start);
+        const TXCustomVEventObject* of = seriesOf(e);
         icalcomponent* ev = icalcomponent_new(ICAL_VEVENT_COMPONENT);
         icalcomponent_add_component(calendar.get(), ev);
-        icalcomponent_add_property(ev, icalproperty_new_uid(e->UID.c_str()));
+        icalcomponent_add_property(ev, icalproperty_new_uid((of ? of->UID : e->UID).c_str()));
         icalcomponent_add_property(ev, icalproperty_new_dtstamp(now));
         icalcomponent_add_property(ev, icalproperty_new_summary(e->Summary.c_str()));
         if (const std::string d = e->Description->Bytes(); !d.empty())
@@ -1152,15 +1373,27 @@ std::string ExportICalendar(TXVCalendars& calendars, const TXVICalendarExportOpt
             icalcomponent_add_property(ev, icalproperty_new_location(e->Location.c_str()));
         if (!e->Category.empty())
             icalcomponent_add_property(ev, icalproperty_new_categories(e->Category.c_str()));
-        auto value = [&](icalproperty* (*make)(icaltimetype), TXDateTime at, bool date) {
+        auto timeIn = [&](icalproperty* (*make)(icaltimetype), TXDateTime at, bool date, icaltimezone* z) {
+            const bool utc = z == icaltimezone_get_utc_timezone();
             icaltimetype t = FromDateTime(at, date);
-            if (!date && inUtc) t.zone = icaltimezone_get_utc_timezone();
+            if (!date && utc) t.zone = icaltimezone_get_utc_timezone();
             icalproperty* p = make(t);
-            if (!date && !inUtc)
-                icalproperty_add_parameter(p, icalparameter_new_tzid(icaltimezone_get_tzid(zone)));
+            if (!date && !utc)
+                icalproperty_add_parameter(p, icalparameter_new_tzid(icaltimezone_get_tzid(z)));
             icalcomponent_add_property(ev, p);
             return p;
         };
+        auto value = [&](icalproperty* (*make)(icaltimetype), TXDateTime at, bool date) {
+            return timeIn(make, at, date, zone);
+        };
+        if (of) {
+            // Its start in the series: in the series' zone, a day for a series of days.
+            icaltimezone* z = zoneOf(*of);
+            if (!of->DTStart->DateOnly && z != icaltimezone_get_utc_timezone() &&
+                std::find(zones.begin(), zones.end(), z) == zones.end())
+                zones.push_back(z);
+            timeIn(icalproperty_new_recurrenceid, e->RecurrenceID, of->DTStart->DateOnly, z);
+        }
         value(icalproperty_new_dtstart, start, dateOnly);
         value(icalproperty_new_dtend, dateOnly ? std::floor(end) + 1 : end, dateOnly);
         for (const TXVRecurrenceItem* rule : rules) {
@@ -1169,13 +1402,25 @@ std::string ExportICalendar(TXVCalendars& calendars, const TXVICalendarExportOpt
                 icalcomponent_add_property(
                     ev, icalproperty_new_rrule(icalrecurrencetype_from_string(text.c_str())));
         }
+        for (const std::string& text : kept) {
+            icalproperty* marker = icalproperty_new_x(std::to_string(keptRules.size()).c_str());
+            icalproperty_set_x_name(marker, "X-VEXA-KEPT-RULE");
+            icalcomponent_add_property(ev, marker);
+            keptRules.push_back(text);
+        }
         auto exdate = [](icaltimetype t) { return icalproperty_new_exdate(t); };
+        const std::vector<TXDateTime>& moved = movedFrom[e];
         for (int i = 0; i < e->ExDates.Count(); ++i) {
             const TXVDateTimeItem* x = e->ExDates.Item(i);
             if (!IsValidDateTime(x->DDate)) continue;
             // A left-out day of a timed series is the occurrence of that day.
             const TXDateTime at =
                 !dateOnly && x->DateOnly ? std::floor(x->DDate) + (start - std::floor(start)) : x->DDate;
+            // The start of a moved occurrence is said by the occurrence itself.
+            if (std::any_of(moved.begin(), moved.end(), [&](TXDateTime m) {
+                    return dateOnly ? std::floor(m) == std::floor(at) : std::fabs(m - at) < kMinute / 120;
+                }))
+                continue;
             value(exdate, at, dateOnly);
         }
         for (int i = 0; i < e->RDates.Count(); ++i) {
@@ -1199,29 +1444,79 @@ std::string ExportICalendar(TXVCalendars& calendars, const TXVICalendarExportOpt
     char* text = icalcomponent_as_ical_string_r(calendar.get());
     std::string out = text ? text : "";
     icalmemory_free_buffer(text);
-    return out;
+    // The kept rules in place of their markers, as the file they came from wrote them.
+    std::string result;
+    result.reserve(out.size());
+    const std::string marker = "X-VEXA-KEPT-RULE:";
+    size_t pos = 0;
+    while (pos < out.size()) {
+        size_t end = out.find("\r\n", pos);
+        end = end == std::string::npos ? out.size() : end + 2;
+        if (out.compare(pos, marker.size(), marker) == 0) {
+            const size_t index = std::strtoul(out.c_str() + pos + marker.size(), nullptr, 10);
+            if (index < keptRules.size()) {
+                result += Folded("RRULE:" + keptRules[index]);
+                pos = end;
+                continue;
+            }
+        }
+        result.append(out, pos, end - pos);
+        pos = end;
+    }
+    return result;
 }
 
 bool ICalendarZoneToLocal(const std::string& zone, TXDateTime wall, const std::string& localZone,
                           TXDateTime& local) {
-    // The library finds a zone by comparing its name with every zone's: the zones asked for are kept.
-    static thread_local std::map<std::string, icaltimezone*> zones;
-    auto find = [](const std::string& name) {
-        auto it = zones.find(name);
-        if (it == zones.end())
-            it = zones
-                     .emplace(name, name == "UTC" ? icaltimezone_get_utc_timezone()
-                                                  : icaltimezone_get_builtin_timezone(name.c_str()))
-                     .first;
-        return it->second;
-    };
-    icaltimezone* from = find(zone);
+    icaltimezone* from = CachedZone(zone);
     if (!from || !IsValidDateTime(wall)) return false;
     icaltimetype t = FromDateTime(wall, false);
-    icaltimezone* to = find(localZone.empty() ? std::string("UTC") : localZone);
+    icaltimezone* to = CachedZone(localZone.empty() ? std::string("UTC") : localZone);
     icaltimezone_convert_time(&t, from, to ? to : icaltimezone_get_utc_timezone());
     local = ToDateTime(t);
     return true;
+}
+
+bool ICalendarKeptRuleStarts(const TXCustomVEventObject& e, TXDateTime from, TXDateTime to,
+                             const std::string& localZone, std::vector<TXDateTime>& starts) {
+    icalerror_set_errors_are_fatal(0);
+    if (e.RuleText.empty() || !IsValidDateTime(e.DTStart->DDate) || !IsValidDateTime(from) ||
+        !IsValidDateTime(to))
+        return false;
+    const bool dateOnly = e.DTStart->DateOnly;
+    icaltimetype start = FromDateTime(e.DTStart->DDate, dateOnly);
+    if (!Sound(start)) return false;
+    if (!dateOnly) start.zone = ItemZone(e, localZone);
+    // Far from the start's years the library's arithmetic is not to be trusted; no month shown is there.
+    from = std::max(from, EncodeDate(1, 1, 1));
+    to = std::min(to, EncodeDate(9999, 1, 1));
+    if (from >= to) return true;
+    return KeptStarts(TextLines(e.RuleText), start, from, to, starts, 50000);
+}
+
+bool ICalendarDefinedZoneToLocal(const std::string& definition, TXDateTime wall, const std::string& localZone,
+                                 TXDateTime& local) {
+    icalerror_set_errors_are_fatal(0);
+    icaltimezone* from = DefinedZone(definition);
+    if (!from || !IsValidDateTime(wall)) return false;
+    icaltimetype t = FromDateTime(wall, false);
+    if (!Sound(t)) return false;
+    icaltimezone* to = CachedZone(localZone.empty() ? std::string("UTC") : localZone);
+    icaltimezone_convert_time(&t, from, to ? to : icaltimezone_get_utc_timezone());
+    local = ToDateTime(t);
+    return true;
+}
+
+void UseICalendarEvaluation(std::function<std::string()> localZone) {
+    TXVClocks& clocks = TXVClocks::Instance();
+    clocks.KeptRuleStarts = [localZone](const TXCustomVEventObject& e, TXDateTime from, TXDateTime to,
+                                        std::vector<TXDateTime>& starts) {
+        return ICalendarKeptRuleStarts(e, from, to, localZone ? localZone() : std::string(), starts);
+    };
+    clocks.DefinedZoneToLocal = [localZone](const std::string& definition, TXDateTime wall,
+                                            TXDateTime& local) {
+        return ICalendarDefinedZoneToLocal(definition, wall, localZone ? localZone() : std::string(), local);
+    };
 }
 
 bool ExportICalendarFile(TXVCalendars& calendars, const std::string& fileName,

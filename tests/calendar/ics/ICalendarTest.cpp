@@ -103,15 +103,13 @@ std::vector<ImportCase> Cases() {
         {"EveryFourYearsOnTheDay",
          Calendar(Event("DTSTART;VALUE=DATE:19961105\r\nRRULE:FREQ=YEARLY;INTERVAL=4;BYMONTH=11\r\n")),
          {{2000, 11, {5}}, {2001, 11, {}}, {2004, 11, {5}}}},
-        // Several BYMONTH values and a second-to-last weekday have no rule here: single occurrences.
+        // Several BYMONTH values and a second-to-last weekday have no rule here: kept as the file wrote them.
         {"YearlyInJuneAndJuly",
          Calendar(Event(kNewYork + "19970610T090000\r\nRRULE:FREQ=YEARLY;COUNT=10;BYMONTH=6,7\r\n")),
-         {{1998, 7, {10}}, {1999, 6, {10}}, {1999, 8, {}}},
-         true},
+         {{1998, 7, {10}}, {1999, 6, {10}}, {1999, 8, {}}}},
         {"SecondToLastMonday",
          Calendar(Event(kNewYork + "19970922T090000\r\nRRULE:FREQ=MONTHLY;COUNT=6;BYDAY=-2MO\r\n")),
-         {{1997, 12, {22}}, {1998, 2, {16}}, {1998, 3, {}}},
-         true},
+         {{1997, 12, {22}}, {1998, 2, {16}}, {1998, 3, {}}}},
         // A left-out date keeps the series a series.
         {"DailyWithExceptions",
          Calendar(Event("DTSTART;VALUE=DATE:19980101\r\nRRULE:FREQ=DAILY;COUNT=5\r\n"
@@ -435,13 +433,33 @@ TEST_F(ICalendarStoreTest, ExportThenImportGivesTheSameDaysAndAgainAddsNothing) 
 }
 
 TEST_F(ICalendarStoreTest, ExpandedOccurrencesAreUpdatedOnASecondImport) {
+    // Holidays of timed occurrences are single days: a rule kept otherwise is spread out for them.
+    const std::string ics =
+        Calendar(Event("DTSTART:20250601T090000\r\nRRULE:FREQ=YEARLY;BYMONTH=6,12;BYMONTHDAY=1\r\n"));
+    TXVICalendarImportOptions holidays = Options(2025, 2026);
+    holidays.target = vitHolidays;
+    TXVICalendarImportReport r = ImportICalendar(*calendars, ics, holidays);
+    EXPECT_EQ(r.expanded, 1);
+    EXPECT_EQ(r.added, 4);  // June and December of both years
+    r = ImportICalendar(*calendars, ics, holidays);
+    EXPECT_EQ(r.added, 0);
+    EXPECT_EQ(r.updated, 4);
+}
+
+TEST_F(ICalendarStoreTest, AKeptRuleIsOneSeriesUpdatedOnASecondImport) {
     const std::string ics =
         Calendar(Event("DTSTART;VALUE=DATE:20250601\r\nRRULE:FREQ=YEARLY;BYMONTH=6,12;BYMONTHDAY=1\r\n"));
     TXVICalendarImportReport r = ImportICalendar(*calendars, ics, Options(2025, 2026));
-    EXPECT_EQ(r.expanded, 1);
-    EXPECT_EQ(r.added, 4);  // June and December of both years
+    EXPECT_EQ(r.expanded, 0);
+    EXPECT_EQ(r.added, 1);
     r = ImportICalendar(*calendars, ics, Options(2025, 2026));
     EXPECT_EQ(r.added, 0);
+    EXPECT_EQ(r.updated, 1);
+    ASSERT_EQ(calendars->Holidays->Items.Count(), 1);
+    auto* e = static_cast<TXCustomVEventObject*>(calendars->Holidays->Items.Item(0));
+    EXPECT_EQ(e->RuleText, "FREQ=YEARLY;BYMONTH=6,12;BYMONTHDAY=1");
+    // June and December of the two years, for builds without the library.
+    EXPECT_EQ(e->RuleStarts.Count(), 4);
 }
 
 // An item stored before in the other tab moves to the tab the import chose: one item of its UID, its file
@@ -521,7 +539,8 @@ std::string V(const std::string& uid, const std::string& summary, const std::str
     return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nSUMMARY:" + summary + "\r\n" + lines + "END:VEVENT\r\n";
 }
 
-// The evaluator converts zoned events through the library's zones into one local zone while it lives.
+// The evaluator converts zoned events through the library's zones into one local zone while it lives, and
+// makes kept rules through the library.
 class LocalZoneScope {
 public:
     explicit LocalZoneScope(const std::string& local) {
@@ -529,8 +548,14 @@ public:
                                                     TXDateTime& out) {
             return ICalendarZoneToLocal(zone, wall, local, out);
         };
+        UseICalendarEvaluation([local] { return local; });
     }
-    ~LocalZoneScope() { TXVClocks::Instance().ZoneToLocal = nullptr; }
+    ~LocalZoneScope() {
+        TXVClocks& clocks = TXVClocks::Instance();
+        clocks.ZoneToLocal = nullptr;
+        clocks.KeptRuleStarts = nullptr;
+        clocks.DefinedZoneToLocal = nullptr;
+    }
 };
 
 std::string Clock(int minute) {
@@ -576,8 +601,89 @@ const std::string kWeeklyNewYork =
     "DTSTART;TZID=America/New_York:20250106T183000\r\nDTEND;TZID=America/New_York:20250106T184500\r\n"
     "RRULE:FREQ=WEEKLY;BYDAY=MO\r\n";
 
+std::vector<DaysCase> BasicDaysCases();
+
+// Rules the rule items cannot hold, kept as the files wrote them; the days worked out by hand.
+std::vector<DaysCase> KeptRuleCases() {
+    return {
+        // The second-to-last Monday: 20 January, 17 February, 24 March 2025 (March has five Mondays), 17
+        // June 2030.
+        {"SecondToLastMondayOfEveryMonth",
+         Calendar(V("m2", "Second-to-last Monday",
+                    "DTSTART;VALUE=DATE:20250120\r\nRRULE:FREQ=MONTHLY;BYDAY=-2MO\r\n")),
+         "UTC",
+         {{2025, 1, {20}}, {2025, 2, {17}}, {2025, 3, {24}}, {2030, 6, {17}}}},
+        // The last weekday of the month: Friday 28 February, Friday 30 May (the 31st is a Saturday),
+        // Friday 29 August (the 31st a Sunday), Friday 30 May 2031.
+        {"LastWeekdayOfTheMonth",
+         Calendar(V("lw", "Last weekday",
+                    "DTSTART:20250131T170000\r\nDTEND:20250131T180000\r\n"
+                    "RRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1\r\n")),
+         "Europe/Berlin",
+         {{2025, 2, {28}}, {2025, 5, {30}}, {2025, 8, {29}}, {2031, 5, {30}}},
+         {"28 Last weekday 17:00-18:00"}},
+        // Sunday of week 20. Weeks from Sunday: 2025's first one begins on 29 December 2024 (four days of
+        // 2025), so its 20th Sunday is 11 May; weeks from Monday (ISO): 18 May. In 2026 both give 17 May.
+        {"WeekNumberWithWeeksFromSunday",
+         Calendar(V("wsu", "Week 20 from Sunday",
+                    "DTSTART;VALUE=DATE:20250511\r\nRRULE:FREQ=YEARLY;BYWEEKNO=20;BYDAY=SU;WKST=SU\r\n")),
+         "UTC",
+         {{2025, 5, {11}}, {2026, 5, {17}}, {2026, 6, {}}}},
+        {"WeekNumberWithWeeksFromMonday",
+         Calendar(V("wmo", "Week 20 from Monday",
+                    "DTSTART;VALUE=DATE:20250518\r\nRRULE:FREQ=YEARLY;BYWEEKNO=20;BYDAY=SU;WKST=MO\r\n")),
+         "UTC",
+         {{2025, 5, {18}}, {2026, 5, {17}}}},
+        // The last day of the year and the 365th from its end: 1 January, but 2 January in the leap year
+        // 2028.
+        {"DaysOfTheYearFromItsEnd",
+         Calendar(
+             V("yd", "Year days", "DTSTART;VALUE=DATE:20250101\r\nRRULE:FREQ=YEARLY;BYYEARDAY=-1,-365\r\n")),
+         "UTC",
+         {{2025, 1, {1}}, {2025, 12, {31}}, {2028, 1, {2}}, {2028, 12, {31}}, {2028, 2, {}}}},
+        // Three times a day from Monday 3 March, seven times: 3 and 4 March three times, the 5th once.
+        {"SeveralTimesADay",
+         Calendar(V("hours", "Pills",
+                    "DTSTART:20250303T090000\r\nDTEND:20250303T093000\r\n"
+                    "RRULE:FREQ=DAILY;BYHOUR=9,13,17;COUNT=7\r\n")),
+         "UTC",
+         {{2025, 3, {3, 4, 5}}, {2025, 4, {}}},
+         {"3 Pills 09:00-09:30", "4 Pills 09:00-09:30", "5 Pills 09:00-09:30"}},
+        // 15 January and 15 July every year, 2029 too.
+        {"SeveralMonthsOfTheYear",
+         Calendar(V("jj", "January and July",
+                    "DTSTART;VALUE=DATE:20250115\r\nRRULE:FREQ=YEARLY;BYMONTH=1,7;BYMONTHDAY=15\r\n")),
+         "UTC",
+         {{2025, 7, {15}}, {2029, 1, {15}}, {2029, 7, {15}}, {2029, 6, {}}}},
+        // Second-to-last Monday 19:00 in New York until 17 March 22:00 UTC: 19:00 on 17 March is 23:00 UTC
+        // (summer time from the 9th), after the end. In Berlin 19:00 in New York is 01:00 the next day.
+        {"KeptRuleInAnotherZoneEndingInUtc",
+         Calendar(V("nyk", "New York",
+                    "DTSTART;TZID=America/New_York:20250120T190000\r\n"
+                    "DTEND;TZID=America/New_York:20250120T200000\r\n"
+                    "RRULE:FREQ=MONTHLY;BYDAY=-2MO;UNTIL=20250317T220000Z\r\n")),
+         "Europe/Berlin",
+         {{2025, 1, {21}}, {2025, 2, {18}}, {2025, 3, {}}},
+         {"21 New York 01:00-02:00"}},
+        // A kept rule beside one of ours, with a left-out date: the first Friday (ours) and the last weekday
+        // (kept) of every month from January 2025, without 31 January.
+        {"KeptRuleBesideOurs",
+         Calendar(V("both", "Both",
+                    "DTSTART;VALUE=DATE:20250103\r\nRRULE:FREQ=MONTHLY;BYDAY=1FR\r\n"
+                    "RRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1\r\nEXDATE;VALUE=DATE:20250131\r\n")),
+         "UTC",
+         {{2025, 1, {3}}, {2025, 2, {7, 28}}, {2027, 12, {3, 31}}}},
+    };
+}
+
 // Small files, one per thing other programs write, with the days worked out by hand.
 std::vector<DaysCase> DaysCases() {
+    std::vector<DaysCase> cases = BasicDaysCases();
+    for (DaysCase& c : KeptRuleCases()) cases.push_back(std::move(c));
+    return cases;
+}
+
+std::vector<DaysCase> BasicDaysCases() {
     return {
         // Thursdays 6 March to 10 April; the 27th moved to Tuesday the 25th, the 13th renamed.
         {"MovedAndEditedOccurrences",
@@ -909,6 +1015,43 @@ TEST_F(ICalendarDaysTest, FilesOfPythonsICalendarLibrary) {
         ASSERT_FALSE(ImportICalendar(*store, bytes, In(h.zone)).refused);
         for (const MonthCheck& m : h.months)
             EXPECT_EQ(Show(*store, m.year, m.month).days, m.days) << m.year << "-" << m.month;
+    }
+}
+
+// A rule the rule items cannot hold stays one series with the rule as the file wrote it; it is written out
+// as it stands; without the library (the Windows build) the starts kept at the import show the same days
+// over the import's years.
+TEST_F(ICalendarDaysTest, KeptRulesStaySeriesAndAreWrittenBackAsTheyStand) {
+    int n = 0;
+    for (const DaysCase& c : KeptRuleCases()) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TXVCalendars> store;
+        std::vector<ShownMonth> withLibrary;
+        TXVICalendarImportOptions o = In(c.zone);
+        o.windowFrom = 2025;
+        o.windowTo = 2031;
+        {
+            LocalZoneScope zone(c.zone);
+            store = Store("kept" + std::to_string(n++));
+            TXVICalendarImportReport r = ImportICalendar(*store, c.ics, o);
+            ASSERT_FALSE(r.refused);
+            EXPECT_EQ(r.expanded, 0);
+            EXPECT_EQ(r.added, 1);
+            TXVICalendarExportOptions out;
+            out.localZone = c.zone;
+            const std::string text = ExportICalendar(*store, out);
+            // Every RRULE line of the file that is not one of ours comes back as it stands.
+            const size_t rule = c.ics.rfind("RRULE:");
+            const std::string line = c.ics.substr(rule, c.ics.find("\r\n", rule) - rule);
+            EXPECT_NE(text.find(line + "\r\n"), std::string::npos) << text;
+            for (const MonthCheck& m : c.months) withLibrary.push_back(Show(*store, m.year, m.month));
+        }
+        LocalZoneScope zone(c.zone);
+        TXVClocks::Instance().KeptRuleStarts = nullptr;
+        for (size_t i = 0; i < c.months.size(); ++i)
+            if (c.months[i].year <= 2031)
+                EXPECT_EQ(Show(*store, c.months[i].year, c.months[i].month), withLibrary[i])
+                    << c.months[i].year << "-" << c.months[i].month;
     }
 }
 

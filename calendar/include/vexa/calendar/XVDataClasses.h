@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "vexa/core/XCollections.h"
 #include "vexa/storage/XStreamObjects.h"
@@ -30,6 +31,8 @@ const TXEnumInfo& SensitivityTypeInfo();
 const TXEnumInfo& DayColorTypeInfo();
 const TXEnumInfo& OrderTypeInfo();
 
+class TXCustomVEventObject;
+
 // What the model takes from its surroundings: the clocks for start values (tests replace them) and the
 // locale's long date format for display texts (ISO dates until the program sets it).
 struct TXVClocks {
@@ -39,6 +42,15 @@ struct TXVClocks {
     // The local date and time of a wall-clock time in a named time zone ("America/New_York"); false when
     // the zone is unknown. Unset, zoned events are shown at their own wall-clock times.
     std::function<bool(const std::string& zone, TXDateTime wall, TXDateTime& local)> ZoneToLocal;
+    // The same for a zone an iCalendar file defined itself (TXCustomVEventObject::TimeZoneDefinition).
+    // Unset, such events are shown at their own wall-clock times.
+    std::function<bool(const std::string& definition, TXDateTime wall, TXDateTime& local)> DefinedZoneToLocal;
+    // The occurrence starts of an event's kept iCalendar rules (TXCustomVEventObject::RuleText) from From
+    // up to To, as wall-clock times of the event's zone, in order; false when they cannot be made. Unset
+    // (a build without the iCalendar library) or failing, the event's RuleStarts are shown instead.
+    std::function<bool(const TXCustomVEventObject& event, TXDateTime from, TXDateTime to,
+                       std::vector<TXDateTime>& starts)>
+        KeptRuleStarts;
     static TXVClocks& Instance();
 };
 
@@ -239,6 +251,17 @@ public:
     // For items read from an iCalendar file: the file's UID of the event they come from (a series, one of
     // its moved occurrences or an occurrence spread out of a rule) and the file they were read from.
     std::string SourceUID, SourceFile;
+    // Rules of an iCalendar file that the rule items cannot hold (BYSETPOS, BYWEEKNO, several times a day,
+    // …), as the file wrote them: RRULE values, one a line, in the event's zone. They add their occurrences
+    // to the rule items'; the iCalendar library makes them (TXVClocks::KeptRuleStarts).
+    std::string RuleText;
+    // The occurrence starts of RuleText over the years of the import, for builds without that library.
+    TXVDateTimeCollection RuleStarts;
+    // A moved or changed occurrence of a series (the item whose UID is SourceUID): its start in the series
+    // (RECURRENCE-ID), in the series' zone; 0 for every other item.
+    TXDateTime RecurrenceID = 0;
+    // A zone that only the iCalendar file defined (no zone database knows TimeZone): its VTIMEZONE text.
+    std::string TimeZoneDefinition;
 };
 
 class TXVEventObject : public TXCustomVEventObject {

@@ -59,12 +59,14 @@ struct TXVICalendarImportReport {
 // Reads the bytes of an .ics file into holidays and events that belong to no store, nothing saved. An event
 // stays one item: its rules, its left-out dates (EXDATE, and the original starts of moved or cancelled
 // occurrences) and its extra dates (RDATE); a series in a zone other than the local one keeps its zone. A
-// moved or changed occurrence (RECURRENCE-ID) is an item of its own. Only rules our rules cannot express
-// are spread over the window as single occurrences. Item UIDs are the file's (a moved occurrence and a
-// single occurrence get the UID, "/" and their start; a second event with the same UID the UID, "#2");
-// SourceUID is the file's UID and SourceFile the options' sourceFile. A damaged property is left out (a
-// damaged start leaves out the event), said with its line in the notes; a byte-order mark is skipped. The
-// category lists, when given, are the choices a file's CATEGORIES are matched against.
+// moved or changed occurrence (RECURRENCE-ID) is an item of its own, with its start in the series. A rule
+// our rules cannot express is kept as the file wrote it (RuleText, its starts over the window in
+// RuleStarts); only those of holidays made of timed occurrences, and the rules of a series in a zone that
+// has no name others know, are spread over the window as single occurrences. Item UIDs are the file's (a
+// moved occurrence and a single occurrence get the UID, "/" and their start; a second event with the same UID
+// the UID, "#2"); SourceUID is the file's UID and SourceFile the options' sourceFile. A damaged property is
+// left out (a damaged start leaves out the event), said with its line in the notes; a byte-order mark is
+// skipped. The category lists, when given, are the choices a file's CATEGORIES are matched against.
 TXVICalendarImportReport ReadICalendar(const std::string& bytes, const TXVICalendarImportOptions& options,
                                        std::vector<std::unique_ptr<TXCustomVEventObject>>& items,
                                        const TXStrings* holidayCategories = nullptr,
@@ -88,6 +90,18 @@ struct TXVICalendarExportOptions {
 // zones, for TXVClocks::ZoneToLocal.
 bool ICalendarZoneToLocal(const std::string& zone, TXDateTime wall, const std::string& localZone,
                           TXDateTime& local);
+
+// The starts of an event's kept iCalendar rules (RuleText) from From up to To, as wall-clock times of its
+// zone (its TimeZone, or LocalZone), for TXVClocks::KeptRuleStarts.
+bool ICalendarKeptRuleStarts(const TXCustomVEventObject& event, TXDateTime from, TXDateTime to,
+                             const std::string& localZone, std::vector<TXDateTime>& starts);
+// The conversion of wall-clock times in a zone an iCalendar file defined (its VTIMEZONE text) into the
+// local zone, for TXVClocks::DefinedZoneToLocal.
+bool ICalendarDefinedZoneToLocal(const std::string& definition, TXDateTime wall, const std::string& localZone,
+                                 TXDateTime& local);
+// Lets the month evaluator use the library: sets TXVClocks::KeptRuleStarts and DefinedZoneToLocal, which
+// ask LocalZone for the local zone's name at every call.
+void UseICalendarEvaluation(std::function<std::string()> localZone);
 
 // The holidays and events of the store as one iCalendar text.
 std::string ExportICalendar(TXVCalendars& calendars, const TXVICalendarExportOptions& options = {});
