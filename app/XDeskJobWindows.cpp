@@ -103,9 +103,22 @@ void TXDeskJob::CoverDesktopIcons(bool cover) {
 
 // ---- hot keys ----
 
-// Every desk control of every monitor with a hot key: its identifier is monitor × 1000 + its index.
+// Every monitor's desk controls hold one item per command of the desk (new commands are added, visible and
+// without a hot key); every control with a hot key is registered: its identifier is monitor × 1000 + its index.
 void TXDeskJob::RegisterHotKeys() {
     if (!m_hotKeys) return;
+    bool added = false;
+    for (int i = 0; i < m_engine->MonitorCount(); ++i) {
+        auto& controls = m_settings.Desktop->Monitor(i)->DeskIcons->Controls;
+        for (const std::string& name : DeskCommandNames()) {
+            bool found = false;
+            for (int c = 0; c < controls.Count() && !found; ++c) found = controls.Item(c)->Name() == name;
+            if (found) continue;
+            controls.Add()->SetName(name);
+            added = true;
+        }
+    }
+    if (added && !m_settingsHeld) m_wizard.SaveSettings();
     m_hotKeys->UnregisterAll();
     for (int i = 0; i < m_engine->MonitorCount(); ++i) {
         auto& controls = m_settings.Desktop->Monitor(i)->DeskIcons->Controls;

@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# The wallpaper that answers, in a real session (Xvfb, openbox, trayer): hovering a day shows its tooltip, a
+# click on a day opens the journal at that day, the hot key of "next" changes the monitor's photo, "Hide
+# Desktop Icons" shows the skin window with the monitor's picture, and the slide show with an interval of one
+# second changes the picture every second until Escape ends it.
+# Usage: vexa_desk.sh VEXA [SCREENSHOT-FOLDER]
+set -u
+vexa=$1
+shots=${2:-}
+source "$(dirname "$0")/tray-session.sh"
+session_requires Xvfb openbox trayer xdotool import compare convert python3
+session_start 1280x800
+data=$XDG_DATA_HOME/Tarvel/Desktop
+shot() { [ -n "$shots" ] && import -window root "$shots/$1.png" 2>/dev/null; true; }
+visible_vexa() { xdotool search --onlyvisible --class vexa 2>/dev/null | sort; }
+
+# A first run writes the settings with the desk controls; then "next" gets Ctrl+Alt+N and the slide show an
+# interval of one second, and the program starts again.
+session_start_vexa "$vexa" --desktop x11
+for _ in $(seq 100); do grep -q "wallpaper written" "$sandbox/out" && break; sleep 0.1; done
+sleep 1
+kill -TERM "$vexa_pid"
+wait "$vexa_pid" 2>/dev/null
+python3 - "$data/vexa.ini" <<'PY' || fail "the settings file cannot be edited"
+import sys, zlib
+path = sys.argv[1]
+text = zlib.decompress(open(path, "rb").read()).decode("utf-8")
+mark = '<p name="Name">next</p>'
+assert mark in text, "no desk control named next"
+text = text.replace(mark, mark + '<p name="HotKey">%d</p>' % (0x4000 | 0x8000 | ord("N")), 1)
+text = text.replace('<o name="Desktop">', '<o name="Desktop"><p name="SlideInterval">1</p>', 1)
+open(path, "wb").write(zlib.compress(text.encode("utf-8")))
+PY
+VEXA_LIST_AREAS=1 session_start_vexa "$vexa" --desktop x11
+for _ in $(seq 100); do grep -q "vexa: area" "$sandbox/out" && break; sleep 0.1; done
+grep -q "vexa: area 0 calendar_day" "$sandbox/out" || fail "no day areas: $(cat "$sandbox/out" "$sandbox/err")"
+desktop=$(xdotool search --onlyvisible --name '^Vexa desktop$' | head -1)
+[ -n "$desktop" ] || fail "no desktop window"
+shot desk-wallpaper
+
+# The centre of a day's area, in root pixels: "X Y".
+centre() {
+  grep "vexa: area 0 calendar_day $1 " "$sandbox/out" | tail -1 |
+    awk '{ split($6, r, ","); printf "%d %d\n", (r[1] + r[3]) / 2, (r[2] + r[4]) / 2 }'
+}
+ym=$(date +%Y%m)
+day=01
+[ "$(date +%d)" = 01 ] && day=02
+other=03
+
+# Hovering a day shows its caption as a tooltip: a new small window of the program.
+before=$(visible_vexa)
+read -r x y <<<"$(centre "$ym$other")"
+[ -n "$x" ] || fail "no area for $ym$other"
+xdotool mousemove "$x" "$y"
+tooltip=
+for _ in $(seq 40); do
+  for w in $(visible_vexa); do
+    echo "$before" | grep -qx "$w" && continue
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    [ "$HEIGHT" -le 40 ] && [ "$WIDTH" -ge 60 ] && tooltip=$w
+  done
+  [ -n "$tooltip" ] && break
+  sleep 0.1
+done
+[ -n "$tooltip" ] || fail "no tooltip over the day"
+shot desk-tooltip
+
+# A click on a day opens the journal at that day: what is typed goes into that day's page.
+read -r x y <<<"$(centre "$ym$day")"
+xdotool mousemove "$x" "$y" click 1
+journal=
+for _ in $(seq 100); do
+  journal=$(xdotool search --onlyvisible --name '^Journal$' 2>/dev/null | head -1)
+  [ -n "$journal" ] && break
+  sleep 0.1
+done
+[ -n "$journal" ] || fail "a click on the day opened no journal: $(cat "$sandbox/err")"
+xdotool windowactivate --sync "$journal" 2>/dev/null || xdotool windowfocus --sync "$journal"
+sleep 0.5
+xdotool type --delay 20 "Picked up the parcel"
+sleep 0.3
+shot desk-journal
+page=$data/Calendars/Default/Journals/${ym:0:4}/$ym$day.xjournal
+[ -f "$page" ] || fail "the journal did not open at $ym$day: $(find "$data/Calendars" -type f)"
+xdotool key Escape
+for _ in $(seq 50); do xdotool search --onlyvisible --name '^Journal$' >/dev/null 2>&1 || break; sleep 0.1; done
+
+# The hot key of "next" changes the monitor's photo.
+sleep 1
+sum=$(md5sum <"$data/0.bmp")
+xdotool key ctrl+alt+n
+for _ in $(seq 100); do [ "$(md5sum <"$data/0.bmp")" != "$sum" ] && break; sleep 0.1; done
+[ "$(md5sum <"$data/0.bmp")" != "$sum" ] || fail "the hot key did not change the photo: $(cat "$sandbox/err")"
+sleep 0.5
+shot desk-hotkey
+
+# "Hide Desktop Icons": a skin window shows the monitor's picture over the work area.
+"$vexa" --command hide_icons || fail "hide_icons was refused"
+skin=
+for _ in $(seq 50); do
+  for w in $(xdotool search --onlyvisible --name '^Vexa desktop$' 2>/dev/null); do [ "$w" != "$desktop" ] && skin=$w; done
+  [ -n "$skin" ] && break
+  sleep 0.1
+done
+[ -n "$skin" ] || fail "no skin window after hide_icons"
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$skin")"
+import -window "$skin" "$sandbox/skin.png" 2>/dev/null || fail "the skin window cannot be captured"
+convert "$data/0.bmp" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$sandbox/expected.png"
+# Pixels that differ (compare may write them as 1.2e+06).
+differ() { compare -metric AE -fuzz 3% "$1" "$2" null: 2>&1 | awk '{ printf "%d", $1 }'; }
+diff=$(differ "$sandbox/skin.png" "$sandbox/expected.png")
+[ "$diff" -lt $((WIDTH * HEIGHT / 100)) ] 2>/dev/null ||
+  fail "the skin window does not show the monitor's picture ($diff pixels differ at ${WIDTH}x${HEIGHT}+$X+$Y)"
+shot desk-skin
+"$vexa" --command restore_icons || fail "restore_icons was refused"
+for _ in $(seq 50); do
+  xdotool search --onlyvisible --name '^Vexa desktop$' | grep -qx "$skin" || break
+  sleep 0.1
+done
+
+# The slide show: a new picture every second; Escape ends it.
+"$vexa" --command start_slide_show || fail "start_slide_show was refused"
+slide=
+for _ in $(seq 50); do
+  slide=$(xdotool search --onlyvisible --name '^Vexa slide show$' 2>/dev/null | head -1)
+  [ -n "$slide" ] && break
+  sleep 0.1
+done
+[ -n "$slide" ] || fail "no slide window: $(cat "$sandbox/err")"
+sleep 0.3
+import -window root "$sandbox/slide1.png"
+sleep 1.2
+import -window root "$sandbox/slide2.png"
+sleep 1.2
+import -window root "$sandbox/slide3.png"
+[ -n "$shots" ] && cp "$sandbox/slide3.png" "$shots/desk-slide.png"
+for pair in "1 2" "2 3"; do
+  set -- $pair
+  d=$(differ "$sandbox/slide$1.png" "$sandbox/slide$2.png")
+  [ "$d" -gt 10000 ] 2>/dev/null || fail "slide $1 and slide $2 are the same picture ($d)"
+done
+xdotool windowfocus --sync "$slide" 2>/dev/null
+xdotool key Escape
+for _ in $(seq 50); do xdotool search --onlyvisible --name '^Vexa slide show$' >/dev/null 2>&1 || break; sleep 0.1; done
+xdotool search --onlyvisible --name '^Vexa slide show$' >/dev/null 2>&1 && fail "Escape did not end the slide show"
+# The wallpaper's areas are back: a click on a day opens the journal again.
+read -r x y <<<"$(centre "$ym$other")"
+xdotool mousemove "$x" "$y" click 1
+for _ in $(seq 100); do xdotool search --onlyvisible --name '^Journal$' >/dev/null 2>&1 && break; sleep 0.1; done
+xdotool search --onlyvisible --name '^Journal$' >/dev/null 2>&1 || fail "the days did not answer after the slide show"
+kill -0 "$vexa_pid" || fail "vexa ended: $(cat "$sandbox/err")"
+echo "PASS"
