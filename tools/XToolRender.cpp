@@ -115,12 +115,13 @@ bool LayoutText(const std::string& name, bool fromSettings, std::string& text, s
     return true;
 }
 
-// A 32-bit page picture as a 24-bit PNG or BMP, by the file's extension (the encoders leave the fourth byte
-// out as they go: no 24-bit copy of the page).
+// A 32-bit page picture as a 24-bit PNG or BMP, by the file's extension, encoded straight into the file (the
+// encoders leave the fourth byte out as they go: neither a 24-bit copy of the page nor the file in memory).
 bool WritePicture(const std::string& file, const TXBitmap& bitmap) {
-    std::string bytes;
     const bool png = std::filesystem::path(file).extension() == ".png";
-    return (png ? EncodePng(bitmap, bytes, 24) : EncodeBmp(bitmap, bytes, 24)) && SafeWriteFile(file, bytes);
+    return SafeWriteFileWith(file, [&](const TXByteSink& sink) {
+        return png ? WritePng(bitmap, sink, 24) : WriteBmp(bitmap, sink, 24);
+    });
 }
 
 // A design rendered for a sheet or a thumbnail, with its name.

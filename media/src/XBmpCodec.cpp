@@ -127,44 +127,64 @@ bool DecodeBmp(const std::string& bytes, TXBitmap& out, int64_t maxPixels) {
                            out);
 }
 
+bool WriteBmp(const TXBitmap& bitmap, const TXByteSink& sink, int bitsPerPixel) {
+    if (bitmap.Empty()) return false;
+    const int bpp = bitsPerPixel == 24 ? 24 : bitmap.BitsPerPixel();
+    const uint32_t rowBytes =
+        (static_cast<uint32_t>(bitmap.Width()) * static_cast<uint32_t>(bpp / 8) + 3) & ~3u;
+    const uint32_t imageSize = rowBytes * static_cast<uint32_t>(bitmap.Height());
+    std::string header;
+    header += "BM";
+    AppendLE<uint32_t>(header, 54 + imageSize);
+    AppendLE<uint32_t>(header, 0);
+    AppendLE<uint32_t>(header, 54);
+    AppendLE<uint32_t>(header, 40);
+    AppendLE<uint32_t>(header, static_cast<uint32_t>(bitmap.Width()));
+    AppendLE<uint32_t>(header, static_cast<uint32_t>(bitmap.Height()));  // bottom-up
+    AppendLE<uint16_t>(header, 1);
+    AppendLE<uint16_t>(header, static_cast<uint16_t>(bpp));
+    AppendLE<uint32_t>(header, 0);
+    AppendLE<uint32_t>(header, imageSize);
+    AppendLE<uint32_t>(header, 2835);
+    AppendLE<uint32_t>(header, 2835);
+    AppendLE<uint32_t>(header, 0);
+    AppendLE<uint32_t>(header, 0);
+    if (!sink(header.data(), header.size())) return false;
+    if (bpp == bitmap.BitsPerPixel()) {
+        for (int y = bitmap.Height() - 1; y >= 0; --y)
+            if (!sink(bitmap.ScanLine(y), rowBytes)) return false;
+        return true;
+    }
+    // 32-bit pixels written as 24-bit rows (padded to four bytes), a band of rows at a time.
+    constexpr int kBand = 16;
+    std::vector<char> band(static_cast<size_t>(rowBytes) * kBand, '\0');
+    for (int top = bitmap.Height() - 1; top >= 0; top -= kBand) {
+        const int rows = std::min(kBand, top + 1);
+        char* row = band.data();
+        for (int y = top; y > top - rows; --y, row += rowBytes) {
+            const uint8_t* s = bitmap.ScanLine(y);
+            char* t = row;
+            for (int x = 0; x < bitmap.Width(); ++x, s += 4, t += 3) std::memcpy(t, s, 3);
+        }
+        if (!sink(band.data(), static_cast<size_t>(rowBytes) * static_cast<size_t>(rows))) return false;
+    }
+    return true;
+}
+
 bool EncodeBmp(const TXBitmap& bitmap, std::string& out, int bitsPerPixel) {
     out.clear();
     if (bitmap.Empty()) return false;
     const int bpp = bitsPerPixel == 24 ? 24 : bitmap.BitsPerPixel();
     const uint32_t rowBytes =
         (static_cast<uint32_t>(bitmap.Width()) * static_cast<uint32_t>(bpp / 8) + 3) & ~3u;
-    const uint32_t imageSize = rowBytes * static_cast<uint32_t>(bitmap.Height());
-    out.reserve(54 + imageSize);
-    out += "BM";
-    AppendLE<uint32_t>(out, 54 + imageSize);
-    AppendLE<uint32_t>(out, 0);
-    AppendLE<uint32_t>(out, 54);
-    AppendLE<uint32_t>(out, 40);
-    AppendLE<uint32_t>(out, static_cast<uint32_t>(bitmap.Width()));
-    AppendLE<uint32_t>(out, static_cast<uint32_t>(bitmap.Height()));  // bottom-up
-    AppendLE<uint16_t>(out, 1);
-    AppendLE<uint16_t>(out, static_cast<uint16_t>(bpp));
-    AppendLE<uint32_t>(out, 0);
-    AppendLE<uint32_t>(out, imageSize);
-    AppendLE<uint32_t>(out, 2835);
-    AppendLE<uint32_t>(out, 2835);
-    AppendLE<uint32_t>(out, 0);
-    AppendLE<uint32_t>(out, 0);
-    if (bpp == bitmap.BitsPerPixel()) {
-        for (int y = bitmap.Height() - 1; y >= 0; --y)
-            out.append(reinterpret_cast<const char*>(bitmap.ScanLine(y)), rowBytes);
-        return true;
-    }
-    // 32-bit pixels written as 24-bit rows (padded to four bytes).
-    const size_t start = out.size();
-    out.resize(start + imageSize, '\0');
-    char* row = out.data() + start;
-    for (int y = bitmap.Height() - 1; y >= 0; --y, row += rowBytes) {
-        const uint8_t* s = bitmap.ScanLine(y);
-        char* t = row;
-        for (int x = 0; x < bitmap.Width(); ++x, s += 4, t += 3) std::memcpy(t, s, 3);
-    }
-    return true;
+    out.reserve(54 + static_cast<size_t>(rowBytes) * static_cast<size_t>(bitmap.Height()));
+    return WriteBmp(
+        bitmap,
+        [&out](const void* data, size_t size) {
+            out.append(static_cast<const char*>(data), size);
+            return true;
+        },
+        bitsPerPixel);
 }
 
 namespace {

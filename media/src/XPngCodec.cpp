@@ -31,7 +31,7 @@ void ReadData(png_structp png, png_bytep out, png_size_t length) {
 }
 
 void WriteData(png_structp png, png_bytep data, png_size_t length) {
-    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+    if (!(*static_cast<const TXByteSink*>(png_get_io_ptr(png)))(data, length)) png_error(png, "not written");
 }
 void FlushData(png_structp) {}
 void Silent(png_structp, png_const_charp) {}
@@ -89,7 +89,7 @@ bool DecodeInto(Reader* reader, TXBitmap* out, int* width, int* height, int64_t 
     return true;
 }
 
-bool EncodeFrom(const TXBitmap* bitmap, bool alpha, std::string* out) {
+bool EncodeFrom(const TXBitmap* bitmap, bool alpha, const TXByteSink* out) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Silent);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -101,7 +101,7 @@ bool EncodeFrom(const TXBitmap* bitmap, bool alpha, std::string* out) {
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_set_write_fn(png, out, WriteData, FlushData);
+    png_set_write_fn(png, const_cast<TXByteSink*>(out), WriteData, FlushData);
     // Fast: each row predicted from the one above and run-length matches at zlib's quickest level. A 4K
     // wallpaper is written in a ninth of the time of libpng's default (adaptive filters, level 6) and comes
     // out about a fifth larger.
@@ -139,10 +139,22 @@ bool DecodePng(const std::string& bytes, TXBitmap& out, int64_t maxPixels) {
     return true;
 }
 
+bool WritePng(const TXBitmap& bitmap, const TXByteSink& sink, int bitsPerPixel) {
+    if (bitmap.Empty() || (bitsPerPixel != 0 && bitsPerPixel != 24)) return false;
+    return EncodeFrom(&bitmap, bitmap.BitsPerPixel() == 32 && bitsPerPixel == 0, &sink);
+}
+
 bool EncodePng(const TXBitmap& bitmap, std::string& out, int bitsPerPixel) {
     out.clear();
-    if (bitmap.Empty() || (bitsPerPixel != 0 && bitsPerPixel != 24)) return false;
-    return EncodeFrom(&bitmap, bitmap.BitsPerPixel() == 32 && bitsPerPixel == 0, &out);
+    const bool ok = WritePng(
+        bitmap,
+        [&out](const void* data, size_t size) {
+            out.append(static_cast<const char*>(data), size);
+            return true;
+        },
+        bitsPerPixel);
+    if (!ok) out.clear();
+    return ok;
 }
 
 }  // namespace vx

@@ -415,6 +415,24 @@ bool SafeWriteFile(const std::string& fileName, const std::string& bytes) {
     });
 }
 
+bool SafeWriteFileWith(const std::string& fileName,
+                       const std::function<bool(const std::function<bool(const void*, size_t)>&)>& write) {
+    ClearError();
+    return SafeReplace(fileName, [&](const std::string& tmp) {
+        TXFileStream f;
+        if (!f.Open(tmp, fmCreate))
+            return SetResult(false, errFileOpen, f.LastErrorCode(), 0, tmp + ": " + f.LastError());
+        bool failed = false;
+        const bool made = write([&](const void* data, size_t size) {
+            if (!failed && size > 0 &&
+                f.Write(data, static_cast<int64_t>(size)) != static_cast<int64_t>(size))
+                failed = true;
+            return !failed;
+        });
+        return SetResult(made && !failed && f.Flush(), errWrite, 0, 0, tmp);
+    });
+}
+
 bool ReadFileBytes(const std::string& fileName, std::string& bytes) {
     ClearError();
     bytes.clear();

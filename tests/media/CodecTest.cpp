@@ -74,6 +74,26 @@ TEST(CodecTest, ThirtyTwoBitPicturesWrittenAsTwentyFourBits) {
             ASSERT_EQ(back.Height(), src.Height());
             EXPECT_EQ(MaxDifference(back, src), 0) << w.cls << " " << src.Width() << "x" << src.Height();
         }
+        // Handed over piece by piece, the same bytes; a sink that refuses stops the writer.
+        struct Streamer {
+            bool (*encode)(const TXBitmap&, std::string&, int);
+            bool (*write)(const TXBitmap&, const TXByteSink&, int);
+        };
+        for (const Streamer& w : {Streamer{EncodeBmp, WriteBmp}, Streamer{EncodePng, WritePng}}) {
+            std::string whole, pieces;
+            int calls = 0;
+            ASSERT_TRUE(w.encode(src, whole, 24));
+            ASSERT_TRUE(w.write(
+                src,
+                [&](const void* data, size_t size) {
+                    pieces.append(static_cast<const char*>(data), size);
+                    return ++calls > 0;
+                },
+                24));
+            EXPECT_EQ(pieces, whole);
+            EXPECT_FALSE(w.write(
+                src, [](const void*, size_t) { return false; }, 24));
+        }
     }
 }
 

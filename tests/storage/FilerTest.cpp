@@ -350,6 +350,27 @@ TEST_F(FilerTest, SafeSaveSkipsLeftoverTempFilesAndKeepsTheOldFileOnFailure) {
     EXPECT_EQ(back->I32, 2);
 }
 
+// A file written piece by piece arrives whole; a writer that gives up, or pieces that cannot be written,
+// leave the previous file as it was and no temporary file behind.
+TEST_F(FilerTest, FileWrittenPieceByPieceReplacesTheOldOneOnlyWhenWhole) {
+    FakeProbe probe;
+    const std::string target = Path("pieces/picture.bmp");
+    ASSERT_TRUE(SafeWriteFileWith(target, [](const std::function<bool(const void*, size_t)>& put) {
+        return put("first ", 6) && put("", 0) && put("second", 6);
+    }));
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(target, bytes));
+    EXPECT_EQ(bytes, "first second");
+    EXPECT_FALSE(SafeWriteFileWith(target, [](const std::function<bool(const void*, size_t)>& put) {
+        put("half", 4);
+        return false;
+    }));
+    EXPECT_EQ(GetErrorCode(), errWrite);
+    ASSERT_TRUE(ReadFileBytes(target, bytes));
+    EXPECT_EQ(bytes, "first second");
+    EXPECT_EQ(TempFiles(Path("pieces")), std::set<std::string>{});
+}
+
 // Before a save, the temporary files that dead writers of the same file left go; those of living writers,
 // of other files and of other forms stay, and a writer that cannot be asked about counts as dead only when
 // its file is a day old.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,12 @@ bool OrientBitmap(const TXBitmap& source, int orientation, TXBitmap& out);
 bool DecodePng(const std::string& bytes, TXBitmap& out, int64_t maxPixels = kMaxPicturePixels);
 // BitsPerPixel 24 writes a 32-bit bitmap's colours without alpha; 0 keeps its fourth byte as alpha.
 bool EncodePng(const TXBitmap& bitmap, std::string& out, int bitsPerPixel = 0);
+// Receives encoded bytes piece by piece; false stops the encoder (which then fails).
+using TXByteSink = std::function<bool(const void* data, size_t size)>;
+// EncodeBmp and EncodePng handing their bytes to Sink as they are made (a row, a compressed block) instead of
+// collecting them: a large picture can go to a file without a copy of the whole file in memory.
+bool WriteBmp(const TXBitmap& bitmap, const TXByteSink& sink, int bitsPerPixel = 0);
+bool WritePng(const TXBitmap& bitmap, const TXByteSink& sink, int bitsPerPixel = 0);
 bool PngSize(const std::string& bytes, int& width, int& height);
 
 }  // namespace vx

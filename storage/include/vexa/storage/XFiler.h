@@ -223,6 +223,11 @@ private:
 };
 // Writes bytes to a file through a free temporary name; 45 on failure.
 bool SafeWriteFile(const std::string& fileName, const std::string& bytes);
+// The same with the bytes handed over piece by piece: Write gets a function that appends bytes to the
+// temporary file (false once a write failed) and returns whether all went well. For large files made as they
+// are written (a picture encoded row by row), which then need no copy of their whole content in memory.
+bool SafeWriteFileWith(const std::string& fileName,
+                       const std::function<bool(const std::function<bool(const void*, size_t)>&)>& write);
 // The whole file; a folder is refused (30, "FILE: it is a folder, not a file"), and a read the system refuses
 // is 44 with its reason.
 bool ReadFileBytes(const std::string& fileName, std::string& bytes);
