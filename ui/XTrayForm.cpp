@@ -282,6 +282,7 @@ void TTrayForm::AppWizLoadData(TXObject*) {
                                       const std::string& name) {
             WEngineIntCommand(monitor, hit, args, command, name);
         };
+        m_desk->SetNetEngine(m_netEngine.get());
         m_desk->Start();
     }
     ApplyFeatures();

@@ -275,8 +275,26 @@ TEST_F(EditionsPageTest, TheCatalogueWindowOpensOnlyWithEntries) {
     item->SetName("autumn");
     item->Caption.SetText(9, "Autumn woods");
     item->GroupName = "Nature";
+    item->Rtf.SetText(9, "Twelve photos of woods in October.");
+    TXTocActionItem* link = item->Actions.AddAction("web", "Photographer's site", 9);
+    link->SetHit(xhtWeb);
+    link->Args = "https://photos.example.org/autumn";
     EXPECT_TRUE(dialog.SetCatalogue(*toc, "New photo packs are available for Vexa."));
     EXPECT_EQ(dialog.List().Names(), std::vector<std::string>{"autumn"});
+    // Every control is named by its caption; the link says where it goes.
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->text().contains("href")) {
+            EXPECT_EQ(label->accessibleName(), "Photographer's site");
+            EXPECT_NE(label->toolTip().indexOf("https://photos.example.org/autumn"), -1);
+        }
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        EXPECT_EQ(button->accessibleName(), button->text().remove('&'));
+    const QByteArray folder = qgetenv("VEXA_SCREENSHOTS");
+    if (!folder.isEmpty()) {
+        dialog.show();
+        dialog.grab().save(QString::fromLocal8Bit(folder) + "/catalogue-window@" +
+                           qEnvironmentVariable("QT_SCALE_FACTOR", "1") + ".png");
+    }
 }
 
 }  // namespace

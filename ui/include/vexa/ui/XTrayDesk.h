@@ -12,6 +12,7 @@
 namespace vx {
 
 class TXFotoPackHeaders;
+class TXNetEngine;
 
 enum class TXTrayFeature { MainWindow, Journals, QuickNote, Print, SlideShow, HideIcons, Catalogue };
 
@@ -19,6 +20,8 @@ class IXTrayDesk {
 public:
     virtual ~IXTrayDesk() = default;
 
+    // The network engine of the tray controller, given before Start.
+    virtual void SetNetEngine(TXNetEngine* /*engine*/) {}
     // Composes the first picture and starts the engine's own clock; false when the first picture failed.
     virtual bool Start() = 0;
     virtual bool Has(TXTrayFeature) const { return false; }
