@@ -467,6 +467,8 @@ int RenderWallpaper(const std::string& out, const TXPageObject& layout, const TX
     auto page = MakeOwned<TXPageObject>();
     TXDDefaultList photoDefaults;
     ComposeWallpaperPage(*page, layout, in, photoDefaults);
+    // Painted once: the items keep no buffers, and the photo goes from the decoder straight into the page.
+    page->SetKeepBuffers(false);
     TXBitmap bitmap;
     if (!RenderPreview(*page, bitmap)) return Fail(out, "the page gives no picture", errRead);
     if (!WritePicture(out, bitmap)) return Fail(out, "cannot be written", errWrite);

@@ -481,12 +481,13 @@ enum class TXPiped { Done, Failed, NotDone };
 // rows and columns are computed; decoding stops once the part is complete.
 class TXBandResizer final : public TXJpegRowSink {
 public:
+    // The part's rows go to Sink, which must hold them.
     TXBandResizer(const TXPixWeightMap& hmap, const TXPixWeightMap& vmap, const TXResizePart& part,
-                  TXBitmap& out)
+                  const TXRowSink& sink)
         : m_hmap(hmap),
           m_vmap(vmap),
           m_part(part),
-          m_out(out),
+          m_sink(sink),
           m_sw(hmap.SourceLength()),
           m_sh(vmap.SourceLength()),
           m_vtaps(vmap.Taps()) {}
@@ -502,10 +503,10 @@ public:
             m_src.assign(m_srcStride * static_cast<size_t>(m_srcRows), 0);
             m_mid.assign(m_midStride * static_cast<size_t>(m_midRows), 0);
             m_vrows.assign(static_cast<size_t>(m_vtaps), nullptr);
+            if (m_sink.Bitmap.BytesPerPixel() != 3) m_line.assign(m_midStride, 0);
         } catch (const std::bad_alloc&) {
             return false;
         }
-        if (!m_out.SetSize(m_part.Part.Width(), m_part.Part.Height(), 24)) return false;
         m_nextOut = m_part.Part.Top;
         if (threaded) {
             try {
@@ -559,13 +560,19 @@ private:
             FilterRow<3>(m_src.data() + static_cast<size_t>(y % m_srcRows) * m_srcStride, MidRow(y),
                          m_part.Part.Width(), htaps, m_hmap.Starts() + left,
                          m_hmap.PackedWeights() + static_cast<ptrdiff_t>(left) * htaps);
-        const int bytes = m_part.Part.Width() * 3;
+        const int width = m_part.Part.Width(), bytes = width * 3;
+        const int tb = m_sink.Bitmap.BytesPerPixel();
         for (; m_nextOut < m_part.Part.Bottom && m_vmap.Start(m_nextOut) + m_vtaps <= end; ++m_nextOut) {
             const int start = m_vmap.Start(m_nextOut);
             for (int k = 0; k < m_vtaps; ++k) m_vrows[static_cast<size_t>(k)] = MidRow(start + k);
+            uint8_t* to = m_sink.Bitmap.ScanLine(m_sink.Top + m_nextOut - m_part.Part.Top) +
+                          static_cast<ptrdiff_t>(m_sink.X) * tb;
             FilterColumns(m_vrows.data(),
                           m_vmap.PackedWeights() + static_cast<ptrdiff_t>(m_nextOut) * m_vtaps, m_vtaps,
-                          m_out.ScanLine(m_nextOut - m_part.Part.Top), bytes);
+                          tb == 3 ? to : m_line.data(), bytes);
+            // Into a 32-bit picture: the colours, its fourth bytes stay.
+            if (tb != 3)
+                for (int x = 0; x < width; ++x) std::memcpy(to + x * tb, m_line.data() + x * 3, 3);
         }
         if (m_nextOut == m_part.Part.Bottom) m_complete = true;
         if (m_worker.joinable()) {
@@ -607,11 +614,11 @@ private:
     const TXPixWeightMap& m_hmap;
     const TXPixWeightMap& m_vmap;
     const TXResizePart& m_part;
-    TXBitmap& m_out;
+    const TXRowSink m_sink;
     const int m_sw, m_sh, m_vtaps;
     size_t m_srcStride = 0, m_midStride = 0;
     int m_srcRows = 0, m_midRows = 0;
-    std::vector<uint8_t> m_src, m_mid;
+    std::vector<uint8_t> m_src, m_mid, m_line;
     std::vector<const uint8_t*> m_vrows;
     int m_nextOut = 0;  // the next destination row to write (worker's)
     std::mutex m_lock;
@@ -624,11 +631,12 @@ private:
 };
 
 // Decodes a JPEG at 1/Scale band by band into the part Area of its resize to Width × Height (TXBandResizer),
-// the filtering beside the decoder when Threaded. Failed when the decoder fails before the part is complete;
+// the filtering beside the decoder when Threaded: into Out, or straight into Into when given (Out then stays
+// empty; rows made before a failure stay in Into). Failed when the decoder fails before the part is complete;
 // NotDone when this way cannot be taken (the caller decodes the plain way).
 TXPiped DecodeJpegFiltered(const std::string& bytes, int scale, int fullWidth, int fullHeight, int width,
                            int height, const TXRect& area, const TXFilterKernel& kernel, bool threaded,
-                           TXBitmap& out) {
+                           TXBitmap& out, const TXRowSink* into) {
     const int sw = static_cast<int>((int64_t{fullWidth} + scale - 1) / scale);
     const int sh = static_cast<int>((int64_t{fullHeight} + scale - 1) / scale);
     auto hmap = GetWeightMap(width, fullWidth, kernel, scale);
@@ -636,11 +644,12 @@ TXPiped DecodeJpegFiltered(const std::string& bytes, int scale, int fullWidth, i
     if (!hmap || !vmap || hmap->SourceLength() != sw || vmap->SourceLength() != sh) return TXPiped::NotDone;
     const TXResizePart part(area, *vmap, sh);
     TXBitmap result;
-    TXBandResizer resizer(*hmap, *vmap, part, result);
+    if (!into && !result.SetSize(area.Width(), area.Height(), 24)) return TXPiped::NotDone;
+    TXBandResizer resizer(*hmap, *vmap, part, into ? *into : TXRowSink{result, 0, 0});
     if (!resizer.Prepare(threaded)) return TXPiped::NotDone;
     DecodeJpegBands(bytes, scale, resizer);
     if (!resizer.Finish()) return TXPiped::Failed;
-    out = std::move(result);
+    if (!into) out = std::move(result);
     return TXPiped::Done;
 }
 
@@ -856,7 +865,7 @@ bool DecodePart(const std::string& dataClass, const std::string& bytes, int widt
             TXPiped piped = TXPiped::NotDone;
             try {
                 piped = DecodeJpegFiltered(bytes, scale, fullWidth, fullHeight, width, height, part, *kernel,
-                                           threads > 1, out);
+                                           threads > 1, out, into);
             } catch (const std::bad_alloc&) {
             }
             if (piped == TXPiped::Done) return true;

@@ -228,7 +228,8 @@ bool DecodePartForSize(const std::string& dataClass, const std::string& bytes, i
                        const TXRect& part, const TXFilterKernel* kernel, TXBitmap& out);
 // The same part written straight into Target (24 or 32 bits) with its top-left corner at (X, Y), which must
 // hold it: the colours replace the target's, a 32-bit target's fourth byte stays. A picture drawn once (a
-// printed page) needs no buffer of its own. False, with Target unchanged, on damaged data or a part that does
+// printed page) needs no buffer of its own: a JPEG's rows go into Target as the filter makes them. False on
+// damaged data (the rows made before the damage may be in Target) or, with Target unchanged, a part that does
 // not fit.
 bool DecodePartInto(const std::string& dataClass, const std::string& bytes, int width, int height,
                     const TXRect& part, const TXFilterKernel* kernel, TXBitmap& target, int x, int y);
