@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -10,6 +12,10 @@
 #include "XToolCommon.h"
 #include "vexa/core/XStrings.h"
 #include "vexa/core/XSystem.h"
+#include "vexa/core/XTime.h"
+#include "vexa/media/XBitmap.h"
+#include "vexa/net/XAdvFilers.h"
+#include "vexa/net/XAdvMerge.h"
 #include "vexa/net/XNetData.h"
 #include "vexa/net/XNetNames.h"
 #include "vexa/net/XServers.h"
@@ -17,6 +23,7 @@
 #include "vexa/net/XTocFilers.h"
 #include "vexa/net/XTocRequests.h"
 #include "vexa/packs/XFotoPackFiler.h"
+#include "vexa/storage/XFiler.h"
 #include "vexa/storage/XTagFiler.h"
 
 namespace fs = std::filesystem;
@@ -503,6 +510,154 @@ bool TXContentFolder::PackFiles(const fs::path& root, const std::string& name, T
     return false;
 }
 
+// ---- ads ----
+
+namespace {
+
+// A published ad: its billboard, its name, its texts and its picture.
+struct TXPublishedAd {
+    std::string billboard, name;
+    fs::path text, picture;
+    std::map<std::string, std::string> keys;
+    fs::file_time_type changed{};
+};
+
+fs::file_time_type ChangedAt(const fs::path& p) {
+    std::error_code ec;
+    auto t = fs::last_write_time(p, ec);
+    return ec ? fs::file_time_type{} : t;
+}
+
+// The ads of "ads/BILLBOARD/": every picture (".png", ".jpg") with a safe name, with the keys of the text
+// file of the same name beside it.
+std::vector<TXPublishedAd> PublishedAds(const fs::path& root) {
+    std::vector<TXPublishedAd> ads;
+    if (root.empty()) return ads;
+    for (const Entry& billboard : ListFolders(root, root / "ads")) {
+        if (SameTextAscii(billboard.stem, "Data")) continue;
+        std::map<std::string, TXPublishedAd> found;
+        for (const char* ext : {".png", ".jpg"})
+            for (const Entry& picture : ListFiles(root, billboard.real, ext)) {
+                if (found.count(picture.stem)) continue;
+                TXPublishedAd ad;
+                ad.billboard = billboard.stem;
+                ad.name = picture.stem;
+                ad.picture = picture.real;
+                ad.text = billboard.real / PathFromUtf8(picture.stem + ".txt");
+                ad.keys = ReadKeys(root, ad.text);
+                ad.changed = std::max(ChangedAt(picture.real), ChangedAt(ad.text));
+                found[picture.stem] = std::move(ad);
+            }
+        for (auto& [name, ad] : found) ads.push_back(std::move(ad));
+    }
+    return ads;
+}
+
+uint32_t NumberKey(const std::map<std::string, std::string>& keys, const char* key, uint32_t def = 0) {
+    auto it = keys.find(key);
+    if (it == keys.end() || it->second.empty() || it->second.size() > 9) return def;
+    uint32_t n = 0;
+    for (char c : it->second) {
+        if (c < '0' || c > '9') return def;
+        n = n * 10 + static_cast<uint32_t>(c - '0');
+    }
+    return n;
+}
+
+std::string TextKey(const std::map<std::string, std::string>& keys, const char* key) {
+    auto it = keys.find(key);
+    return it == keys.end() ? std::string() : it->second;
+}
+
+// "2026-05-01" or "01.05.2026" as the stored date text.
+std::string DateKey(const std::map<std::string, std::string>& keys, const char* key) {
+    std::string v = TextKey(keys, key);
+    if (v.size() == 10 && v[4] == '-' && v[7] == '-')
+        v = v.substr(8, 2) + "." + v.substr(5, 2) + "." + v.substr(0, 4);
+    return AdDateText(AdDateFromText(v));
+}
+
+uint32_t SecondsSinceEpoch(fs::file_time_type t) {
+    const auto system = std::chrono::file_clock::to_sys(t);
+    const auto s = std::chrono::duration_cast<std::chrono::seconds>(system.time_since_epoch()).count();
+    return s <= 0 ? 0 : static_cast<uint32_t>(std::min<int64_t>(s, UINT32_MAX));
+}
+
+std::string PartAddress(const TXPublishedAd& ad) {
+    return "/ads/" + AddressPath(ad.billboard) + "/" + AddressPath(ad.name) + ".part";
+}
+
+}  // namespace
+
+std::string TXContentFolder::AdvAnswer(const fs::path& root) {
+    auto answer = MakeOwned<TXMLAdvData>();
+    for (const TXPublishedAd& published : PublishedAds(root)) {
+        if (answer->Ads.Count() >= kMaxAnswerAds) break;
+        const auto& k = published.keys;
+        TXMLAdItem* ad = answer->Ads.Add();
+        ad->SetName(published.name);
+        ad->Billboard = published.billboard;
+        const std::string language = TextKey(k, "language");  // hexadecimal, as in "0407"
+        ad->SetLgID(language.empty() ? 0
+                                     : static_cast<uint32_t>(std::strtoul(language.c_str(), nullptr, 16)));
+        ad->ClientID = TextKey(k, "client");
+        ad->Update = NumberKey(k, "update", SecondsSinceEpoch(published.changed));
+        if (k.count("category")) ad->Category = AdCategoryFromText(TextKey(k, "category"));
+        if (k.count("subcategory")) ad->SubCategory = AdSubCategoryFromText(TextKey(k, "subcategory"));
+        if (k.count("expires")) ad->Expires = AdExpiresFromText(TextKey(k, "expires"));
+        ad->DateStart = AdDateFromText(DateKey(k, "start"));
+        ad->DateEnds = AdDateFromText(DateKey(k, "ends"));
+        ad->XDays = NumberKey(k, "days");
+        ad->XTimes = NumberKey(k, "times");
+        ad->ShowSeconds = NumberKey(k, "seconds");
+        ad->Part->SetFormat(adfSimpleMap);
+        ad->Part->SetName(published.name);
+        ad->Part->URL = PartAddress(published);
+    }
+    return WriteAdvAnswerData(*answer);
+}
+
+std::string TXContentFolder::AdvStamp(const fs::path& root) {
+    fs::file_time_type newest = ChangedAt(root / "ads");
+    for (const Entry& billboard : root.empty() ? std::vector<Entry>() : ListFolders(root, root / "ads"))
+        newest = std::max(newest, ChangedAt(billboard.real));
+    for (const TXPublishedAd& ad : PublishedAds(root)) newest = std::max(newest, ad.changed);
+    const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(newest));
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d.%02d.%02d %02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min);
+    return text;
+}
+
+std::vector<std::string> TXContentFolder::AdPartPaths() {
+    std::vector<std::string> paths;
+    for (const TXPublishedAd& published : PublishedAds(RealRoot(m_folder)))
+        paths.push_back(PartAddress(published));
+    return paths;
+}
+
+bool TXContentFolder::AdPartFor(const std::string& path, std::string& bytes) {
+    const fs::path root = RealRoot(m_folder);
+    for (const TXPublishedAd& published : PublishedAds(root)) {
+        if (PartAddress(published) != path) continue;
+        TXAdPart part;
+        part.SetFormat(adfSimpleMap);
+        auto* map = static_cast<TXSimpleMapObject*>(part.Content());
+        if (!map->LoadFromFile(Utf8FromPath(published.picture))) return false;
+        const std::string link = TextKey(published.keys, "link");
+        // Only web pages: an ad never starts anything else.
+        if (link.starts_with("http://") || link.starts_with("https://")) {
+            map->Hit->SetHit(xhtWeb);
+            map->Hit->Command = link;
+            map->Hit->Hint = TextKey(published.keys, "hint");
+        }
+        return SaveAdContent(part, bytes);
+    }
+    return false;
+}
+
 bool TXContentFolder::Answer(const std::string& script, const std::map<std::string, std::string>& params,
                              const std::string& base, TXContentAnswer& answer) {
     auto param = [&](const char* name) {
@@ -519,6 +674,9 @@ bool TXContentFolder::Answer(const std::string& script, const std::map<std::stri
         answer.Head = param("test") == "test"
                           ? WriteCgiAnswer(cgiData, cgiPlain, EditionTest(root))
                           : WriteCgiAnswer(cgiData, cgiPlain, EditionsCatalogue(root, base));
+    } else if (script == kAdvScript) {
+        answer.Head = param("timestamp") == "timestamp" ? WriteCgiAnswer(cgiData, cgiPlain, AdvStamp(root))
+                                                        : WriteCgiAnswer(cgiData, cgiPlain, AdvAnswer(root));
     } else if (script == kFotoScript) {
         if (!params.count("idw"))
             answer.Head = WriteCgiAnswer(cgiData, cgiPlain, EditionFiles(root, param("edids")));
@@ -587,6 +745,24 @@ bool WriteDemoContent(const std::string& folder, std::string& why) {
             << "caption: " << p.stem << " photos\ndescription: The demo photos of Vexa.\ngroup: Photos\n";
     }
     std::ofstream(root / "editions" / "demo.txt") << "caption: Demo edition\ndescription: Every demo pack.\n";
+    // One ad on the wallpaper's first place: a small banner that leads to a web page.
+    fs::create_directories(root / "ads" / "Desktop1", ec);
+    TXBitmap banner(240, 65, 24);
+    for (int y = 0; y < banner.Height(); ++y)
+        for (int x = 0; x < banner.Width(); ++x) {
+            const bool frame = x < 3 || y < 3 || x >= banner.Width() - 3 || y >= banner.Height() - 3;
+            const uint32_t r = frame ? 0x20 : static_cast<uint32_t>(40 + x * 120 / banner.Width());
+            const uint32_t g = frame ? 0x40 : static_cast<uint32_t>(110 + y * 80 / banner.Height());
+            banner.SetPixel(x, y, 0xFF000000u | r << 16 | g << 8 | 0xC0u);
+        }
+    std::string png;
+    if (!EncodePng(banner, png) ||
+        !SafeWriteFile(Utf8FromPath(root / "ads" / "Desktop1" / "vexa.png"), png)) {
+        why = "the demo ad cannot be written";
+        return false;
+    }
+    std::ofstream(root / "ads" / "Desktop1" / "vexa.txt")
+        << "link: http://127.0.0.1/vexa-demo-ad\nhint: Vexa calendar wallpapers\nseconds: 30\n";
     std::ofstream(root / "catalogue" / "Photos.txt")
         << "group: group\ncaption: Photo packs\ndate: 2026-01-01\n";
     return true;

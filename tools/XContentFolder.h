@@ -70,6 +70,12 @@ public:
     std::vector<TXPublishedFile> PublishedPacks();
     std::vector<TXPublishedEdition> PublishedEditions();
 
+    // The part file of a published ad ("/ads/BILLBOARD/NAME.part"): the ad's picture with its click address,
+    // made from the files that are there; false when there is no such ad.
+    bool AdPartFor(const std::string& path, std::string& bytes);
+    // The addresses of the part files of every published ad.
+    std::vector<std::string> AdPartPaths();
+
     // The published pack behind a download path ("/packs/NAME.wfp", "/editions/EDITION/NAME.wfp"), looked up
     // among the files that are there (never a path made of the request): where it really lies, or empty.
     std::string FileFor(const std::string& path);
@@ -88,6 +94,9 @@ private:
     std::string EditionsCatalogue(const std::filesystem::path& root, const std::string& base);
     std::string EditionTest(const std::filesystem::path& root);
     std::string EditionFiles(const std::filesystem::path& root, const std::string& edids);
+    // The ads of "ads/" as the advertising answer, and the time of their newest change ("YYYY.MM.DD HH:MM").
+    std::string AdvAnswer(const std::filesystem::path& root);
+    std::string AdvStamp(const std::filesystem::path& root);
     bool PackFiles(const std::filesystem::path& root, const std::string& name, TXContentAnswer& answer);
     // The bytes of a catalogue item file made for a pack or an edition, kept while its sources do not change.
     std::string CachedItem(const std::string& key, const std::string& signature,

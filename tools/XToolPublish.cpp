@@ -16,10 +16,12 @@
 #include "vexa/core/XErrors.h"
 #include "vexa/core/XStrings.h"
 #include "vexa/core/XSystem.h"
+#include "vexa/net/XAdvMerge.h"
 #include "vexa/net/XNetData.h"
 #include "vexa/net/XNetParams.h"
 #include "vexa/net/XServers.h"
 #include "vexa/net/XTocRequests.h"
+#include "vexa/storage/XFiler.h"
 
 namespace fs = std::filesystem;
 
@@ -86,7 +88,7 @@ std::string HostOf(const std::string& base) {
 // (bytes, "+" as a blank, a pair with a broken escape left out, the last of equal names), compared as
 // upper-case hexadecimal bytes with the names the export knows.
 constexpr const char* kScript = R"JS(
-var KEY_TEST = '74657374', KEY_IDW = '696477', KEY_EDIDS = '6564696473';
+var KEY_TEST = '74657374', KEY_IDW = '696477', KEY_EDIDS = '6564696473', KEY_TIMESTAMP = '74696D657374616D70';
 
 function hex(bytes) {
     var s = '';
@@ -180,6 +182,8 @@ function answer(r) {
         send(r, 'catalogue');
     } else if (script == 'fotoeditions.cgi') {
         send(r, has(params, KEY_TEST) && hex(params[KEY_TEST]) == KEY_TEST ? 'editions-test' : 'editions');
+    } else if (script == 'adv.cgi') {
+        send(r, has(params, KEY_TIMESTAMP) && hex(params[KEY_TIMESTAMP]) == KEY_TIMESTAMP ? 'ads-stamp' : 'ads');
     } else if (script == 'ffoto.cgi') {
         if (has(params, KEY_IDW)) {
             var name = hex(params[KEY_IDW]);
@@ -224,8 +228,19 @@ bool WriteExport(const Options& o, const fs::path& to, std::string& why) {
     if (!answer(kServerListScript, {}, "servers") || !answer(kTocScript, {}, "catalogue") ||
         !answer(kEditionsScript, {}, "editions") ||
         !answer(kEditionsScript, {{"test", "test"}}, "editions-test") ||
-        !answer(kFotoScript, {{"idw", ""}}, "refused"))
+        !answer(kFotoScript, {{"idw", ""}}, "refused") || !answer(kAdvScript, {}, "ads") ||
+        !answer(kAdvScript, {{"timestamp", "timestamp"}}, "ads-stamp"))
         return false;
+    // The ads' part files, made as the server makes them.
+    for (const std::string& path : content.AdPartPaths()) {
+        std::string bytes;
+        const fs::path file = web / PathFromUtf8(path.substr(1));
+        fs::create_directories(file.parent_path());
+        if (!content.AdPartFor(path, bytes) || !SafeWriteFile(Utf8FromPath(file), bytes)) {
+            why = "cannot write the ad " + path;
+            return false;
+        }
+    }
 
     // Each pack's answer, under a number: the first pack of a name wins, the editions' before the main ones,
     // as the server looks them up.
@@ -304,6 +319,11 @@ bool WriteExport(const Options& o, const fs::path& to, std::string& why) {
         << "        js_content vexa.answer;\n"
         << "    }\n"
         << "    location ^~ " << prefix << "/packs/ {\n"
+        << "        types { }\n"
+        << "        default_type application/octet-stream;\n"
+        << "        try_files $uri =404;\n"
+        << "    }\n"
+        << "    location ~ ^" << prefix << "/ads/[^/]+/[^/]+\\.part$ {\n"
         << "        types { }\n"
         << "        default_type application/octet-stream;\n"
         << "        try_files $uri =404;\n"

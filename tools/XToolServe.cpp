@@ -334,6 +334,16 @@ int Serve(const std::string& folder, const std::string& host, int port) {
         }
         SendFile(file, res);
     });
+    // The part files of the published ads, made from their pictures and texts.
+    server.Get(R"(/ads/.+\.part)", [&](const httplib::Request& req, httplib::Response& res) {
+        OwnErrorRecord();
+        std::string bytes;
+        if (!content->AdPartFor(req.path, bytes)) {
+            res.status = 404;
+            return;
+        }
+        res.set_content(bytes, "application/octet-stream");
+    });
     server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
         std::fprintf(stderr, "%s %s %d\n", req.method.c_str(), req.path.c_str(), res.status);
     });

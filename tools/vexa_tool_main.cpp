@@ -9,6 +9,7 @@
 #include "vexa/core/XErrors.h"
 #include "vexa/core/XSystem.h"
 #include "vexa/lang/XLgFile.h"
+#include "vexa/net/XAdv.h"
 #include "vexa/net/XToc.h"
 #include "vexa/packs/XFotoPack.h"
 #include "vexa/platform/XPlatformServices.h"
@@ -127,6 +128,7 @@ int main(int argc, char** argv) {
     vx::RegisterLanguageClasses();
     vx::RegisterCalendarClasses();
     vx::RegisterTocClasses();
+    vx::RegisterAdvClasses();
     try {
         const std::string command = args[0];
         args.erase(args.begin());

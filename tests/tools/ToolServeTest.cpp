@@ -15,6 +15,8 @@
 #include "mock/ServeProcess.h"
 #include "vexa/core/XErrors.h"
 #include "vexa/core/XSystem.h"
+#include "vexa/net/XAdvFilers.h"
+#include "vexa/net/XAdvMerge.h"
 #include "vexa/net/XNetData.h"
 #include "vexa/net/XServers.h"
 #include "vexa/net/XTocActions.h"
@@ -116,6 +118,7 @@ protected:
         if (std::system("curl --version >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "the curl program is not installed";
         RegisterTocClasses();
+        RegisterAdvClasses();
         dir = TestDir();
         fs::remove_all(dir);
         content = dir / "content";
@@ -451,6 +454,72 @@ TEST_F(ToolServeTest, TheDemoContentIsAFolderTheServerPublishes) {
     TXTocCollection toc;
     ASSERT_TRUE(LoadObjectFromRaw(toc, FilerOf<TXTocItemTagFiler>(), 0, answer.Data));
     EXPECT_NE(toc.FindByName("Nature"), nullptr);
+    // Its ad for the wallpaper's first place.
+    TXNetDataFiler ads;
+    ASSERT_TRUE(Post(kAdvScript, "capabilities=1&app=vexa&ids=xx", ads));
+    TXMLAdvData adv;
+    ASSERT_TRUE(ReadAdvAnswerData(adv, ads.Data));
+    ASSERT_EQ(adv.Ads.Count(), 1);
+    EXPECT_EQ(adv.Ads.Item(0)->Billboard, "Desktop1");
+}
+
+// ads/BILLBOARD/NAME.png with NAME.txt: the answer lists the ad, its part file carries the picture and its
+// web page, and a change of the folder moves its time stamp.
+TEST_F(ToolServeTest, AdsArePublishedWithTheirPicturesAndWebPages) {
+    fs::create_directories(content / "ads" / "Desktop2");
+    fs::create_directories(content / "ads" / "Data");
+    fs::create_directories(dir / "outside");
+    ASSERT_EQ(Tool("render --size 120x60 --layout 1_s --out " + Q(content / "ads" / "Desktop2" / "sale.png"))
+                  .status,
+              0);
+    std::ofstream(content / "ads" / "Desktop2" / "sale.txt")
+        << "category: Alert\nexpires: XTimes\ntimes: 3\nupdate: 4\nlanguage: 0407\nends: 2030-12-31\n"
+           "link: https://shop.example/sale\nhint: Sale\n";
+    std::ofstream(content / "ads" / "Desktop2" / "runner.txt") << "link: file:///bin/sh\n";
+    fs::copy_file(content / "ads" / "Desktop2" / "sale.png", content / "ads" / "Desktop2" / "runner.png");
+    fs::copy_file(content / "ads" / "Desktop2" / "sale.png", content / "ads" / "Data" / "clash.png");
+    fs::copy_file(content / "ads" / "Desktop2" / "sale.png", dir / "outside" / "secret.png");
+    fs::create_symlink(dir / "outside" / "secret.png", content / "ads" / "Desktop2" / "secret.png");
+    Start();
+    TXNetDataFiler answer;
+    ASSERT_TRUE(Post(kAdvScript, "capabilities=1&app=vexa&ids=xx", answer));
+    TXMLAdvData adv;
+    ASSERT_TRUE(ReadAdvAnswerData(adv, answer.Data));
+    ASSERT_EQ(adv.Ads.Count(), 2);  // not the one of "Data", not the link that leads outside
+    const TXMLAdItem* sale = adv.Ads.Item(1);
+    EXPECT_EQ(sale->Name(), "sale");
+    EXPECT_EQ(sale->Billboard, "Desktop2");
+    EXPECT_EQ(sale->Category, adcAlert);
+    EXPECT_EQ(sale->Expires, adeXTimes);
+    EXPECT_EQ(sale->XTimes, 3u);
+    EXPECT_EQ(sale->Update, 4u);
+    EXPECT_EQ(sale->LgID(), 0x407u);
+    EXPECT_EQ(AdDateText(sale->DateEnds), "31.12.2030");
+    ASSERT_EQ(sale->Part->URL, "/ads/Desktop2/sale.part");
+
+    struct Case {
+        const char* name;
+        TXHitType hit;
+        const char* command;
+    } cases[] = {{"sale", xhtWeb, "https://shop.example/sale"}, {"runner", xhtNone, ""}};
+    for (const Case& c : cases) {
+        CurlRun part = Curl(base + "/ads/Desktop2/" + c.name + ".part");
+        ASSERT_EQ(part.status, 0);
+        TXAdPart read;
+        read.SetFormat(adfSimpleMap);
+        ASSERT_TRUE(LoadAdContent(read, part.out)) << c.name;
+        auto* map = static_cast<TXSimpleMapObject*>(read.Content());
+        EXPECT_EQ(map->Width, 120);
+        EXPECT_EQ(map->Hit->Hit(), c.hit);
+        EXPECT_EQ(map->Hit->Command, c.command);
+    }
+    for (const char* missing : {"/ads/Desktop2/secret.part", "/ads/Data/clash.part",
+                                "/ads/Desktop2/none.part", "/ads/../packs/summer.part"})
+        EXPECT_EQ(Curl("-o /dev/null -w '%{http_code}' " + base + missing).out, "404") << missing;
+
+    TXNetDataFiler stamp;
+    ASSERT_TRUE(Post(kAdvScript, "timestamp=timestamp", stamp));
+    EXPECT_EQ(stamp.Data.size(), 16u) << stamp.Data;  // "YYYY.MM.DD HH:MM"
 }
 
 }  // namespace

@@ -75,9 +75,10 @@ pids+=("$nginx_pid")
 # address, which its answers name).
 forms=("" "test=test" "test=TEST" "edids=demo" "edids=second%3Bdemo" "edids=+second+;%0Ademo;demo;none"
   "edids=" "idw=$name" "idw=nope" "idw=" "idw=%zz&edids=demo" "idw=$name&idw=nope" "ed%69ds=second"
-  "app=vexa&cgi=fototoc&ver=1.0&ratio=16x9&lg=0409")
+  "app=vexa&cgi=fototoc&ver=1.0&ratio=16x9&lg=0409" "timestamp=timestamp" "capabilities=1&app=vexa&ids=xx"
+  "timestamp=TIMESTAMP")
 checked=0
-for script in servers fototoc fotoeditions ffoto; do
+for script in servers fototoc fotoeditions ffoto adv; do
   for form in "${forms[@]}"; do
     curl -s -d "$form" "$base/cgi-bin/vexa/$script.cgi" >a || fail "nginx: $script [$form]"
     curl -s -H "Host: 127.0.0.1:$port" -d "$form" "$serve/cgi-bin/vexa/$script.cgi" >b || fail "serve: $script [$form]"
@@ -98,6 +99,10 @@ for path in /packs/none.wfp /packs/ /editions/empty/ /vexa-answers/servers /cgi-
   [ "$(status "$base$path")" = 404 ] || fail "GET $path is not 404"
 done
 [ "$(status "$base/cgi-bin/vexa/fototoc.cgi")" = 404 ] || fail "a script read with GET"
+# The demo ad's part file.
+[ "$(status "$base/ads/Desktop1/vexa.part" adn)" = 200 ] && [ "$(status "$serve/ads/Desktop1/vexa.part" ads)" = 200 ] &&
+  cmp -s adn ads || fail "the ad's part file"
+[ "$(status "$base/ads/Desktop1/none.part")" = 404 ] || fail "a part of no ad"
 
 # The client's own flows against nginx.
 "$tool" net toc --server "$base" --data data >toc.json || fail "net toc"

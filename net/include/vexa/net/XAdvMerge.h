@@ -5,11 +5,17 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vexa/net/XAdv.h"
 
 namespace vx {
+
+// The script of the advertising requests, appended to a server's base address (the content server answers
+// there), and the script name its server-list refresh sends.
+inline constexpr std::string_view kAdvScript = "/cgi-bin/vexa/adv.cgi";
+inline constexpr std::string_view kAdvCgiName = "adv";
 
 // The most ads one answer may list, and the most billboards the local data may grow to.
 inline constexpr int kMaxAnswerAds = 512;
