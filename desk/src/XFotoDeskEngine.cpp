@@ -12,6 +12,7 @@
 #include "vexa/core/XSystem.h"
 #include "vexa/core/XTime.h"
 #include "vexa/design/XRenderers.h"
+#include "vexa/desk/XDeskControls.h"
 #include "vexa/desk/XWallpaper.h"
 #include "vexa/media/XBlend.h"
 #include "vexa/media/XGradient.h"
@@ -341,6 +342,8 @@ bool TXCustomFotoDeskEngine::RenderMonitor(int index, TXBitmap& bitmap) {
         m.Page = MakeOwned<TXPageObject>();
         m.PhotoDefaults.Clear();
         ComposeWallpaperPage(*m.Page, *m.Layout, in, m.PhotoDefaults);
+        // The desk controls: the commands as icons in the row of the page's "ControlSpacer".
+        if (AddControls(*m.Page, *settings.DeskIcons, DeskControls()) > 0) KeepControlsClear(*m.Page);
         // A photo that could not be read is tried again at the next render.
         m.ComposedKey = loaded || photo.empty() ? keyOf(photo) : std::string();
     } else {

@@ -1,0 +1,47 @@
+// The desk controls: the command icons added to every wallpaper page in a row at the "ControlSpacer" item,
+// and the icons themselves, painted at the size they are shown (24, 32 or 48 pixels) in the program icon's
+// colours.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "vexa/design/XPage.h"
+#include "vexa/media/XBitmap.h"
+
+namespace vx {
+
+class TXFotoDeskIconIniObject;
+
+// How icons of a size sit in their row: the space after each icon, and how much further from the bottom
+// anchor each is (small icons sit centred on the 32-pixel row, 48-pixel ones reach 2 pixels below it).
+struct TXControlSpacing {
+    int Gap = 4;
+    int BottomShift = 0;
+};
+TXControlSpacing ControlSpacing(int iconSize);
+
+// One command offered as an icon: its name (the command), its caption (the tooltip) and its arguments.
+struct TXDeskControl {
+    std::string Name, Caption, Args;
+    TXHitType Hit = xhtCustom;
+};
+
+// The desk's commands offered as icons, in order, with their captions in the current language.
+std::vector<TXDeskControl> DeskControls();
+
+// Adds an item "Control" per shown control to the page, in order, anchored as the page's "ControlSpacer"
+// and placed one after another from its anchored side; the spacer gets the row's size (visible only with at
+// least one icon) and "VideoSpacer" its height. A control whose desk icon setting is not Visible is left
+// out. Returns the number of icons added; 0 when the page has no "ControlSpacer".
+int AddControls(TXPageObject& page, const TXFotoDeskIconIniObject& icons,
+                const std::vector<TXDeskControl>& controls);
+
+// Moves the row of "Control" items off the page's other items (a calendar in the same corner): up, when the
+// row hangs from the bottom, else down, until nothing else is under it. Lays the page out.
+void KeepControlsClear(TXPageObject& page);
+
+// The icon of a desk command at Size × Size pixels, 32 bits with alpha; false for a name without an icon.
+bool PaintDeskIcon(const std::string& command, int size, TXBitmap& out);
+
+}  // namespace vx
