@@ -436,7 +436,8 @@ TXEditionsPage::TXEditionsPage(TXEditionsPageInput input, QWidget* parent)
     m_serverLabel->setBuddy(m_server);
     m_check = new QPushButton;
     m_check->setObjectName("CheckNow");
-    m_check->setDefault(true);
+    // Return in the server's field checks; the dialog around the page keeps its own default button.
+    m_check->setAutoDefault(false);
     serverRow->addWidget(m_serverLabel);
     serverRow->addWidget(m_server, 1);
     serverRow->addWidget(m_check);
