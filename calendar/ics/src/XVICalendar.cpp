@@ -120,6 +120,23 @@ const icalrecurrencetype& ParsedRule(const std::string& text) {
     return it->second;
 }
 
+// The parts of a rule text other than those named (upper-case names, such as "COUNT"), each ended by ";".
+std::string RuleWithout(const std::string& text, std::initializer_list<const char*> names) {
+    std::string out;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t end = text.find(';', pos);
+        if (end == std::string::npos) end = text.size();
+        const std::string part = text.substr(pos, end - pos);
+        const std::string name = UpperAscii(part.substr(0, part.find('=')));
+        if (!part.empty() &&
+            std::none_of(names.begin(), names.end(), [&](const char* n) { return name == n; }))
+            out += part + ";";
+        pos = end + 1;
+    }
+    return out;
+}
+
 // The lines of a text, the empty ones left out.
 std::vector<std::string> TextLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -849,17 +866,43 @@ private:
             why = "the time zone " + (t.startZone.name.empty() ? t.tzid : t.startZone.name) +
                   " moves the occurrences to other days or times";
         }
-        // Moved and cancelled occurrences: their original starts are left out of the series.
+        // Moved and cancelled occurrences: their original starts are left out of the series. A change of an
+        // occurrence and all later ones (RANGE=THISANDFUTURE) ends the series before it and goes on as a
+        // series of its own.
         std::vector<icaltimetype> movedFrom;
         std::vector<TXDateTime> recurrenceIds;
+        std::vector<TXRange> ranges;
         for (icalcomponent* o : overrides) {
             icalproperty* rid = icalcomponent_get_first_property(o, ICAL_RECURRENCEID_PROPERTY);
             const icaltimetype r = ToFrame(icalproperty_get_recurrenceid(rid), TzidOf(rid), t.frame, o);
+            icalparameter* range = icalproperty_get_first_parameter(rid, ICAL_RANGE_PARAMETER);
+            if (range && icalparameter_get_range(range) == ICAL_RANGE_THISANDFUTURE && Sound(r) &&
+                icalcomponent_get_status(o) != ICAL_STATUS_CANCELLED) {
+                TXTimes ot;
+                std::string ignored;
+                if (ReadTimes(o, false, ot, ignored)) {
+                    const icaltimetype os = ToFrame(ot.startRaw, ot.tzid, t.frame, o);
+                    ranges.push_back({o, ToDateTime(r), ToDateTime(os), ot.duration, DayKey(r)});
+                    recurrenceIds.push_back(-1);  // made below
+                    continue;
+                }
+            }
             if (Sound(r)) movedFrom.push_back(r);
             recurrenceIds.push_back(Sound(r) && !expand ? ToDateTime(r) : 0.0);
         }
+        std::sort(ranges.begin(), ranges.end(),
+                  [](const TXRange& a, const TXRange& b) { return a.from < b.from; });
         if (expand) {
-            Expand(e, sourceUid, uid, t, why, movedFrom);
+            // Each part of the series spread out on its own: up to the first change, and each change up to
+            // the next one.
+            for (size_t k = 0; k <= ranges.size(); ++k) {
+                TXPart part;
+                if (k < ranges.size()) part.before = ranges[k].from;
+                if (k > 0)
+                    part = {ranges[k - 1].from, part.before, ranges[k - 1].start - ranges[k - 1].from,
+                            ranges[k - 1].props, ranges[k - 1].duration};
+                Expand(e, sourceUid, uid, t, why, movedFrom, part, k == 0);
+            }
         } else {
             if (mapped.Count() == 0) mapped.Add()->Frequency = vfqNone;
             auto item = MakeItem(e, uid, sourceUid, t, t.s);
@@ -892,9 +935,163 @@ private:
                     starts.resize(static_cast<size_t>(m_options.maxOccurrences));
                 for (TXDateTime at : starts) item->RuleStarts.AddDate(at, dateOnly);
             }
+            // Changes of an occurrence and all later ones: the series (or the part before) ends before
+            // it, the rest goes on as a series with the change's properties, its occurrences moved as the
+            // change moved its own. A move to another day, or to another time of a rule that sets its own
+            // hours, cannot be a series anchored at the change: that part is spread out.
+            TXCustomVEventObject* current = item.get();
+            TXDateTime shifted = 0;  // how far the current part's occurrences are from the series'
+            std::vector<std::unique_ptr<TXCustomVEventObject>> parts;
+            for (size_t k = 0; k < ranges.size(); ++k) {
+                const TXRange& range = ranges[k];
+                const TXDateTime delta = range.start - range.from, cut = range.from + shifted;
+                if (current && Shiftable(*current, delta - shifted)) {
+                    auto next = Continue(*current, range, cut, delta - shifted, t, uid, sourceUid);
+                    EndBefore(*current, cut);
+                    parts.push_back(std::move(next));
+                    current = parts.back().get();
+                    shifted = delta;
+                    continue;
+                }
+                if (current) EndBefore(*current, cut);
+                current = nullptr;
+                TXPart part{range.from, k + 1 < ranges.size() ? ranges[k + 1].from : 1e9, delta, range.props,
+                            range.duration};
+                Expand(e, sourceUid, uid, t, "RANGE=THISANDFUTURE moves the later occurrences to other days",
+                       movedFrom, part, true);
+            }
             m_items.push_back(std::move(item));
+            for (auto& part : parts) m_items.push_back(std::move(part));
         }
-        for (size_t i = 0; i < overrides.size(); ++i) ReadOverride(overrides[i], sourceUid, recurrenceIds[i]);
+        for (size_t i = 0; i < overrides.size(); ++i)
+            if (recurrenceIds[i] >= 0) ReadOverride(overrides[i], sourceUid, recurrenceIds[i]);
+    }
+
+    // A part of a series: the occurrences from From on that come before Before (those of the series when
+    // Props is none), moved by Shift, with the properties and the length of Props.
+    struct TXPart {
+        TXDateTime from = -1e9, before = 1e9, shift = 0;
+        icalcomponent* props = nullptr;
+        TXDateTime duration = 0;
+    };
+    // A change of an occurrence and all later ones: the occurrence's start in the series and its new start
+    // (both in the series' zone), its length and the key of its UID.
+    struct TXRange {
+        icalcomponent* props;
+        TXDateTime from, start, duration;
+        std::string key;
+    };
+
+    // The item's occurrences end before At: its rules end the day before (a kept rule just before At),
+    // its extra dates and kept starts from At on go.
+    void EndBefore(TXCustomVEventObject& item, TXDateTime at) const {
+        const TXDateTime dayBefore = std::floor(at) - 1;
+        for (int i = 0; i < item.RRule.Count(); ++i) {
+            TXVRecurrenceItem* rule = item.RRule.Item(i);
+            if (rule->Frequency == vfqNone) continue;
+            if (rule->EndType != vreEndDate || rule->EndDate > dayBefore) {
+                rule->EndType = vreEndDate;
+                rule->EndDate = dayBefore;
+            }
+        }
+        if (!item.RuleText.empty()) {
+            std::string text;
+            for (const std::string& line : TextLines(item.RuleText))
+                text += (text.empty() ? "" : "\n") + RuleBefore(line, ItemStart(item), at);
+            item.RuleText = text;
+        }
+        for (TXVDateTimeCollection* dates : {&item.RDates, &item.RuleStarts})
+            for (int i = dates->Count() - 1; i >= 0; --i)
+                if (dates->Item(i)->DDate >= (item.DTStart->DateOnly ? std::floor(at) : at)) dates->Delete(i);
+    }
+
+    // Whether the occurrences of an item moved by Delta are those of the item anchored at its start moved
+    // by Delta: no move, or a move within the day of rules whose times come from the start.
+    static bool Shiftable(const TXCustomVEventObject& item, TXDateTime delta) {
+        if (std::fabs(delta) < kMinute / 120) return true;
+        if (item.DTStart->DateOnly ||
+            std::floor(item.DTStart->DDate + delta) != std::floor(item.DTStart->DDate))
+            return false;
+        for (int i = 0; i < item.RRule.Count(); ++i)
+            if (item.RRule.Item(i)->Frequency < vfqDaily) return false;
+        for (const std::string& line : TextLines(item.RuleText)) {
+            const icalrecurrencetype& r = ParsedRule(line);
+            if (r.freq < ICAL_DAILY_RECURRENCE || r.by_hour[0] != ICAL_RECURRENCE_ARRAY_MAX ||
+                r.by_minute[0] != ICAL_RECURRENCE_ARRAY_MAX || r.by_second[0] != ICAL_RECURRENCE_ARRAY_MAX)
+                return false;
+        }
+        return true;
+    }
+
+    // The first occurrence of an item as the library takes it.
+    icaltimetype ItemStart(const TXCustomVEventObject& item) const {
+        icaltimetype start = FromDateTime(item.DTStart->DDate, item.DTStart->DateOnly);
+        if (!start.is_date) {
+            icaltimezone* z = item.TimeZone.empty() ? m_local : ItemZone(item, m_options.localZone);
+            start.zone = z ? z : m_local;
+        }
+        return start;
+    }
+
+    // A kept rule that ends before At: its COUNT or UNTIL replaced by an UNTIL just before At, when the
+    // rule reaches At.
+    static std::string RuleBefore(const std::string& text, icaltimetype start, TXDateTime at) {
+        std::vector<TXDateTime> later;
+        KeptStarts({text}, start, at, at + 366.0 * 400, later, 1);
+        if (later.empty()) return text;
+        const std::string out = RuleWithout(text, {"COUNT", "UNTIL"});
+        if (start.is_date) return out + "UNTIL=" + DayKey(FromDateTime(std::floor(at) - 1, true));
+        icaltimetype until = FromDateTime(at - 1.0 / 86400, false);
+        if (start.zone)
+            icaltimezone_convert_time(&until, const_cast<icaltimezone*>(start.zone),
+                                      icaltimezone_get_utc_timezone());
+        return out + "UNTIL=" + DayKey(until) + "Z";
+    }
+
+    // A kept rule from a later first occurrence on: a COUNT becomes the UNTIL of its last occurrence.
+    static std::string RuleFrom(const std::string& text, icaltimetype start) {
+        const icalrecurrencetype& r = ParsedRule(text);
+        if (r.count <= 0) return text;
+        IteratorPtr it(icalrecur_iterator_new(r, start));
+        icaltimetype last = start;
+        int n = 0;
+        for (icaltimetype x;
+             it && n < r.count && n < 100000 && !icaltime_is_null_time(x = icalrecur_iterator_next(it.get()));
+             ++n)
+            last = x;
+        icalerror_clear_errno();
+        const std::string out = RuleWithout(text, {"COUNT"});
+        if (start.is_date) return out + "UNTIL=" + DayKey(last);
+        if (start.zone)
+            icaltimezone_convert_time(&last, const_cast<icaltimezone*>(start.zone),
+                                      icaltimezone_get_utc_timezone());
+        return out + "UNTIL=" + DayKey(last) + "Z";
+    }
+
+    // The rest of a series from a change of an occurrence and all later ones: the series' rules from the
+    // change's start (its occurrences from From on moved by Delta), with the change's properties.
+    std::unique_ptr<TXCustomVEventObject> Continue(const TXCustomVEventObject& series, const TXRange& range,
+                                                   TXDateTime from, TXDateTime delta, const TXTimes& t,
+                                                   const std::string& uid, const std::string& sourceUid) {
+        TXTimes times = t;
+        times.duration = range.duration;
+        auto item = MakeItem(range.props, uid + "/" + range.key, sourceUid, times, range.start);
+        item->TimeZone = series.TimeZone;
+        item->TimeZoneDefinition = series.TimeZoneDefinition;
+        item->RRule.Assign(&series.RRule);
+        for (const std::string& line : TextLines(series.RuleText))
+            item->RuleText += (item->RuleText.empty() ? "" : "\n") + RuleFrom(line, ItemStart(series));
+        const bool dateOnly = item->DTStart->DateOnly;
+        auto later = [&](TXDateTime at) { return at >= (dateOnly ? std::floor(from) : from); };
+        const std::pair<const TXVDateTimeCollection*, TXVDateTimeCollection*> lists[] = {
+            {&series.ExDates, &item->ExDates},
+            {&series.RDates, &item->RDates},
+            {&series.RuleStarts, &item->RuleStarts}};
+        for (const auto& [source, target] : lists)
+            for (int i = 0; i < source->Count(); ++i)
+                if (const TXVDateTimeItem* x = source->Item(i); later(x->DDate))
+                    target->AddDate(x->DDate + delta, x->DateOnly);
+        return item;
     }
 
     // The end of a rule: UNTIL as the last day, COUNT as the day of the last occurrence.
@@ -925,7 +1122,7 @@ private:
     // Single occurrences over the window: the rules', the RDATE ones, less the EXDATE ones and the moved
     // ones.
     void Expand(icalcomponent* e, const std::string& sourceUid, const std::string& uid, TXTimes t,
-                std::string why, const std::vector<icaltimetype>& movedFrom) {
+                std::string why, const std::vector<icaltimetype>& movedFrom, const TXPart& part, bool note) {
         // Single occurrences are local.
         if (t.frame.zone) {
             t.frame = {};
@@ -984,14 +1181,19 @@ private:
                     return t.dateOnly ? std::floor(ex) == std::floor(at) : std::fabs(ex - at) < kMinute / 120;
                 }))
                 continue;
+            if (at < part.from || at >= part.before) continue;
             if (holiday && !t.dateOnly) {
-                if (std::floor(at) == lastHoliday) continue;
-                lastHoliday = std::floor(at);
+                if (std::floor(at + part.shift) == lastHoliday) continue;
+                lastHoliday = std::floor(at + part.shift);
             }
-            auto item = MakeItem(e, uid + "/" + DayKey(x), sourceUid, t, at);
+            TXTimes times = t;
+            if (part.props) times.duration = part.duration;
+            auto item = MakeItem(part.props ? part.props : e, uid + "/" + DayKey(x), sourceUid, times,
+                                 at + part.shift);
             item->RRule.Add()->Frequency = vfqNone;
             m_items.push_back(std::move(item));
         }
+        if (!note) return;
         Note(m_report.expandedItems, e,
              why + ": single occurrences " + std::to_string(m_windowFrom) + ".." +
                  std::to_string(m_windowTo) + (capped ? " (only the first ones)" : ""));

@@ -865,6 +865,38 @@ std::vector<DaysCase> BasicDaysCases() {
          "\xEF\xBB\xBF" + Calendar(V("a", "A", "DTSTART;VALUE=DATE:20250301\r\n")),
          "UTC",
          {{2025, 3, {1}}}},
+        // Renamed from 20 January on: the rest of the series is the renamed one.
+        {"ThisAndFutureRenamed",
+         Calendar(
+             V("class", "Class", "DTSTART;VALUE=DATE:20250106\r\nRRULE:FREQ=WEEKLY;BYDAY=MO\r\n") +
+             V("class", "Class (new room)",
+               "RECURRENCE-ID;RANGE=THISANDFUTURE;VALUE=DATE:20250120\r\nDTSTART;VALUE=DATE:20250120\r\n")),
+         "UTC",
+         {{2025, 1, {6, 13, 20, 27}}, {2027, 2, {1, 8, 15, 22}}},
+         {"6 Class -", "13 Class -", "20 Class (new room) -", "27 Class (new room) -"}},
+        // Six Thursdays from 6 March, an hour later from the 20th on: 20 and 27 March, 3 and 10 April.
+        {"ThisAndFutureAnHourLater",
+         Calendar(
+             V("k", "Karaoke",
+               "DTSTART;TZID=Europe/Berlin:20250306T190000\r\nDTEND;TZID=Europe/Berlin:20250306T220000\r\n"
+               "RRULE:FREQ=WEEKLY;BYDAY=TH;COUNT=6\r\n") +
+             V("k", "Karaoke late",
+               "RECURRENCE-ID;RANGE=THISANDFUTURE;TZID=Europe/Berlin:20250320T190000\r\n"
+               "DTSTART;TZID=Europe/Berlin:20250320T200000\r\nDTEND;TZID=Europe/Berlin:20250320T230000\r\n")),
+         "Europe/Berlin",
+         {{2025, 3, {6, 13, 20, 27}}, {2025, 4, {3, 10}}, {2025, 5, {}}},
+         {"6 Karaoke 19:00-22:00", "13 Karaoke 19:00-22:00", "20 Karaoke late 20:00-23:00",
+          "27 Karaoke late 20:00-23:00"}},
+        // A kept rule of four second-to-last Mondays (20 January, 17 February, 24 March, 21 April), renamed
+        // from February on.
+        {"ThisAndFutureOfAKeptRule",
+         Calendar(
+             V("m", "Before", "DTSTART;VALUE=DATE:20250120\r\nRRULE:FREQ=MONTHLY;BYDAY=-2MO;COUNT=4\r\n") +
+             V("m", "After",
+               "RECURRENCE-ID;RANGE=THISANDFUTURE;VALUE=DATE:20250217\r\nDTSTART;VALUE=DATE:20250217\r\n")),
+         "UTC",
+         {{2025, 2, {17}}, {2025, 1, {20}}, {2025, 3, {24}}, {2025, 4, {21}}, {2025, 5, {}}},
+         {"17 After -"}},
         {"TwoEventsWithOneUid",
          Calendar(V("same", "First", "DTSTART;VALUE=DATE:20250301\r\n") +
                   V("same", "Second", "DTSTART;VALUE=DATE:20250310\r\n")),
@@ -1053,6 +1085,72 @@ TEST_F(ICalendarDaysTest, KeptRulesStaySeriesAndAreWrittenBackAsTheyStand) {
                 EXPECT_EQ(Show(*store, c.months[i].year, c.months[i].month), withLibrary[i])
                     << c.months[i].year << "-" << c.months[i].month;
     }
+}
+
+// A moved occurrence goes out as a member of its series: the series' UID and its start in the series
+// (RECURRENCE-ID), not a left-out date of the series beside an event of its own.
+TEST_F(ICalendarDaysTest, MovedOccurrencesAreWrittenAsMembersOfTheirSeries) {
+    const DaysCase c = DaysCases()[0];
+    ASSERT_STREQ(c.name, "MovedAndEditedOccurrences");
+    LocalZoneScope zone(c.zone);
+    ASSERT_FALSE(ImportICalendar(*calendars, c.ics, In(c.zone)).refused);
+    TXVICalendarExportOptions out;
+    out.localZone = c.zone;
+    const std::string text = ExportICalendar(*calendars, out);
+    size_t members = 0;
+    for (size_t at = text.find("UID:karaoke\r\n"); at != std::string::npos;
+         at = text.find("UID:karaoke\r\n", at + 1))
+        ++members;
+    EXPECT_EQ(members, 3u) << text;
+    EXPECT_EQ(text.find("UID:karaoke/"), std::string::npos) << text;
+    // The starts in the series, in the series' zone (the library's name of Berlin).
+    std::string unfolded = text;
+    for (size_t at; (at = unfolded.find("\r\n ")) != std::string::npos;) unfolded.erase(at, 3);
+    std::vector<std::string> ids;
+    for (size_t at = unfolded.find("\nRECURRENCE-ID"); at != std::string::npos;
+         at = unfolded.find("\nRECURRENCE-ID", at + 1)) {
+        const std::string line = unfolded.substr(at + 1, unfolded.find('\r', at) - at - 1);
+        ids.push_back(line.substr(0, line.find('=')) + " " + line.substr(line.rfind('/') + 1));
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<std::string>{"RECURRENCE-ID;TZID Berlin:20250313T190000",
+                                             "RECURRENCE-ID;TZID Berlin:20250327T190000"}))
+        << text;
+    EXPECT_EQ(text.find("EXDATE"), std::string::npos) << text;
+    // Read again: the same items, the moved ones with their starts in the series.
+    auto again = Store("again");
+    ASSERT_FALSE(ImportICalendar(*again, text, In(c.zone)).refused);
+    const auto before = ByUid(*calendars), after = ByUid(*again);
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [uid, e] : before) {
+        ASSERT_TRUE(after.count(uid)) << uid;
+        EXPECT_EQ(after.at(uid)->RecurrenceID, e->RecurrenceID) << uid;
+        EXPECT_EQ(after.at(uid)->Summary, e->Summary) << uid;
+    }
+}
+
+// A change of an occurrence and all later ones to another day cannot be a series anchored at the change:
+// the later occurrences are spread over the import's years, on their new days.
+TEST_F(ICalendarDaysTest, ThisAndFutureToAnotherDayIsSpreadOut) {
+    const std::string ics = Calendar(
+        V("class", "Class", "DTSTART;VALUE=DATE:20250106\r\nRRULE:FREQ=WEEKLY;BYDAY=MO\r\n") +
+        V("class", "Class on Tuesdays",
+          "RECURRENCE-ID;RANGE=THISANDFUTURE;VALUE=DATE:20250120\r\nDTSTART;VALUE=DATE:20250121\r\n"));
+    LocalZoneScope zone("UTC");
+    TXVICalendarImportReport r = ImportICalendar(*calendars, ics, In("UTC"));
+    ASSERT_FALSE(r.refused);
+    EXPECT_EQ(r.expanded, 1);
+    ASSERT_EQ(r.expandedItems.size(), 1u);
+    EXPECT_EQ(r.expandedItems[0].reason,
+              "RANGE=THISANDFUTURE moves the later occurrences to other days: single occurrences 2025..2025");
+    EXPECT_EQ(Show(*calendars, 2025, 1).days, (std::vector<int>{6, 13, 21, 28}));
+    EXPECT_EQ(Show(*calendars, 2025, 2).days, (std::vector<int>{4, 11, 18, 25}));
+    EXPECT_EQ(Show(*calendars, 2025, 12).days, (std::vector<int>{2, 9, 16, 23, 30}));
+    TXVICalendarExportOptions out;
+    out.localZone = "UTC";
+    auto again = Store("again");
+    ASSERT_FALSE(ImportICalendar(*again, ExportICalendar(*calendars, out), In("UTC")).refused);
+    for (int m = 1; m <= 12; ++m) EXPECT_EQ(Show(*again, 2025, m), Show(*calendars, 2025, m)) << m;
 }
 
 TEST_F(ICalendarDaysTest, LocationIsKeptAndWrittenOut) {
