@@ -1,0 +1,162 @@
+// The advertising refresh against the real content server (vexa-tool serve on 127.0.0.1): new, updated and
+// removed ads, the time stamp that finds nothing newer, and the refreshes that cannot or must not finish.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "NetTestUtil.h"
+#include "mock/ServeProcess.h"
+#include "vexa/core/XTime.h"
+#include "vexa/media/XBitmap.h"
+#include "vexa/net/XAdvRefresh.h"
+#include "vexa/net/XNetThreads.h"
+
+namespace vx {
+namespace {
+
+using test::TXServeProcess;
+namespace fs = std::filesystem;
+
+class AdvRefreshTest : public test::NetEngineTest {
+protected:
+    void SetUp() override {
+        NetEngineTest::SetUp();
+        RegisterAdvClasses();
+        RegisterShownAdFormat(adfSimpleMap);
+        ResetVarAdvIdentity();
+        VarAdvIdentity().appId = kAdvAppId;
+        VarAdvIdentity().appVersion = kAdvAppVersion;
+        content = dir / "content";
+        fs::create_directories(content / "ads" / "Desktop1");
+        fs::create_directories(dir / "data");
+        adv = MakeComponent<TXAdv>();
+        adv->Data().AppName = "vexa";
+        adv->OnDownloadComplete = [this] { ++completed; };
+        request.Engine = engine.get();
+        request.FileName = (dir / "data" / "vexa.adv").string();
+        request.State = &state;
+        request.Client.App = "vexa";
+        request.Client.ScreenWidth = 1920;
+        request.Client.ScreenHeight = 1080;
+        env.Now = TXSystemTimeSource::Instance().LocalNow();
+    }
+    void TearDown() override {
+        adv.reset();
+        ResetVarAdvIdentity();
+        NetEngineTest::TearDown();
+    }
+    // An ad of the folder: a picture (the rendered wallpaper of a layout) and its texts.
+    void PublishAd(const std::string& name, const std::string& texts, int width = 120) {
+        const fs::path picture = content / "ads" / "Desktop1" / (name + ".png");
+        TXBitmap bitmap(width, 40, 24);
+        std::string png;
+        ASSERT_TRUE(EncodePng(bitmap, png));
+        test::WriteBytes(picture, png);
+        std::ofstream(content / "ads" / "Desktop1" / (name + ".txt")) << texts;
+    }
+    void UseServer(const std::string& base) {
+        state.Servers.Clear();
+        state.Servers.Add()->Domain = base;
+    }
+    // Runs a refresh to its end and loads the data again.
+    bool Refresh() {
+        const int before = completed;
+        if (!adv->StartRefresh(request)) return false;
+        EXPECT_TRUE(RunUntil([&] { return completed > before && engine->JobCount() == 0; }));
+        EXPECT_FALSE(adv->Running());
+        adv->Load(request.FileName, {}, &state, env);
+        return true;
+    }
+    const TXAdItem* Ad(const std::string& name) {
+        TXBillboardItem* b = adv->Data().Billboards.FindByName("Desktop1");
+        return b ? b->Ads.Find(name, 0) : nullptr;
+    }
+
+    fs::path content;
+    XComponentPtr<TXAdv> adv;
+    TXAdvRefreshRequest request;
+    TXAdvIni state;
+    TXAdEnvironment env;
+    int completed = 0;
+};
+
+TEST_F(AdvRefreshTest, NewUpdatedAndRemovedAdsReachTheDataFile) {
+    PublishAd("sale", "update: 3\nlink: https://shop.example/sale\n");
+    PublishAd("gone", "update: 1\n");
+    TXServeProcess serve(VEXA_TOOL, content, dir / "serve.log");
+    ASSERT_FALSE(serve.Base().empty());
+    UseServer(serve.Base());
+
+    ASSERT_TRUE(Refresh());
+    ASSERT_TRUE(fs::exists(request.FileName));
+    EXPECT_GT(adv->LastRefresh, 0);
+    ASSERT_TRUE(Ad("sale"));
+    ASSERT_TRUE(Ad("sale")->ActivePart());
+    auto* map = static_cast<TXSimpleMapObject*>(Ad("sale")->ActivePart()->Content());
+    EXPECT_EQ(map->Width, 120);
+    EXPECT_EQ(map->Hit->Command, "https://shop.example/sale");
+    ASSERT_TRUE(Ad("gone"));
+
+    // Update 3 against 4: fetched and overwritten (the new picture is wider); the other ad is removed.
+    PublishAd("sale", "update: 4\nlink: https://shop.example/sale\n", 200);
+    fs::remove(content / "ads" / "Desktop1" / "gone.png");
+    adv->LastRefresh = 0;
+    ASSERT_TRUE(Refresh());
+    EXPECT_TRUE(adv->Changed());
+    ASSERT_TRUE(Ad("sale"));
+    EXPECT_EQ(static_cast<TXSimpleMapObject*>(Ad("sale")->ActivePart()->Content())->Width, 200);
+    EXPECT_FALSE(Ad("gone"));
+
+    // Update 4 against 4: nothing fetched, nothing written.
+    PublishAd("sale", "update: 4\nlink: https://shop.example/sale\n", 300);
+    const auto written = fs::last_write_time(request.FileName);
+    adv->LastRefresh = 0;
+    ASSERT_TRUE(Refresh());
+    EXPECT_FALSE(adv->Changed());
+    EXPECT_EQ(fs::last_write_time(request.FileName), written);
+    EXPECT_EQ(static_cast<TXSimpleMapObject*>(Ad("sale")->ActivePart()->Content())->Width, 200);
+}
+
+TEST_F(AdvRefreshTest, NothingNewerOnTheServerWritesNoFileButCountsAsARefresh) {
+    PublishAd("sale", "update: 3\n");
+    TXServeProcess serve(VEXA_TOOL, content, dir / "serve.log");
+    ASSERT_FALSE(serve.Base().empty());
+    UseServer(serve.Base());
+    adv->LastRefresh = EncodeDate(2100, 1, 1);  // later than anything the server has
+    ASSERT_TRUE(Refresh());
+    EXPECT_FALSE(fs::exists(request.FileName));
+    EXPECT_FALSE(adv->Changed());
+    EXPECT_LT(adv->LastRefresh, EncodeDate(2100, 1, 1));  // the clock's time
+    EXPECT_FALSE(adv->RefreshDue(env.Now));
+    EXPECT_TRUE(adv->RefreshDue(env.Now + 7));
+}
+
+TEST_F(AdvRefreshTest, WithoutAServerNoRequestLeavesAndTheRefreshEnds) {
+    state.Servers.Clear();
+    EXPECT_FALSE(adv->StartRefresh(request));
+    EXPECT_FALSE(adv->Running());
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(engine->JobCount(), 0);
+    EXPECT_EQ(adv->LastRefresh, 0);
+    EXPECT_TRUE(adv->RefreshDue(env.Now));
+}
+
+TEST_F(AdvRefreshTest, ARefreshPastItsTimeLimitEndsAndItsLateAnswerIsIgnored) {
+    // A server that answers late.
+    server.Set(std::string(kAdvScript), test::TXScriptedServer::Body("late", 500).Delay(2000));
+    UseServer(server.Base());
+    adv->TimeLimit = std::chrono::milliseconds(0);
+    ASSERT_TRUE(adv->StartRefresh(request));
+    EXPECT_TRUE(adv->Running());
+    EXPECT_FALSE(adv->StartRefresh(request));  // one at a time
+    EXPECT_TRUE(adv->CheckTimeLimit());
+    EXPECT_FALSE(adv->Running());
+    EXPECT_EQ(completed, 1);
+    ASSERT_TRUE(RunUntil([&] { return engine->JobCount() == 0; }, 30000));
+    EXPECT_EQ(completed, 1);
+    EXPECT_FALSE(fs::exists(request.FileName));
+    EXPECT_EQ(adv->LastRefresh, 0);
+}
+
+}  // namespace
+}  // namespace vx
