@@ -46,10 +46,11 @@ inline TXBitmap SourcePicture() {
     return b;
 }
 
-inline std::string MakeJpeg() {
+// The photo at Width × Height: the source picture enlarged, with the noise.
+inline std::string MakeJpeg(int width = kWidth, int height = kHeight) {
     auto kernel = MakeOwned<TXLanczosKernel>();
     TXBitmap big;
-    ResampleBitmap(SourcePicture(), big, kWidth, kHeight, kernel.get());
+    ResampleBitmap(SourcePicture(), big, width, height, kernel.get());
     // Noise of ±12 per channel from a fixed generator: fine detail for the entropy coder, as in a photo.
     uint32_t state = 12345;
     for (int y = 0; y < big.Height(); ++y) {

@@ -1,7 +1,9 @@
 // Composing a wallpaper: the built-in layout at 3840 × 2160 over the 24-megapixel photo of the scaling
 // benchmarks (BenchPhoto.h), as the desk engine renders a monitor. "Full" composes and renders a fresh page;
 // "NextDay" renders the same page again for the following day with the photo unchanged, as at the change of
-// day (the items keep their buffers, the photo its scaled picture).
+// day (the items keep their buffers, the photo its scaled picture). "FullHalf" is "Full" with the photo and
+// the monitor at half the pixels each (sides divided by √2): Full's time over its time is 2 when every cost
+// grows in proportion to the pixels.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -25,17 +27,17 @@ struct Setup {
     TXFormatSettingsObject format;
     TXWallpaperInput input;
     bool ok = false;
-    Setup() {
+    Setup(const std::string& photo, int width, int height) {
         RegisterDesignClasses();
         RegisterSettingsClasses();
         TXBitmap thumbnail;
         std::string why;
         ok = LoadDesignText(BuiltInLayout("1_s"), *layout) &&
-             LoadFotoFromPicture(bench::Jpeg(), pack.Foto(), thumbnail, why);
+             LoadFotoFromPicture(photo, pack.Foto(), thumbnail, why);
         FillFormatsFromLocale(format);
-        input.Width = 3840;
-        input.Height = 2160;
-        input.WorkArea = {0, 0, 3840, 2100};
+        input.Width = width;
+        input.Height = height;
+        input.WorkArea = {0, 0, width, height * 35 / 36};
         input.Today = EncodeDate(2026, 12, 13);
         input.Format = &format;
         input.Pack = &pack;
@@ -43,12 +45,18 @@ struct Setup {
 };
 
 Setup& Shared() {
-    static Setup setup;
+    static Setup setup(bench::Jpeg(), 3840, 2160);
     return setup;
 }
 
-void BM_RenderFull(benchmark::State& state) {
-    Setup& s = Shared();
+// 4243 × 2828 over 2715 × 1527: half the photo's and half the monitor's pixels, the photo made the same way
+// (the same noise: as much detail per pixel for the decoder).
+Setup& SharedHalf() {
+    static Setup setup(bench::MakeJpeg(4243, 2828), 2715, 1527);
+    return setup;
+}
+
+void RenderFull(benchmark::State& state, Setup& s) {
     if (!s.ok) state.SkipWithError("no layout or photo");
     for (auto _ : state) {
         auto page = MakeOwned<TXPageObject>();
@@ -59,7 +67,16 @@ void BM_RenderFull(benchmark::State& state) {
         benchmark::DoNotOptimize(bitmap.ScanLine(0));
     }
 }
+
+void BM_RenderFull(benchmark::State& state) {
+    RenderFull(state, Shared());
+}
 BENCHMARK(BM_RenderFull)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RenderFullHalf(benchmark::State& state) {
+    RenderFull(state, SharedHalf());
+}
+BENCHMARK(BM_RenderFullHalf)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RenderNextDay(benchmark::State& state) {
     Setup& s = Shared();

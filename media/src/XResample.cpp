@@ -809,6 +809,28 @@ void DrawScaled(TXBitmap& target, const TXRect& rect, const TXBitmap& image, con
                         static_cast<size_t>((x1 - x0) * tb));
         return;
     }
+    if (!alpha && fw == rw && fh == rh) {
+        // At its own size into another depth: the colours pixel after pixel, without the index table (a 4K
+        // photo into a 32-bit page, at every redraw).
+        const int64_t n = x1 - x0;
+        for (int64_t y = y0; y < y1; ++y) {
+            const uint8_t* s = from->ScanLine(static_cast<int>(y - rect.Top)) + (x0 - rect.Left) * sb;
+            uint8_t* t = target.ScanLine(static_cast<int>(y)) + x0 * tb;
+            if (sb == 3)
+                for (int64_t i = 0; i < n; ++i, s += 3, t += 4) {
+                    t[0] = s[0];
+                    t[1] = s[1];
+                    t[2] = s[2];
+                }
+            else
+                for (int64_t i = 0; i < n; ++i, s += 4, t += 3) {
+                    t[0] = s[0];
+                    t[1] = s[1];
+                    t[2] = s[2];
+                }
+        }
+        return;
+    }
     for (int64_t y = y0; y < y1; ++y) {
         const uint8_t* s = from->ScanLine(static_cast<int>((y - rect.Top) * fh / rh));
         uint8_t* t = target.ScanLine(static_cast<int>(y)) + x0 * tb;

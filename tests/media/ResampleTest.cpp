@@ -427,6 +427,26 @@ TEST(DrawScaledTest, OwnSizeIsCopiedExactly) {
             for (int x = 0; x < 30; ++x) ASSERT_EQ(target.Pixel(x + 7, y + 9), image.Pixel(x, y)) << bpp;
         EXPECT_EQ(target.Pixel(6, 9), bpp == 32 ? 0u : 0xFF000000u);  // nothing outside the rectangle
     }
+    // Into a target of the other depth, also cut by the target's edges: the colours; a 32-bit target keeps
+    // its fourth bytes, and nothing outside the rectangle changes.
+    for (int imageBpp : {24, 32}) {
+        const int targetBpp = imageBpp == 24 ? 32 : 24;
+        for (const TXRect& at : {TXRect::FromSize(7, 9, 30, 20), TXRect::FromSize(-5, -3, 30, 20),
+                                 TXRect::FromSize(31, 29, 30, 20)}) {
+            const TXBitmap image = Noise(30, 20, imageBpp, 4);
+            TXBitmap target = Noise(50, 40, targetBpp, 8);
+            const TXBitmap before = target;
+            DrawScaled(target, at, image, kernel.get());
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 50; ++x) {
+                    const bool inside = x >= at.Left && x < at.Right && y >= at.Top && y < at.Bottom;
+                    const uint32_t want = inside ? (image.Pixel(x - at.Left, y - at.Top) & 0xFFFFFFu) |
+                                                       (before.Pixel(x, y) & 0xFF000000u)
+                                                 : before.Pixel(x, y);
+                    ASSERT_EQ(target.Pixel(x, y), want) << imageBpp << " at " << at.Left << "," << at.Top;
+                }
+        }
+    }
 }
 
 TEST(DrawScaledTest, FiltersOnlyWithAKernelAndClipsToTheTarget) {
