@@ -10,6 +10,7 @@
 #include <bit>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "XQtScreens.h"
 #include "vexa/media/XBitmap.h"
@@ -105,37 +106,51 @@ Pixmap PixmapProperty(Display* display, Window root, Atom property) {
     return pixmap;
 }
 
-// Draws the picture at the pixmap's top-left corner; the rest of the pixmap is black.
+// Draws the picture at the pixmap's top-left corner; the rest of the pixmap is black. The pixels go to the
+// server in bands of rows, so that only a band is converted at a time (a desktop of two 4K monitors would
+// otherwise take another 50 MB at once).
 void DrawPicture(Display* display, Pixmap pixmap, Visual* visual, int depth, const TXPixelFormat& format,
                  int width, int height, const TXBitmap& picture) {
     GC gc = XCreateGC(display, pixmap, 0, nullptr);
     XSetForeground(display, gc, format.Pack(0));
     XFillRectangle(display, pixmap, gc, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
     const int w = std::min(width, picture.Width()), h = std::min(height, picture.Height());
-    if (w > 0 && h > 0) {
-        XImage* image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
-                                     static_cast<unsigned>(w), static_cast<unsigned>(h), 32, 0);
-        std::vector<char> data(static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(h));
+    constexpr int kBandRows = 64;
+    const int band = std::min(h, kBandRows);
+    XImage* image = w > 0 && h > 0
+                        ? XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
+                                       static_cast<unsigned>(w), static_cast<unsigned>(band), 32, 0)
+                        : nullptr;
+    if (image) {
+        std::vector<char> data(static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(band));
         image->data = data.data();
-        for (int y = 0; y < h; ++y) {
-            auto* row =
-                reinterpret_cast<uint8_t*>(data.data()) + static_cast<size_t>(y) * image->bytes_per_line;
-            for (int x = 0; x < w; ++x) {
-                const unsigned long p = format.Pack(picture.Pixel(x, y));
-                if (image->bits_per_pixel != 32) {
-                    XPutPixel(image, x, y, p);
-                } else if (image->byte_order == LSBFirst) {
-                    row[4 * x] = static_cast<uint8_t>(p), row[4 * x + 1] = static_cast<uint8_t>(p >> 8);
-                    row[4 * x + 2] = static_cast<uint8_t>(p >> 16),
-                                row[4 * x + 3] = static_cast<uint8_t>(p >> 24);
-                } else {
-                    row[4 * x] = static_cast<uint8_t>(p >> 24),
-                            row[4 * x + 1] = static_cast<uint8_t>(p >> 16);
-                    row[4 * x + 2] = static_cast<uint8_t>(p >> 8), row[4 * x + 3] = static_cast<uint8_t>(p);
+        const int bpp = picture.BytesPerPixel();
+        for (int top = 0; top < h; top += band) {
+            const int rows = std::min(band, h - top);
+            for (int y = 0; y < rows; ++y) {
+                auto* row =
+                    reinterpret_cast<uint8_t*>(data.data()) + static_cast<size_t>(y) * image->bytes_per_line;
+                const uint8_t* s = picture.ScanLine(top + y);
+                for (int x = 0; x < w; ++x, s += bpp) {
+                    const unsigned long p =
+                        format.Pack(uint32_t{s[2]} << 16 | uint32_t{s[1]} << 8 | uint32_t{s[0]});
+                    if (image->bits_per_pixel != 32) {
+                        XPutPixel(image, x, y, p);
+                    } else if (image->byte_order == LSBFirst) {
+                        row[4 * x] = static_cast<uint8_t>(p), row[4 * x + 1] = static_cast<uint8_t>(p >> 8);
+                        row[4 * x + 2] = static_cast<uint8_t>(p >> 16),
+                                    row[4 * x + 3] = static_cast<uint8_t>(p >> 24);
+                    } else {
+                        row[4 * x] = static_cast<uint8_t>(p >> 24),
+                                row[4 * x + 1] = static_cast<uint8_t>(p >> 16);
+                        row[4 * x + 2] = static_cast<uint8_t>(p >> 8),
+                                    row[4 * x + 3] = static_cast<uint8_t>(p);
+                    }
                 }
             }
+            XPutImage(display, pixmap, gc, image, 0, 0, 0, top, static_cast<unsigned>(w),
+                      static_cast<unsigned>(rows));
         }
-        XPutImage(display, pixmap, gc, image, 0, 0, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h));
         image->data = nullptr;  // the vector owns the pixels
         XDestroyImage(image);
     }
@@ -150,16 +165,19 @@ public:
 
     bool SetWallpaper(const TXWallpaperPictures& pictures, std::string& error) override {
         error.clear();
-        std::ifstream in(pictures.Desktop, std::ios::binary);
-        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-        if (!in.is_open() || in.bad()) {
-            error = "the desktop picture \"" + pictures.Desktop + "\" cannot be read";
-            return false;
-        }
         TXBitmap picture;
-        if (bytes.empty() || !DecodeImage(kBitmapClass, bytes, picture)) {
-            error = "the desktop picture \"" + pictures.Desktop + "\" is not a readable BMP file";
-            return false;
+        {
+            // The file's bytes go once they are decoded.
+            std::ifstream in(pictures.Desktop, std::ios::binary);
+            const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+            if (!in.is_open() || in.bad()) {
+                error = "the desktop picture \"" + pictures.Desktop + "\" cannot be read";
+                return false;
+            }
+            if (bytes.empty() || !DecodeImage(kBitmapClass, bytes, picture)) {
+                error = "the desktop picture \"" + pictures.Desktop + "\" is not a readable BMP file";
+                return false;
+            }
         }
         const char* name = m_display.empty() ? nullptr : m_display.c_str();
         const std::string shownName = name ? m_display : ProcessEnvironment("DISPLAY");
