@@ -114,6 +114,8 @@ private:
     std::unique_ptr<TXSlideShow> m_slides;
     QTimer m_slideTimer;
     int m_windowsRefresh = -1;
+    void ShowThumbnails(int monitor);
+    QPointer<QWidget> m_thumbnails;
 };
 
 }  // namespace vx

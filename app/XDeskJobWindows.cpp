@@ -1,5 +1,6 @@
 // The desk job's windows on the desktop: the clickable areas of every monitor's wallpaper, the skin windows
 // while the desktop icons are hidden, the slide show, and the hot keys of the desk controls.
+#include <QApplication>
 #include <QDesktopServices>
 #include <QUrl>
 #include <algorithm>
@@ -7,11 +8,14 @@
 
 #include "XDeskJob.h"
 #include "vexa/core/XAppWizard.h"
+#include "vexa/core/XApplication.h"
 #include "vexa/core/XSystem.h"
-#include "vexa/platform/XPlatformServices.h"
+#include "vexa/packs/XFotoPackEngine.h"
 #include "vexa/platform/XDesktops.h"
+#include "vexa/platform/XPlatformServices.h"
 #include "vexa/resources/XBuiltInLayouts.h"
 #include "vexa/storage/XStreams.h"
+#include "vexa/ui/XFotoThnDialog.h"
 #include "vexa/ui/XSlideShowOptions.h"
 
 namespace vx {
@@ -31,6 +35,13 @@ void TXDeskJob::StartWindows() {
         return QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
     };
     m_windows->OnSlideStop = [this] { StopSlideShow(); };
+    m_windows->LoadPicture = [this](int monitor, TXBitmap& picture) {
+        const auto& files = m_engine->Pictures().Monitors;
+        std::string bytes;
+        return static_cast<size_t>(monitor) < files.size() &&
+               ReadFileBytes(files[static_cast<size_t>(monitor)], bytes) &&
+               DecodeImage(kBitmapClass, bytes, picture);
+    };
     if (m_settings.Desktop->HideIcons) m_windows->SetSkin(true);
     m_windowsRefresh = -1;
     UpdateWindows();
@@ -83,7 +94,8 @@ void TXDeskJob::UpdateWindows() {
     }
 }
 
-bool TXDeskJob::WindowCommand(int, TXHitType hit, const std::string& args, const std::string& command) {
+bool TXDeskJob::WindowCommand(int monitor, TXHitType hit, const std::string& args,
+                              const std::string& command) {
     if (hit != xhtCustom) return false;
     if (command == "calendar_day") {
         // Only a real day opens the journal (the argument comes from a page, or from another program).
@@ -94,7 +106,51 @@ bool TXDeskJob::WindowCommand(int, TXHitType hit, const std::string& args, const
         OpenQuickNote();
         return true;
     }
+    if (command == "photo") {
+        ShowThumbnails(monitor);
+        return true;
+    }
     return false;
+}
+
+// The thumbnails of the photos the monitor may show, in a window at the bottom-right corner of its work area
+// (where its controls are); a thumbnail clicked becomes the monitor's photo.
+void TXDeskJob::ShowThumbnails(int monitor) {
+    if (!m_engine->ValidMonitor(monitor)) return;
+    if (m_thumbnails) m_thumbnails->close();
+    auto packs = MakeComponent<TXCustomFotoPacksEngine>();
+    packs->SetHeaders(m_headers.get());
+    packs->FillThumbnails();
+    std::vector<TXThumbnail> thumbs;
+    for (int i = 0; i < packs->Thumbnails.Count(); ++i) {
+        const TXThnImageItem& item = *packs->Thumbnails.Image(i);
+        const std::string photo = item.GetName();
+        if (!m_engine->Acceptable(monitor, photo)) continue;
+        QImage picture;
+        picture.loadFromData(reinterpret_cast<const uchar*>(item.Thn().Bytes().data()),
+                             static_cast<int>(item.Thn().Bytes().size()));
+        thumbs.push_back({photo, picture});
+    }
+    auto* window =
+        new TXFotoThnDialog(monitor, thumbs, QString::fromStdString(TXApplication::Instance().Title()));
+    window->setWindowFlag(Qt::Tool);
+    window->OnImage = [this](int mon, const std::string& photo) {
+        Command(mon, xhtCustom, photo, "image", "image");
+    };
+    window->OnClosed = [this](int mon) {
+        if (OnIntCommand) OnIntCommand(mon, xhtCustom, "", 105, "photo");
+    };
+    m_thumbnails = window;
+    window->adjustSize();
+    // Device pixels of the work area to Qt's pixels.
+    const TXRect& work = m_engine->Monitor(monitor).WorkArea;
+    const qreal ratio = qApp->devicePixelRatio();
+    const QSize size = window->sizeHint();
+    window->move(static_cast<int>(work.Right / ratio) - size.width() - 16,
+                 static_cast<int>(work.Bottom / ratio) - size.height() - 80);
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void TXDeskJob::CoverDesktopIcons(bool cover) {
@@ -104,7 +160,8 @@ void TXDeskJob::CoverDesktopIcons(bool cover) {
 // ---- hot keys ----
 
 // Every monitor's desk controls hold one item per command of the desk (new commands are added, visible and
-// without a hot key); every control with a hot key is registered: its identifier is monitor × 1000 + its index.
+// without a hot key); every control with a hot key is registered: its identifier is monitor × 1000 + its
+// index.
 void TXDeskJob::RegisterHotKeys() {
     if (!m_hotKeys) return;
     bool added = false;

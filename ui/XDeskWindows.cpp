@@ -25,7 +25,6 @@ struct TXDeskWindows::TXMonitorWindows {
     explicit TXMonitorWindows(int monitor) : Manager(monitor) {}
     TXLivePagePreview Manager;
     TXRect Bounds, WorkArea;
-    TXBitmap Picture;
     std::unique_ptr<IXDeskSurface> Desktop, Skin, Slide;
     std::vector<std::unique_ptr<IXDeskSurface>> Panels;
     std::vector<int> PanelAreas;  // the area of each panel
@@ -85,13 +84,12 @@ void TXDeskWindows::Update(const std::vector<TXDeskMonitorPage>& pages) {
         TXMonitorWindows& m = *m_monitors[i];
         m.Bounds = pages[i].Bounds;
         m.WorkArea = pages[i].WorkArea;
-        if (pages[i].Picture) m.Picture = *pages[i].Picture;
         if (pages[i].Hits)
             m.Manager.AttachPage(*pages[i].Hits);
         else
             m.Manager.AttachPage(TXAreaCollection());
         if (m_slides) m.Manager.Detach();
-        Place(static_cast<int>(i));
+        Place(static_cast<int>(i), pages[i].Picture);
     }
 }
 
@@ -101,8 +99,12 @@ void TXDeskWindows::SetSkin(bool on) {
 }
 
 // Puts the monitor's picture and areas on the surfaces the current mode asks for.
-void TXDeskWindows::Place(int index) {
+void TXDeskWindows::Place(int index, const TXBitmap* given) {
     TXMonitorWindows& m = *m_monitors[static_cast<size_t>(index)];
+    // The picture is not kept between placements (megabytes per monitor): it is read again when needed.
+    TXBitmap loaded;
+    if (!given && m_surfaces && LoadPicture) LoadPicture(index, loaded);
+    const TXBitmap& picture = given ? *given : loaded;
     if (!m_surfaces) {
         const TXPoint origin =
             m_skin ? TXPoint{m.WorkArea.Left - m.Bounds.Left, m.WorkArea.Top - m.Bounds.Top} : TXPoint{0, 0};
@@ -124,7 +126,7 @@ void TXDeskWindows::Place(int index) {
     // The desktop window of a monitor where nothing else draws the desktop (it stays during skin and slides).
     if (!others) {
         make(m.Desktop);
-        m.Desktop->Show(TXSurfaceKind::Desktop, RootRect(m.Bounds), m.Picture);
+        m.Desktop->Show(TXSurfaceKind::Desktop, RootRect(m.Bounds), picture);
     } else if (m.Desktop) {
         m.Desktop.reset();
     }
@@ -136,7 +138,7 @@ void TXDeskWindows::Place(int index) {
         if (m.Manager.Attached()) m.Manager.Reparent(origin);
         make(m.Skin);
         const TXRect rel = m.WorkArea.Offset(-m.Bounds.Left, -m.Bounds.Top);
-        m.Skin->Show(TXSurfaceKind::Lowered, RootRect(m.WorkArea), CropPicture(m.Picture, rel));
+        m.Skin->Show(TXSurfaceKind::Lowered, RootRect(m.WorkArea), CropPicture(picture, rel));
         for (int a = 0; a < m.Manager.AreaCount(); ++a) areas.push_back({m.Manager.WindowRect(a), true});
         m.Skin->SetAreas(areas);
         if (m.Desktop) m.Desktop->SetAreas({});
@@ -162,7 +164,7 @@ void TXDeskWindows::Place(int index) {
         };
         panel->OnHover = [this, index, a](int area, int x, int y) { Hover(index, area < 0 ? -1 : a, x, y); };
         panel->Show(TXSurfaceKind::Lowered, RootRect(r.Offset(m.Bounds.Left, m.Bounds.Top)),
-                    CropPicture(m.Picture, r));
+                    CropPicture(picture, r));
         panel->SetAreas({{{0, 0, r.Width(), r.Height()}, true}});
         m.PanelAreas.push_back(a);
         m.Panels.push_back(std::move(panel));

@@ -53,12 +53,15 @@ public:
                        const std::string& name)>
         OnCommand;
     std::function<bool(const std::string& url)> OpenUrl;
+    // The monitor's current picture, read again when the windows change without a new refresh (skin windows
+    // on or off, the end of the slide show).
+    std::function<bool(int monitor, TXBitmap& picture)> LoadPicture;
     // Escape, a click or closing on a slide window.
     std::function<void()> OnSlideStop;
 
 private:
     struct TXMonitorWindows;
-    void Place(int monitor);
+    void Place(int monitor, const TXBitmap* picture = nullptr);
     void Hover(int monitor, int area, int rootX, int rootY);
     TXRect RootRect(const TXRect& virtualRect) const;
 

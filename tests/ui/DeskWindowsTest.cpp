@@ -1,0 +1,237 @@
+// The wallpaper's windows: where each monitor's picture and areas go (the desktop window of a monitor, small
+// windows below the others when a file manager draws the desktop, the skin window over the work area, the
+// slide windows), clicks routed to commands on the manual clock, and the photo thumbnail window's sizes.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <map>
+
+#include "mock/ManualLoop.h"
+#include "vexa/ui/XDeskWindows.h"
+#include "vexa/ui/XFotoThnDialog.h"
+
+namespace vx {
+namespace {
+
+// Surfaces that remember what they were asked to show.
+struct FakeSurface : IXDeskSurface {
+    void Show(TXSurfaceKind k, const TXRect& r, const TXBitmap& picture) override {
+        kind = k, rect = r, visible = true, pictureSize = {picture.Width(), picture.Height()};
+        ++shows;
+    }
+    void Hide() override { visible = false; }
+    bool Visible() const override { return visible; }
+    TXRect Rect() const override { return rect; }
+    void SetAreas(std::vector<TXSurfaceArea> a) override { areas = std::move(a); }
+    uint64_t WindowId() const override { return 1; }
+    TXSurfaceKind kind = TXSurfaceKind::Desktop;
+    TXRect rect;
+    TXSize pictureSize;
+    bool visible = false;
+    int shows = 0;
+    std::vector<TXSurfaceArea> areas;
+};
+
+struct FakeSurfaces : IXDeskSurfaces {
+    std::unique_ptr<IXDeskSurface> Create() override { return std::make_unique<FakeSurface>(); }
+    bool DesktopDrawnByOthers() override { return *others; }
+    bool* others;
+};
+
+class DeskWindowsTest : public test::ManualLoopTest {
+protected:
+    void SetUp() override {
+        ManualLoopTest::SetUp();
+        RegisterHitClasses();
+        auto surfaces = std::make_unique<FakeSurfaces>();
+        surfaces->others = &others;
+        windows = std::make_unique<TXDeskWindows>(std::move(surfaces));
+        windows->OnCommand = [this](int monitor, TXHitType, const std::string& args,
+                                    const std::string& command, const std::string&) {
+            raised.push_back(std::to_string(monitor) + " " + command + " " + args);
+        };
+        windows->LoadPicture = [this](int monitor, TXBitmap& picture) {
+            picture = pictures[monitor];
+            return true;
+        };
+        // The two screens of the test application, in device pixels: the primary one and one left of it.
+        for (QScreen* s : QGuiApplication::screens()) {
+            const QRect g = s->geometry();
+            bounds.push_back({g.left(), g.top(), g.right() + 1, g.bottom() + 1});
+        }
+        ASSERT_EQ(bounds.size(), 2u);
+        for (int i = 0; i < 2; ++i) {
+            TXHitAreaItem* day = hits[i].Add();
+            day->SetHit(xhtCustom);
+            day->Command = "calendar_day";
+            day->Args = i == 0 ? "20261201" : "20261202";
+            day->Area = {100, 200, 140, 230};
+            pictures[i].SetSize(bounds[static_cast<size_t>(i)].Width(),
+                                bounds[static_cast<size_t>(i)].Height());
+        }
+    }
+    void TearDown() override {
+        windows.reset();
+        ManualLoopTest::TearDown();
+    }
+    std::vector<TXDeskMonitorPage> Pages() {
+        std::vector<TXDeskMonitorPage> pages;
+        for (size_t i = 0; i < 2; ++i) {
+            // A panel of 40 pixels at the top of each work area.
+            TXRect work = bounds[i];
+            work.Top += 40;
+            pages.push_back({bounds[i], work, &pictures[i], &hits[i]});
+        }
+        return pages;
+    }
+    FakeSurface* Surface(int monitor, size_t k = 0) {
+        const auto s = windows->Surfaces(monitor);
+        return k < s.size() ? static_cast<FakeSurface*>(s[k]) : nullptr;
+    }
+    bool others = false;
+    std::unique_ptr<TXDeskWindows> windows;
+    std::vector<TXRect> bounds;
+    TXAreaCollection hits[2];
+    TXBitmap pictures[2];
+    std::vector<std::string> raised;
+};
+
+TEST_F(DeskWindowsTest, EachMonitorGetsItsDesktopWindowAtItsPlaceOnTheRoot) {
+    windows->Update(Pages());
+    // The virtual desktop starts at the left monitor: the root's 0, 0.
+    FakeSurface* primary = Surface(0);
+    FakeSurface* left = Surface(1);
+    ASSERT_TRUE(primary && left);
+    EXPECT_EQ(primary->kind, TXSurfaceKind::Desktop);
+    EXPECT_EQ(primary->rect, (TXRect{1280, 0, 3200, 1080}));
+    EXPECT_EQ(left->rect, (TXRect{0, 180, 1280, 900}));
+    EXPECT_EQ(left->pictureSize, (TXSize{1280, 720}));
+    ASSERT_EQ(left->areas.size(), 1u);
+    EXPECT_EQ(left->areas[0].Rect, (TXRect{100, 200, 140, 230}));
+    // A click on the left monitor's area raises its command for that monitor, after the delay.
+    left->OnClick(0);
+    QCoreApplication::processEvents();
+    Advance(TXLivePagePreview::ClickDelayMs);
+    EXPECT_EQ(raised, std::vector<std::string>{"1 calendar_day 20261202"});
+}
+
+TEST_F(DeskWindowsTest, WhereAFileManagerDrawsTheDesktopEachAreaIsASmallWindowBelowTheOthers) {
+    others = true;
+    windows->Update(Pages());
+    FakeSurface* panel = Surface(1);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->kind, TXSurfaceKind::Lowered);
+    EXPECT_EQ(panel->rect, (TXRect{100, 380, 140, 410})) << "the area moved by the monitor's root origin";
+    EXPECT_EQ(panel->pictureSize, (TXSize{40, 30})) << "it shows its part of the picture";
+    panel->OnClick(0);
+    QCoreApplication::processEvents();
+    Advance(TXLivePagePreview::ClickDelayMs);
+    EXPECT_EQ(raised, std::vector<std::string>{"1 calendar_day 20261202"});
+}
+
+TEST_F(DeskWindowsTest, SkinWindowsCoverTheWorkAreaAndTakeTheAreasAlong) {
+    windows->Update(Pages());
+    windows->SetSkin(true);
+    FakeSurface* skin = nullptr;
+    for (IXDeskSurface* s : windows->Surfaces(1))
+        if (static_cast<FakeSurface*>(s)->kind == TXSurfaceKind::Lowered) skin = static_cast<FakeSurface*>(s);
+    ASSERT_TRUE(skin);
+    EXPECT_EQ(skin->rect, (TXRect{0, 220, 1280, 900}));
+    EXPECT_EQ(skin->pictureSize, (TXSize{1280, 680}));
+    ASSERT_EQ(skin->areas.size(), 1u);
+    EXPECT_EQ(skin->areas[0].Rect, (TXRect{100, 160, 140, 190})) << "moved by the work area's origin";
+    EXPECT_EQ(windows->Manager(1).AreaAt({110, 170}), 0);
+    // Icons shown again: the skin goes, the areas return to the desktop window.
+    windows->SetSkin(false);
+    EXPECT_FALSE(skin->Visible());
+    EXPECT_EQ(Surface(1)->areas[0].Rect, (TXRect{100, 200, 140, 230}));
+}
+
+TEST_F(DeskWindowsTest, SlidesTakeTheScreenAndStoppingGivesTheWallpaperItsAreasBack) {
+    windows->Update(Pages());
+    int stops = 0;
+    windows->OnSlideStop = [&] { ++stops; };
+    TXAreaCollection none;
+    windows->ShowSlide(0, pictures[0], none);
+    windows->ShowSlide(1, pictures[1], none);
+    auto* slide = static_cast<FakeSurface*>(windows->SlideSurface(1));
+    ASSERT_TRUE(slide);
+    EXPECT_EQ(slide->kind, TXSurfaceKind::Slide);
+    EXPECT_EQ(slide->rect, (TXRect{0, 180, 1280, 900}));
+    EXPECT_TRUE(Surface(1)->areas.empty()) << "the wallpaper's areas are detached";
+    EXPECT_EQ(windows->Manager(1).AreaCount(), 0);
+    // A new page while the slides show keeps the wallpaper's areas off.
+    windows->Update(Pages());
+    EXPECT_EQ(windows->Manager(1).AreaCount(), 0);
+    slide->OnEscape();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stops, 1);
+    windows->EndSlides();
+    EXPECT_FALSE(slide->Visible());
+    EXPECT_EQ(windows->Manager(1).AreaCount(), 1);
+    EXPECT_EQ(Surface(1)->areas.size(), 1u);
+}
+
+TEST(FotoThnDialogTest, TheWindowFitsItsThumbnails) {
+    struct Row {
+        int Count, Width, Height;
+        bool Scrolled;
+    };
+    const Row rows[] = {{0, 300, 74, false},  {2, 300, 74, false},   {3, 300, 74, false}, {5, 496, 74, false},
+                        {6, 496, 142, false}, {25, 496, 346, false}, {26, 496, 346, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Count);
+        EXPECT_EQ(TXFotoThnFre::ContentSize(row.Count), QSize(row.Width, row.Height));
+        std::vector<TXThumbnail> thumbs;
+        for (int i = 0; i < row.Count; ++i) {
+            QImage image(92, 62, QImage::Format_RGB32);
+            image.fill(Qt::darkGreen);
+            thumbs.push_back({"Nature!" + std::to_string(i), image});
+        }
+        auto* dialog = new TXFotoThnDialog(0, thumbs, "Vexa");
+        dialog->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialog->Scroller()->viewport()->height(), row.Height);
+        EXPECT_EQ(dialog->Scroller()->viewport()->width(), row.Width);
+        EXPECT_EQ(dialog->Scroller()->verticalScrollBar()->isVisible(), row.Scrolled);
+        if (row.Count >= 6) {
+            // The sixth thumbnail begins the second row.
+            const auto kids = dialog->Frame()->findChildren<QFrame*>();
+            ASSERT_EQ(kids.size(), row.Count);
+            EXPECT_EQ(kids[5]->geometry(), QRect(6, 74, 92, 62));
+            EXPECT_EQ(kids[4]->geometry(), QRect(398, 6, 92, 62));
+        }
+        dialog->close();
+    }
+}
+
+TEST(FotoThnDialogTest, AClickChoosesThePhotoAndClosingSaysSoOnce) {
+    std::vector<TXThumbnail> thumbs{{"Nature!a", QImage()}, {"Nature!b", QImage()}};
+    auto* dialog = new TXFotoThnDialog(1, thumbs, "Vexa");
+    std::vector<std::string> chosen;
+    int closed = 0;
+    dialog->OnImage = [&](int monitor, const std::string& photo) {
+        chosen.push_back(std::to_string(monitor) + photo);
+    };
+    dialog->OnClosed = [&](int) { ++closed; };
+    dialog->show();
+    QCoreApplication::processEvents();
+    const auto kids = dialog->Frame()->findChildren<QFrame*>();
+    ASSERT_EQ(kids.size(), 2);
+    EXPECT_EQ(kids[1]->toolTip(), "Nature!b");
+    EXPECT_EQ(kids[1]->accessibleName(), "Nature!b");
+    QTest::mouseClick(kids[1], Qt::LeftButton);
+    kids[0]->setFocus();
+    QTest::keyClick(kids[0], Qt::Key_Return);
+    EXPECT_EQ(chosen, (std::vector<std::string>{"1Nature!b", "1Nature!a"}));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closed, 1);
+}
+
+}  // namespace
+}  // namespace vx
