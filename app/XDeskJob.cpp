@@ -56,6 +56,9 @@ TXDeskJob::TXDeskJob(TXFotoDeskIni& settings, TXAppWizard& wizard, IXDesktop& de
     : m_settings(settings), m_wizard(wizard), m_desktop(desktop) {}
 
 TXDeskJob::~TXDeskJob() {
+    // The catalogue window goes, then the jobs of the flows (their handlers belong to the flows).
+    delete m_tocWindow.data();
+    if (m_flows && m_netEngine) m_netEngine->Shutdown();
     StopSlideShow();
     m_hotKeys.reset();
     m_windows.reset();
@@ -106,6 +109,7 @@ bool TXDeskJob::Start() {
         std::fprintf(stderr, "vexa: %s\n", line.c_str());
         Log(data, line);
     };
+    StartCatalogue();
     m_engine->RebuildMonitors();
 
     // Display changes come in bursts (a monitor's geometry, then its work area): one rebuild half a second
@@ -179,6 +183,7 @@ void TXDeskJob::Command(int monitor, TXHitType hit, const std::string& args, con
                         const std::string& name) {
     if (monitor < 0 || monitor >= m_engine->MonitorCount()) return;
     m_engine->Command(monitor, hit, args, command, name);
+    if (hit == xhtCustom && command == "editions") FetchEditions();
     Refreshed();
 }
 

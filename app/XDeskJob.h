@@ -12,14 +12,15 @@
 #include "vexa/calendar/XVTree.h"
 #include "vexa/core/XClock.h"
 #include "vexa/desk/XFotoDeskEngine.h"
+#include "vexa/desk/XSlideShow.h"
 #include "vexa/packs/XFotoPackHeaders.h"
+#include "vexa/platform/XHotKeys.h"
 #include "vexa/settings/XFotoDeskIni.h"
 #include "vexa/storage/XStreamObjects.h"
 #include "vexa/ui/XCalendarEditors.h"
-#include "vexa/ui/XTrayDesk.h"
-#include "vexa/desk/XSlideShow.h"
-#include "vexa/platform/XHotKeys.h"
 #include "vexa/ui/XDeskWindows.h"
+#include "vexa/ui/XEditionsPage.h"
+#include "vexa/ui/XTrayDesk.h"
 
 namespace vx {
 
@@ -46,7 +47,7 @@ public:
     bool Has(TXTrayFeature feature) const override {
         return feature == TXTrayFeature::Journals || feature == TXTrayFeature::QuickNote ||
                feature == TXTrayFeature::Print || feature == TXTrayFeature::SlideShow ||
-               feature == TXTrayFeature::HideIcons;
+               feature == TXTrayFeature::HideIcons || (feature == TXTrayFeature::Catalogue && m_netEngine);
     }
     // The print dialog with the monitor's photo; the settings keep the print styles and are saved.
     void OpenPrint(int monitor) override;
@@ -66,6 +67,15 @@ public:
     bool SlideShowRunning() const override { return m_slides && m_slides->Running(); }
     void StartSlideShow() override;
     void StopSlideShow() override;
+
+    // The content catalogue on the tray's net engine (XDeskJobCatalogue.cpp): the check for updates (the
+    // catalogue window), the silent editions check of the minute check, the editions page of the design
+    // dialog. Nothing is asked while the settings name only the placeholder servers.
+    void SetNetEngine(TXNetEngine* engine) override { m_netEngine = engine; }
+    void CheckCatalogue(bool reportOffline) override;
+    void CheckEditions() override;
+    TXNetContentFlows* Flows() const { return m_flows.get(); }
+    TXNetTocDialog* CatalogueWindow() const { return m_tocWindow.data(); }
 
 private:
     void Minute(TXObject*);
@@ -116,6 +126,18 @@ private:
     int m_windowsRefresh = -1;
     void ShowThumbnails(int monitor);
     QPointer<QWidget> m_thumbnails;
+
+    void StartCatalogue();
+    void UpdateClient();
+    TXEditionsPageInput EditionsPageInput();
+    void FetchEditions();
+    void ShowCatalogue(TXTocCollection& toc, bool automatic);
+    void PacksArrived(const std::string& path);
+    TXNetEngine* m_netEngine = nullptr;
+    std::unique_ptr<TXNetContentFlows> m_flows;
+    QPointer<TXNetTocDialog> m_tocWindow;
+    bool m_reportCatalogue = false;  // the check under way was asked for by the user
+    bool m_autoEditions = false;     // the silent check fetches the subscribed editions' packs next
 };
 
 }  // namespace vx
