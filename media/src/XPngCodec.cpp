@@ -1,6 +1,9 @@
-// PNG through libpng (the only user of png.h).
+// PNG: read through libpng (the only user of png.h), written here through zlib.
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include <png.h>
 #include <zlib.h>
@@ -30,10 +33,6 @@ void ReadData(png_structp png, png_bytep out, png_size_t length) {
     r->pos += length;
 }
 
-void WriteData(png_structp png, png_bytep data, png_size_t length) {
-    if (!(*static_cast<const TXByteSink*>(png_get_io_ptr(png)))(data, length)) png_error(png, "not written");
-}
-void FlushData(png_structp) {}
 void Silent(png_structp, png_const_charp) {}
 // Errors unwind to the setjmp in silence too (libpng's own handler prints them first).
 [[noreturn]] void Fail(png_structp png, png_const_charp) {
@@ -89,37 +88,143 @@ bool DecodeInto(Reader* reader, TXBitmap* out, int* width, int* height, int64_t 
     return true;
 }
 
+// ---- Writing ----
+// PNG is written here rather than through libpng so that its compression can use every core: the rows are
+// split into bands, each band is filtered (each row predicted from the one above, which compresses photos
+// and flat panels alike) and compressed on its own (run-length matches at zlib's quickest level, a fresh
+// window per band), and the bands' raw deflate streams, all but the last ended on a byte boundary, are joined
+// into the one zlib stream of the picture with the checksum of the whole. The number of bands depends only
+// on the picture, so the file does not depend on the machine. A 4K wallpaper over a noisy photo: 0.26 s on
+// one core with libpng at these settings, libpng's defaults (adaptive filters, level 6) 1.3 s for a smoother
+// one.
+
+void PutBE32(std::string& out, uint32_t v) {
+    const char b[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                       static_cast<char>(v)};
+    out.append(b, 4);
+}
+
+// A chunk: length, type, data and the CRC of type and data.
+bool PutChunk(const TXByteSink& sink, const char* type, const std::string& data) {
+    std::string head;
+    PutBE32(head, static_cast<uint32_t>(data.size()));
+    head.append(type, 4);
+    uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(type), 4);
+    // zlib takes lengths in 32 bits: long data in pieces.
+    for (size_t at = 0; at < data.size();) {
+        const uInt n = static_cast<uInt>(std::min<size_t>(data.size() - at, 1u << 30));
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(data.data() + at), n);
+        at += n;
+    }
+    std::string tail;
+    PutBE32(tail, static_cast<uint32_t>(crc));
+    return sink(head.data(), head.size()) && (data.empty() || sink(data.data(), data.size())) &&
+           sink(tail.data(), tail.size());
+}
+
+// One band of rows, filtered and compressed as a raw deflate stream.
+struct TXPngBand {
+    int first = 0, end = 0;
+    std::string deflated;
+    uLong adler = 1;
+    size_t raw = 0;  // uncompressed bytes
+    bool ok = false;
+};
+
+// Row Y as the file stores it: red, green, blue (and alpha) bytes.
+void FileRow(const TXBitmap& bitmap, int y, bool alpha, std::vector<uint8_t>& row) {
+    const uint8_t* s = bitmap.ScanLine(y);
+    const int bpp = bitmap.BytesPerPixel();
+    uint8_t* t = row.data();
+    for (int x = 0; x < bitmap.Width(); ++x, s += bpp) {
+        *t++ = s[2];
+        *t++ = s[1];
+        *t++ = s[0];
+        if (alpha) *t++ = s[3];
+    }
+}
+
+void CompressBand(const TXBitmap& bitmap, bool alpha, bool last, TXPngBand& band) {
+    const size_t rowBytes = static_cast<size_t>(bitmap.Width()) * (alpha ? 4 : 3);
+    std::vector<uint8_t> previous(rowBytes, 0), current(rowBytes), line(rowBytes + 1);
+    if (band.first > 0) FileRow(bitmap, band.first - 1, alpha, previous);
+    z_stream z{};
+    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) return;
+    std::vector<uint8_t> out(1 << 16);
+    auto drain = [&](int flush) {
+        do {
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            const int r = deflate(&z, flush);
+            if (r == Z_STREAM_ERROR) return false;
+            band.deflated.append(reinterpret_cast<const char*>(out.data()), out.size() - z.avail_out);
+        } while (z.avail_out == 0);
+        return true;
+    };
+    bool ok = true;
+    for (int y = band.first; y < band.end && ok; ++y) {
+        FileRow(bitmap, y, alpha, current);
+        line[0] = 2;  // up
+        for (size_t i = 0; i < rowBytes; ++i) line[i + 1] = static_cast<uint8_t>(current[i] - previous[i]);
+        band.adler = adler32(band.adler, line.data(), static_cast<uInt>(line.size()));
+        band.raw += line.size();
+        z.next_in = line.data();
+        z.avail_in = static_cast<uInt>(line.size());
+        ok = drain(Z_NO_FLUSH);
+        std::swap(previous, current);
+    }
+    // All but the last band end on a byte boundary without ending the stream, so that the next one follows.
+    ok = ok && drain(last ? Z_FINISH : Z_SYNC_FLUSH);
+    deflateEnd(&z);
+    band.ok = ok;
+}
+
 bool EncodeFrom(const TXBitmap* bitmap, bool alpha, const TXByteSink* out) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Silent);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
+    const TXBitmap& b = *bitmap;
+    const int64_t bytes = int64_t{b.Width()} * b.Height() * (alpha ? 4 : 3);
+    constexpr int64_t kBandBytes = 4 << 20;
+    const int count = static_cast<int>(std::clamp<int64_t>(bytes / kBandBytes, 1, std::min(8, b.Height())));
+    std::vector<TXPngBand> bands(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        bands[static_cast<size_t>(i)].first = static_cast<int>(int64_t{b.Height()} * i / count);
+        bands[static_cast<size_t>(i)].end = static_cast<int>(int64_t{b.Height()} * (i + 1) / count);
     }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
+    const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, count);
+    auto work = [&](int t) {
+        for (int i = t; i < count; i += threads)
+            CompressBand(b, alpha, i == count - 1, bands[static_cast<size_t>(i)]);
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t) {
+        try {
+            pool.emplace_back(work, t);
+        } catch (...) {
+            work(t);  // no thread: its bands here
+        }
     }
-    png_set_write_fn(png, const_cast<TXByteSink*>(out), WriteData, FlushData);
-    // Fast: each row predicted from the one above and run-length matches at zlib's quickest level. A 4K
-    // wallpaper is written in a ninth of the time of libpng's default (adaptive filters, level 6) and comes
-    // out about a fifth larger.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-    png_set_compression_level(png, 1);
-    png_set_compression_strategy(png, Z_RLE);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap->Width()),
-                 static_cast<png_uint_32>(bitmap->Height()), 8,
-                 alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_set_bgr(png);
-    // The fourth byte of a 32-bit bitmap written without alpha is left out as the rows are written.
-    if (!alpha && bitmap->BitsPerPixel() == 32) png_set_filler(png, 0, PNG_FILLER_AFTER);
-    for (int y = 0; y < bitmap->Height(); ++y) png_write_row(png, const_cast<png_bytep>(bitmap->ScanLine(y)));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
+    work(0);
+    for (std::thread& t : pool) t.join();
+
+    static const char kSignature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
+    if (!(*out)(kSignature, 8)) return false;
+    std::string header;
+    PutBE32(header, static_cast<uint32_t>(b.Width()));
+    PutBE32(header, static_cast<uint32_t>(b.Height()));
+    header += static_cast<char>(8);              // bits per sample
+    header += static_cast<char>(alpha ? 6 : 2);  // RGBA or RGB
+    header.append(3, '\0');                      // deflate, adaptive filtering, no interlace
+    if (!PutChunk(*out, "IHDR", header)) return false;
+    // The zlib stream: its header (deflate, 32 KB window, fastest), the bands, the checksum of the whole.
+    uLong adler = 1;
+    if (!PutChunk(*out, "IDAT", std::string("\x78\x01", 2))) return false;
+    for (TXPngBand& band : bands) {
+        if (!band.ok || !PutChunk(*out, "IDAT", band.deflated)) return false;
+        adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.raw));
+        std::string().swap(band.deflated);
+    }
+    std::string checksum;
+    PutBE32(checksum, static_cast<uint32_t>(adler));
+    return PutChunk(*out, "IDAT", checksum) && PutChunk(*out, "IEND", {});
 }
 
 }  // namespace

@@ -97,6 +97,25 @@ TEST(CodecTest, ThirtyTwoBitPicturesWrittenAsTwentyFourBits) {
     }
 }
 
+// A large picture's PNG is compressed in bands, on several threads, joined into one stream: libpng reads it
+// back exactly (checksums and all), with alpha and without, for photo-like noise and for flat colour.
+TEST(CodecTest, LargePngsWrittenInBandsReadBackExactly) {
+    for (int bpp : {24, 32}) {
+        TXBitmap big(2100, 1500, bpp);
+        uint32_t state = 11;
+        for (int y = 0; y < big.Height(); ++y)
+            for (int x = 0; x < big.Width(); ++x) {
+                state = state * 1664525u + 1013904223u;
+                big.SetPixel(x, y, y < 700 ? state : 0x80336699u);
+            }
+        std::string bytes;
+        ASSERT_TRUE(EncodePng(big, bytes)) << bpp;
+        TXBitmap back;
+        ASSERT_TRUE(DecodeImage(kPngClass, bytes, back)) << bpp;
+        EXPECT_TRUE(back == big) << bpp;
+    }
+}
+
 TEST(CodecTest, JpegDecodesCloseAndShrinksByDctScaling) {
     TXBitmap src = Gradient(320, 240, 24);
     std::string bytes;
