@@ -235,8 +235,9 @@ std::string TenThousandKeptRules() {
     return ics + "END:VCALENDAR\r\n";
 }
 
-// One month of 10 000 kept rules as the wallpaper shows it, a cold month each time: through the library,
-// or (Argument 0, as the Windows build does) from the starts kept at the import.
+// One month of 10 000 kept rules (imported for 2025 to 2027) as the wallpaper shows it, a cold month each
+// time: 0 a month of 2026 from the starts kept at the import without the library (the Windows build), 1
+// the same with it, 2 a month of 2030 (beyond the import's years) through the library.
 void BM_MonthOfTenThousandKeptRules(benchmark::State& state) {
     RegisterCalendarClasses();
     InstallZones("Europe/Berlin");
@@ -255,19 +256,23 @@ void BM_MonthOfTenThousandKeptRules(benchmark::State& state) {
     if (state.range(0)) UseICalendarEvaluation([] { return std::string("Europe/Berlin"); });
     auto calendars = std::unique_ptr<TXVCalendars>(New<TXVCalendars>());
     calendars->OpenStore(root.string());
+    const int year = state.range(0) == 2 ? 2030 : 2026;
     int month = 0;
     for (auto _ : state) {
         auto engine = MakeComponent<TXVActiveCalendarEngine>();
         engine->SetCalendars(calendars.get());
-        benchmark::DoNotOptimize(engine->EnsureMonth(2026, 1 + month++ % 12).days[0].entries.size());
+        benchmark::DoNotOptimize(engine->EnsureMonth(year, 1 + month++ % 12).days[0].entries.size());
     }
     TXVClocks::Instance().ZoneToLocal = nullptr;
     TXVClocks::Instance().KeptRuleStarts = nullptr;
     TXVClocks::Instance().DefinedZoneToLocal = nullptr;
     fs::remove_all(root);
-    state.SetLabel(state.range(0) ? "time per month, through libical" : "time per month, kept starts");
+    static const char* const labels[] = {"time per month of 2026, kept starts without libical",
+                                         "time per month of 2026, kept starts",
+                                         "time per month of 2030, libical"};
+    state.SetLabel(labels[state.range(0)]);
 }
-BENCHMARK(BM_MonthOfTenThousandKeptRules)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthOfTenThousandKeptRules)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

@@ -343,6 +343,8 @@ void TXCustomVEventObject::DescribeProperties(TXPropertyList& p) {
     b.String("SourceFile", &E::SourceFile);
     b.String("RuleText", &E::RuleText);
     b.Collection("RuleStarts", &E::RuleStarts);
+    b.DateTime("RuleStartsFrom", &E::RuleStartsFrom);
+    b.DateTime("RuleStartsTo", &E::RuleStartsTo);
     b.DateTime("RecurrenceID", &E::RecurrenceID);
     b.String("TimeZoneDefinition", &E::TimeZoneDefinition);
 }

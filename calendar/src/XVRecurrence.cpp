@@ -328,10 +328,23 @@ TXVMonthMask EvaluateOccurrences(const TXCustomVEventObject& e, int year, int mo
         anyRule = true;
         const TXVClocks& clocks = TXVClocks::Instance();
         std::vector<TXDateTime> kept;
-        if (!clocks.KeptRuleStarts ||
-            !clocks.KeptRuleStarts(e, static_cast<double>(from), static_cast<double>(to + 1), kept)) {
+        const double a = static_cast<double>(from), b = static_cast<double>(to + 1);
+        // The starts kept at the import serve the months they cover (the library made them).
+        const bool covered =
+            e.RuleStartsTo > e.RuleStartsFrom && a >= e.RuleStartsFrom && b <= e.RuleStartsTo;
+        if (covered || !clocks.KeptRuleStarts || !clocks.KeptRuleStarts(e, a, b, kept)) {
             kept.clear();
-            for (int i = 0; i < e.RuleStarts.Count(); ++i) kept.push_back(e.RuleStarts.Item(i)->DDate);
+            // In order: the first one from A on is looked for by halves.
+            int lo = 0, hi = e.RuleStarts.Count();
+            while (lo < hi) {
+                const int mid = lo + (hi - lo) / 2;
+                if (e.RuleStarts.Item(mid)->DDate < a)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            for (int i = lo; i < e.RuleStarts.Count() && e.RuleStarts.Item(i)->DDate < b; ++i)
+                kept.push_back(e.RuleStarts.Item(i)->DDate);
         }
         for (TXDateTime k : kept) {
             if (!Evaluable(k)) continue;
@@ -595,6 +608,8 @@ TXVMonthlyChoice ReadMonthly(const TXVRecurrenceItem& rule) {
 
 void SetStartPage(TXCustomVEventObject& event, TXDateTime startDate, TXDateTime startTime, bool atTime,
                   bool hasEnd, TXDateTime endDate, TXDateTime endTime) {
+    const TXDateTime oldStart = event.DTStart->DDate;
+    const bool oldDateOnly = event.DTStart->DateOnly;
     const double time = atTime ? startTime - std::floor(startTime) : 0.0;
     event.DTStart->DDate = std::floor(startDate) + time;
     event.DTStart->DateOnly = !atTime;
@@ -606,6 +621,12 @@ void SetStartPage(TXCustomVEventObject& event, TXDateTime startDate, TXDateTime 
         event.DTEnd->DDate = event.DTStart->DDate;
     }
     event.Enabled = true;
+    // Starts kept for a kept rule belong to the start they were made from.
+    if (!event.RuleText.empty() &&
+        (event.DTStart->DDate != oldStart || event.DTStart->DateOnly != oldDateOnly)) {
+        event.RuleStarts.Clear();
+        event.RuleStartsFrom = event.RuleStartsTo = 0;
+    }
 }
 
 }  // namespace vx

@@ -216,6 +216,8 @@ TEST_F(StoreTest, PropertiesAddedLaterAreStoredOnlyWhenSet) {
         full->SourceFile = "/home/someone/club.ics";
         full->RuleText = "FREQ=MONTHLY;BYDAY=-2MO";
         full->RuleStarts.AddDate(EncodeDateTime({2026, 3, 23, 18, 30}), false);
+        full->RuleStartsFrom = EncodeDate(2026, 1, 1);
+        full->RuleStartsTo = EncodeDate(2029, 1, 1);
         full->RecurrenceID = EncodeDateTime({2026, 3, 2, 18, 30});
         full->TimeZoneDefinition = "BEGIN:VTIMEZONE\nTZID:Club\nEND:VTIMEZONE\n";
         ASSERT_TRUE(full->Commit());
@@ -243,11 +245,14 @@ TEST_F(StoreTest, PropertiesAddedLaterAreStoredOnlyWhenSet) {
         ASSERT_EQ(e->RuleStarts.Count(), full ? 1 : 0);
         if (full) EXPECT_EQ(e->RuleStarts.Item(0)->DDate, EncodeDateTime({2026, 3, 23, 18, 30}));
         EXPECT_EQ(e->RecurrenceID, full ? EncodeDateTime({2026, 3, 2, 18, 30}) : 0.0);
+        EXPECT_EQ(e->RuleStartsFrom, full ? EncodeDate(2026, 1, 1) : 0.0);
+        EXPECT_EQ(e->RuleStartsTo, full ? EncodeDate(2029, 1, 1) : 0.0);
         EXPECT_EQ(e->TimeZoneDefinition, full ? "BEGIN:VTIMEZONE\nTZID:Club\nEND:VTIMEZONE\n" : "");
         // The written form names them only when set.
         const std::string form = WriteObjectText(*e);
-        for (const char* name : {"ExDates", "RDates", "TimeZone", "Location", "SourceUID", "SourceFile",
-                                 "RuleText", "RuleStarts", "RecurrenceID", "TimeZoneDefinition"})
+        for (const char* name :
+             {"ExDates", "RDates", "TimeZone", "Location", "SourceUID", "SourceFile", "RuleText",
+              "RuleStarts", "RuleStartsFrom", "RuleStartsTo", "RecurrenceID", "TimeZoneDefinition"})
             EXPECT_EQ(form.find(name) != std::string::npos, full) << name << "\n" << form;
     }
 }

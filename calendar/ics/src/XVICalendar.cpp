@@ -485,11 +485,11 @@ void RemoveDamaged(icalcomponent* e, const std::string& name) {
     }
 }
 
-// A time zone of the file: the zone to convert with, and its IANA name when it has one (a zone defined only
-// by the file's own VTIMEZONE has none and cannot be kept with an event).
+// A time zone of the file: the zone to convert with, and its IANA name when it has one; a zone defined only
+// by the file's own VTIMEZONE has none, but its text (lines ended by LF) to be kept with an event.
 struct TXZone {
     icaltimezone* zone = nullptr;  // none: floating time
-    std::string name;
+    std::string name, definition;
 };
 
 bool SameZone(icaltimezone* a, icaltimezone* b) {
@@ -629,7 +629,13 @@ private:
                 for (; p; p = icalcomponent_get_next_property(c, ICAL_X_PROPERTY))
                     if (const char* n = icalproperty_get_x_name(p); n && UpperAscii(n) == "X-LIC-LOCATION")
                         if (const char* v = icalproperty_get_x(p); v && builtin(Trim(v))) return true;
-            out = {z, ""};
+            out = {z, "", ""};
+            if (c) {
+                char* text = icalcomponent_as_ical_string_r(c);
+                for (const char* p = text; p && *p; ++p)
+                    if (*p != '\r') out.definition += *p;
+                icalmemory_free_buffer(text);
+            }
             return true;
         }
         return false;
@@ -682,9 +688,15 @@ private:
         out.dateOnly = out.startRaw.is_date;
         out.startZone = ZoneOfValue(out.startRaw, out.tzid, e);
         out.frame = {};
-        if (keepZone && !out.dateOnly && out.startZone.zone && !out.startZone.name.empty() &&
-            !SameZone(out.startZone.zone, m_local))
-            out.frame = out.startZone;
+        if (keepZone && !out.dateOnly && out.startZone.zone && !SameZone(out.startZone.zone, m_local)) {
+            if (!out.startZone.name.empty()) {
+                out.frame = out.startZone;
+            } else if (!out.startZone.definition.empty() && !out.tzid.empty()) {
+                // A zone only the file defines: kept by its name in the file, with its definition.
+                out.frame = out.startZone;
+                out.frame.name = out.tzid;
+            }
+        }
         // The end in the start's own zone (DTEND may name another one).
         icaltimetype endRaw = out.startRaw;
         std::string endTzid = out.tzid;
@@ -759,11 +771,13 @@ private:
         item->DTEnd->DDate = itemStart + t.duration;
         item->DTStart->DateOnly = item->DTEnd->DateOnly = t.dateOnly || holiday;
         item->TimeZone = t.frame.name;
+        item->TimeZoneDefinition = t.frame.name.empty() ? std::string() : t.frame.definition;
         if (holiday && !t.dateOnly) {
             // A holiday is date-only: its first and last day, the end inclusive.
             item->DTStart->DDate = std::floor(item->DTStart->DDate);
             item->DTEnd->DDate = std::floor(item->DTEnd->DDate);
             item->TimeZone.clear();
+            item->TimeZoneDefinition.clear();
         }
         if (holiday && m_options.target == vitHolidays) item->ColorType = vdcHoliday;
         return item;
@@ -927,12 +941,17 @@ private:
             if (!kept.empty()) {
                 for (const std::string& text : kept)
                     item->RuleText += (item->RuleText.empty() ? "" : "\n") + text;
-                // What builds without the library show: the starts over the years of the import.
+                // The starts over the years of the import: the months they cover are shown from them (and
+                // all months by builds without the library). Cut at the cap, they cover up to the last one.
                 std::vector<TXDateTime> starts;
-                KeptStarts(kept, FrameStart(t), EncodeDate(m_windowFrom, 1, 1),
-                           EncodeDate(m_windowTo + 1, 1, 1), starts, m_options.maxOccurrences);
-                if (static_cast<int>(starts.size()) > m_options.maxOccurrences)
-                    starts.resize(static_cast<size_t>(m_options.maxOccurrences));
+                item->RuleStartsFrom = EncodeDate(m_windowFrom, 1, 1);
+                item->RuleStartsTo = EncodeDate(m_windowTo + 1, 1, 1);
+                KeptStarts(kept, FrameStart(t), item->RuleStartsFrom, item->RuleStartsTo, starts,
+                           m_options.maxOccurrences + 1);
+                if (static_cast<int>(starts.size()) > m_options.maxOccurrences) {
+                    starts.resize(static_cast<size_t>(std::max(m_options.maxOccurrences, 1)));
+                    item->RuleStartsTo = starts.back();
+                }
                 for (TXDateTime at : starts) item->RuleStarts.AddDate(at, dateOnly);
             }
             // Changes of an occurrence and all later ones: the series (or the part before) ends before
@@ -1091,6 +1110,10 @@ private:
             for (int i = 0; i < source->Count(); ++i)
                 if (const TXVDateTimeItem* x = source->Item(i); later(x->DDate))
                     target->AddDate(x->DDate + delta, x->DateOnly);
+        if (series.RuleStartsTo > series.RuleStartsFrom) {
+            item->RuleStartsFrom = std::max(series.RuleStartsFrom, from) + delta;
+            item->RuleStartsTo = series.RuleStartsTo + delta;
+        }
         return item;
     }
 
@@ -1383,6 +1406,8 @@ TXVICalendarImportReport ImportICalendar(TXVCalendars& calendars, const std::str
         target->SourceFile = read->SourceFile;
         target->RuleText = read->RuleText;
         target->RuleStarts.Assign(&read->RuleStarts);
+        target->RuleStartsFrom = read->RuleStartsFrom;
+        target->RuleStartsTo = read->RuleStartsTo;
         target->RecurrenceID = read->RecurrenceID;
         target->TimeZoneDefinition = read->TimeZoneDefinition;
         if (added) target->ColorType = read->ColorType;

@@ -665,6 +665,17 @@ std::vector<DaysCase> KeptRuleCases() {
          "Europe/Berlin",
          {{2025, 1, {21}}, {2025, 2, {18}}, {2025, 3, {}}},
          {"21 New York 01:00-02:00"}},
+        // The last weekday at 20:00 in a zone only the file defines (New York's rules) is 02:00 the next
+        // day in Berlin: 31 January on 1 February, 28 February on 1 March, Monday 31 March on 1 April (both
+        // in summer time), 30 April on 1 May, 30 May on the 31st.
+        {"KeptRuleInAZoneOnlyTheFileDefines",
+         Calendar(kEastern + V("east", "Eastern",
+                               "DTSTART;TZID=Custom/Eastern:20250131T200000\r\n"
+                               "DTEND;TZID=Custom/Eastern:20250131T210000\r\n"
+                               "RRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1\r\n")),
+         "Europe/Berlin",
+         {{2025, 2, {1}}, {2025, 3, {1}}, {2025, 4, {1}}, {2025, 5, {1, 31}}},
+         {"1 Eastern 02:00-03:00"}},
         // A kept rule beside one of ours, with a left-out date: the first Friday (ours) and the last weekday
         // (kept) of every month from January 2025, without 31 January.
         {"KeptRuleBesideOurs",
@@ -741,6 +752,17 @@ std::vector<DaysCase> BasicDaysCases() {
          {{2025, 1, {7, 14, 21, 28}}, {2025, 3, {4, 10, 17, 24}}, {2025, 4, {1, 8, 15, 22, 29}}},
          {"7 New York 00:30-00:45", "14 New York 00:30-00:45", "21 New York 00:30-00:45",
           "28 New York 00:30-00:45"}},
+        // The same in a zone only the file defines (its VTIMEZONE has no name a zone database knows): kept
+        // in that zone, every occurrence converted on its own day.
+        {"SeriesInAZoneOnlyTheFileDefines",
+         Calendar(kEastern +
+                  V("east", "Eastern",
+                    "DTSTART;TZID=Custom/Eastern:20250106T183000\r\n"
+                    "DTEND;TZID=Custom/Eastern:20250106T184500\r\nRRULE:FREQ=WEEKLY;BYDAY=MO\r\n")),
+         "Europe/Berlin",
+         {{2025, 1, {7, 14, 21, 28}}, {2025, 3, {4, 10, 17, 24}}, {2025, 4, {1, 8, 15, 22, 29}}},
+         {"7 Eastern 00:30-00:45", "14 Eastern 00:30-00:45", "21 Eastern 00:30-00:45",
+          "28 Eastern 00:30-00:45"}},
         {"PrefixedZoneName",
          Calendar(V("ny", "New York",
                     "DTSTART;TZID=/mozilla.org/20070129_1/America/New_York:20250106T183000\r\n"
@@ -1051,38 +1073,37 @@ TEST_F(ICalendarDaysTest, FilesOfPythonsICalendarLibrary) {
 }
 
 // A rule the rule items cannot hold stays one series with the rule as the file wrote it; it is written out
-// as it stands; without the library (the Windows build) the starts kept at the import show the same days
-// over the import's years.
+// as it stands. The starts kept at the import (over its years) show the same days as the library: a store
+// imported with a window of one year shown through the library, and one imported with seven years shown
+// without it (the Windows build).
 TEST_F(ICalendarDaysTest, KeptRulesStaySeriesAndAreWrittenBackAsTheyStand) {
     int n = 0;
     for (const DaysCase& c : KeptRuleCases()) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<TXVCalendars> store;
-        std::vector<ShownMonth> withLibrary;
-        TXVICalendarImportOptions o = In(c.zone);
-        o.windowFrom = 2025;
-        o.windowTo = 2031;
-        {
-            LocalZoneScope zone(c.zone);
-            store = Store("kept" + std::to_string(n++));
-            TXVICalendarImportReport r = ImportICalendar(*store, c.ics, o);
-            ASSERT_FALSE(r.refused);
-            EXPECT_EQ(r.expanded, 0);
-            EXPECT_EQ(r.added, 1);
-            TXVICalendarExportOptions out;
-            out.localZone = c.zone;
-            const std::string text = ExportICalendar(*store, out);
-            // Every RRULE line of the file that is not one of ours comes back as it stands.
-            const size_t rule = c.ics.rfind("RRULE:");
-            const std::string line = c.ics.substr(rule, c.ics.find("\r\n", rule) - rule);
-            EXPECT_NE(text.find(line + "\r\n"), std::string::npos) << text;
-            for (const MonthCheck& m : c.months) withLibrary.push_back(Show(*store, m.year, m.month));
-        }
         LocalZoneScope zone(c.zone);
+        auto library = Store("library" + std::to_string(n));
+        TXVICalendarImportReport r = ImportICalendar(*library, c.ics, In(c.zone));
+        ASSERT_FALSE(r.refused);
+        EXPECT_EQ(r.expanded, 0);
+        EXPECT_EQ(r.added, 1);
+        TXVICalendarExportOptions out;
+        out.localZone = c.zone;
+        const std::string text = ExportICalendar(*library, out);
+        // The file's last RRULE line, the one that is not ours, comes back as it stands.
+        const size_t rule = c.ics.rfind("RRULE:");
+        const std::string line = c.ics.substr(rule, c.ics.find("\r\n", rule) - rule);
+        EXPECT_NE(text.find(line + "\r\n"), std::string::npos) << text;
+
+        TXVICalendarImportOptions years = In(c.zone);
+        years.windowTo = 2031;
+        auto kept = Store("kept" + std::to_string(n++));
+        ASSERT_FALSE(ImportICalendar(*kept, c.ics, years).refused);
+        std::vector<ShownMonth> withLibrary;
+        for (const MonthCheck& m : c.months) withLibrary.push_back(Show(*library, m.year, m.month));
         TXVClocks::Instance().KeptRuleStarts = nullptr;
         for (size_t i = 0; i < c.months.size(); ++i)
             if (c.months[i].year <= 2031)
-                EXPECT_EQ(Show(*store, c.months[i].year, c.months[i].month), withLibrary[i])
+                EXPECT_EQ(Show(*kept, c.months[i].year, c.months[i].month), withLibrary[i])
                     << c.months[i].year << "-" << c.months[i].month;
     }
 }

@@ -255,8 +255,11 @@ public:
     // …), as the file wrote them: RRULE values, one a line, in the event's zone. They add their occurrences
     // to the rule items'; the iCalendar library makes them (TXVClocks::KeptRuleStarts).
     std::string RuleText;
-    // The occurrence starts of RuleText over the years of the import, for builds without that library.
+    // The occurrence starts of RuleText over the years of the import (from RuleStartsFrom up to
+    // RuleStartsTo, both 0 when unknown), in order: the months they cover are shown from them, the others
+    // through the library, and all from them in builds without that library.
     TXVDateTimeCollection RuleStarts;
+    TXDateTime RuleStartsFrom = 0, RuleStartsTo = 0;
     // A moved or changed occurrence of a series (the item whose UID is SourceUID): its start in the series
     // (RECURRENCE-ID), in the series' zone; 0 for every other item.
     TXDateTime RecurrenceID = 0;
