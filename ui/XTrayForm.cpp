@@ -14,9 +14,12 @@
 #include "vexa/core/XAppWizard.h"
 #include "vexa/core/XAspects.h"
 #include "vexa/core/XCoreEngine.h"
+#include "vexa/core/XSystem.h"
 #include "vexa/lang/XLg.h"
 #include "vexa/lang/XTexts.h"
+#include "vexa/net/XAdvRefresh.h"
 #include "vexa/net/XNetEngine.h"
+#include "vexa/packs/XFotoPackHeaders.h"
 #include "vexa/platform/XAutostart.h"
 #include "vexa/platform/XPlatformServices.h"
 #include "vexa/platform/XTrayIcon.h"
@@ -87,6 +90,10 @@ TTrayForm::TTrayForm(TXTrayServices services)
     m_netEngine->OnActivate = TXNotifyEvent::Of<&TTrayForm::NetEngineActivate>(this);
     m_netEngine->OnDeactivate = TXNotifyEvent::Of<&TTrayForm::NetEngineDeactivate>(this);
     m_netEngine->WatchApplication(TXAPCoreApp::Instance());
+    m_adv = MakeComponent<TXAdv>();
+    m_adv->Data().AddDefaultBillboards();
+    m_adv->OnDownloadComplete = [this] { AdvDownloadComplete(); };
+    m_advClients = MakeOwned<TXAdvData>();
     m_clock = MakeComponent<TXClockGear>(nullptr, m_services.Clock);
     m_clock->SetOnMinute(TXNotifyEvent::Of<&TTrayForm::ClockMinute>(this));
     TXAPCoreApp::Instance().Engine().AddObserver(TXAppOpenAspect::StaticClass(),
@@ -110,6 +117,7 @@ TTrayForm::~TTrayForm() {
         m_desk->OnIntCommand = nullptr;
     }
     m_desk.reset();
+    m_adv->OnDownloadComplete = nullptr;
     m_netEngine->Shutdown();
     m_netEngine->OnActivate = nullptr;
     m_netEngine->OnDeactivate = nullptr;
@@ -267,9 +275,90 @@ void TTrayForm::InitWizard(TXAppWizard& wizard, TXFotoDeskIni& settings) {
     wizard.BindSettings(&settings, "<data>vexa.ini", 1);
 }
 
-// The advertising data are not part of the program yet: nothing to load or save.
-void TTrayForm::AppWizLoadIni(TXObject*) {}
-void TTrayForm::AppWizSaveIni(TXObject*) {}
+// ---- advertising ----
+
+namespace {
+
+TXAdEnvironment AdvEnvironment(const TXAPClock& clock, uint32_t lgId) {
+    TXAdEnvironment env;
+    env.Now = clock.LocalNow();
+    env.Locale = lgId ? lgId : 9;
+    return env;
+}
+
+}  // namespace
+
+// The identity of the program's files, the clients file with the updates beside the program, and the data
+// file with the display state of the settings.
+void TTrayForm::AppWizLoadIni(TXObject*) {
+    if (!m_services.Settings) return;
+    const std::string data = ExpandMacros("<data>");
+    m_advClients = MakeOwned<TXAdvData>();
+    TXAdvFolders folders{data, m_services.ExeFolder};
+    const TXAPClock& clock = m_services.Clock ? *m_services.Clock : TXAPClock::Instance();
+    LoadAdvAtSettingsLoad(m_adv->Data(), *m_advClients, folders, {}, m_services.Settings->AdvIni.get(),
+                          AdvEnvironment(clock, m_services.Settings->lgID));
+    m_adv->Data().AddDefaultBillboards();
+    if (m_desk) m_desk->AdvChanged();
+}
+
+void TTrayForm::AppWizSaveIni(TXObject*) {
+    if (m_services.Settings) CopyDisplayState(m_adv->Data(), *m_services.Settings->AdvIni);
+}
+
+// The data file again, with the display state as it is now.
+void TTrayForm::LoadAdv() {
+    if (!m_services.Settings) return;
+    const TXAPClock& clock = m_services.Clock ? *m_services.Clock : TXAPClock::Instance();
+    CopyDisplayState(m_adv->Data(), *m_services.Settings->AdvIni);
+    m_adv->Data().Clients.Assign(&m_advClients->Clients);
+    m_adv->Load(AdvDataFileName(ExpandMacros("<data>")), {}, m_services.Settings->AdvIni.get(),
+                AdvEnvironment(clock, m_services.Settings->lgID));
+    m_adv->Data().AddDefaultBillboards();
+    if (m_desk) m_desk->AdvChanged();
+}
+
+void TTrayForm::AdvDownloadComplete() {
+    // A refresh that did not complete is tried again an hour later, not at every minute.
+    if (m_adv->RefreshDue(Today())) m_advNextTry = Today() + 1.0 / 24;
+    LoadAdv();
+}
+
+// The refresh of the advertising data once its period has passed and the partner site answers; true when a
+// connection test for it was started.
+bool TTrayForm::AdvRefreshDue() const {
+    if (!m_services.Settings || !m_services.Connection || m_adv->Running() ||
+        !NamesAdvServer(m_services.Settings->AdvIni->Servers))
+        return false;
+    const TXAPClock& clock = m_services.Clock ? *m_services.Clock : TXAPClock::Instance();
+    const TXDateTime now = clock.LocalNow();
+    return m_adv->RefreshDue(now) && now >= m_advNextTry;
+}
+
+bool TTrayForm::RefreshAdvWhenDue() {
+    if (!AdvRefreshDue()) return false;
+    m_countdown = 6;
+    m_testing = true;
+    m_services.Connection->Test([this, alive = m_alive](bool online) {
+        if (!*alive) return;
+        m_testing = false;
+        if (!online || !m_services.Settings) return;
+        TXAdvRefreshRequest request;
+        request.Engine = m_netEngine.get();
+        request.FileName = AdvDataFileName(ExpandMacros("<data>"));
+        request.State = m_services.Settings->AdvIni.get();
+        if (m_desk && m_desk->Packs())
+            for (const std::string& id : m_desk->Packs()->PublisherClients()) request.Clients.push_back(id);
+        request.Client.App = "vexa";
+        request.Client.Release = "VX";
+        request.Client.LgID = m_services.Settings->lgID ? m_services.Settings->lgID : 9;
+        request.Client.Version = m_services.Version;
+        if (!m_adv->StartRefresh(request)) return;
+        m_services.Settings->BeginUpdate();
+        m_services.Settings->EndUpdate();
+    });
+    return true;
+}
 
 void TTrayForm::AppWizLoadData(TXObject*) {
     if (m_services.CreateDesk) m_desk = m_services.CreateDesk();
@@ -283,6 +372,7 @@ void TTrayForm::AppWizLoadData(TXObject*) {
             WEngineIntCommand(monitor, hit, args, command, name);
         };
         m_desk->SetNetEngine(m_netEngine.get());
+        m_desk->SetAdv(m_adv.get());
         m_desk->Start();
     }
     ApplyFeatures();
@@ -445,10 +535,15 @@ TXDateTime TTrayForm::Today() const {
 }
 
 void TTrayForm::ClockMinute(TXObject*) {
-    if (Demo() || !m_checkPending || (m_desk && m_desk->MainWindowOpen())) return;
+    if (Demo() || (m_desk && m_desk->MainWindowOpen())) return;
+    m_adv->CheckTimeLimit();
+    // The advertising refresh keeps its period while the program runs for weeks; the updates are asked for
+    // once a run.
+    if (!m_checkPending && !AdvRefreshDue()) return;
     // The minutes count on while a connection test is under way; a second test waits for its answer.
     if (--m_countdown >= 0 || m_testing || !m_services.Settings) return;
-    // The advertising check comes first once the program shows advertisements; then the updates.
+    // The advertising check comes first; then the updates.
+    if (RefreshAdvWhenDue() || !m_checkPending) return;
     const TXFotoEditionsIniObject& editions = *m_services.Settings->Editions;
     const TXDateTime today = Today();
     if (std::floor(editions.LastUpdatesDate) + 30 > today) {

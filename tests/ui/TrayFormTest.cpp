@@ -12,8 +12,10 @@
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QThread>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "mock/ManualLoop.h"
 #include "mock/WidgetsApp.h"
@@ -21,6 +23,7 @@
 #include "vexa/core/XClock.h"
 #include "vexa/lang/XLanguageList.h"
 #include "vexa/lang/XLg.h"
+#include "vexa/net/XAdvRefresh.h"
 #include "vexa/packs/XFotoPackHeaders.h"
 #include "vexa/platform/XAutostart.h"
 #include "vexa/platform/XTrayIcon.h"
@@ -783,6 +786,41 @@ TEST_F(TrayFormTest, TheIconMovesWhileTheNetworkIsActive) {
     // Every control there has a name a screen reader can say.
     for (QAbstractButton* b : form->Tray().Window()->findChildren<QAbstractButton*>())
         EXPECT_FALSE(b->accessibleName().isEmpty() && b->text().isEmpty()) << b->objectName().toStdString();
+}
+
+// With a server of the user's for the ads, their refresh comes first at the third minute and takes the
+// partner site's answer; the placeholders the settings start with ask no one. The display state of the ads
+// goes into the settings when they are saved.
+TEST_F(TrayFormTest, TheAdvertisingRefreshComesFirstOnlyWithAServerOfTheUsers) {
+    struct Case {
+        const char* server;
+        bool refreshes;
+    } cases[] = {{nullptr, false}, {"http://127.0.0.1:9", true}};
+    settings->Editions->LastUpdateEditionsDate = EncodeDate(2026, 12, 13);  // no update check due
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.server ? c.server : "the placeholders");
+        settings->AdvIni->Servers.Reset();
+        if (c.server) settings->AdvIni->Servers.AddServer(c.server);
+        Make();
+        for (int i = 0; i < 3; ++i) NextMinute();
+        ASSERT_EQ(connection.pending.size(), c.refreshes ? 1u : 0u);
+        if (c.refreshes) {
+            connection.Answer(true);
+            EXPECT_TRUE(form->Adv().Running());
+            EXPECT_TRUE(form->CheckPending());  // the updates come after it
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (form->Adv().Running() && std::chrono::steady_clock::now() < end) {
+                Loop().ProcessMessages();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            EXPECT_FALSE(form->Adv().Running());
+            EXPECT_EQ(form->Adv().LastRefresh, 0);  // nobody answered
+        }
+        form->AppWizSaveIni(nullptr);
+        EXPECT_TRUE(settings->AdvIni->Billboards.FindByName("Desktop1"));
+        EXPECT_TRUE(settings->AdvIni->Billboards.FindByName("InfoFloat"));
+        form.reset();
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "vexa/net/XAdvRefresh.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "vexa/core/XErrors.h"
@@ -17,6 +18,17 @@ int Day(TXDateTime t) {
 }
 
 }  // namespace
+
+bool NamesAdvServer(const TXServerCollection& servers) {
+    const TXStrings& placeholders = BuiltInServerDomains();
+    for (int i = 0; i < servers.Count(); ++i) {
+        const std::string& domain = servers.Item(i)->Domain;
+        if (!domain.empty() &&
+            std::find(placeholders.begin(), placeholders.end(), domain) == placeholders.end())
+            return true;
+    }
+    return false;
+}
 
 TXAdv::TXAdv(TXComponent* owner) : TXCustomAdv(owner) {}
 
@@ -66,9 +78,17 @@ bool TXAdv::StartRefresh(const TXAdvRefreshRequest& request) {
         if (!name.empty() && !work->Clients.FindByName(name)) work->Clients.Add()->SetName(name);
     ClearAdMarks(*work);
 
-    // No server to ask: no request leaves the machine.
+    // No server to ask, or only the placeholders the settings start with: no request leaves the machine.
     TXServerCollection* servers = request.State ? &request.State->Servers : nullptr;
-    if (!request.Engine || !servers || servers->Count() == 0) {
+    bool named = false;
+    for (int i = 0; servers && i < servers->Count(); ++i) {
+        const TXStrings& placeholders = BuiltInServerDomains();
+        const std::string& domain = servers->Item(i)->Domain;
+        if (!domain.empty() &&
+            std::find(placeholders.begin(), placeholders.end(), domain) == placeholders.end())
+            named = true;
+    }
+    if (!request.Engine || !named) {
         Finish();
         return false;
     }

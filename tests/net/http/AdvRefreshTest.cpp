@@ -131,14 +131,23 @@ TEST_F(AdvRefreshTest, NothingNewerOnTheServerWritesNoFileButCountsAsARefresh) {
     EXPECT_TRUE(adv->RefreshDue(env.Now + 7));
 }
 
-TEST_F(AdvRefreshTest, WithoutAServerNoRequestLeavesAndTheRefreshEnds) {
-    state.Servers.Clear();
-    EXPECT_FALSE(adv->StartRefresh(request));
-    EXPECT_FALSE(adv->Running());
-    EXPECT_EQ(completed, 1);
-    EXPECT_EQ(engine->JobCount(), 0);
-    EXPECT_EQ(adv->LastRefresh, 0);
-    EXPECT_TRUE(adv->RefreshDue(env.Now));
+TEST_F(AdvRefreshTest, WithoutAServerOfTheUsersNoRequestLeavesAndTheRefreshEnds) {
+    struct Case {
+        const char* what;
+        bool placeholders;
+    } cases[] = {{"no server", false}, {"the placeholders the settings start with", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state.Servers.Clear();
+        if (c.placeholders) state.Servers.Reset();
+        const int before = completed;
+        EXPECT_FALSE(adv->StartRefresh(request));
+        EXPECT_FALSE(adv->Running());
+        EXPECT_EQ(completed, before + 1);
+        EXPECT_EQ(engine->JobCount(), 0);
+        EXPECT_EQ(adv->LastRefresh, 0);
+        EXPECT_TRUE(adv->RefreshDue(env.Now));
+    }
 }
 
 TEST_F(AdvRefreshTest, ARefreshPastItsTimeLimitEndsAndItsLateAnswerIsIgnored) {

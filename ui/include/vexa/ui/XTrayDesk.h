@@ -11,6 +11,7 @@
 
 namespace vx {
 
+class TXAdv;
 class TXFotoPackHeaders;
 class TXNetEngine;
 
@@ -22,6 +23,10 @@ public:
 
     // The network engine of the tray controller, given before Start.
     virtual void SetNetEngine(TXNetEngine* /*engine*/) {}
+    // The advertising component of the tray controller (its data fill the wallpaper's ad places), given
+    // before Start; AdvChanged tells that its data were loaded again.
+    virtual void SetAdv(TXAdv* /*adv*/) {}
+    virtual void AdvChanged() {}
     // Composes the first picture and starts the engine's own clock; false when the first picture failed.
     virtual bool Start() = 0;
     virtual bool Has(TXTrayFeature) const { return false; }

@@ -29,6 +29,8 @@ class TXFotoDeskIni;
 class TXFotoPackHeaders;
 class TXTrayIcon;
 class TXNetEngine;
+class TXAdv;
+class TXAdvData;
 
 // What the tray controller works with; everything but the settings may be null in a test.
 struct TXTrayServices {
@@ -104,6 +106,8 @@ public:
     // The network engine: its first running job sets the icon moving, its last one stops it.
     TXNetEngine& NetEngine() const { return *m_netEngine; }
     IXTrayDesk* Desk() const { return m_desk.get(); }
+    // The advertising component: its data, loaded with the settings, and its refresh.
+    TXAdv& Adv() const { return *m_adv; }
     bool CheckPending() const { return m_checkPending; }
     int Countdown() const { return m_countdown; }
     bool Exiting() const { return m_exiting; }
@@ -125,6 +129,11 @@ private:
     void AppNotification(IXNotification* n);
     void RunCompanion(const std::vector<std::string>& candidates, const std::string& product);
     void AskForUpdates();
+    // The advertising steps: loading with the display state, the refresh when its period has passed.
+    void LoadAdv();
+    bool AdvRefreshDue() const;
+    bool RefreshAdvWhenDue();
+    void AdvDownloadComplete();
     void WhenOnline(std::function<void()> then);
     void HideIcons(bool hide);
     TXDateTime Today() const;
@@ -161,6 +170,9 @@ private:
     std::unique_ptr<IXTrayDesk> m_desk;
     XComponentPtr<TXNetEngine> m_netEngine;
     XComponentPtr<TXClockGear> m_clock;
+    XComponentPtr<TXAdv> m_adv;
+    std::unique_ptr<TXAdvData> m_advClients;  // the clients file's data
+    TXDateTime m_advNextTry = 0;              // a failed refresh waits until then
     std::unique_ptr<QTimer> m_hideTimer;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_checkPending = false;

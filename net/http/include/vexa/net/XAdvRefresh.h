@@ -34,6 +34,9 @@ struct TXAdvRefreshRequest {
     TXNetClientInfo Client;
 };
 
+// Whether a server list names a server besides the placeholders the settings start with.
+bool NamesAdvServer(const TXServerCollection& servers);
+
 class TXAdv : public TXCustomAdv {
     VX_CLASS(TXAdv, TXCustomAdv)
 public:
