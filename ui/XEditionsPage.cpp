@@ -151,6 +151,8 @@ TXCatalogueList::TXCatalogueList(TXNetEngine& engine, const TXNetClientInfo& cli
       m_toc(MakeOwned<TXTocCollection>()) {
     setWidgetResizable(true);
     setFrameShape(QFrame::StyledPanel);
+    // The entries' controls take the focus; the list scrolls to the one that has it.
+    setFocusPolicy(Qt::NoFocus);
     m_content = new QWidget;
     m_layout = new QVBoxLayout(m_content);
     m_empty = new QLabel;
@@ -467,9 +469,8 @@ TXEditionsPage::TXEditionsPage(TXEditionsPageInput input, QWidget* parent)
     layout->addWidget(m_catalogue, 3);
     layout->addWidget(m_editionsHeading);
     layout->addWidget(m_editions, 2);
+    // Tab goes from the server to Check Now and on through the entries' controls in the order they show.
     setTabOrder(m_server, m_check);
-    setTabOrder(m_check, m_catalogue);
-    setTabOrder(m_catalogue, m_editions);
 
     connect(m_check, &QPushButton::clicked, this, [this] { CheckNow(); });
     connect(m_server, &QLineEdit::returnPressed, this, [this] { CheckNow(); });

@@ -224,6 +224,18 @@ TEST_F(EditionsPageTest, TheCatalogueIsListedAndAPackIsDownloadedWithProgressThe
     EXPECT_TRUE(fs::exists(data / "Editions" / "demo.toc"));
     Picture("editions-page");
 
+    // Tab leads from the server's field to Check Now and on to the entries' controls in the order shown.
+    page->activateWindow();
+    page->ServerEdit()->setFocus();
+    std::vector<QWidget*> chain;
+    for (QWidget* w = page->ServerEdit()->nextInFocusChain(); w != page->ServerEdit() && chain.size() < 50;
+         w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus && w->isVisibleTo(page.get())) chain.push_back(w);
+    ASSERT_GE(chain.size(), 3u);
+    EXPECT_EQ(chain[0], page->CheckButton());
+    EXPECT_EQ(chain[1], download);
+    EXPECT_EQ(chain[2], page->EditionsList().CheckBox("demo", "check"));
+
     ASSERT_TRUE(list.Download("Nature"));
     EXPECT_FALSE(download->isEnabled());  // one download of an entry at a time
     ASSERT_TRUE(RunUntil([&] { return list.Running() == 0 && engine->JobCount() == 0; }));
