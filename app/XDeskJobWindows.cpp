@@ -142,12 +142,16 @@ void TXDeskJob::ShowThumbnails(int monitor) {
     };
     m_thumbnails = window;
     window->adjustSize();
-    // Device pixels of the work area to Qt's pixels.
-    const TXRect& work = m_engine->Monitor(monitor).WorkArea;
+    // Above the row of controls (the photo icon's top), at the work area's right edge; device pixels to Qt's.
+    const TXFotoDeskMonitor& m = m_engine->Monitor(monitor);
+    int bottom = m.WorkArea.Bottom - 80;
+    for (int i = 0; i < m.Hits.Count(); ++i)
+        if (m.Hits.Item(i)->Command == "photo") bottom = m.Bounds.Top + m.Hits.Item(i)->Area.Top - 12;
     const qreal ratio = qApp->devicePixelRatio();
-    const QSize size = window->sizeHint();
-    window->move(static_cast<int>(work.Right / ratio) - size.width() - 16,
-                 static_cast<int>(work.Bottom / ratio) - size.height() - 80);
+    const QSize size = window->frameSize().isValid() ? window->sizeHint() : window->size();
+    window->move(static_cast<int>((m.WorkArea.Right - 16) / ratio) - size.width(),
+                 std::max(static_cast<int>(m.WorkArea.Top / ratio),
+                          static_cast<int>(bottom / ratio) - size.height() - 24));
     window->show();
     window->raise();
     window->activateWindow();

@@ -38,10 +38,12 @@ desktop=$(xdotool search --onlyvisible --name '^Vexa desktop$' | head -1)
 [ -n "$desktop" ] || fail "no desktop window"
 shot desk-wallpaper
 
-# The centre of a day's area, in root pixels: "X Y".
+# The centre of an area of monitor 0 (a day's, or a command's with "command NAME"), in root pixels: "X Y".
 centre() {
-  grep "vexa: area 0 calendar_day $1 " "$sandbox/out" | tail -1 |
-    awk '{ split($6, r, ","); printf "%d %d\n", (r[1] + r[3]) / 2, (r[2] + r[4]) / 2 }'
+  local what="calendar_day $1"
+  [ "$1" = command ] && what="$2 "
+  grep "vexa: area 0 $what " "$sandbox/out" | tail -1 | grep -o -- '-\?[0-9]\+,-\?[0-9]\+,-\?[0-9]\+,-\?[0-9]\+' |
+    awk '{ split($1, r, ","); printf "%d %d\n", (r[1] + r[3]) / 2, (r[2] + r[4]) / 2 }'
 }
 ym=$(date +%Y%m)
 day=01
@@ -94,6 +96,31 @@ for _ in $(seq 100); do [ "$(md5sum <"$data/0.bmp")" != "$sum" ] && break; sleep
 [ "$(md5sum <"$data/0.bmp")" != "$sum" ] || fail "the hot key did not change the photo: $(cat "$sandbox/err")"
 sleep 0.5
 shot desk-hotkey
+
+# The photo icon opens the thumbnails of the monitor's photos; a click on one makes it the monitor's photo.
+read -r x y <<<"$(centre command photo)"
+[ -n "$x" ] || fail "no photo icon on the wallpaper"
+xdotool mousemove "$x" "$y" click 1
+thumbs=
+for _ in $(seq 100); do
+  for w in $(visible_vexa); do
+    [ "$w" = "$desktop" ] && continue
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    [ "$WIDTH" -ge 300 ] && [ "$HEIGHT" -le 500 ] && thumbs=$w
+  done
+  [ -n "$thumbs" ] && break
+  sleep 0.1
+done
+[ -n "$thumbs" ] || fail "the photo icon opened no thumbnail window: $(cat "$sandbox/err")"
+sleep 0.5
+shot desk-thumbnails
+sum=$(md5sum <"$data/0.bmp")
+xdotool mousemove --window "$thumbs" 250 40 click 1  # the third: the hot key showed the second
+for _ in $(seq 100); do [ "$(md5sum <"$data/0.bmp")" != "$sum" ] && break; sleep 0.1; done
+[ "$(md5sum <"$data/0.bmp")" != "$sum" ] || fail "a thumbnail did not change the photo"
+xdotool windowactivate --sync "$thumbs" 2>/dev/null
+xdotool key Escape
+sleep 0.3
 
 # "Hide Desktop Icons": a skin window shows the monitor's picture over the work area.
 "$vexa" --command hide_icons || fail "hide_icons was refused"
