@@ -56,6 +56,12 @@ TXDeskJob::TXDeskJob(TXFotoDeskIni& settings, TXAppWizard& wizard, IXDesktop& de
     : m_settings(settings), m_wizard(wizard), m_desktop(desktop) {}
 
 TXDeskJob::~TXDeskJob() {
+    // The design dialog goes without ending design mode (nothing is composed any more).
+    if (m_design) {
+        m_design->OnClosed = nullptr;
+        delete m_design.data();
+    }
+    m_designWindows.clear();
     // The catalogue window goes, then the jobs of the flows (their handlers belong to the flows).
     delete m_tocWindow.data();
     if (m_flows && m_netEngine) m_netEngine->Shutdown();
@@ -95,6 +101,7 @@ bool TXDeskJob::Start() {
     m_engine->SetCalendar(m_calendar.get());
     m_engine->SetFormat(m_format.get());
     m_engine->SetDataFolder(data);
+    InstallAdHook();
     // The commands the engine does not handle itself go to the tray controller.
     m_engine->OnCommand = [this](int monitor, TXHitType hit, const std::string& args,
                                  const std::string& command, const std::string& name) {
@@ -109,6 +116,7 @@ bool TXDeskJob::Start() {
         std::fprintf(stderr, "vexa: %s\n", line.c_str());
         Log(data, line);
     };
+    StartDesign();
     StartCatalogue();
     m_engine->RebuildMonitors();
 

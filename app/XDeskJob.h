@@ -20,6 +20,8 @@
 #include "vexa/ui/XCalendarEditors.h"
 #include "vexa/ui/XDeskWindows.h"
 #include "vexa/ui/XEditionsPage.h"
+#include "vexa/ui/XFotoDesignDialog.h"
+#include "vexa/ui/XPagePreview.h"
 #include "vexa/ui/XTrayDesk.h"
 
 namespace vx {
@@ -47,8 +49,19 @@ public:
     bool Has(TXTrayFeature feature) const override {
         return feature == TXTrayFeature::Journals || feature == TXTrayFeature::QuickNote ||
                feature == TXTrayFeature::Print || feature == TXTrayFeature::SlideShow ||
-               feature == TXTrayFeature::HideIcons || (feature == TXTrayFeature::Catalogue && m_netEngine);
+               feature == TXTrayFeature::HideIcons || feature == TXTrayFeature::MainWindow ||
+               (feature == TXTrayFeature::Catalogue && m_netEngine);
     }
+    // Design mode: the design dialog at a page (TXDesignPageId; the photos for a page it does not have) over
+    // a design window per monitor with its live preview. A second call brings the open dialog to the front;
+    // nothing opens while a refresh runs.
+    bool MainWindowOpen() const override { return m_design != nullptr; }
+    void OpenMainWindow(int page) override;
+    TXFotoDesignDlg* DesignDialog() const { return m_design.data(); }
+    // The design window of a monitor while design mode is open, else null.
+    TXDesignBgForm* DesignWindow(int monitor) const;
+    // The editions page of the design dialog, where the program has one (made for each opening).
+    std::function<QWidget*()> MakeEditionsPage;
     // The print dialog with the monitor's photo; the settings keep the print styles and are saved.
     void OpenPrint(int monitor) override;
     void OpenJournal(const std::string& date) override;
@@ -78,6 +91,15 @@ public:
     TXNetTocDialog* CatalogueWindow() const { return m_tocWindow.data(); }
 
 private:
+    // Design mode (XDeskJobDesign.cpp): the engine's design events, the design windows, the end.
+    void StartDesign();
+    bool DesignCommand(int monitor, TXHitType hit, const std::string& command);
+    void ShowDesignWindows();
+    void DesignPreview(int monitor);
+    void DesignClosed();
+    QPointer<TXFotoDesignDlg> m_design;
+    std::vector<std::unique_ptr<TXDesignBgForm>> m_designWindows;
+
     void Minute(TXObject*);
     void Day(TXObject*);
     void Refreshed();

@@ -224,7 +224,7 @@ void TTrayForm::SetCaptions() {
 void TTrayForm::ApplyFeatures() {
     static const std::pair<const char*, TXTrayFeature> kNeeds[] = {
         {"actOpen", TXTrayFeature::MainWindow},
-        {"actSubscribeEditions", TXTrayFeature::MainWindow},
+        {"actSubscribeEditions", TXTrayFeature::Catalogue},
         {"actJournals", TXTrayFeature::Journals},
         {"actQuickNote", TXTrayFeature::QuickNote},
         {"actPrint", TXTrayFeature::Print},
@@ -618,7 +618,8 @@ void TTrayForm::WEngineIntCommand(int, TXHitType, const std::string&, int, const
 
 void TTrayForm::actOpen() {
     actStopSlideShow();
-    if (m_desk && Has(TXTrayFeature::MainWindow) && !m_desk->MainWindowOpen()) m_desk->OpenMainWindow(1);
+    // Opening it again brings the open window to the front.
+    if (m_desk && Has(TXTrayFeature::MainWindow)) m_desk->OpenMainWindow(1);
 }
 
 void TTrayForm::actJournals() {
@@ -752,7 +753,7 @@ void TTrayForm::actRunEnable() {
 }
 
 void TTrayForm::actSubscribeEditions() {
-    if (m_desk && Has(TXTrayFeature::MainWindow)) m_desk->OpenMainWindow(0);
+    if (m_desk && Has(TXTrayFeature::Catalogue)) m_desk->OpenMainWindow(0);
 }
 
 void TTrayForm::actCheckUpdates() {

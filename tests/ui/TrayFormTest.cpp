@@ -336,7 +336,8 @@ struct ActionCase {
 TEST_F(TrayFormTest, EachActionHasItsEffect) {
     const ActionCase cases[] = {
         {"actOpen", false, false, 0, false, {"main 1"}},
-        {"actOpen", true, true, 0, false, {"slide stop"}},  // the main window is already open
+        // The main window is already open: it is asked for again (and comes to the front).
+        {"actOpen", true, true, 0, false, {"slide stop", "main 1"}},
         {"actJournals", false, false, 0, false, {"journal 20261213"}},
         {"actQuickNote", false, false, 0, false, {"quick note"}},
         {"actPrint", false, false, 0, false, {"command 1 active_print"}},

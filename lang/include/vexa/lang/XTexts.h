@@ -149,6 +149,29 @@ namespace vx {
     X(EditionsPage, 360)                           \
     X(HolidaysPage, 361)                           \
     X(DesignCaption, 362)                          \
+    X(DesignKeptNote, 363)                         \
+    X(NoPacksInstalled, 364)                       \
+    X(ColorBackground, 365)                        \
+    X(ColorDays, 366)                              \
+    X(ColorSaturdays, 367)                         \
+    X(ColorSundays, 368)                           \
+    X(ColorHolidays, 369)                          \
+    X(ColorToday, 370)                             \
+    X(ColorDayShadow, 371)                         \
+    X(ColorGrid, 372)                              \
+    X(ColorSaturdayBackground, 373)                \
+    X(ColorSundayBackground, 374)                  \
+    X(ColorHolidayBackground, 375)                 \
+    X(ImagesHint, 376)                             \
+    X(FrequencyHint, 377)                          \
+    X(LayoutHint, 378)                             \
+    X(ContrastHint, 379)                           \
+    X(TransparencyHint, 380)                       \
+    X(NotesTransparencyHint, 381)                  \
+    X(IconTransparencyHint, 382)                   \
+    X(HotKeyHint, 383)                             \
+    X(MyImagesHint, 384)                           \
+    X(ExpandPackHint, 385)                         \
     /* Messages */                                 \
     X(AlreadyRunning, 400)                         \
     X(DataFolderUnusable, 401)                     \

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The settings window in a real session (Xvfb, openbox, trayer) driven through the accessibility bus
+# (at-spi2, as screen readers use it): opened from the tray menu's "Open" entry, another layout chosen, the
+# background made more transparent, a photo pack unchecked, closed. Then vexa.ini holds the new values and
+# the wallpaper on the root window has changed. With a folder given, pictures of every page are kept there.
+# Usage: vexa_design.sh VEXA [SCREENSHOT-FOLDER]
+set -u
+vexa=$1
+shots=${2:-}
+here=$(dirname "$0")
+source "$here/tray-session.sh"
+session_requires Xvfb openbox trayer xdotool dbus-daemon import python3
+[ -x /usr/libexec/at-spi-bus-launcher ] || { echo "SKIP: at-spi2-core is not installed"; exit 0; }
+# Debian's Python carries the accessibility bindings (another python3 first in PATH may not).
+py=python3
+[ -x /usr/bin/python3 ] && py=/usr/bin/python3
+$py -c 'import pyatspi' 2>/dev/null || { echo "SKIP: python3-pyatspi is not installed"; exit 0; }
+session_start 1280x800
+# A session bus with the accessibility bus beside it; Qt offers its windows there.
+dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$sandbox/bus" 4>"$sandbox/bus.pid"
+export DBUS_SESSION_BUS_ADDRESS=$(cat "$sandbox/bus")
+pids+=("$(cat "$sandbox/bus.pid")")
+/usr/libexec/at-spi-bus-launcher --launch-immediately >"$sandbox/atspi.log" 2>&1 &
+pids+=($!)
+sleep 1
+export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
+data=$XDG_DATA_HOME/Tarvel/Desktop
+session_start_vexa "$vexa" --desktop x11
+for _ in $(seq 150); do grep -q "wallpaper written" "$sandbox/out" && break; sleep 0.1; done
+grep -q "wallpaper written" "$sandbox/out" || fail "no wallpaper: $(cat "$sandbox/err")"
+sleep 1
+import -window root "$sandbox/root-before.png" 2>/dev/null || fail "the root window cannot be read"
+before=$(md5sum <"$data/wallpaper.bmp")
+
+# The menu's "Open" entry (by its key) opens the settings window.
+open_menu || fail "the menu did not open after 5 clicks"
+xdotool key o
+window=
+for _ in $(seq 150); do
+  window=$(xdotool search --onlyvisible --name '^Vexa Settings$' 2>/dev/null | head -1)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no settings window after choosing Open: $(cat "$sandbox/err")"
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "$WIDTH" -ge 633 ] && [ "$HEIGHT" -ge 480 ] || fail "the window is ${WIDTH}x${HEIGHT}"
+if [ -n "$shots" ]; then
+  for page in 1 2 3 4; do
+    import -window "$window" "$shots/design-session-$page.png" 2>/dev/null
+    xdotool key ctrl+Tab
+    sleep 0.5
+  done
+fi
+
+$py "$here/vexa_design_atspi.py" "Vexa Settings" >"$sandbox/atspi.out" 2>&1 || fail "$(cat "$sandbox/atspi.out")"
+cat "$sandbox/atspi.out"
+for _ in $(seq 100); do xdotool search --onlyvisible --name '^Vexa Settings$' >/dev/null 2>&1 || break; sleep 0.1; done
+xdotool search --onlyvisible --name '^Vexa Settings$' >/dev/null 2>&1 && fail "Close did not close the window"
+kill -0 $vexa_pid 2>/dev/null || fail "vexa ended with the window: $(cat "$sandbox/err")"
+
+# The settings file holds what was chosen.
+layout=$(sed -n 's/^layout //p' "$sandbox/atspi.out")
+transparency=$(sed -n 's/^transparency //p' "$sandbox/atspi.out")
+for _ in $(seq 50); do [ "$(md5sum <"$data/wallpaper.bmp")" != "$before" ] && break; sleep 0.2; done
+python3 - "$data/vexa.ini" "$layout" "$transparency" <<'PY' || fail "vexa.ini does not hold the new values"
+import re, sys, zlib
+text = zlib.decompress(open(sys.argv[1], "rb").read()).decode()
+layout, position = sys.argv[2], int(sys.argv[3])
+alpha = 0 if position >= 25 else 255 - 10 * position
+problems = []
+if not re.search(r'<p name="LayoutID">' + re.escape(layout) + '<', text):
+    problems.append("LayoutID is not " + layout)
+if not re.search(r'<p name="BgAlpha">%d<' % alpha, text):
+    problems.append("no BgAlpha of %d" % alpha)
+if not re.search(r'<p name="UnCheckedGroups">[^<]+<', text) and "UnCheckedGroups" not in text:
+    problems.append("no unchecked pack")
+if problems:
+    print("; ".join(problems))
+    i = text.find("\"FotoPack\""); print(text[i - 100:i + 700])
+    sys.exit(1)
+PY
+[ "$(md5sum <"$data/wallpaper.bmp")" != "$before" ] || fail "wallpaper.bmp did not change"
+sleep 1
+import -window root "$sandbox/root-after.png" 2>/dev/null
+[ "$(compare -metric AE "$sandbox/root-before.png" "$sandbox/root-after.png" null: 2>&1 | cut -d' ' -f1)" != 0 ] ||
+  fail "the root window shows the same picture"
+
+# Exit from the menu.
+open_menu || fail "the menu did not open for Exit"
+xdotool key Up Return
+for _ in $(seq 100); do kill -0 $vexa_pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $vexa_pid 2>/dev/null && fail "vexa did not end after Exit"
+echo "the settings window opens from the tray, is driven through at-spi2, and its changes reach vexa.ini and the wallpaper"

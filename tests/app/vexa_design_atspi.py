@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""Drives vexa's settings window through the accessibility bus, as a screen reader or a test tool would:
+another layout on the layout page, the background more transparent, the first photo pack unchecked, Close.
+Prints what it chose ("layout NAME", "transparency N", "pack NAME") for the calling test to check."""
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+
+def log(*args):
+    print(*args, flush=True)
+
+
+def find_window(title, seconds=30):
+    end = time.time() + seconds
+    while time.time() < end:
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in desktop:
+            if app is None:
+                continue
+            for window in app:
+                if window is not None and window.name == title:
+                    return window
+        time.sleep(0.5)
+    return None
+
+
+def find(root, role, name=None, showing=True):
+    def match(acc):
+        if acc is None or acc.getRole() != role:
+            return False
+        if name is not None and acc.name != name:
+            return False
+        return not showing or acc.getState().contains(pyatspi.STATE_SHOWING)
+
+    return pyatspi.utils.findDescendant(root, match)
+
+
+def find_all(root, role):
+    return pyatspi.utils.findAllDescendants(root, lambda a: a is not None and a.getRole() == role)
+
+
+def act(acc, *names):
+    action = acc.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i) in names:
+            action.doAction(i)
+            return True
+    if action.nActions > 0:
+        action.doAction(0)
+        return True
+    return False
+
+
+def click(acc):
+    ext = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    x, y = ext.x + ext.width // 2, ext.y + ext.height // 3
+    subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True)
+
+
+def wait_for(predicate, seconds=10):
+    end = time.time() + seconds
+    while time.time() < end:
+        if predicate():
+            return True
+        time.sleep(0.2)
+    return False
+
+
+def main():
+    title = sys.argv[1]
+    window = find_window(title)
+    if window is None:
+        log("FAIL: no window named", title, "on the accessibility bus")
+        return 1
+
+    # The layout page: a layout other than the one selected.
+    tab = find(window, pyatspi.ROLE_PAGE_TAB, "Layout and Style", showing=False)
+    if tab is None:
+        log("FAIL: no Layout and Style tab")
+        return 1
+    act(tab, "Press", "Switch", "press", "switch")
+    if not wait_for(lambda: find(window, pyatspi.ROLE_SLIDER, "Background Transparency") is not None):
+        log("FAIL: the layout page did not show")
+        return 1
+    layouts = find(window, pyatspi.ROLE_LIST, "Calendar Layout")
+    if layouts is None:
+        log("FAIL: no Calendar Layout list")
+        return 1
+    items = [c for c in layouts if c is not None and c.getRole() == pyatspi.ROLE_LIST_ITEM]
+    chosen = None
+    for item in items:
+        state = item.getState()
+        if not state.contains(pyatspi.STATE_SELECTED) and state.contains(pyatspi.STATE_SHOWING):
+            chosen = item
+    if chosen is None:
+        log("FAIL: no other layout to choose among", len(items))
+        return 1
+    click(chosen)
+    if not wait_for(lambda: chosen.getState().contains(pyatspi.STATE_SELECTED)):
+        log("FAIL: the layout", chosen.name, "was not selected")
+        return 1
+    log("layout", chosen.name)
+
+    # The background transparency, five steps up.
+    slider = find(window, pyatspi.ROLE_SLIDER, "Background Transparency")
+    value = slider.queryValue()
+    new = min(value.maximumValue, value.currentValue + 5)
+    value.currentValue = new
+    if not wait_for(lambda: slider.queryValue().currentValue == new):
+        log("FAIL: the transparency stayed at", slider.queryValue().currentValue)
+        return 1
+    log("transparency", int(new))
+
+    # The photo page: the first pack unchecked.
+    tab = find(window, pyatspi.ROLE_PAGE_TAB, "Photo Images", showing=False)
+    act(tab, "Press", "Switch", "press", "switch")
+    if not wait_for(lambda: find(window, pyatspi.ROLE_PUSH_BUTTON, "Check All") is not None):
+        log("FAIL: the photo page did not show")
+        return 1
+    packs = [c for c in find_all(window, pyatspi.ROLE_CHECK_BOX)
+             if c.getState().contains(pyatspi.STATE_SHOWING) and c.name != "Use images in random order"]
+    if not packs:
+        log("FAIL: no photo pack listed")
+        return 1
+    pack = packs[0]
+    if not pack.getState().contains(pyatspi.STATE_CHECKED):
+        log("FAIL: the pack", pack.name, "is not checked to begin with")
+        return 1
+    act(pack, "Toggle", "Press", "toggle", "press")
+    if not wait_for(lambda: not pack.getState().contains(pyatspi.STATE_CHECKED)):
+        log("FAIL: the pack", pack.name, "stayed checked")
+        return 1
+    log("pack", pack.name)
+
+    close = find(window, pyatspi.ROLE_PUSH_BUTTON, "Close")
+    act(close, "Press", "press")
+    log("closed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,232 @@
+// The options page of the design dialog: the desktop controls.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeySequenceEdit>
+#include <QLabel>
+#include <QScrollArea>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include "vexa/lang/XTexts.h"
+#include "vexa/platform/XHotKeys.h"
+#include "vexa/settings/XFotoDeskIni.h"
+#include "vexa/ui/XFotoDesignDialog.h"
+
+namespace vx {
+
+using namespace design_values;
+
+namespace {
+
+// The desk controls the user may show and give hot keys, with their captions; the last two are shown only
+// where the photo brings what they open.
+bool Optional(const std::string& name) {
+    return name == "music" || name == "featured" || name == "active_home" || name == "gps" ||
+           name == "copyright";
+}
+
+// The stored shortcut of a key-sequence field: its first combination, or none; Shift alone is no modifier
+// a desktop-wide key may take (it would take a character away from typing).
+uint16_t ShortcutOf(const QKeySequence& sequence) {
+    if (sequence.isEmpty()) return 0;
+    const uint16_t key = HotKeyFromKeyCombination(sequence[0]);
+    if (!IsValidHotKey(key)) return 0;
+    const uint16_t mods = key & kHotKeyModifiers;
+    if (mods == kHotKeyShift && !IsFunctionKey(HotKeyKey(key))) return 0;
+    return key;
+}
+
+TXFotoDeskIconItem* ControlItem(TXFotoDeskIconIniObject& icons, const std::string& name, bool create) {
+    if (auto* item = icons.Controls.FindByName(name)) return item;
+    if (!create) return nullptr;
+    auto* item = icons.Controls.Add();
+    item->SetName(name);
+    return item;
+}
+
+}  // namespace
+
+const std::vector<std::pair<std::string, uint32_t>>& TXFotoLEOptionsFre::ControlNames() {
+    static const std::vector<std::pair<std::string, uint32_t>> names = {
+        {"menu", txt::CmdMenu},
+        {"photo", txt::CmdPhoto},
+        {"toggle_calendar", txt::CmdToggleCalendar},
+        {"toggle_notes", txt::CmdToggleNotes},
+        {"toggle_icons", txt::CmdToggleIcons},
+        {"dpr", txt::CmdPhotoRecovery},
+        {"next", txt::CmdNext},
+        {"prev", txt::CmdPrevious},
+        {"active_print", txt::CmdPrint},
+        {"active_home", txt::CmdHome},
+        {"copyright", txt::CmdCopyright}};
+    return names;
+}
+
+TXFotoLEOptionsFre::TXFotoLEOptionsFre(const TXDesignDialogInput& input, QWidget* parent)
+    : TXDesignPage(input, parent) {
+    setObjectName("FotoLEOptionsFre");
+    auto* alphaLabel = new QLabel(DesignText(txt::IconTransparency));
+    IconTransparencyTrack = new QSlider(Qt::Horizontal);
+    IconTransparencyTrack->setObjectName("IconTransparencyTrack");
+    IconTransparencyTrack->setRange(kIconTrackMin, kTrackMax);
+    IconTransparencyTrack->setPageStep(5);
+    IconTransparencyTrack->setTickPosition(QSlider::TicksBelow);
+    IconTransparencyTrack->setTickInterval(5);
+    IconTransparencyTrack->setMinimumWidth(160);
+    IconTransparencyTrack->setToolTip(DesignText(txt::IconTransparencyHint));
+    alphaLabel->setBuddy(IconTransparencyTrack);
+    auto* sizeLabel = new QLabel(DesignText(txt::IconSize));
+    IconSizeBox = new QComboBox;
+    IconSizeBox->setObjectName("IconSizeBox");
+    for (uint32_t t : {txt::IconSizeLarge, txt::IconSizeMedium, txt::IconSizeSmall})
+        IconSizeBox->addItem(DesignText(t));
+    sizeLabel->setBuddy(IconSizeBox);
+    auto* controlsLabel = new QLabel(DesignText(txt::DesktopControls));
+    HotView = new QScrollArea;
+    HotView->setObjectName("HotView");
+    HotView->setWidgetResizable(true);
+    controlsLabel->setBuddy(HotView);
+    IconTransparencyTrack->setAccessibleName(SpokenText(alphaLabel->text()));
+    IconSizeBox->setAccessibleName(SpokenText(sizeLabel->text()));
+    HotView->setAccessibleName(SpokenText(controlsLabel->text()));
+
+    auto* panels = new QWidget;
+    auto* grid = new QGridLayout(panels);
+    grid->setColumnStretch(0, 1);
+    const QString showText = DesignText(txt::ShowOnDesktop), keyText = DesignText(txt::HotKey);
+    int row = 0;
+    std::vector<QWidget*> order = {IconTransparencyTrack, IconSizeBox};
+    for (const auto& [name, text] : ControlNames()) {
+        QString caption = DesignText(text);
+        auto* label = new QLabel(caption);
+        if (Optional(name)) {
+            auto* note = new QLabel(DesignText(txt::OptionalControlLine));
+            note->setForegroundRole(QPalette::PlaceholderText);
+            auto* both = new QVBoxLayout;
+            both->setSpacing(0);
+            both->addWidget(label);
+            both->addWidget(note);
+            grid->addLayout(both, row, 0);
+        } else {
+            grid->addWidget(label, row, 0);
+        }
+        auto* visible = new QCheckBox(showText);
+        visible->setObjectName(QString::fromStdString("Visible:" + name));
+        visible->setAccessibleName(caption + ": " + SpokenText(showText));
+        auto* keyLabel = new QLabel(keyText);
+        auto* key = new QKeySequenceEdit;
+        key->setObjectName(QString::fromStdString("HotKey:" + name));
+        key->setClearButtonEnabled(true);
+        key->setToolTip(DesignText(txt::HotKeyHint));
+        key->setAccessibleName(caption + ": " + SpokenText(keyText));
+        key->setMinimumWidth(140);
+        keyLabel->setBuddy(key);
+        grid->addWidget(visible, row, 1);
+        grid->addWidget(keyLabel, row, 2);
+        grid->addWidget(key, row, 3);
+        order.push_back(visible);
+        order.push_back(key);
+        m_controls[name] = {visible, key};
+        connect(visible, &QCheckBox::toggled, this, [this, name] { ControlChanged(name, true); });
+        connect(key, &QKeySequenceEdit::editingFinished, this, [this, name] { ControlChanged(name, false); });
+        connect(key, &QKeySequenceEdit::keySequenceChanged, this, [this, name, key](const QKeySequence& s) {
+            if (s.count() > 1) {
+                // One key combination is a hot key: the first one typed stays.
+                QSignalBlocker block(key);
+                key->setKeySequence(QKeySequence(s[0]));
+            }
+            if (!s.isEmpty() && ShortcutOf(s) == 0) {
+                // Not a key a desktop-wide shortcut may take: the field stays empty.
+                QSignalBlocker block(key);
+                key->clear();
+            }
+            ControlChanged(name, false);
+        });
+        ++row;
+    }
+    grid->setRowStretch(row, 1);
+    HotView->setWidget(panels);
+
+    auto* form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    form->addRow(alphaLabel, IconTransparencyTrack);
+    form->addRow(sizeLabel, IconSizeBox);
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(form);
+    all->addWidget(controlsLabel);
+    all->addWidget(HotView, 1);
+    for (size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+
+    connect(IconTransparencyTrack, &QSlider::valueChanged, this, [this](int position) {
+        if (m_loading || !m_in.Settings) return;
+        m_in.Settings->Desktop->Monitor(m_monitor)->DeskIcons->IconAlpha = IconAlphaOfPosition(position);
+        Raise("image_style");
+    });
+    connect(IconSizeBox, &QComboBox::currentIndexChanged, this, [this](int line) {
+        if (m_loading || !m_in.Settings) return;
+        m_in.Settings->Desktop->Monitor(m_monitor)->DeskIcons->IconSize = IconSizeOfLine(line);
+        Raise("image_style");
+    });
+}
+
+QCheckBox* TXFotoLEOptionsFre::VisibleBox(const std::string& control) const {
+    auto it = m_controls.find(control);
+    return it == m_controls.end() ? nullptr : it->second.first;
+}
+
+QKeySequenceEdit* TXFotoLEOptionsFre::HotKeyEdit(const std::string& control) const {
+    auto it = m_controls.find(control);
+    return it == m_controls.end() ? nullptr : it->second.second;
+}
+
+void TXFotoLEOptionsFre::Load(int monitor) {
+    m_monitor = monitor;
+    if (!m_in.Settings) return;
+    m_loading = true;
+    TXFotoDeskIconIniObject& icons = *m_in.Settings->Desktop->Monitor(monitor)->DeskIcons;
+    IconTransparencyTrack->setValue(IconAlphaPosition(icons.IconAlpha));
+    IconSizeBox->setCurrentIndex(IconSizeLine(icons.IconSize));
+    for (auto& [name, controls] : m_controls) {
+        const TXFotoDeskIconItem* item = ControlItem(icons, name, false);
+        QSignalBlocker b1(controls.first), b2(controls.second);
+        controls.first->setChecked(!item || item->Visible);
+        const QKeyCombination key = item ? HotKeyToKeyCombination(item->HotKey) : QKeyCombination();
+        controls.second->setKeySequence(key.key() == Qt::Key_unknown ? QKeySequence() : QKeySequence(key));
+    }
+    m_loading = false;
+}
+
+void TXFotoLEOptionsFre::ControlChanged(const std::string& name, bool visibilityChanged) {
+    if (m_loading || !m_in.Settings) return;
+    auto it = m_controls.find(name);
+    if (it == m_controls.end()) return;
+    TXFotoDeskIconIniObject& icons = *m_in.Settings->Desktop->Monitor(m_monitor)->DeskIcons;
+    const bool visible = it->second.first->isChecked();
+    const uint16_t key = ShortcutOf(it->second.second->keySequence());
+    TXFotoDeskIconItem* item = ControlItem(icons, name, !visible || key != 0);
+    if (!item) return;
+    if (item->Visible == visible && item->HotKey == key) return;
+    item->Visible = visible;
+    item->HotKey = key;
+    if (visibilityChanged)
+        Raise("image_style");
+    else
+        Saved();
+}
+
+// The panels' states are written whenever they change; the monitor's settings hold them already.
+void TXFotoLEOptionsFre::Commit() {
+    if (!m_in.Settings) return;
+    for (const auto& [name, controls] : m_controls) {
+        (void)controls;
+        const bool loading = m_loading;
+        m_loading = false;
+        ControlChanged(name, false);
+        m_loading = loading;
+    }
+}
+
+}  // namespace vx
