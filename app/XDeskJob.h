@@ -160,6 +160,7 @@ private:
     QPointer<TXNetTocDialog> m_tocWindow;
     bool m_reportCatalogue = false;  // the check under way was asked for by the user
     bool m_autoEditions = false;     // the silent check fetches the subscribed editions' packs next
+    bool m_catalogueAsked = false;   // a check of the tray runs: its catalogue is shown
 };
 
 }  // namespace vx

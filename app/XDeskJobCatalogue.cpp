@@ -38,6 +38,7 @@ void TXDeskJob::StartCatalogue() {
     f.OnPackInstalled = [this](const std::string& path) { PacksArrived(path); };
     // The silent check goes on with the packs of the subscribed editions, once the editions are current.
     f.OnFlowDone = [this](const std::string& flow, int32_t code) {
+        if (flow == "toc" && code != errNone) m_reportCatalogue = m_catalogueAsked = false;
         if (!m_autoEditions || (flow != "test_editions" && flow != "editions")) return;
         if (code != errNone && code != errNetNothingNew) {
             m_autoEditions = false;
@@ -93,7 +94,7 @@ void TXDeskJob::CheckCatalogue(bool reportOffline) {
     if (m_flows->Running() > 0) return;  // a check is under way; its window comes
     UpdateClient();
     m_reportCatalogue = reportOffline;
-    m_flows->Toc(false);
+    m_catalogueAsked = m_flows->Toc(false);
 }
 
 void TXDeskJob::CheckEditions() {
@@ -116,8 +117,12 @@ void TXDeskJob::FetchEditions() {
 }
 
 void TXDeskJob::ShowCatalogue(TXTocCollection& toc, bool automatic) {
+    // Only the check of the tray shows the window (a check of the editions page that ends after the page
+    // closed does not).
     const bool report = m_reportCatalogue;
     m_reportCatalogue = false;
+    if (!m_catalogueAsked) return;
+    m_catalogueAsked = false;
     if (!m_tocWindow) {
         auto* window = new TXNetTocDialog(*m_netEngine, m_flows->Client, m_flows->DataFolder);
         window->setAttribute(Qt::WA_DeleteOnClose);
