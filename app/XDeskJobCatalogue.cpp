@@ -53,6 +53,7 @@ void TXDeskJob::StartCatalogue() {
                 m_flows->AutoEditions();
         });
     };
+    MakeEditionsPage = [this]() -> QWidget* { return new TXEditionsPage(EditionsPageInput()); };
 }
 
 // The language, the primary monitor's size and the installed packs as they are now.
