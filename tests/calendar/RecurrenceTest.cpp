@@ -412,6 +412,20 @@ TEST(RecurrenceTest, EditorsMapTheirChoicesToTheRule) {
     EXPECT_TRUE(e->DTStart->DateOnly && e->DTEnd->DateOnly);
     EXPECT_EQ(e->DTEnd->DDate, e->DTStart->DDate);
     EXPECT_TRUE(e->Enabled);
+
+    // Starts kept for a rule of another program belong to the start they were made from: saving the same
+    // start keeps them, another start drops them (the library makes the new ones where it is built).
+    e->RuleText = "FREQ=MONTHLY;BYDAY=-2MO";
+    e->RuleStarts.AddDate(EncodeDate(2026, 5, 18), true);
+    e->RuleStartsFrom = EncodeDate(2026, 1, 1);
+    e->RuleStartsTo = EncodeDate(2027, 1, 1);
+    SetStartPage(*e, EncodeDate(2026, 5, 9), 0, false, false, 0, 0);
+    EXPECT_EQ(e->RuleStarts.Count(), 1);
+    EXPECT_EQ(EvaluateMonth(*e, 2026, 5).days[17], vdmAllDay);
+    SetStartPage(*e, EncodeDate(2026, 5, 11), 0, false, false, 0, 0);
+    EXPECT_EQ(e->RuleStarts.Count(), 0);
+    EXPECT_EQ(e->RuleStartsTo, 0.0);
+    EXPECT_EQ(e->RuleText, "FREQ=MONTHLY;BYDAY=-2MO");
 }
 
 TEST(CalendarModelTest, NewEventsGetAnIdentifierUtcStampsAndTheLocalStart) {

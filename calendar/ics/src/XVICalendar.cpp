@@ -81,7 +81,8 @@ icaltimezone* CachedZone(const std::string& name) {
     return it->second;
 }
 
-// A zone of a VTIMEZONE text, kept once read; none when the text is no zone.
+// A zone of a VTIMEZONE text, kept once read (for as long as the program runs: callers hold on to it);
+// none when the text is no zone.
 icaltimezone* DefinedZone(const std::string& definition) {
     struct ZoneFree {
         void operator()(icaltimezone* z) const { icaltimezone_free(z, 1); }
@@ -100,7 +101,6 @@ icaltimezone* DefinedZone(const std::string& definition) {
         } else if (c) {
             icalcomponent_free(c);
         }
-        if (zones.size() > 256) zones.clear();
         it = zones.emplace(definition, std::move(zone)).first;
     }
     return it->second.get();
