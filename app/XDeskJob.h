@@ -90,7 +90,14 @@ public:
     TXNetContentFlows* Flows() const { return m_flows.get(); }
     TXNetTocDialog* CatalogueWindow() const { return m_tocWindow.data(); }
 
+    // The ads of the tray's advertising data in the wallpaper's ad places (XDeskJobAds.cpp): each place
+    // selects the next ad of its billboard for the shown photo's pack; a click opens the ad's web page.
+    void SetAdv(TXAdv* adv) override;
+    void AdvChanged() override;
+
 private:
+    void InstallAdHook();
+    TXAdv* m_adv = nullptr;
     // Design mode (XDeskJobDesign.cpp): the engine's design events, the design windows, the end.
     void StartDesign();
     bool DesignCommand(int monitor, TXHitType hit, const std::string& command);

@@ -339,6 +339,7 @@ bool TXCustomFotoDeskEngine::RenderMonitor(int index, TXBitmap& bitmap) {
         in.Pack = loaded ? m_packs->Pack() : nullptr;
         in.Design = settings.Design.get();
         in.LgID = m_headers.LgID;
+        in.Ads = OnAdDefaults;
         m.Page = MakeOwned<TXPageObject>();
         m.PhotoDefaults.Clear();
         ComposeWallpaperPage(*m.Page, *m.Layout, in, m.PhotoDefaults);
@@ -531,6 +532,7 @@ bool TXCustomFotoDeskEngine::ComposeDesignPage(int monitor, TXPageObject& page) 
     in.Pack = loaded ? m_packs->Pack() : nullptr;
     in.Design = design.get();
     in.LgID = m_headers.LgID;
+    in.Ads = OnAdDefaults;
     m.DesignPhotoDefaults.Clear();
     ComposeWallpaperPage(page, *m.Layout, in, m.DesignPhotoDefaults);
     return true;

@@ -35,6 +35,7 @@ void ComposeWallpaperPage(TXPageObject& page, const TXPageObject& layout, const 
         photo.UserColors = design.MonthColors->CalendarColors.get();
         photo.LgID = in.LgID;
         BuildPhotoDefaults(*in.Pack, photo, photoDefaults);
+        if (in.Ads) in.Ads(*in.Pack, photoDefaults);
     }
     page.ApplyDefault(*design.ShowCalendar);
     page.ApplyDefault(*design.ShowNotes);

@@ -6,8 +6,10 @@
 
 #include "vexa/core/XStrings.h"
 #include "vexa/core/XTime.h"
+#include "vexa/design/XDataDefaults.h"
 #include "vexa/net/XAdvFilers.h"
 #include "vexa/net/XAdvMerge.h"
+#include "vexa/net/XUrl.h"
 #include "vexa/packs/XFotoPack.h"
 
 namespace vx {
@@ -731,6 +733,42 @@ TXAdItem* SelectPlaceAd(TXPackAdvChoice& choice, int place, TXAdSubCategories su
             return ad;
     }
     return nullptr;
+}
+
+void FillAdDefaults(TXPackAdvChoice& choice, TXAdSubCategories subCategories, const TXAdEnvironment& env,
+                    TXDDefaultList& list) {
+    for (int place = 0; place <= 4; ++place) {
+        auto def = MakeOwned<TXDDefaultLiveImage>();
+        def->SetNameText("DefaultAd" + std::to_string(place));
+        def->Visible = false;
+        const TXAdItem* ad = choice.Primary ? SelectPlaceAd(choice, place, subCategories, env) : nullptr;
+        const TXAdPart* part = ad ? ad->ActivePart() : nullptr;
+        if (auto* simple = part ? dynamic_cast<const TXSimpleMapObject*>(part->Content()) : nullptr;
+            simple && !simple->Bytes().empty()) {
+            def->Image->LoadFromObject(simple);
+            def->Alpha = simple->Alpha;
+            def->BlendContrast = simple->BlendContrast;
+            def->Visible = true;
+            // A click opens a web page, nothing else.
+            if (simple->Hit->Hit() == xhtWeb && IsWebUrl(simple->Hit->Command)) {
+                def->Hit->SetHit(xhtWeb);
+                def->Hit->Command = simple->Hit->Command;
+                def->Hit->Hint = simple->Hit->Hint;
+                def->Hit->SetName(ad->Name());
+            }
+        } else if (auto* map = part ? dynamic_cast<const TXMapObject*>(part->Content()) : nullptr;
+                   map && map->Images.Count() > 0 && !map->Images.Image(0)->Data().Bytes().empty()) {
+            def->Image->LoadFromObject(&map->Images.Image(0)->Data());
+            def->Visible = true;
+        }
+        bool replaced = false;
+        for (int i = 0; i < list.Count() && !replaced; ++i)
+            if (list.Item(i)->Name() == def->Name()) {
+                list.Replace(i, std::move(def));
+                replaced = true;
+            }
+        if (!replaced) list.Add(std::move(def));
+    }
 }
 
 void RegisterAdvClasses() {

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "AdvTestUtil.h"
+#include "vexa/design/XDataDefaults.h"
+#include "vexa/net/XAdvPanel.h"
 #include "vexa/packs/XFotoPack.h"
 
 namespace vx {
@@ -355,6 +357,98 @@ TEST_F(AdvTest, AClientPackFallsBackToItsOwnAds) {
     EXPECT_FALSE(ChoosePackAdvData(&pack, &program, TXAdVariant::Display, env).Primary);
     pack.Header.UseAdv = fpaDefault;
     EXPECT_EQ(ChoosePackAdvData(&pack, &program, TXAdVariant::Display, env).Primary, &program);
+}
+
+TEST_F(AdvTest, AFloatWithoutAnAvailableAdStaysHidden) {
+    TXAdvData data;
+    data.AddDefaultBillboards();
+    TXAdItem* ad = AddAd(data.Billboards.FindByName("InfoFloat")->Ads, "info");
+    ad->Capabilities = 2;  // not for this program
+    TXAdvFloat info;
+    info.Panel.SetData(&data);
+    info.Panel.SetBillboard("InfoFloat");
+    int shown = 0;
+    info.OnShowWindow = [&](int, int, bool) { ++shown; };
+    const TXAdEnvironment env = EnvOn(2026, 5, 10);
+    EXPECT_FALSE(info.ShowAt(10, 20, env));
+    EXPECT_FALSE(info.Visible());
+    EXPECT_EQ(shown, 0);
+    ad->Capabilities = 1;
+    EXPECT_TRUE(info.ShowAt(10, 20, env));
+    EXPECT_TRUE(info.Visible());
+    EXPECT_EQ(shown, 1);
+    // A billboard the data does not have: hidden too.
+    TXAdvFloat none;
+    none.Panel.SetData(&data);
+    none.Panel.SetBillboard("Nowhere");
+    EXPECT_FALSE(none.ShowAt(0, 0, env));
+}
+
+TEST_F(AdvTest, APanelRotatesThroughItsBillboardFromItsOwnCopy) {
+    TXAdvData data;
+    TXAdCollection& ads = data.Billboards.Ensure("UpdatedFloat")->Ads;
+    AddAd(ads, "a")->ShowSeconds = 5;
+    TXAdItem* b = AddAd(ads, "b");
+    b->Expires = adeXTimes;
+    b->XTimes = 9;
+    TXAdvPanel panel;
+    panel.SetData(&data);
+    panel.SetBillboard("UpdatedFloat");
+    panel.AutoRotate = true;
+    std::vector<std::string> passed;
+    panel.OnNextAd = [&](TXAdvPanel&, const TXAdItem& ad) { passed.push_back(ad.Name()); };
+    const TXAdEnvironment env = EnvOn(2026, 5, 10);
+    ASSERT_TRUE(panel.NextAd(env));
+    EXPECT_EQ(panel.Current().Name(), "a");
+    EXPECT_TRUE(panel.TimerEnabled());
+    EXPECT_EQ(panel.TimerInterval(), 5000u);
+    panel.Tick(env);
+    EXPECT_EQ(panel.Current().Name(), "b");
+    EXPECT_EQ(panel.TimerInterval(), 60000u);
+    EXPECT_EQ(passed, TXStrings{"a"});
+    // The data replaced under it (a refresh): the panel still holds its ad and its picture.
+    ads.Clear();
+    ASSERT_TRUE(panel.Content());
+    EXPECT_EQ(panel.Content()->Bytes(), "picture of b");
+    EXPECT_FALSE(panel.NextAd(env));
+    EXPECT_TRUE(panel.Current().Name().empty());
+    EXPECT_FALSE(panel.TimerEnabled());
+}
+
+TEST_F(AdvTest, TheWallpaperPlacesShowThePicturesOfTheirAdsAndOpenOnlyWebPages) {
+    TXAdvData program;
+    TXAdItem* web = AddAd(program.Billboards.Ensure("Desktop1")->Ads, "web");
+    auto* webMap = static_cast<TXSimpleMapObject*>(web->Part->Content());
+    webMap->Alpha = 200;
+    TXAdItem* runner = AddAd(program.Billboards.Ensure("Desktop3")->Ads, "runner");
+    static_cast<TXSimpleMapObject*>(runner->Part->Content())->Hit->Command = "file:///bin/sh";
+    TXFotoPack pack;
+    pack.Clear();
+    pack.Header.UseAdv = fpaDefault;
+    const TXAdEnvironment env = EnvOn(2026, 5, 10);
+    TXPackAdvChoice choice = ChoosePackAdvData(&pack, &program, TXAdVariant::Display, env);
+    TXDDefaultList list;
+    list.Add<TXDDefaultLiveImage>("DefaultAd1")->Visible = false;
+    FillAdDefaults(choice, kDesktopAdSubCategories, env, list);
+    auto place = [&](int n) {
+        return dynamic_cast<TXDDefaultLiveImage*>(list.Find("DefaultAd" + std::to_string(n)));
+    };
+    ASSERT_TRUE(place(1));
+    EXPECT_TRUE(place(1)->Visible);
+    EXPECT_EQ(place(1)->Image->Bytes(), "picture of web");
+    EXPECT_EQ(place(1)->Alpha, 200);
+    EXPECT_EQ(place(1)->Hit->Hit(), xhtWeb);
+    EXPECT_EQ(place(1)->Hit->Command, "http://example.org/picture-of-web");
+    ASSERT_TRUE(place(3));
+    EXPECT_TRUE(place(3)->Visible);
+    EXPECT_EQ(place(3)->Hit->Hit(), xhtNone);  // a file address is no web page
+    for (int n : {0, 2, 4}) {
+        ASSERT_TRUE(place(n));
+        EXPECT_FALSE(place(n)->Visible) << n;
+    }
+    int count = 0;
+    for (int i = 0; i < list.Count(); ++i) count += list.Item(i)->Name() == "DefaultAd1";
+    EXPECT_EQ(count, 1);
 }
 
 }  // namespace

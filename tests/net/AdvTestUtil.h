@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "vexa/core/XTime.h"
@@ -21,7 +22,9 @@ inline void SetPicturePart(TXAdPart& part, const std::string& picture, const std
     map->Width = 120;
     map->Height = 60;
     map->Hit->SetHit(xhtWeb);
-    map->Hit->Command = "http://example.org/" + picture;
+    std::string page = picture;
+    std::replace(page.begin(), page.end(), ' ', '-');
+    map->Hit->Command = "http://example.org/" + page;
 }
 
 inline TXAdItem* AddAd(TXAdCollection& ads, const std::string& name, uint32_t lgId = 0,

@@ -144,6 +144,10 @@ public:
     std::function<void(int monitor, TXHitType hit, const std::string& args, int command,
                        const std::string& name)>
         OnIntCommand;
+    // Fills the wallpaper's ad places for a pack (the advertising data are the owner's); AdsChanged composes
+    // the pages again at the next refresh.
+    std::function<void(const TXFotoPack& pack, TXDDefaultList& defaults)> OnAdDefaults;
+    void AdsChanged() { ++m_generation; }
     // Reports of the engine in words (a refresh that failed, a pack released); the owner logs them.
     std::function<void(const std::string& line)> OnReport;
 

@@ -3,6 +3,8 @@
 // uses.
 #pragma once
 
+#include <functional>
+
 #include "vexa/design/XDataDefaults.h"
 #include "vexa/design/XPage.h"
 
@@ -24,6 +26,8 @@ struct TXWallpaperInput {
     const TXFotoPack* Pack = nullptr;               // with the photo to show as its current photo
     const TXFotoDesignIniObject* Design = nullptr;  // the monitor's style settings; none: the defaults
     uint32_t LgID = 9;
+    // Fills the ad places' defaults ("DefaultAd0" … "DefaultAd4") for the pack, after its photo defaults.
+    std::function<void(const TXFotoPack& pack, TXDDefaultList& defaults)> Ads;
 };
 
 // Makes Page the wallpaper of one monitor from Layout: copies it, marks the design transparent, rescales it

@@ -362,6 +362,12 @@ bool IsClientAdvMode(int useAdv);
 TXAdItem* SelectPlaceAd(TXPackAdvChoice& choice, int place, TXAdSubCategories subCategories,
                         const TXAdEnvironment& env);
 
+// The live-image defaults "DefaultAd0" … "DefaultAd4" of the wallpaper places for a pack (replacing those of
+// the list): the picture of the ad each place selects, its opacity and its click, when that opens an http or
+// https page; invisible where no ad or no picture was found.
+void FillAdDefaults(TXPackAdvChoice& choice, TXAdSubCategories subCategories, const TXAdEnvironment& env,
+                    class TXDDefaultList& list);
+
 void RegisterAdvClasses();
 
 }  // namespace vx

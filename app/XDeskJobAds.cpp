@@ -1,0 +1,36 @@
+// The wallpaper's ad places: the tray controller's advertising data, chosen for the shown photo's pack.
+#include "XDeskJob.h"
+#include "vexa/core/XTime.h"
+#include "vexa/net/XAdvRefresh.h"
+#include "vexa/packs/XFotoPack.h"
+
+namespace vx {
+
+void TXDeskJob::SetAdv(TXAdv* adv) {
+    m_adv = adv;
+    InstallAdHook();
+}
+
+void TXDeskJob::InstallAdHook() {
+    if (!m_engine) return;
+    if (!m_adv) {
+        m_engine->OnAdDefaults = nullptr;
+        return;
+    }
+    m_engine->OnAdDefaults = [this](const TXFotoPack& pack, TXDDefaultList& defaults) {
+        TXAdEnvironment env;
+        env.Now = TXSystemTimeSource::Instance().LocalNow();
+        env.Locale = m_settings.lgID ? m_settings.lgID : 9;
+        TXPackAdvChoice choice = ChoosePackAdvData(&pack, &m_adv->Data(), TXAdVariant::Display, env);
+        FillAdDefaults(choice, kDesktopAdSubCategories, env, defaults);
+    };
+}
+
+void TXDeskJob::AdvChanged() {
+    if (!m_engine) return;
+    InstallAdHook();
+    m_engine->AdsChanged();
+    m_engine->RefreshWallpaper();
+}
+
+}  // namespace vx
