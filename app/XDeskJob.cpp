@@ -157,6 +157,8 @@ bool TXDeskJob::Start() {
                      [this] { m_calendarTimer.start(); });
     // The clock: the photo schedules every minute, the new date at the change of day. Starting it runs the
     // day's handler once: the first picture, with the packs whose day has come released.
+    // Nothing the program shows changes within a minute: idle, it wakes once a minute.
+    TXAPClock::Instance().SetMinuteResolution(true);
     m_clock = MakeComponent<TXClockGear>();
     m_clock->SetOnMinute(TXNotifyEvent::Of<&TXDeskJob::Minute>(this));
     m_clock->SetOnDay(TXNotifyEvent::Of<&TXDeskJob::Day>(this));

@@ -1,5 +1,6 @@
 #include "vexa/core/XClock.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vx {
@@ -30,8 +31,7 @@ void TXAPClock::Initialize() {
     RefreshTimeZone();
     m_start = m_previous = m_local;
     m_lastMinute = MinuteOfDay();
-    m_timer = m_loop.SetTimer(
-        1000, [this] { Tick(); }, false);
+    Schedule();
     if (m_engine)
         m_engine->AddObserver<TXSystemTimeChangedAspect>(
             TXObserverHandler::Of<&TXAPClock::OnSystemTimeChanged>(this));
@@ -86,6 +86,35 @@ bool TXAPClock::ClockJumped() {
     m_lastTicks = ticks;
     bool zoneChanged = std::fabs((utc - m_time.LocalNow()) - zone) > kJumpTolerance;
     return jumped || zoneChanged;
+}
+
+void TXAPClock::Schedule() {
+    if (m_timer) m_loop.KillTimer(m_timer);
+    uint32_t ms = 1000;
+    if (m_minuteResolution) {
+        // A little after the next change of minute; a timer that fires early ticks without a new minute and
+        // is armed again for the rest.
+        constexpr uint32_t kAfter = 50;
+        const uint32_t into = std::min<uint32_t>(Second * 1000u + MSec, 59999);
+        ms = 60000 - into + kAfter;
+    }
+    m_timer = m_loop.SetTimer(ms, [this] {
+        m_timer = 0;  // the loop removed the one-shot timer
+        // The next tick is armed also when an observer raises.
+        struct Again {
+            TXAPClock* clock;
+            ~Again() {
+                if (!clock->m_timer) clock->Schedule();
+            }
+        } again{this};
+        Tick();
+    });
+}
+
+void TXAPClock::SetMinuteResolution(bool on) {
+    if (on == m_minuteResolution) return;
+    m_minuteResolution = on;
+    if (m_timer) Schedule();
 }
 
 void TXAPClock::OnSystemTimeChanged(IXNotification*) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 
 #include "mock/ManualLoop.h"
 #include "vexa/core/XClock.h"
@@ -130,6 +131,41 @@ TEST_F(ClockTest, TicksEverySecondOnTheMessageLoop) {
         Advance(1000);
     }
     EXPECT_EQ(std::count(log.events.begin(), log.events.end(), "tick"), 3);
+}
+
+// With minute resolution the clock sleeps until just after the next change of minute, then a minute at a
+// time, also after an observer raised; back at second resolution it ticks every second again.
+TEST_F(ClockTest, MinuteResolutionWakesOnceAMinute) {
+    Start({2026, 6, 1, 12, 0, 10});
+    clock->SetMinuteResolution(true);
+    SetTime({2026, 6, 1, 12, 0, 59});
+    Advance(49000);
+    EXPECT_TRUE(log.events.empty());
+    SetTime({2026, 6, 1, 12, 1, 0});
+    Advance(1100);
+    EXPECT_EQ(log.events, (std::vector<std::string>{"changed", "x721", "minute", "tick"}));
+    log.events.clear();
+    log.action = [](IXNotification* n) {
+        if (AspectAs<TXTimeExactMinuteAspect>(n)) throw std::runtime_error("observer failed");
+    };
+    Loop().OnException = [](std::exception_ptr) {};
+    SetTime({2026, 6, 1, 12, 2, 0});
+    Advance(59000);
+    EXPECT_TRUE(log.events.empty());
+    Advance(1100);
+    EXPECT_EQ(log.events, (std::vector<std::string>{"changed", "x722"}));
+    log.events.clear();
+    log.action = nullptr;
+    SetTime({2026, 6, 1, 12, 3, 0});
+    Advance(60100);  // the failed minute again, and the next one
+    EXPECT_EQ(log.events, (std::vector<std::string>{"changed", "x722", "x723", "minute", "tick"}));
+    log.events.clear();
+    clock->SetMinuteResolution(false);
+    for (int i = 1; i <= 3; ++i) {
+        SetTime({2026, 6, 1, 12, 3, i});
+        Advance(1000);
+    }
+    EXPECT_EQ(log.events, (std::vector<std::string>{"tick", "tick", "tick"}));
 }
 
 TEST_F(ClockTest, SystemTimeChangeReadsTheClockAndTicksAtOnce) {

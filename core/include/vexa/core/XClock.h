@@ -29,6 +29,11 @@ public:
     virtual TXDateTime ReadTime();
     // One tick: what the one-second timer does (public so tests can step the clock).
     void Tick();
+    // With minute resolution the timer fires just after each change of minute instead of every second (tick
+    // notifications then come once a minute too): a program that shows nothing finer than minutes wakes
+    // once a minute when idle. A jump of the wall clock is then noticed at the next minute.
+    void SetMinuteResolution(bool on);
+    bool MinuteResolution() const { return m_minuteResolution; }
 
     TXObservable& Observable() { return *m_observable; }
     TXDateTime StartDateTime() const { return m_start; }
@@ -56,6 +61,9 @@ private:
     TXAppEngine* m_engine;
     std::unique_ptr<TXObservable> m_observable;
     uint32_t m_timer = 0;
+    bool m_minuteResolution = false;
+    // Arms the timer for the next tick (a second, or the next change of minute).
+    void Schedule();
     TXDateTime m_start = 0, m_previous = 0, m_local = 0, m_utc = 0, m_utcMinusLocal = 0;
     uint16_t m_lastMinute = 0;
     bool m_tickPhase = false;
