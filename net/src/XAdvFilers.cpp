@@ -1,5 +1,6 @@
 #include "vexa/net/XAdvFilers.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "vexa/core/XErrors.h"

@@ -9,6 +9,7 @@
 #include "vexa/core/XTime.h"
 #include "vexa/media/XBitmap.h"
 #include "vexa/net/XAdvRefresh.h"
+#include "vexa/net/XNetData.h"
 #include "vexa/net/XNetThreads.h"
 
 namespace vx {
@@ -165,6 +166,71 @@ TEST_F(AdvRefreshTest, ARefreshPastItsTimeLimitEndsAndItsLateAnswerIsIgnored) {
     EXPECT_EQ(completed, 1);
     EXPECT_FALSE(fs::exists(request.FileName));
     EXPECT_EQ(adv->LastRefresh, 0);
+}
+
+// A hostile server: odd billboard names, parts at addresses of other schemes or outside its own, a part that
+// would start a program, a part that is no container, and a part the answer lists twice. Nothing is written
+// but the data file, nothing runs, and what is kept opens web pages only.
+TEST_F(AdvRefreshTest, AHostileAnswerWritesNothingElseAndRunsNothing) {
+    TXMLAdvData answer;
+    auto add = [&](const std::string& billboard, const std::string& name, const std::string& url) {
+        TXMLAdItem* ad = answer.Ads.Add();
+        ad->SetName(name);
+        ad->Billboard = billboard;
+        ad->Update = 1;
+        ad->Part->SetFormat(adfSimpleMap);
+        ad->Part->URL = url;
+        return ad;
+    };
+    add("Desktop1", "runner", "/ads/runner.part");
+    add("../../outside", "escape", "/ads/plain.part");
+    add("Data", "clash", "/ads/plain.part");
+    add("Desktop2", "local file", "file:///etc/passwd");
+    add("Desktop2", "garbage", "/ads/garbage.part");
+    add("Desktop2", "twice", "/ads/plain.part");
+    add("Desktop3", "twice", "/ads/plain.part");
+    TXAdPart part;
+    part.SetFormat(adfSimpleMap);
+    part.Content()->SetBytes("picture");
+    auto* hit = static_cast<TXSimpleMapObject*>(part.Content())->Hit.get();
+    hit->SetHit(xhtExe);
+    hit->Command = "/bin/sh";
+    std::string runner, plain;
+    ASSERT_TRUE(SaveAdContent(part, runner));
+    hit->SetHit(xhtWeb);
+    hit->Command = "https://shop.example/";
+    ASSERT_TRUE(SaveAdContent(part, plain));
+    server.Set(std::string(kAdvScript),
+               test::TXScriptedServer::Body(WriteCgiAnswer(cgiData, cgiPlain, WriteAdvAnswerData(answer))));
+    server.Set("/ads/runner.part", test::TXScriptedServer::Body(runner));
+    server.Set("/ads/plain.part", test::TXScriptedServer::Body(plain));
+    server.Set("/ads/garbage.part", test::TXScriptedServer::Body(std::string(5000, 'x')));
+    UseServer(server.Base());
+    ASSERT_TRUE(Refresh());
+    // Only the data file was written.
+    std::vector<std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) files.push_back(fs::relative(e.path(), dir).string());
+    EXPECT_EQ(files, std::vector<std::string>{"data/vexa.adv"});
+    EXPECT_EQ(adv->LastRefresh, 0);  // a part could not be read: not a complete refresh
+    // What was kept: the runner without its program, "twice" on both billboards, nothing in "Data" (a
+    // billboard name is only a group of the data file, never a path).
+    TXAdvData stored;
+    ASSERT_TRUE(LoadAdvDataFromFile(stored, request.FileName, FilerOf<TXVarAdvFiler>()));
+    TXStrings names;
+    for (int b = 0; b < stored.Billboards.Count(); ++b) {
+        const TXBillboardItem* billboard = stored.Billboards.Item(b);
+        for (int i = 0; i < billboard->Ads.Count(); ++i) {
+            const TXAdItem* ad = billboard->Ads.Item(i);
+            names.push_back(billboard->Name() + "/" + ad->Name());
+            for (TXAdPart* p : ad->AllParts())
+                if (auto* map = dynamic_cast<TXSimpleMapObject*>(p->Content()))
+                    EXPECT_NE(map->Hit->Hit(), xhtExe) << ad->Name();
+        }
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (TXStrings{"../../outside/escape", "Desktop1/runner", "Desktop2/local file",
+                                "Desktop2/twice", "Desktop3/twice"}));
 }
 
 }  // namespace
