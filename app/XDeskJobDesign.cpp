@@ -78,9 +78,8 @@ void TXDeskJob::OpenMainWindow(int page) {
         if (!m_engine->ValidMonitor(monitor)) return;
         m_engine->Command(monitor, xhtCustom, args, command, command);
     };
-    in.SaveSettings = [this] {
-        if (!m_settingsHeld) m_wizard.SaveSettings();
-    };
+    // Saved as after a refresh, so the file watcher knows the file as our own and does not read it back.
+    in.SaveSettings = [this] { Refreshed(); };
     in.MakeEditionsPage = MakeEditionsPage;
     // The dialog belongs to the primary monitor's design window, so it always stays in front of it.
     TXDesignBgForm* owner = DesignWindow(PrimaryMonitor());
@@ -134,6 +133,8 @@ void TXDeskJob::DesignClosed() {
     for (auto& window : m_designWindows) window->Hide();
     m_designWindows.clear();
     m_engine->EndDesignMode();
+    // The hot keys of the desk controls as the options page left them.
+    RegisterHotKeys();
     Refreshed();
 }
 

@@ -121,8 +121,8 @@ TXFotoDesignDlg::TXFotoDesignDlg(const TXDesignDialogInput& input, QWidget* pare
     connect(m_tabs, &QTabWidget::currentChanged, this, [this] { UpdateSelectorVisibility(); });
     // The nominal size of the window (633 × 480 at 96 dpi) is the least it takes; the layouts make it larger
     // where the texts need it.
-    setMinimumSize(633, 480);
-    QSize size = sizeHint().expandedTo(QSize(800, 600));
+    setMinimumSize(minimumSizeHint().expandedTo(QSize(633, 480)));
+    QSize size = sizeHint().expandedTo(QSize(880, 620));
     if (QScreen* s = screen()) size = size.boundedTo(s->availableGeometry().size() * 9 / 10);
     resize(size.expandedTo(minimumSize()));
 }

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "vexa/design/XDesign.h"
@@ -135,8 +136,9 @@ TXFotoLEDesignFre::TXFotoLEDesignFre(const TXDesignDialogInput& input, QWidget* 
     LayoutView->setMovement(QListView::Static);
     LayoutView->setSelectionMode(QAbstractItemView::SingleSelection);
     LayoutView->setIconSize(QSize(124, 93));
-    LayoutView->setGridSize(QSize(140, 93 + fontMetrics().height() + 16));
-    LayoutView->setMinimumWidth(2 * 140 + 30);
+    // Three layouts to a row at the least.
+    LayoutView->setGridSize(QSize(134, 93 + fontMetrics().height() + 12));
+    LayoutView->setMinimumWidth(3 * 134 + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8);
     LayoutView->setToolTip(DesignText(txt::LayoutHint));
     layoutLabel->setBuddy(LayoutView);
     if (m_in.Layouts)

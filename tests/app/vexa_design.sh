@@ -63,8 +63,9 @@ kill -0 $vexa_pid 2>/dev/null || fail "vexa ended with the window: $(cat "$sandb
 # The settings file holds what was chosen.
 layout=$(sed -n 's/^layout //p' "$sandbox/atspi.out")
 transparency=$(sed -n 's/^transparency //p' "$sandbox/atspi.out")
-for _ in $(seq 50); do [ "$(md5sum <"$data/wallpaper.bmp")" != "$before" ] && break; sleep 0.2; done
-python3 - "$data/vexa.ini" "$layout" "$transparency" <<'PY' || fail "vexa.ini does not hold the new values"
+# The wallpaper is composed first, the settings are saved after it: both are waited for.
+check_ini() {
+  python3 - "$data/vexa.ini" "$layout" "$transparency" "$1" <<'PY'
 import re, sys, zlib
 text = zlib.decompress(open(sys.argv[1], "rb").read()).decode()
 layout, position = sys.argv[2], int(sys.argv[3])
@@ -77,10 +78,13 @@ if not re.search(r'<p name="BgAlpha">%d<' % alpha, text):
 if not re.search(r'<p name="UnCheckedGroups">[^<]+<', text) and "UnCheckedGroups" not in text:
     problems.append("no unchecked pack")
 if problems:
-    print("; ".join(problems))
-    i = text.find("\"FotoPack\""); print(text[i - 100:i + 700])
+    if sys.argv[4] == "say":
+        print("; ".join(problems))
     sys.exit(1)
 PY
+}
+for _ in $(seq 100); do check_ini quiet && break; sleep 0.2; done
+check_ini say || fail "vexa.ini does not hold the new values"
 [ "$(md5sum <"$data/wallpaper.bmp")" != "$before" ] || fail "wallpaper.bmp did not change"
 sleep 1
 import -window root "$sandbox/root-after.png" 2>/dev/null

@@ -93,8 +93,10 @@ def main():
     chosen = None
     for item in items:
         state = item.getState()
+        # The first one showing (the rows at the top are wholly in view).
         if not state.contains(pyatspi.STATE_SELECTED) and state.contains(pyatspi.STATE_SHOWING):
             chosen = item
+            break
     if chosen is None:
         log("FAIL: no other layout to choose among", len(items))
         return 1
