@@ -59,6 +59,44 @@ TEST_F(WallpaperTest, LayoutScaledToTheMonitorAndBound) {
     EXPECT_EQ(grid->Width, 300);
 }
 
+// The ad places: invisible without ads; with them, the picture and the click the owner's hook gives.
+TEST_F(WallpaperTest, AdPlacesShowWhatTheAdHookGivesThem) {
+    auto* place = layout->AddItem<TXDLiveImageItem>();
+    place->SetNameText("Ad1");
+    place->DefaultName = "DefaultAd1";
+    place->Width = 120;
+    place->Height = 60;
+    struct Case {
+        bool hook;
+        bool visible;
+    } cases[] = {{false, false}, {true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hook);
+        if (c.hook)
+            in.Ads = [](const TXFotoPack&, TXDDefaultList& defaults) {
+                for (int i = 0; i < defaults.Count(); ++i) {
+                    auto* ad = dynamic_cast<TXDDefaultLiveImage*>(defaults.Item(i));
+                    if (!ad || ad->Name() != "DefaultAd1") continue;
+                    ad->Visible = true;
+                    ad->Image->SetBytes("ad picture");
+                    ad->Hit->SetHit(xhtWeb);
+                    ad->Hit->Command = "https://shop.example/";
+                }
+            };
+        auto page = MakeOwned<TXPageObject>();
+        photoDefaults.Clear();
+        ComposeWallpaperPage(*page, *layout, in, photoDefaults);
+        auto* shown = dynamic_cast<TXDLiveImageItem*>(page->FindItem("Ad1"));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->Visible, c.visible);
+        if (c.visible) {
+            EXPECT_EQ(shown->Image->Bytes(), "ad picture");
+            EXPECT_EQ(shown->Hit->Hit(), xhtWeb);
+            EXPECT_EQ(shown->Hit->Command, "https://shop.example/");
+        }
+    }
+}
+
 TEST_F(WallpaperTest, TheUsersChoicesWin) {
     auto design = MakeOwned<TXFotoDesignIniObject>();
     design->ShowCalendar->Visible = false;
