@@ -55,6 +55,8 @@ void TXDeskJob::StartWindows() {
     m_hotKeys = CreateHotKeys();
     m_hotKeys->SetHandler([this](int id) { HotKeyPressed(id); });
     RegisterHotKeys();
+    // The pictures read for the windows go back to the system, as after every refresh.
+    ReleaseFreeMemory();
 }
 
 // After a refresh: every monitor's new picture and areas on its windows (the pictures are read back from

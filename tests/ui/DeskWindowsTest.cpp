@@ -4,15 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTest>
 #include <map>
 
 #include "mock/ManualLoop.h"
+#include "vexa/lang/XLanguageList.h"
+#include "vexa/lang/XLg.h"
+#include "vexa/resources/XBuiltInLanguages.h"
 #include "vexa/ui/XDeskWindows.h"
 #include "vexa/ui/XFotoThnDialog.h"
+#include "vexa/ui/XSlideShowOptions.h"
 
 namespace vx {
 namespace {
@@ -231,6 +237,35 @@ TEST(FotoThnDialogTest, AClickChoosesThePhotoAndClosingSaysSoOnce) {
     QTest::keyClick(dialog, Qt::Key_Escape);
     QCoreApplication::processEvents();
     EXPECT_EQ(closed, 1);
+}
+
+TEST(SlideShowOptionsTest, TheIntervalStaysWithinItsRangeAndEveryControlIsNamed) {
+    TXLanguageList languages;
+    for (const TXEmbeddedFile& f : BuiltInLanguages()) languages.AddLanguageStream(f.Data, f.Size);
+    languages.MakeCurrent(languages.IndexOf(9));  // English
+    TXSlideShowOptionsDlg dialog;
+    EXPECT_EQ(dialog.windowTitle(), "Slide Show Options");
+    EXPECT_EQ(dialog.Spin()->minimum(), 1);
+    EXPECT_EQ(dialog.Spin()->maximum(), 9999);
+    for (const auto& [set, shown] :
+         std::vector<std::pair<int, int>>{{0, 1}, {10, 10}, {9999, 9999}, {12000, 9999}}) {
+        dialog.SetInterval(set);
+        EXPECT_EQ(dialog.Interval(), shown) << set;
+    }
+    dialog.show();
+    QCoreApplication::processEvents();
+    for (QPushButton* b : dialog.findChildren<QPushButton*>()) {
+        QString caption = b->text();
+        caption.replace("&&", "\x01").remove('&').replace("\x01", "&");
+        EXPECT_EQ(b->accessibleName(), caption);
+    }
+    EXPECT_FALSE(dialog.Spin()->accessibleName().isEmpty());
+    // It fits its content.
+    EXPECT_GE(dialog.width(), dialog.sizeHint().width());
+    if (const QByteArray shots = qgetenv("VEXA_SCREENSHOTS"); !shots.isEmpty())
+        dialog.grab().save(QString::fromUtf8(shots) + "/slide-show-options.png");
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_EQ(dialog.result(), TXSlideShowOptionsDlg::Cancelled);
 }
 
 }  // namespace
