@@ -10,7 +10,7 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DVEXA_BUILD_TESTS=OFF -DVEXA_SANITIZE=ON -DVEXA_FUZZ=ON >/dev/null
 cmake --build build/fuzz
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(container foto_pack language settings calendar_item object_xml object_text design_page layout_render tag_text bmp png jpeg ico rtf old_formats ics cgi_answer cgi_text toc_tag wfp_tag toc_file registry_text rtf_html)
+[ ${#targets[@]} -gt 0 ] || targets=(container foto_pack language settings calendar_item object_xml object_text design_page layout_render tag_text bmp png jpeg ico rtf old_formats ics cgi_answer cgi_text toc_tag wfp_tag toc_file registry_text rtf_html command_request)
 mkdir -p build/fuzz/corpus build/fuzz/findings
 ./build/fuzz/tests/fuzz/fuzz_seeds build/fuzz/seeds
 # The shipped designs of each family seed the stored-page reader too.
@@ -24,6 +24,11 @@ cp tests/data/media/*.jpg build/fuzz/seeds/jpeg/
 # Pages of HTML seed the writer's input path.
 mkdir -p build/fuzz/seeds/rtf_html
 cp tests/fuzz/html/*.html build/fuzz/seeds/rtf_html/
+# Requests as vexa --command sends them seed the reader of the running copy.
+mkdir -p build/fuzz/seeds/command_request
+printf 'command=next\nmonitor=1' > build/fuzz/seeds/command_request/next
+printf 'command=calendar_day\npage=4\nargs=20261224' > build/fuzz/seeds/command_request/day
+printf 'refresh' > build/fuzz/seeds/command_request/plain
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # One target per core at a time; the reports follow in the order of the list.
 fuzz_one() {
