@@ -384,10 +384,10 @@ bool TXCustomFotoDeskEngine::WritePictures(const std::vector<TXBitmap>& pictures
         else
             Blend(desktop, pictures[i], b.Left - virt.Left, b.Top - virt.Top, 255);
     }
-    // Each file is written under a temporary name and renamed, so a desktop never reads half a picture.
-    std::string bytes;
+    // Each file is written under a temporary name and renamed, so a desktop never reads half a picture; the
+    // rows go into the file as they are encoded (no copy of a whole file in memory).
     auto write = [&](const TXBitmap& bitmap, const std::string& file) {
-        return EncodeBmp(bitmap, bytes, 24) && SafeWriteFile(file, bytes);
+        return SafeWriteFileWith(file, [&](const TXByteSink& sink) { return WriteBmp(bitmap, sink, 24); });
     };
     TXWallpaperPictures files;
     files.Desktop = m_folder + "wallpaper.bmp";
