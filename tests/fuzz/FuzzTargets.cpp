@@ -23,6 +23,7 @@
 #include "vexa/importer/XOldFormats.h"
 #include "vexa/lang/XLanguageList.h"
 #include "vexa/media/XBitmap.h"
+#include "vexa/media/XResample.h"
 #include "vexa/net/XAdv.h"
 #include "vexa/net/XAdvFilers.h"
 #include "vexa/net/XAdvMerge.h"
@@ -250,6 +251,27 @@ void Image(const char* cls, const std::string& bytes) {
         r->last = n;
     };
     if (vx::DecodeJpegRows(bytes, b, 2, done, &rows, kMaxPixels) && rows.last != b.Height()) __builtin_trap();
+
+    // Decoding for a size filters the rows band by band as they come: a result has the part's size, a
+    // refusal leaves nothing, and a photo the plain way decodes gives exactly the plain way's pixels.
+    if (w > 0 && h > 0 && int64_t{w} * h <= kMaxPixels) {
+        auto kernel = vx::MakeOwned<vx::TXLanczosKernel>();
+        const int tw = std::max(4, w * 2 / 3), th = std::max(4, h * 3 / 4);
+        for (const vx::TXRect& part :
+             {vx::TXRect{0, 0, tw, th}, vx::TXRect{tw / 4, th / 3, tw, th / 2 + 1}}) {
+            vx::TXBitmap banded;
+            if (!vx::DecodePartForSize(cls, bytes, tw, th, part, kernel.get(), banded)) {
+                if (!banded.Empty()) __builtin_trap();
+                continue;
+            }
+            if (banded.Width() != part.Width() || banded.Height() != part.Height()) __builtin_trap();
+            vx::TXBitmap full, plain;
+            if (vx::JpegScaleForTarget(w, h, tw, th) == 1 &&
+                vx::DecodeImage(cls, bytes, full, 1, kMaxPixels) &&
+                vx::ResampleBitmapPart(full, plain, tw, th, part, kernel.get()) && !(plain == banded))
+                __builtin_trap();
+        }
+    }
 
     // The Exif orientation is read from the bytes alone; the picture comes out upright, at the size the
     // header promises, and a truncated one is kept only when asked for, and always reported.
