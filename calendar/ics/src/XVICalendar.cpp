@@ -165,7 +165,15 @@ bool KeptStarts(const std::vector<std::string>& texts, icaltimetype dtstart, TXD
         any = true;
         IteratorPtr it(icalrecur_iterator_new(rule, dtstart));
         if (!it) continue;
-        const bool jump = rule.count <= 0 && rule.by_week_no[0] == ICAL_RECURRENCE_ARRAY_MAX && from > first;
+        const bool weeks = rule.by_week_no[0] != ICAL_RECURRENCE_ARRAY_MAX;
+        const bool jump = rule.count <= 0 && !weeks && from > first;
+        // Week numbers come a year at a time, and not always in order where weeks cross a year's end; there
+        // the library also gives days of the wrong weekday: the days of the rule's list are kept.
+        uint32_t weekDays = 0;
+        for (int i = 0; weeks && i < ICAL_BY_DAY_SIZE && rule.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+            if (icalrecurrencetype_day_position(rule.by_day[i]) == 0)
+                weekDays |= 1u << static_cast<int>(icalrecurrencetype_day_day_of_week(rule.by_day[i]));
+        const TXDateTime beyond = weeks ? to + 400 : to;
         if (jump) {
             icaltimetype at = FromDateTime(from, dtstart.is_date);
             at.zone = dtstart.zone;
@@ -180,8 +188,9 @@ bool KeptStarts(const std::vector<std::string>& texts, icaltimetype dtstart, TXD
              steps < 200000 && found < cap && !icaltime_is_null_time(x = icalrecur_iterator_next(it.get()));
              ++steps) {
             const TXDateTime at = ToDateTime(x);
-            if (at >= to) break;
-            if (at >= from) {
+            if (at >= beyond) break;
+            if (weekDays && !(weekDays & (1u << icaltime_day_of_week(x)))) continue;
+            if (at >= from && at < to) {
                 out.push_back(at);
                 ++found;
             }

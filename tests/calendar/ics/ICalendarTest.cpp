@@ -1108,6 +1108,37 @@ TEST_F(ICalendarDaysTest, KeptRulesStaySeriesAndAreWrittenBackAsTheyStand) {
     }
 }
 
+// The library's starts of a month are those of its year that fall in it: its jump to the month finds what
+// going from the first occurrence finds (at a year's end week numbers once did not: they never jump).
+TEST(ICalendarKeptRules, AMonthsStartsAreThoseOfItsYear) {
+    std::vector<std::string> files;
+    for (const DaysCase& c : KeptRuleCases()) files.push_back(c.ics);
+    for (const char* rule :
+         {"FREQ=YEARLY;BYWEEKNO=1;WKST=SU;BYDAY=SU", "FREQ=YEARLY;BYWEEKNO=1,52,53;BYDAY=MO,SU",
+          "FREQ=WEEKLY;INTERVAL=3;BYDAY=SU,MO;WKST=SU", "FREQ=MONTHLY;BYMONTHDAY=31,-31;BYSETPOS=2"})
+        files.push_back(
+            Calendar(V("x", "X", std::string("DTSTART:20250101T090000\r\nRRULE:") + rule + "\r\n")));
+    for (const std::string& file : files) {
+        std::vector<std::unique_ptr<TXCustomVEventObject>> items;
+        ASSERT_FALSE(ReadICalendar(file, Options(2025, 2025), items).refused);
+        ASSERT_EQ(items.size(), 1u);
+        const TXCustomVEventObject& e = *items[0];
+        SCOPED_TRACE(e.Summary + " " + e.RuleText);
+        ASSERT_FALSE(e.RuleText.empty());
+        for (int year = 2025; year <= 2031; ++year) {
+            std::vector<TXDateTime> whole, months;
+            ASSERT_TRUE(
+                ICalendarKeptRuleStarts(e, EncodeDate(year, 1, 1), EncodeDate(year + 1, 1, 1), kZone, whole));
+            for (int m = 1; m <= 12; ++m)
+                ASSERT_TRUE(ICalendarKeptRuleStarts(
+                    e, EncodeDate(year, m, 1),
+                    m == 12 ? EncodeDate(year + 1, 1, 1) : EncodeDate(year, m + 1, 1), kZone, months));
+            std::sort(months.begin(), months.end());
+            EXPECT_EQ(months, whole) << year;
+        }
+    }
+}
+
 // A moved occurrence goes out as a member of its series: the series' UID and its start in the series
 // (RECURRENCE-ID), not a left-out date of the series beside an event of its own.
 TEST_F(ICalendarDaysTest, MovedOccurrencesAreWrittenAsMembersOfTheirSeries) {
