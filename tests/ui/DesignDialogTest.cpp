@@ -65,9 +65,10 @@ protected:
         RegisterSettingsClasses();
         RegisterStreamObjectClasses();
         RegisterFotoPackClasses();
-        static TXLanguageList languages;
-        for (const TXEmbeddedFile& f : BuiltInLanguages()) languages.AddLanguageStream(f.Data, f.Size);
-        languages.MakeCurrent(languages.IndexOf(9));
+        static TXLanguageList list;
+        for (const TXEmbeddedFile& f : BuiltInLanguages()) list.AddLanguageStream(f.Data, f.Size);
+        list.MakeCurrent(list.IndexOf(9));
+        languages = &list;
     }
     void SetUp() override {
         dir = fs::temp_directory_path() /
@@ -151,6 +152,7 @@ protected:
     std::unique_ptr<TXFotoDesignDlg> dialog;
     std::vector<Raised> raised;
     int saves = 0;
+    static inline TXLanguageList* languages = nullptr;
 };
 
 // Every control of the layout page: the working style it writes, and "layout" or "style"; the monitor is
@@ -405,23 +407,22 @@ TEST_F(DesignDialogTest, PagesAndClosing) {
     EXPECT_GE(saves, 1);
 }
 
-// Every control is said by its caption, every page's keyboard markers are distinct (with those of the tabs,
-// the selector and Close), and each page is pictured when VEXA_SCREENSHOTS names a folder.
-TEST_F(DesignDialogTest, NamesMarkersAndPictures) {
-    monitors.resize(2);
-    TXFotoDesignDlg& w = Open();
+// Names and keyboard markers of the dialog as it stands.
+void CheckNamesAndMarkers(TXFotoDesignDlg& w) {
     std::set<QChar> common;
     auto marker = [](const QString& text) -> QChar {
         const qsizetype at = text.indexOf(QRegularExpression("&(?!&)"));
         return at >= 0 && at + 1 < text.size() ? text[at + 1].toLower() : QChar();
     };
     for (int t = 0; t < w.Tabs()->count(); ++t)
-        EXPECT_TRUE(common.insert(marker(w.Tabs()->tabText(t))).second);
+        EXPECT_TRUE(common.insert(marker(w.Tabs()->tabText(t))).second) << w.Tabs()->tabText(t).toStdString();
     EXPECT_TRUE(common.insert(marker(w.CloseButton()->text())).second);
     for (QLabel* l : w.findChildren<QLabel*>())
-        if (l->buddy() == w.MonitorBox()) EXPECT_TRUE(common.insert(marker(l->text())).second);
+        if (l->buddy() == w.MonitorBox()) {
+            EXPECT_TRUE(common.insert(marker(l->text())).second);
+        }
     for (QWidget* page : {static_cast<QWidget*>(w.ImagesPage()), static_cast<QWidget*>(w.LayoutPage()),
-                          static_cast<QWidget*>(w.OptionsPage())}) {
+                          static_cast<QWidget*>(w.OptionsPage()), static_cast<QWidget*>(w.HolidaysPage())}) {
         SCOPED_TRACE(page->objectName().toStdString());
         std::set<QChar> seen = common;
         std::vector<QString> texts;
@@ -430,8 +431,14 @@ TEST_F(DesignDialogTest, NamesMarkersAndPictures) {
         for (QAbstractButton* b : page->findChildren<QAbstractButton*>()) texts.push_back(b->text());
         for (const QString& t : texts) {
             const QChar m = marker(t);
-            if (!m.isNull()) EXPECT_TRUE(seen.insert(m).second) << t.toStdString();
+            if (m.isNull()) continue;
+            // The holidays page is the calendar windows' own: its markers must not clash with the tabs'.
+            if (page == static_cast<QWidget*>(w.HolidaysPage()))
+                EXPECT_FALSE(common.count(m)) << t.toStdString();
+            else
+                EXPECT_TRUE(seen.insert(m).second) << t.toStdString();
         }
+        if (page == static_cast<QWidget*>(w.HolidaysPage())) continue;
         // Every control that takes the focus has a name, and a labelled one is named by its label.
         for (QWidget* c : page->findChildren<QWidget*>()) {
             if (!(c->focusPolicy() & Qt::TabFocus) || qobject_cast<QAbstractScrollArea*>(c->parentWidget()))
@@ -442,12 +449,26 @@ TEST_F(DesignDialogTest, NamesMarkersAndPictures) {
                 << c->metaObject()->className() << " " << c->objectName().toStdString();
         }
         for (QLabel* l : page->findChildren<QLabel*>())
-            if (l->buddy() && !l->buddy()->objectName().startsWith("HotKey:"))
+            if (l->buddy() && !l->buddy()->objectName().startsWith("HotKey:")) {
                 EXPECT_EQ(l->buddy()->accessibleName(), SpokenText(l->text())) << l->text().toStdString();
+            }
         for (QAbstractButton* b : page->findChildren<QAbstractButton*>())
-            if (!b->text().isEmpty() && !b->objectName().startsWith("Visible:"))
+            if (!b->text().isEmpty() && !b->objectName().startsWith("Visible:")) {
                 EXPECT_EQ(b->accessibleName(), SpokenText(b->text())) << b->text().toStdString();
+            }
     }
+}
+
+// Every control is said by its caption, every page's keyboard markers are distinct (with those of the tabs,
+// the selector and Close), and each page is pictured when VEXA_SCREENSHOTS names a folder.
+TEST_F(DesignDialogTest, NamesMarkersAndPictures) {
+    for (uint32_t lg : {7u, 9u}) {  // German, then English (pictured)
+        SCOPED_TRACE(lg);
+        ASSERT_GE(languages->IndexOf(lg), 0);
+        languages->MakeCurrent(languages->IndexOf(lg));
+        CheckNamesAndMarkers(Open());
+    }
+    TXFotoDesignDlg& w = *dialog;
     if (const char* folder = std::getenv("VEXA_SCREENSHOTS"))
         for (int t = 0; t < w.Tabs()->count(); ++t) {
             w.Tabs()->setCurrentIndex(t);
