@@ -201,7 +201,8 @@ void TXX11Surface::Create(TXSurfaceKind kind, const TXRect& rect) {
     m_kind = kind;
     m_owner.Add(m_window, this);
     XStoreName(d, m_window, kind == TXSurfaceKind::Slide ? "Vexa slide show" : "Vexa desktop");
-    XClassHint cls{const_cast<char*>("vexa"), const_cast<char*>("Vexa")};
+    // A class of its own: not the program's windows that the user (or a script) looks for by "vexa".
+    XClassHint cls{const_cast<char*>("desk-surface"), const_cast<char*>("DeskSurface")};
     XSetClassHint(d, m_window, &cls);
     // Closing the slide-show window stops the show (as Escape does): the window manager asks through
     // WM_DELETE_WINDOW.

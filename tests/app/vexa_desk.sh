@@ -8,8 +8,11 @@ set -u
 vexa=$1
 shots=${2:-}
 source "$(dirname "$0")/tray-session.sh"
-session_requires Xvfb openbox trayer xdotool import compare convert python3
-session_start 1280x800
+session_requires Xvfb openbox trayer xdotool xrandr import compare convert python3
+# Two monitors side by side on one screen.
+session_start 2560x800
+xrandr --setmonitor left 1280/340x800/210+0+0 screen >/dev/null 2>&1 || fail "no RandR monitors"
+xrandr --setmonitor right 1280/340x800/210+1280+0 none >/dev/null 2>&1 || fail "no second RandR monitor"
 data=$XDG_DATA_HOME/Tarvel/Desktop
 shot() { [ -n "$shots" ] && import -window root "$shots/$1.png" 2>/dev/null; true; }
 visible_vexa() { xdotool search --onlyvisible --class vexa 2>/dev/null | sort; }
@@ -34,8 +37,9 @@ PY
 VEXA_LIST_AREAS=1 session_start_vexa "$vexa" --desktop x11
 for _ in $(seq 100); do grep -q "vexa: area" "$sandbox/out" && break; sleep 0.1; done
 grep -q "vexa: area 0 calendar_day" "$sandbox/out" || fail "no day areas: $(cat "$sandbox/out" "$sandbox/err")"
-desktop=$(xdotool search --onlyvisible --name '^Vexa desktop$' | head -1)
-[ -n "$desktop" ] || fail "no desktop window"
+desktops=$(xdotool search --onlyvisible --name '^Vexa desktop$' | sort)
+[ "$(echo "$desktops" | wc -l)" = 2 ] || fail "not one desktop window per monitor: $desktops"
+desktop=$(echo "$desktops" | head -1)
 shot desk-wallpaper
 
 # The centre of an area of monitor 0 (a day's, or a command's with "command NAME"), in root pixels: "X Y".
@@ -104,7 +108,7 @@ xdotool mousemove "$x" "$y" click 1
 thumbs=
 for _ in $(seq 100); do
   for w in $(visible_vexa); do
-    [ "$w" = "$desktop" ] && continue
+    echo "$desktops" | grep -qx "$w" && continue
     eval "$(xdotool getwindowgeometry --shell "$w")"
     [ "$WIDTH" -ge 300 ] && [ "$HEIGHT" -le 500 ] && thumbs=$w
   done
@@ -123,10 +127,15 @@ xdotool key Escape
 sleep 0.3
 
 # "Hide Desktop Icons": a skin window shows the monitor's picture over the work area.
+sleep 1
 "$vexa" --command hide_icons || fail "hide_icons was refused"
 skin=
 for _ in $(seq 50); do
-  for w in $(xdotool search --onlyvisible --name '^Vexa desktop$' 2>/dev/null); do [ "$w" != "$desktop" ] && skin=$w; done
+  for w in $(xdotool search --onlyvisible --name '^Vexa desktop$' 2>/dev/null); do
+    echo "$desktops" | grep -qx "$w" && continue
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    [ "$X" -lt 1280 ] && skin=$w  # the first monitor's
+  done
   [ -n "$skin" ] && break
   sleep 0.1
 done
@@ -142,20 +151,26 @@ diff=$(differ "$sandbox/skin.png" "$sandbox/expected.png")
   fail "the skin window does not show the monitor's picture ($diff pixels differ at ${WIDTH}x${HEIGHT}+$X+$Y)"
 shot desk-skin
 "$vexa" --command restore_icons || fail "restore_icons was refused"
+sleep 1
 for _ in $(seq 50); do
   xdotool search --onlyvisible --name '^Vexa desktop$' | grep -qx "$skin" || break
   sleep 0.1
 done
 
-# The slide show: a new picture every second; Escape ends it.
-"$vexa" --command start_slide_show || fail "start_slide_show was refused"
+# The slide show: a new picture every second on every monitor; Escape ends it.
+# Asked again when the program was too busy to answer in time (it composes two monitors under the
+# sanitizers); starting a running show changes nothing.
+started=0
+for _ in 1 2 3; do "$vexa" --command start_slide_show && { started=1; break; }; sleep 1; done
+[ $started = 1 ] || fail "start_slide_show was refused"
 slide=
 for _ in $(seq 50); do
-  slide=$(xdotool search --onlyvisible --name '^Vexa slide show$' 2>/dev/null | head -1)
-  [ -n "$slide" ] && break
+  [ "$(xdotool search --onlyvisible --name '^Vexa slide show$' 2>/dev/null | wc -l)" = 2 ] && break
   sleep 0.1
 done
-[ -n "$slide" ] || fail "no slide window: $(cat "$sandbox/err")"
+[ "$(xdotool search --onlyvisible --name '^Vexa slide show$' 2>/dev/null | wc -l)" = 2 ] ||
+  fail "not one slide window per monitor: $(cat "$sandbox/err")"
+slide=$(xdotool search --onlyvisible --name '^Vexa slide show$' | head -1)
 sleep 0.3
 import -window root "$sandbox/slide1.png"
 sleep 1.2
@@ -165,8 +180,12 @@ import -window root "$sandbox/slide3.png"
 [ -n "$shots" ] && cp "$sandbox/slide3.png" "$shots/desk-slide.png"
 for pair in "1 2" "2 3"; do
   set -- $pair
-  d=$(differ "$sandbox/slide$1.png" "$sandbox/slide$2.png")
-  [ "$d" -gt 10000 ] 2>/dev/null || fail "slide $1 and slide $2 are the same picture ($d)"
+  for x in 0 1280; do
+    convert "$sandbox/slide$1.png" -crop 1280x800+$x+0 +repage "$sandbox/a.png"
+    convert "$sandbox/slide$2.png" -crop 1280x800+$x+0 +repage "$sandbox/b.png"
+    d=$(differ "$sandbox/a.png" "$sandbox/b.png")
+    [ "$d" -gt 10000 ] 2>/dev/null || fail "slides $1 and $2 are the same picture on the monitor at $x ($d)"
+  done
 done
 xdotool windowfocus --sync "$slide" 2>/dev/null
 xdotool key Escape
