@@ -2,7 +2,9 @@
 // monitor's wallpaper as the dialog's pages change it; closing keeps every change and composes the wallpaper.
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
+#include <memory>
 
 #include "XDeskJob.h"
 #include "vexa/core/XAppWizard.h"
@@ -131,7 +133,10 @@ void TXDeskJob::DesignPreview(int monitor) {
 void TXDeskJob::DesignClosed() {
     m_design = nullptr;
     for (auto& window : m_designWindows) window->Hide();
+    // The dialog belongs to a design window and is still closing: the windows go once that has returned.
+    auto windows = std::make_shared<std::vector<std::unique_ptr<TXDesignBgForm>>>(std::move(m_designWindows));
     m_designWindows.clear();
+    QTimer::singleShot(0, [windows] {});
     m_engine->EndDesignMode();
     // The hot keys of the desk controls as the options page left them.
     RegisterHotKeys();

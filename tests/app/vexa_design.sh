@@ -2,7 +2,8 @@
 # The settings window in a real session (Xvfb, openbox, trayer) driven through the accessibility bus
 # (at-spi2, as screen readers use it): opened from the tray menu's "Open" entry, another layout chosen, the
 # background made more transparent, a photo pack unchecked, closed. Then vexa.ini holds the new values and
-# the wallpaper on the root window has changed. With a folder given, pictures of every page are kept there.
+# the wallpaper on the root window has changed; opened twice it is one window, and Escape closes it. With a
+# folder given, pictures of every page are kept there.
 # Usage: vexa_design.sh VEXA [SCREENSHOT-FOLDER]
 set -u
 vexa=$1
@@ -90,6 +91,23 @@ sleep 1
 import -window root "$sandbox/root-after.png" 2>/dev/null
 [ "$(compare -metric AE "$sandbox/root-before.png" "$sandbox/root-after.png" null: 2>&1 | cut -d' ' -f1)" != 0 ] ||
   fail "the root window shows the same picture"
+
+# Open twice: one window, brought to the front; Escape closes it.
+open_menu || fail "the menu did not open again"
+xdotool key o
+for _ in $(seq 150); do xdotool search --onlyvisible --name '^Vexa Settings$' >/dev/null 2>&1 && break; sleep 0.1; done
+open_menu || fail "the menu did not open over the settings window"
+xdotool key o
+sleep 2
+[ "$(xdotool search --onlyvisible --name '^Vexa Settings$' 2>/dev/null | wc -l)" = 1 ] ||
+  fail "a second Open gave $(xdotool search --onlyvisible --name '^Vexa Settings$' | wc -l) windows"
+window=$(xdotool search --onlyvisible --name '^Vexa Settings$' | head -1)
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+xdotool key Escape
+for _ in $(seq 100); do xdotool search --onlyvisible --name '^Vexa Settings$' >/dev/null 2>&1 || break; sleep 0.1; done
+xdotool search --onlyvisible --name '^Vexa Settings$' >/dev/null 2>&1 && fail "Escape did not close the window"
+sleep 1
+kill -0 $vexa_pid 2>/dev/null || fail "vexa ended after Escape: $(cat "$sandbox/err")"
 
 # Exit from the menu.
 open_menu || fail "the menu did not open for Exit"
