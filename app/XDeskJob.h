@@ -153,6 +153,7 @@ private:
     std::unique_ptr<TXSlideShow> m_slides;
     QTimer m_slideTimer;
     int m_windowsRefresh = -1;
+    std::string m_hotKeySet;  // the keys registered: "id:key …"
     void ShowThumbnails(int monitor);
     QPointer<QWidget> m_thumbnails;
 

@@ -64,6 +64,7 @@ void TXDeskJob::StartWindows() {
 void TXDeskJob::UpdateWindows() {
     if (!m_windows || !m_engine || m_engine->RefreshCount() == m_windowsRefresh) return;
     m_windowsRefresh = m_engine->RefreshCount();
+    RegisterHotKeys();
     const TXWallpaperPictures& files = m_engine->Pictures();
     std::vector<TXBitmap> pictures(static_cast<size_t>(m_engine->MonitorCount()));
     std::vector<TXDeskMonitorPage> pages;
@@ -182,6 +183,16 @@ void TXDeskJob::RegisterHotKeys() {
         }
     }
     if (added && !m_settingsHeld) m_wizard.SaveSettings();
+    // Registered again only when a key changed (the options page, another settings file).
+    std::string keys;
+    for (int i = 0; i < m_engine->MonitorCount(); ++i) {
+        auto& controls = m_settings.Desktop->Monitor(i)->DeskIcons->Controls;
+        for (int c = 0; c < controls.Count(); ++c)
+            if (controls.Item(c)->HotKey)
+                keys += std::to_string(i * 1000 + c) + ":" + std::to_string(controls.Item(c)->HotKey) + " ";
+    }
+    if (keys == m_hotKeySet) return;
+    m_hotKeySet = keys;
     m_hotKeys->UnregisterAll();
     for (int i = 0; i < m_engine->MonitorCount(); ++i) {
         auto& controls = m_settings.Desktop->Monitor(i)->DeskIcons->Controls;
