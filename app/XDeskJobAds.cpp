@@ -2,6 +2,7 @@
 #include "XDeskJob.h"
 #include "vexa/core/XTime.h"
 #include "vexa/net/XAdvRefresh.h"
+#include "vexa/net/XNetFlows.h"
 #include "vexa/packs/XFotoPack.h"
 
 namespace vx {
@@ -18,6 +19,8 @@ void TXDeskJob::InstallAdHook() {
         return;
     }
     m_engine->OnAdDefaults = [this](const TXFotoPack& pack, TXDDefaultList& defaults) {
+        // The catalogue requests name the advertising clients too ("ids").
+        if (m_flows) m_flows->Ids = m_adv->ClientListText();
         TXAdEnvironment env;
         env.Now = TXSystemTimeSource::Instance().LocalNow();
         env.Locale = m_settings.lgID ? m_settings.lgID : 9;
