@@ -106,6 +106,9 @@ private:
     void DesignClosed();
     QPointer<TXFotoDesignDlg> m_design;
     std::vector<std::unique_ptr<TXDesignBgForm>> m_designWindows;
+    // A track bar dragged raises a command per step: the design windows are composed once per burst.
+    QTimer m_previewTimer;
+    std::vector<int> m_pendingPreviews;
 
     void Minute(TXObject*);
     void Day(TXObject*);

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "XDeskJob.h"
 #include "vexa/core/XAppWizard.h"
@@ -12,7 +13,17 @@
 namespace vx {
 
 void TXDeskJob::StartDesign() {
-    m_engine->OnDesignPreview = [this](int monitor) { DesignPreview(monitor); };
+    m_previewTimer.setSingleShot(true);
+    m_previewTimer.setInterval(30);
+    QObject::connect(&m_previewTimer, &QTimer::timeout, [this] {
+        const std::vector<int> monitors = std::exchange(m_pendingPreviews, {});
+        for (int monitor : monitors) DesignPreview(monitor);
+    });
+    m_engine->OnDesignPreview = [this](int monitor) {
+        if (std::find(m_pendingPreviews.begin(), m_pendingPreviews.end(), monitor) == m_pendingPreviews.end())
+            m_pendingPreviews.push_back(monitor);
+        m_previewTimer.start();
+    };
     m_engine->OnPacksChanged = [this] {
         if (m_design) m_design->PacksChanged();
     };
@@ -132,6 +143,8 @@ void TXDeskJob::DesignPreview(int monitor) {
 // the settings saved.
 void TXDeskJob::DesignClosed() {
     m_design = nullptr;
+    m_previewTimer.stop();
+    m_pendingPreviews.clear();
     for (auto& window : m_designWindows) window->Hide();
     // The dialog belongs to a design window and is still closing: the windows go once that has returned.
     auto windows = std::make_shared<std::vector<std::unique_ptr<TXDesignBgForm>>>(std::move(m_designWindows));
