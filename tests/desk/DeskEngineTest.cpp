@@ -486,3 +486,76 @@ TEST_F(DeskEngineTest, DesignModeDoesNotOpenDuringARefresh) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+// Every command of the wallpaper against the engine, for the monitor left of the primary one: what it does
+// to the monitor's photo and settings, whether the wallpaper is composed again, and that the owner sees it.
+TEST_F(DeskEngineTest, EveryCommandDoesWhatItsRowSays) {
+    WritePack("a.wfp", "A", 3, 0x000000);
+    Start({Mon("1", {0, 0, 100, 50}, {}, true), Mon("2", {-100, 0, 0, 50})});
+    ASSERT_TRUE(engine->RefreshWallpaper());
+    const std::string photo0 = headers->NameOf({0, 0}), photo2 = headers->NameOf({0, 2});
+    enum Effect { None, PhotoChanges, PhotoIsArg, CalendarFlips, NotesFlip };
+    struct Row {
+        const char* Command;
+        TXHitType Hit;
+        int Monitor;
+        std::string Args;
+        int Refreshes;
+        Effect Does;
+    };
+    const Row rows[] = {
+        {"next", xhtCustom, 1, "", 1, PhotoChanges},
+        {"prev", xhtCustom, 1, "", 1, PhotoChanges},
+        {"toggle_calendar", xhtCustom, 1, "", 1, CalendarFlips},
+        {"toggle_notes", xhtCustom, 1, "", 1, NotesFlip},
+        {"refresh", xhtCustom, 1, "", 1, None},
+        {"image", xhtCustom, 1, photo2, 1, PhotoIsArg},
+        {"image", xhtCustom, 1, "Nowhere!photo", 1, None},  // not a photo: only composed again
+        {"image", xhtCustom, 1, "", 1, None},
+        {"calendar_day", xhtCustom, 1, "20261213", 0, None},  // the owner opens the journal
+        {"quick_note", xhtCustom, 1, "", 0, None},
+        {"calendar_holiday", xhtCustom, 1, "20261225", 0, None},
+        {"menu", xhtCustom, 1, "", 0, None},
+        {"photo", xhtCustom, 1, "", 0, None},
+        {"active_print", xhtCustom, 1, "", 0, None},
+        {"toggle_icons", xhtCustom, 1, "", 0, None},
+        {"dpr", xhtCustom, 1, "", 0, None},
+        {"video", xhtCustom, 1, "", 0, None},
+        {"music", xhtCustom, 1, "", 0, None},
+        {"layout", xhtCustom, 1, "", 0, None},  // outside design mode
+        {"style", xhtCustom, 1, "", 0, None},
+        {"next", xhtWeb, 1, "", 0, None},     // only custom hits are the engine's
+        {"next", xhtCustom, 2, "", 0, None},  // no such monitor
+        {"next", xhtCustom, -1, "", 0, None},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.Command) + " on " + std::to_string(row.Monitor) + " " + row.Args);
+        std::vector<std::string> seen;
+        engine->OnCommand = [&](int monitor, TXHitType, const std::string& args, const std::string& command,
+                                const std::string&) {
+            seen.push_back(std::to_string(monitor) + " " + command + " " + args);
+        };
+        TXFotoDesignIniObject& design = *settings->Desktop->Monitor(1)->Design;
+        const bool calendar = design.ShowCalendar->Visible, notes = design.ShowNotes->Visible;
+        const std::string before = engine->CurrentPhoto(1), other = engine->CurrentPhoto(0);
+        const int refreshes = engine->RefreshCount();
+        engine->Command(row.Monitor, row.Hit, row.Args, row.Command, row.Command);
+        EXPECT_EQ(engine->RefreshCount() - refreshes, row.Refreshes);
+        EXPECT_EQ(seen,
+                  std::vector<std::string>{std::to_string(row.Monitor) + " " + row.Command + " " + row.Args});
+        EXPECT_EQ(engine->CurrentPhoto(0), other) << "the other monitor keeps its photo";
+        if (row.Does == PhotoIsArg)
+            EXPECT_EQ(engine->CurrentPhoto(1), row.Args);
+        else
+            EXPECT_EQ(engine->CurrentPhoto(1) != before, row.Does == PhotoChanges);
+        EXPECT_EQ(design.ShowCalendar->Visible != calendar, row.Does == CalendarFlips);
+        EXPECT_EQ(design.ShowNotes->Visible != notes, row.Does == NotesFlip);
+        if (row.Does == PhotoIsArg) engine->Command(1, xhtCustom, photo0, "image", "image");  // back
+    }
+}
+
+}  // namespace
+}  // namespace vx
