@@ -10,7 +10,7 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DVEXA_BUILD_TESTS=OFF -DVEXA_SANITIZE=ON -DVEXA_FUZZ=ON >/dev/null
 cmake --build build/fuzz
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(container foto_pack language settings calendar_item object_xml object_text design_page layout_render tag_text bmp png jpeg ico rtf old_formats ics cgi_answer cgi_text toc_tag wfp_tag toc_file registry_text rtf_html command_request)
+[ ${#targets[@]} -gt 0 ] || targets=(container foto_pack language settings calendar_item object_xml object_text design_page layout_render tag_text bmp png jpeg ico rtf old_formats ics cgi_answer cgi_text toc_tag wfp_tag toc_file registry_text rtf_html command_request adv_file adv_answer url)
 mkdir -p build/fuzz/corpus build/fuzz/findings
 ./build/fuzz/tests/fuzz/fuzz_seeds build/fuzz/seeds
 # The shipped designs of each family seed the stored-page reader too.
