@@ -45,6 +45,7 @@ const std::vector<TXCommandName>& CommandNames() {
         {"stop_slide_show", "stop the slide show"},
         {"editions", "fetch the editions catalogue"},
         {"check_updates", "check the content server for updates"},
+        {"refresh_ads", "fetch the advertising data from the content server now"},
         {"toc", "record today as the day of the last catalogue visit"},
         {"my_images", "start the photo program of the user's own images"},
         {"dpr", "start the photo recovery program"},

@@ -326,17 +326,18 @@ void TTrayForm::AdvDownloadComplete() {
 
 // The refresh of the advertising data once its period has passed and the partner site answers; true when a
 // connection test for it was started.
-bool TTrayForm::AdvRefreshDue() const {
+bool TTrayForm::AdvRefreshDue(bool now) const {
     if (!m_services.Settings || !m_services.Connection || m_adv->Running() ||
         !NamesAdvServer(m_services.Settings->AdvIni->Servers))
         return false;
     const TXAPClock& clock = m_services.Clock ? *m_services.Clock : TXAPClock::Instance();
-    const TXDateTime now = clock.LocalNow();
-    return m_adv->RefreshDue(now) && now >= m_advNextTry;
+    if (now) return true;
+    const TXDateTime time = clock.LocalNow();
+    return m_adv->RefreshDue(time) && time >= m_advNextTry;
 }
 
-bool TTrayForm::RefreshAdvWhenDue() {
-    if (!AdvRefreshDue()) return false;
+bool TTrayForm::RefreshAdvWhenDue(bool now) {
+    if (!AdvRefreshDue(now)) return false;
     m_countdown = 6;
     m_testing = true;
     m_services.Connection->Test([this, alive = m_alive](bool online) {
@@ -419,6 +420,7 @@ int TTrayForm::RunCommand(const TXCommandRequest& r) {
         {"toggle_icons", TXTrayFeature::HideIcons},
         {"check_updates", TXTrayFeature::Catalogue},
         {"editions", TXTrayFeature::Catalogue},
+        {"refresh_ads", TXTrayFeature::Catalogue},
     };
     for (const auto& [name, feature] : kNeeds)
         if (r.Command == name && !Has(feature)) return caNotAvailable;
@@ -445,6 +447,8 @@ int TTrayForm::RunCommand(const TXCommandRequest& r) {
                 HideIcons(c == "hide_icons");
         } else if (c == "check_updates") {
             actCheckUpdates();
+        } else if (c == "refresh_ads") {
+            if (!m_testing) RefreshAdvWhenDue(true);
         } else if (c == "my_images") {
             actMyImages();
         } else if (c == "plugins") {
@@ -591,10 +595,12 @@ void TTrayForm::AskForUpdates() {
 
 // ---- the desk engine's commands ----
 
-void TTrayForm::WEngineCommand(int monitor, TXHitType hit, const std::string&, const std::string& command,
-                               const std::string&) {
+void TTrayForm::WEngineCommand(int monitor, TXHitType hit, const std::string& args,
+                               const std::string& command, const std::string&) {
     if (hit != xhtCustom) return;
-    if (command == "print" || command == "active_print") {
+    if (command == "print" && !args.empty()) {
+        if (m_desk && Has(TXTrayFeature::Print)) m_desk->OpenPrintPhoto(monitor, args);
+    } else if (command == "print" || command == "active_print") {
         if (m_desk && Has(TXTrayFeature::Print)) m_desk->OpenPrint(monitor);
     } else if (command == "toc") {
         m_checkPending = false;

@@ -824,5 +824,32 @@ TEST_F(TrayFormTest, TheAdvertisingRefreshComesFirstOnlyWithAServerOfTheUsers) {
     }
 }
 
+// "refresh_ads" asks at once, also when the period since the last refresh has not passed yet; never without
+// a server of the user's, and not while a connection test is waiting for its answer.
+TEST_F(TrayFormTest, TheAdvertisingRefreshCommandAsksAtOnce) {
+    struct Case {
+        const char* server;
+        size_t tests;
+    } cases[] = {{nullptr, 0}, {"http://127.0.0.1:9", 1}};
+    settings->Editions->LastUpdateEditionsDate = EncodeDate(2026, 12, 13);  // no update check due
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.server ? c.server : "the placeholders");
+        settings->AdvIni->Servers.Reset();
+        if (c.server) settings->AdvIni->Servers.AddServer(c.server);
+        Make();
+        form->Adv().LastRefresh = clock->LocalNow();  // refreshed a moment ago
+        for (int i = 0; i < 4; ++i) NextMinute();
+        ASSERT_EQ(connection.pending.size(), 0u);  // not due
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(form->RunCommand({"refresh_ads", -1, -1, ""}), caDone);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(connection.pending.size(), c.tests);  // the second waits for the first test's answer
+        connection.Answer(false);
+        EXPECT_FALSE(form->Adv().Running());  // offline: nothing started
+        form.reset();
+    }
+}
+
 }  // namespace
 }  // namespace vx

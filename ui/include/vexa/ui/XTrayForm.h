@@ -131,8 +131,9 @@ private:
     void AskForUpdates();
     // The advertising steps: loading with the display state, the refresh when its period has passed.
     void LoadAdv();
-    bool AdvRefreshDue() const;
-    bool RefreshAdvWhenDue();
+    // Now forces a refresh before its period has passed (the "refresh_ads" command).
+    bool AdvRefreshDue(bool now = false) const;
+    bool RefreshAdvWhenDue(bool now = false);
     void AdvDownloadComplete();
     void WhenOnline(std::function<void()> then);
     void HideIcons(bool hide);
