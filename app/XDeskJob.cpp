@@ -343,9 +343,13 @@ void TXDeskJob::OpenQuickNote() {
 
 void TXDeskJob::OpenPrint(int monitor) {
     if (monitor < 0 || monitor >= m_engine->MonitorCount()) monitor = PrimaryMonitor();
+    OpenPrintPhoto(monitor, m_engine->MonitorCount() > 0 ? m_engine->CurrentPhoto(monitor) : std::string());
+}
+
+// A photo that is not (or no longer) installed prints the page without a photo.
+void TXDeskJob::OpenPrintPhoto(int, const std::string& photo) {
     auto packs = MakeComponent<TXCustomFotoPackEngine>();
     packs->SetHeaders(m_headers.get());
-    const std::string photo = m_engine->MonitorCount() > 0 ? m_engine->CurrentPhoto(monitor) : std::string();
     const bool loaded = !photo.empty() && packs->LoadFotoByName(photo, 0);
     const TXAPClock& clock = TXAPClock::Instance();
     TXPrintDialogInput in;

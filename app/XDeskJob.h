@@ -64,6 +64,7 @@ public:
     std::function<QWidget*()> MakeEditionsPage;
     // The print dialog with the monitor's photo; the settings keep the print styles and are saved.
     void OpenPrint(int monitor) override;
+    void OpenPrintPhoto(int monitor, const std::string& photo) override;
     void OpenJournal(const std::string& date) override;
     void OpenQuickNote() override;
     QWidget* JournalWindow() const;
@@ -100,7 +101,7 @@ private:
     TXAdv* m_adv = nullptr;
     // Design mode (XDeskJobDesign.cpp): the engine's design events, the design windows, the end.
     void StartDesign();
-    bool DesignCommand(int monitor, TXHitType hit, const std::string& command);
+    bool DesignCommand(int monitor, TXHitType hit, const std::string& args, const std::string& command);
     void ShowDesignWindows();
     void DesignPreview(int monitor);
     void DesignClosed();

@@ -9,6 +9,10 @@
 
 #include "XDeskJob.h"
 #include "vexa/core/XAppWizard.h"
+#include "vexa/lang/XLg.h"
+#include "vexa/lang/XTexts.h"
+#include "vexa/ui/XAboutDialog.h"
+#include "vexa/ui/XMessages.h"
 
 namespace vx {
 
@@ -36,13 +40,26 @@ void TXDeskJob::StartDesign() {
     auto forward = m_engine->OnCommand;
     m_engine->OnCommand = [this, forward](int monitor, TXHitType hit, const std::string& args,
                                           const std::string& command, const std::string& name) {
-        DesignCommand(monitor, hit, command);
+        DesignCommand(monitor, hit, args, command);
         if (forward) forward(monitor, hit, args, command, name);
     };
 }
 
-bool TXDeskJob::DesignCommand(int, TXHitType hit, const std::string& command) {
+bool TXDeskJob::DesignCommand(int monitor, TXHitType hit, const std::string& args,
+                              const std::string& command) {
     if (hit != xhtCustom) return false;
+    if (command == "copyright") {
+        TXPhotoCredit credit;
+        if (!m_headers || !PhotoCredit(*m_headers, args, credit)) return true;
+        Messages().Show(TXMessageKind::Information, PhotoCreditText(credit), {TXLg::Current().Text(txt::Ok)});
+        return true;
+    }
+    if (command == "delete") {
+        if (m_headers &&
+            DeletePhotoPack(*m_headers, args, DeletablePackFolders()) == TXDeletePackResult::Deleted)
+            m_engine->Command(monitor, xhtCustom, "", "refresh", "refresh");
+        return true;
+    }
     if (command == "menu") {
         OpenMainWindow(dpImages);
         return true;

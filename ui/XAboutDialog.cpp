@@ -31,8 +31,9 @@ QString Html(const std::string& text) {
 }
 
 // The photos of a pack file with their names, authors and licences in a language; none when the file cannot
-// be read (it is credited without its photos).
-std::vector<TXPhotoCreditPhoto> PackPhotos(const std::string& file, uint32_t lgId) {
+// be read (it is credited without its photos). Only: the one photo of that name, when given.
+std::vector<TXPhotoCreditPhoto> PackPhotos(const std::string& file, uint32_t lgId,
+                                           const std::string& only = {}) {
     std::vector<TXPhotoCreditPhoto> photos;
     if (file.empty()) return photos;
     TXFotoPack pack;
@@ -42,6 +43,7 @@ std::vector<TXPhotoCreditPhoto> PackPhotos(const std::string& file, uint32_t lgI
     }
     for (int k = 0; k < pack.Fotos.Count(); ++k) {
         const TXFotoItem& f = *pack.Fotos.Foto(k);
+        if (!only.empty() && f.GetName() != only) continue;
         TXPhotoCreditPhoto photo{f.GetName(), {}, {}};
         if (const TXFotoInfoObject* info = f.Info()) {
             if (const std::string name = info->ImageName.GetText(lgId, true); !name.empty())
@@ -68,6 +70,36 @@ std::vector<TXPhotoCredit> PhotoCredits(const TXFotoPackHeaders& packs) {
         credits.push_back(std::move(c));
     }
     return credits;
+}
+
+bool PhotoCredit(const TXFotoPackHeaders& packs, const std::string& photo, TXPhotoCredit& out) {
+    const TXFotoPackHeader* h = packs.HeaderOfFoto(photo);
+    if (!h) return false;
+    out = TXPhotoCredit{h->TitleText.empty() ? h->RelativeName : h->TitleText,
+                        h->Publisher == kDefaultPublisher ? std::string() : h->Publisher, h->DescriptionText};
+    const std::string name = photo.substr(photo.find('!') + 1);
+    out.Photos = PackPhotos(h->FileName, packs.LgID, name);
+    out.Photos.resize(std::min<size_t>(out.Photos.size(), 1));
+    if (out.Photos.empty()) out.Photos.push_back({name, {}, {}});
+    return true;
+}
+
+std::string PhotoCreditText(const TXPhotoCredit& credit) {
+    const TXLg& lg = TXLg::Current();
+    auto labelled = [&](uint32_t key, const std::string& value) {
+        const std::string text = lg.Text(key, value);
+        return text.empty() ? value : text;
+    };
+    std::string text;
+    if (!credit.Photos.empty()) {
+        const TXPhotoCreditPhoto& p = credit.Photos.front();
+        text = p.Name;
+        if (!p.Author.empty()) text += "\n" + labelled(txt::AboutPhotoAuthor, p.Author);
+        if (!p.License.empty()) text += "\n" + labelled(txt::AboutPhotoLicense, p.License);
+    }
+    text += "\n\n" + credit.Title;
+    if (!credit.Publisher.empty()) text += " — " + credit.Publisher;
+    return text;
 }
 
 std::vector<TXLibraryNotice> LibraryNotices() {

@@ -1,6 +1,9 @@
 // The photo images page of the design dialog.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,12 +15,15 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "vexa/core/XSystem.h"
+#include "vexa/lang/XLg.h"
 #include "vexa/lang/XTexts.h"
 #include "vexa/media/XBitmap.h"
 #include "vexa/packs/XFotoPackHeaders.h"
 #include "vexa/settings/XFotoDeskIni.h"
 #include "vexa/storage/XStreamObjects.h"
 #include "vexa/ui/XFotoDesignDialog.h"
+#include "vexa/ui/XMessages.h"
 
 namespace vx {
 
@@ -125,6 +131,11 @@ TXFotoImagesFre::TXFotoImagesFre(const TXDesignDialogInput& input, QWidget* pare
     ImgUncheckAllBtn = new QPushButton(DesignText(txt::UncheckAll));
     MyImagesBtn = new QPushButton(DesignText(txt::UseMyOwnImages));
     MyImagesBtn->setToolTip(DesignText(txt::MyImagesHint));
+    auto* selectedLabel = new QLabel(DesignText(txt::SelectedPhoto));
+    InfoBtn = new QPushButton(DesignText(txt::PhotoInfoButton));
+    PrintBtn = new QPushButton(DesignText(txt::PrintPhotoButton));
+    DeleteBtn = new QPushButton(DesignText(txt::DeletePackButton));
+    for (QPushButton* b : {InfoBtn, PrintBtn, DeleteBtn}) b->setToolTip(SpokenText(b->text()));
 
     ImagesView = new QScrollArea;
     ImagesView->setObjectName("ImagesView");
@@ -147,7 +158,10 @@ TXFotoImagesFre::TXFotoImagesFre(const TXDesignDialogInput& input, QWidget* pare
                                                              {ThnSizeBox, sizeLabel->text()},
                                                              {ImgCheckAllBtn, ImgCheckAllBtn->text()},
                                                              {ImgUncheckAllBtn, ImgUncheckAllBtn->text()},
-                                                             {MyImagesBtn, MyImagesBtn->text()}})
+                                                             {MyImagesBtn, MyImagesBtn->text()},
+                                                             {InfoBtn, InfoBtn->text()},
+                                                             {PrintBtn, PrintBtn->text()},
+                                                             {DeleteBtn, DeleteBtn->text()}})
         w->setAccessibleName(SpokenText(caption));
     FrequencyBox->setObjectName("FrequencyBox");
     RandomImagesBtn->setObjectName("RandomImagesBtn");
@@ -156,6 +170,9 @@ TXFotoImagesFre::TXFotoImagesFre(const TXDesignDialogInput& input, QWidget* pare
     ImgCheckAllBtn->setObjectName("ImgCheckAllBtn");
     ImgUncheckAllBtn->setObjectName("ImgUncheckAllBtn");
     MyImagesBtn->setObjectName("MyImagesBtn");
+    InfoBtn->setObjectName("InfoBtn");
+    PrintBtn->setObjectName("PrintBtn");
+    DeleteBtn->setObjectName("DeleteBtn");
 
     auto* form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
@@ -175,9 +192,16 @@ TXFotoImagesFre::TXFotoImagesFre(const TXDesignDialogInput& input, QWidget* pare
     buttons->addWidget(ImgUncheckAllBtn);
     buttons->addStretch(1);
     buttons->addWidget(MyImagesBtn);
+    auto* photoButtons = new QHBoxLayout;
+    photoButtons->addWidget(selectedLabel);
+    photoButtons->addWidget(InfoBtn);
+    photoButtons->addWidget(PrintBtn);
+    photoButtons->addWidget(DeleteBtn);
+    photoButtons->addStretch(1);
     auto* all = new QVBoxLayout(this);
     all->addLayout(settingsRow);
     all->addWidget(ImagesView, 1);
+    all->addLayout(photoButtons);
     all->addLayout(buttons);
 
     connect(FrequencyBox, &QComboBox::currentIndexChanged, this, [this](int line) {
@@ -206,6 +230,36 @@ TXFotoImagesFre::TXFotoImagesFre(const TXDesignDialogInput& input, QWidget* pare
     connect(ImgCheckAllBtn, &QPushButton::clicked, this, [this] { CheckCurrentGroup(true); });
     connect(ImgUncheckAllBtn, &QPushButton::clicked, this, [this] { CheckCurrentGroup(false); });
     connect(MyImagesBtn, &QPushButton::clicked, this, [this] { Raise("my_images"); });
+    connect(InfoBtn, &QPushButton::clicked, this, [this] { PhotoCommand("copyright"); });
+    connect(PrintBtn, &QPushButton::clicked, this, [this] { PhotoCommand("print"); });
+    connect(DeleteBtn, &QPushButton::clicked, this, [this] { PhotoCommand("delete"); });
+    EnablePhotoButtons();
+}
+
+std::string TXFotoImagesFre::SelectedPhotoName() const {
+    auto selected = [](const TXGroup& g) -> std::string {
+        const QList<QListWidgetItem*> items = g.List->selectedItems();
+        return items.isEmpty() ? std::string() : items.front()->data(Qt::UserRole).toString().toStdString();
+    };
+    if (m_current >= 0 && m_current < GroupCount())
+        if (std::string photo = selected(*m_groups[static_cast<size_t>(m_current)]); !photo.empty())
+            return photo;
+    for (const auto& g : m_groups)
+        if (std::string photo = selected(*g); !photo.empty()) return photo;
+    return {};
+}
+
+void TXFotoImagesFre::EnablePhotoButtons() {
+    const bool any = !SelectedPhotoName().empty();
+    for (QPushButton* b : {InfoBtn, PrintBtn, DeleteBtn}) b->setEnabled(any);
+}
+
+// The photo buttons act on the program's first monitor, whichever monitor the page shows.
+void TXFotoImagesFre::PhotoCommand(const std::string& command) {
+    const std::string photo = SelectedPhotoName();
+    if (m_loading || photo.empty()) return;
+    Saved();
+    if (m_in.Command) m_in.Command(0, command, photo);
 }
 
 TXFotoImagesFre::~TXFotoImagesFre() = default;
@@ -324,6 +378,7 @@ void TXFotoImagesFre::BuildGroups() {
             m_current = index;
             SelectPhoto(item->data(Qt::UserRole).toString().toStdString());
         });
+        connect(g->List, &QListWidget::itemSelectionChanged, this, [this] { EnablePhotoButtons(); });
         connect(g->List, &QListWidget::itemActivated, this, [this, index](QListWidgetItem* item) {
             m_current = index;
             SelectPhoto(item->data(Qt::UserRole).toString().toStdString());
@@ -335,6 +390,7 @@ void TXFotoImagesFre::BuildGroups() {
     ImgUncheckAllBtn->setEnabled(!m_groups.empty());
     m_current = std::clamp(m_current, 0, std::max(0, GroupCount() - 1));
     ShowChecks();
+    EnablePhotoButtons();
     m_loading = loading;
 }
 
@@ -356,6 +412,7 @@ void TXFotoImagesFre::ShowChecks() {
             item->setSelected(item->data(Qt::UserRole).toString().toStdString() == fp.ActiveImage);
         }
     }
+    EnablePhotoButtons();
     m_loading = loading;
 }
 
@@ -420,6 +477,46 @@ void TXFotoImagesFre::CheckCurrentGroup(bool checked) {
 void TXFotoImagesFre::PacksChanged() {
     Commit();
     BuildGroups();
+}
+
+std::vector<std::string> DeletablePackFolders() {
+    const std::string sep(1, PathDelimiter());
+    return {ExpandMacros("<data>Pictures" + sep), ExpandMacros("<data>MyPictures" + sep)};
+}
+
+TXDeletePackResult DeletePhotoPack(const TXFotoPackHeaders& packs, const std::string& photo,
+                                   const std::vector<std::string>& folders) {
+    const TXLg& lg = TXLg::Current();
+    auto refuse = [&](const std::string& name) {
+        Messages().Show(TXMessageKind::Warning, lg.Text(txt::PackCannotBeDeleted, name), {lg.Text(txt::Ok)});
+        return TXDeletePackResult::Refused;
+    };
+    const TXFotoPackHeader* h = photo.empty() ? nullptr : packs.HeaderOfFoto(photo);
+    if (!h) return refuse(photo.substr(0, photo.find('!')));
+    const std::string title = !h->TitleText.empty() ? h->TitleText : h->RelativeName;
+    // A folder or list of the user's own pictures is no file of ours to delete.
+    if (h->FotoPackType == fpFolder || h->FotoPackType == fpList || h->FileName.empty()) return refuse(title);
+    const QFileInfo file(QString::fromStdString(h->FileName));
+    const QString dir = file.isFile() ? QFileInfo(file.canonicalFilePath()).canonicalPath() : QString();
+    const bool inside =
+        !dir.isEmpty() && std::any_of(folders.begin(), folders.end(), [&](const std::string& f) {
+            const QString folder = QDir(QString::fromStdString(f)).canonicalPath();
+            return !folder.isEmpty() && folder == dir;
+        });
+    if (!inside) return refuse(title);
+
+    std::string contents;
+    for (const std::string& name : h->FotoNames) contents += (contents.empty() ? "" : "\r\n") + name;
+    std::string question = lg.Text(txt::DeletePackQuestion);
+    if (const size_t at = question.find("%s"); at != std::string::npos) {
+        question.replace(at, 2, title);
+        if (const size_t next = question.find("%s", at + title.size()); next != std::string::npos)
+            question.replace(next, 2, contents);
+    }
+    if (Messages().Show(TXMessageKind::Question, question, {lg.Text(txt::Yes), lg.Text(txt::No)}) != 0)
+        return TXDeletePackResult::Declined;
+    if (!QFile::remove(file.absoluteFilePath())) return refuse(title);
+    return TXDeletePackResult::Deleted;
 }
 
 }  // namespace vx

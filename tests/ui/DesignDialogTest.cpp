@@ -37,6 +37,7 @@
 #include "vexa/storage/XStreamObjects.h"
 #include "vexa/ui/XCalendarEditors.h"
 #include "vexa/ui/XFotoDesignDialog.h"
+#include "vexa/ui/XMessages.h"
 
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
@@ -286,6 +287,113 @@ TEST_F(DesignDialogTest, PhotoImagesPage) {
     // Collapsing a group is kept too.
     page.GroupList(a)->parentWidget()->findChild<QToolButton*>()->click();
     EXPECT_EQ(fp.ClosedGroups, (TXStrings{"A"}));
+}
+
+// The selected photo's buttons: disabled while no photo is selected, then "copyright", "print" and "delete"
+// with the photo for the first monitor, whichever monitor the page shows; named and explained by their
+// captions, and reached with the keyboard.
+TEST_F(DesignDialogTest, PhotoButtons) {
+    TXFotoDesignDlg& w = Open();
+    w.SelectMonitor(1);
+    Take();
+    TXFotoImagesFre& page = *w.ImagesPage();
+    const std::vector<std::pair<QPushButton*, std::string>> buttons = {
+        {page.InfoBtn, "copyright"}, {page.PrintBtn, "print"}, {page.DeleteBtn, "delete"}};
+    for (const auto& [button, command] : buttons) {
+        SCOPED_TRACE(command);
+        EXPECT_FALSE(button->isEnabled());
+        EXPECT_EQ(button->accessibleName(), SpokenText(button->text()));
+        EXPECT_EQ(button->toolTip(), button->accessibleName());
+        EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus);
+        EXPECT_FALSE(button->accessibleName().isEmpty());
+    }
+    const int b = page.GroupPack(0) == "B" ? 0 : 1;
+    page.GroupList(b)->setCurrentRow(1);
+    ASSERT_EQ(page.SelectedPhotoName(), Photo("B", 1));
+    for (const auto& [button, command] : buttons) {
+        SCOPED_TRACE(command);
+        ASSERT_TRUE(button->isEnabled());
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+        EXPECT_EQ(Take(), (std::vector<Raised>{{0, command, Photo("B", 1)}}));
+    }
+    EXPECT_EQ(Mon(1).FotoPack->ActiveImage, "");  // the buttons choose no photo
+}
+
+struct AnsweringMessages : IXMessages {
+    int Show(TXMessageKind kind, const std::string& text, const std::vector<std::string>&) override {
+        shown.emplace_back(kind, text);
+        return answer;
+    }
+    std::vector<std::pair<TXMessageKind, std::string>> shown;
+    int answer = 0;
+};
+
+// Deleting a photo's pack: only a pack file in the given picture folders goes, after Yes to a question that
+// lists the pack's photos; a pack elsewhere (the program's own) and an unknown photo are refused with a
+// message and nothing is asked.
+TEST_F(DesignDialogTest, DeletePackRules) {
+    fs::create_directories(dir / "bin" / "Pictures");
+    headers->SearchFolders.push_back((dir / "bin" / "Pictures").string() + "/");
+    const std::vector<std::string> folders = {(dir / "Pictures").string() + "/",
+                                              (dir / "MyPictures").string() + "/"};
+    struct Case {
+        const char* name;
+        std::string id;  // the pack of the photo; empty: a photo no pack holds
+        fs::path file;
+        int answer;
+        TXDeletePackResult result;
+        std::vector<TXMessageKind> asked;
+    };
+    const std::vector<Case> cases = {
+        {"in the data folder, yes",
+         "A",
+         dir / "Pictures" / "a.wfp",
+         0,
+         TXDeletePackResult::Deleted,
+         {TXMessageKind::Question}},
+        {"in the data folder, no",
+         "A",
+         dir / "Pictures" / "a.wfp",
+         1,
+         TXDeletePackResult::Declined,
+         {TXMessageKind::Question}},
+        {"the question closed",
+         "A",
+         dir / "Pictures" / "a.wfp",
+         -1,
+         TXDeletePackResult::Declined,
+         {TXMessageKind::Question}},
+        {"the program's own pack",
+         "D",
+         dir / "bin" / "Pictures" / "d.wfp",
+         0,
+         TXDeletePackResult::Refused,
+         {TXMessageKind::Warning}},
+        {"an unknown photo", "", {}, 0, TXDeletePackResult::Refused, {TXMessageKind::Warning}},
+    };
+    AnsweringMessages messages;
+    SetMessages(&messages);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WritePack("a.wfp", "A", 3);
+        WritePack("../bin/Pictures/d.wfp", "D", 1);
+        headers->Refresh();
+        messages.shown.clear();
+        messages.answer = c.answer;
+        const std::string photo = c.id.empty() ? (dir / "Pictures" / "gone.wfp!p0").string() : Photo(c.id, 0);
+        ASSERT_FALSE(photo.empty());
+        EXPECT_EQ(DeletePhotoPack(*headers, photo, folders), c.result);
+        std::vector<TXMessageKind> asked;
+        for (const auto& [kind, text] : messages.shown) asked.push_back(kind);
+        EXPECT_EQ(asked, c.asked);
+        if (c.asked.front() == TXMessageKind::Question)
+            EXPECT_NE(messages.shown.front().second.find("p2"), std::string::npos)  // the photos are listed
+                << messages.shown.front().second;
+        if (!c.file.empty()) EXPECT_EQ(fs::exists(c.file), c.result != TXDeletePackResult::Deleted);
+        EXPECT_TRUE(fs::exists(dir / "Pictures" / "b.wfp"));  // the other pack stays
+    }
+    SetMessages(nullptr);
 }
 
 // A pack installed while the window is open shows up in the list; the checks made so far stay.

@@ -172,6 +172,10 @@ namespace vx {
     X(HotKeyHint, 383)                             \
     X(MyImagesHint, 384)                           \
     X(ExpandPackHint, 385)                         \
+    X(PhotoInfoButton, 386)                        \
+    X(PrintPhotoButton, 387)                       \
+    X(DeletePackButton, 388)                       \
+    X(SelectedPhoto, 389)                          \
     /* Messages */                                 \
     X(AlreadyRunning, 400)                         \
     X(DataFolderUnusable, 401)                     \

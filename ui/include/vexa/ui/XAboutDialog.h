@@ -30,6 +30,11 @@ struct TXLibraryNotice {
 // The credits of every installed pack, in list order (a pack listed twice counts once), with every photo of
 // its file read in the headers' language (the photos' info objects only, no pictures).
 std::vector<TXPhotoCredit> PhotoCredits(const TXFotoPackHeaders& packs);
+// The credit of one photo ("pack!photo"): its pack's title and publisher with the photo alone; false when
+// no listed pack holds the photo.
+bool PhotoCredit(const TXFotoPackHeaders& packs, const std::string& photo, TXPhotoCredit& out);
+// The photo information as plain text: the photo's name, its author and licence, its pack and publisher.
+std::string PhotoCreditText(const TXPhotoCredit& credit);
 // The libraries of the program; versions where the library tells them at run time.
 std::vector<TXLibraryNotice> LibraryNotices();
 // The box's text (HTML), headed by the current language's captions.

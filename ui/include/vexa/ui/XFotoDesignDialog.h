@@ -109,7 +109,12 @@ public:
     QComboBox *FrequencyBox, *PositionBox, *ThnSizeBox;
     QCheckBox* RandomImagesBtn;
     QPushButton *ImgCheckAllBtn, *ImgUncheckAllBtn, *MyImagesBtn;
+    // The selected photo's information, print and delete: "copyright", "print" and "delete" with the
+    // photo's identity, for monitor 0; enabled while a photo is selected.
+    QPushButton *InfoBtn, *PrintBtn, *DeleteBtn;
     QScrollArea* ImagesView;
+    // The identity of the selected photo, empty when none is.
+    std::string SelectedPhotoName() const;
 
 private:
     struct TXGroup;
@@ -117,6 +122,8 @@ private:
     void ShowChecks();
     std::vector<design_values::TXPackChecks> Checks() const;
     void ChecksChanged();
+    void PhotoCommand(const std::string& command);
+    void EnablePhotoButtons();
     std::vector<std::unique_ptr<TXGroup>> m_groups;
     QWidget* m_content = nullptr;
     QVBoxLayout* m_groupsLayout = nullptr;
@@ -213,5 +220,16 @@ private:
 // as a screen reader says it.
 QString DesignText(uint32_t key);
 QString SpokenText(const QString& caption);
+
+// "delete" of a photo: the whole pack file the photo lies in goes (a photo cannot be taken out of its
+// pack file; hiding one photo is the thumbnail's check box). Only a pack file lying directly in one of
+// Folders (the data folder's picture folders) is deleted, after the user said Yes to a question listing
+// the pack's photos; a pack elsewhere (such as the program's own pack), a folder of pictures, an unknown
+// photo or a failed deletion are refused with a message. Questions go through the message service.
+enum class TXDeletePackResult { Deleted, Declined, Refused };
+TXDeletePackResult DeletePhotoPack(const TXFotoPackHeaders& packs, const std::string& photo,
+                                   const std::vector<std::string>& folders);
+// The folders packs may be deleted from: "<data>Pictures" and "<data>MyPictures".
+std::vector<std::string> DeletablePackFolders();
 
 }  // namespace vx

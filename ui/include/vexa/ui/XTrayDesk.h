@@ -39,6 +39,8 @@ public:
     virtual void OpenQuickNote() {}
     // The print dialog for the monitor's photo.
     virtual void OpenPrint(int /*monitor*/) {}
+    // The print dialog for a photo ("pack!photo"); where the program has no such dialog, the monitor's photo.
+    virtual void OpenPrintPhoto(int monitor, const std::string& /*photo*/) { OpenPrint(monitor); }
     // The slide show options with the interval in seconds: 0 cancelled, 1 changed, 6 changed and start.
     virtual int SlideShowOptions(int32_t& /*interval*/) { return 0; }
     virtual bool SlideShowRunning() const { return false; }
