@@ -140,5 +140,32 @@ TEST_F(AboutCreditsTest, EveryPhotoWithItsAuthorsAndLicence) {
     }
 }
 
+// The information of one photo ("copyright" on the photo page): its name, author and licence, then its
+// pack; a photo of no listed pack has none.
+TEST_F(AboutCreditsTest, OnePhotosInformation) {
+    AddPack("nature.wfp", "Nature", "",
+            {{"Aqua", "", "Charles Barbin", "GPL-2+"}, {"Blinds", "", "Lennart Poettering", "CC-BY-4.0"}});
+    AddPack("city.wfp", "City", "Lens & Co",
+            {{"p1", "Harbour at dusk", "Ann Example", ""}, {"p2", "", "", ""}});
+    UseLanguage(9);
+    const struct {
+        std::string photo;
+        bool found;
+        std::string text;
+    } cases[] = {
+        {"<data>Pictures/nature.wfp!Blinds", true,
+         "Blinds\nAuthor: Lennart Poettering\nLicense: CC-BY-4.0\n\nNature"},
+        {"<data>Pictures/city.wfp!p1", true, "Harbour at dusk\nAuthor: Ann Example\n\nCity — Lens & Co"},
+        {"<data>Pictures/city.wfp!p2", true, "p2\n\nCity — Lens & Co"},  // nothing known of the photo
+        {"<data>Pictures/gone.wfp!p1", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.photo);
+        TXPhotoCredit credit;
+        ASSERT_EQ(PhotoCredit(packs, c.photo, credit), c.found);
+        if (c.found) EXPECT_EQ(PhotoCreditText(credit), c.text);
+    }
+}
+
 }  // namespace
 }  // namespace vx
