@@ -90,6 +90,10 @@ TTrayForm::TTrayForm(TXTrayServices services)
     m_netEngine->OnActivate = TXNotifyEvent::Of<&TTrayForm::NetEngineActivate>(this);
     m_netEngine->OnDeactivate = TXNotifyEvent::Of<&TTrayForm::NetEngineDeactivate>(this);
     m_netEngine->WatchApplication(TXAPCoreApp::Instance());
+    // The wallpaper's ad places show pictures: a simple one and the first of a map's. Parts of other formats
+    // are never chosen, and the ads that have no other part are dropped when the data is loaded.
+    RegisterShownAdFormat(adfSimpleMap);
+    RegisterShownAdFormat(adfMap);
     m_adv = MakeComponent<TXAdv>();
     m_adv->Data().AddDefaultBillboards();
     m_adv->OnDownloadComplete = [this] { AdvDownloadComplete(); };

@@ -754,6 +754,7 @@ void FillAdDefaults(TXPackAdvChoice& choice, TXAdSubCategories subCategories, co
             if (simple->Hit->Hit() == xhtWeb && IsWebUrl(simple->Hit->Command)) {
                 def->Hit->SetHit(xhtWeb);
                 def->Hit->Command = simple->Hit->Command;
+                def->Hit->Args = simple->Hit->Command;  // what a web hit of the wallpaper opens
                 def->Hit->Hint = simple->Hit->Hint;
                 def->Hit->SetName(ad->Name());
             }

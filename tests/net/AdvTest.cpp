@@ -439,6 +439,7 @@ TEST_F(AdvTest, TheWallpaperPlacesShowThePicturesOfTheirAdsAndOpenOnlyWebPages) 
     EXPECT_EQ(place(1)->Alpha, 200);
     EXPECT_EQ(place(1)->Hit->Hit(), xhtWeb);
     EXPECT_EQ(place(1)->Hit->Command, "http://example.org/picture-of-web");
+    EXPECT_EQ(place(1)->Hit->Args, "http://example.org/picture-of-web");  // the address a click opens
     ASSERT_TRUE(place(3));
     EXPECT_TRUE(place(3)->Visible);
     EXPECT_EQ(place(3)->Hit->Hit(), xhtNone);  // a file address is no web page
