@@ -34,6 +34,8 @@ void TXDeskJob::AdvChanged() {
     InstallAdHook();
     m_engine->AdsChanged();
     m_engine->RefreshWallpaper();
+    // The clickable places follow the picture: a new ad is clicked, a removed one no longer is.
+    Refreshed();
 }
 
 }  // namespace vx
