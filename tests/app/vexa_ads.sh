@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The ads end to end, in a real session (Xvfb, openbox, trayer) against the content server ("vexa-tool serve
+# --demo-content" on 127.0.0.1): once the settings name the server, "vexa --command refresh_ads" fetches the
+# demo ad, it appears in its place on the wallpaper as a clickable area leading to its address, and once the
+# server's folder no longer holds it the next refresh takes it off the wallpaper (the picture is again the one
+# without ads).
+# Usage: vexa_ads.sh VEXA VEXA-TOOL
+set -u
+vexa=$1 tool=$2
+source "$(dirname "$0")/tray-session.sh"
+session_requires Xvfb openbox trayer xdotool python3 cmp
+session_start 1280x800
+data=$XDG_DATA_HOME/Tarvel/Desktop
+
+"$tool" serve --demo-content "$sandbox/content" >/dev/null || fail "no demo content"
+"$tool" serve "$sandbox/content" --listen 127.0.0.1:0 >"$sandbox/serve.out" 2>"$sandbox/serve.log" &
+pids+=($!)
+for _ in $(seq 50); do grep -q "listening on" "$sandbox/serve.out" && break; sleep 0.1; done
+base=$(sed -n 's/^listening on //p' "$sandbox/serve.out")
+[ -n "$base" ] || fail "vexa-tool serve did not start: $(cat "$sandbox/serve.log")"
+
+stop_vexa() {
+  "$vexa" --quit || fail "--quit"
+  for _ in $(seq 100); do kill -0 "$vexa_pid" 2>/dev/null || break; sleep 0.1; done
+  wait "$vexa_pid" 2>/dev/null
+}
+# The number of lines of the program's output, and whether the lists of areas after line $1 name the ad
+# (none listed yet: "none").
+lines() { wc -l <"$sandbox/out"; }
+ad_listed_after() {
+  tail -n +"$(($1 + 1))" "$sandbox/out" | grep -q "vexa: area 0 " || { echo none; return; }
+  tail -n +"$(($1 + 1))" "$sandbox/out" | grep -q "127.0.0.1/vexa-demo-ad" && echo yes || echo no
+}
+# The area of the ad on monitor 0 ("X Y" of its centre), from the last list of areas.
+ad_centre() {
+  grep "vexa: area 0 " "$sandbox/out" | grep -i "127.0.0.1/vexa-demo-ad" | tail -1 |
+    grep -o -- '-\?[0-9]\+,-\?[0-9]\+,-\?[0-9]\+,-\?[0-9]\+' | tail -1 |
+    awk '{ split($1, r, ","); printf "%d %d\n", (r[1] + r[3]) / 2, (r[2] + r[4]) / 2 }'
+}
+
+# A first run writes the settings; then every server list names the server.
+session_start_vexa "$vexa" --desktop x11
+for _ in $(seq 100); do grep -q "wallpaper written" "$sandbox/out" && break; sleep 0.1; done
+stop_vexa
+python3 - "$data/vexa.ini" "$base" <<'PY' || fail "the settings file cannot be edited"
+import re, sys, zlib
+path, base = sys.argv[1], sys.argv[2]
+xml = zlib.decompress(open(path, "rb").read()).decode()
+xml = re.sub(r'<p name="Domain">[^<]*</p>', '<p name="Domain">%s</p>' % base, xml)
+open(path, "wb").write(zlib.compress(xml.encode()))
+PY
+
+VEXA_LIST_AREAS=1 session_start_vexa "$vexa" --desktop x11
+for _ in $(seq 100); do grep -q "wallpaper written" "$sandbox/out" && break; sleep 0.1; done
+sleep 1
+cp "$data/0.bmp" "$sandbox/without.bmp" || fail "no wallpaper: $(ls "$data")"
+grep -q "127.0.0.1/vexa-demo-ad" "$sandbox/out" && fail "an ad before any refresh"
+
+# The refresh fetches the ad; the wallpaper shows it.
+"$vexa" --command refresh_ads || fail "refresh_ads exited with $?"
+for _ in $(seq 200); do [ -n "$(ad_centre)" ] && break; sleep 0.1; done
+read -r x y <<<"$(ad_centre)"
+[ -n "${x:-}" ] || fail "no ad on the wallpaper: $(grep -v 'vexa: area' "$sandbox/out"; tail -5 "$sandbox/err")"
+for _ in $(seq 50); do cmp -s "$data/0.bmp" "$sandbox/without.bmp" || break; sleep 0.1; done
+cmp -s "$data/0.bmp" "$sandbox/without.bmp" && fail "the wallpaper with the ad is the one without it"
+
+# The server no longer has it: the next refresh takes it off.
+rm -r "$sandbox/content/ads/Desktop1"
+sleep 1.1  # the folder's newest change comes after the last refresh
+from=$(lines)
+"$vexa" --command refresh_ads || fail "refresh_ads exited with $?"
+gone=
+for _ in $(seq 200); do
+  case $(ad_listed_after "$from") in
+    no) gone=1; break ;;
+    yes) from=$(lines) ;;  # a list from before the refresh ended
+  esac
+  sleep 0.1
+done
+[ -n "$gone" ] || fail "the removed ad stayed on the wallpaper: $(tail -3 "$sandbox/serve.log")"
+for _ in $(seq 50); do cmp -s "$data/0.bmp" "$sandbox/without.bmp" && break; sleep 0.1; done
+cmp -s "$data/0.bmp" "$sandbox/without.bmp" || fail "the wallpaper without the ad is not the one before it"
+stop_vexa
+echo "1 passed, 0 failed"
