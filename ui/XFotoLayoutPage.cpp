@@ -22,21 +22,13 @@
 #include "vexa/storage/XStreamObjects.h"
 #include "vexa/ui/XFotoDesignDialog.h"
 
+#include "XTemplateThumbnail.h"
+
 namespace vx {
 
 using namespace design_values;
 
 namespace {
-
-QImage Thumbnail(const TXTemplateItem& item) {
-    TXBitmap bitmap;
-    TXDecodeNotes notes;
-    const TXImageObject& picture = item.Data();
-    if (picture.Bytes().empty() || !DecodeImage(picture.DataClass, picture.Bytes(), bitmap, notes)) return {};
-    return QImage(bitmap.ScanLine(0), bitmap.Width(), bitmap.Height(), bitmap.Stride(),
-                  bitmap.BitsPerPixel() == 32 ? QImage::Format_RGB32 : QImage::Format_BGR888)
-        .copy();
-}
 
 QColor ToQColor(TXColor c) {
     return IsRgbColor(c) ? QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF) : QColor();
@@ -144,7 +136,7 @@ TXFotoLEDesignFre::TXFotoLEDesignFre(const TXDesignDialogInput& input, QWidget* 
     if (m_in.Layouts)
         for (int i = 0; i < m_in.Layouts->Items.Count(); ++i) {
             const auto* item = static_cast<const TXTemplateItem*>(m_in.Layouts->Items.Item(i));
-            auto* entry = new QListWidgetItem(QPixmap::fromImage(Thumbnail(*item)),
+            auto* entry = new QListWidgetItem(QPixmap::fromImage(TemplateThumbnail(*item)),
                                               QString::fromStdString(item->GetName()));
             entry->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
             entry->setToolTip(entry->text());

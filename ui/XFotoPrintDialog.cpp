@@ -28,6 +28,8 @@
 #include "vexa/storage/XStreamObjects.h"
 #include "vexa/ui/XPagePreview.h"
 
+#include "XTemplateThumbnail.h"
+
 namespace vx {
 
 namespace {
@@ -41,16 +43,6 @@ QString Spoken(const QString& caption) {
     QString out = caption;
     out.remove(QRegularExpression("&(?!&)"));
     return out.remove("...").trimmed();
-}
-
-QImage Thumbnail(const TXTemplateItem& item) {
-    TXBitmap bitmap;
-    TXDecodeNotes notes;
-    const TXImageObject& picture = item.Data();
-    if (picture.Bytes().empty() || !DecodeImage(picture.DataClass, picture.Bytes(), bitmap, notes)) return {};
-    return QImage(bitmap.ScanLine(0), bitmap.Width(), bitmap.Height(), bitmap.Stride(),
-                  bitmap.BitsPerPixel() == 32 ? QImage::Format_RGB32 : QImage::Format_BGR888)
-        .copy();
 }
 
 QColor ToQColor(TXColor c) {
@@ -163,7 +155,7 @@ TXFotoPrintDlg::TXFotoPrintDlg(const TXPrintDialogInput& input, IXPrinterDialog&
     if (m_in.Templates)
         for (int i = 0; i < m_in.Templates->Items.Count(); ++i) {
             const auto* item = static_cast<const TXTemplateItem*>(m_in.Templates->Items.Item(i));
-            auto* entry = new QListWidgetItem(QPixmap::fromImage(Thumbnail(*item)),
+            auto* entry = new QListWidgetItem(QPixmap::fromImage(TemplateThumbnail(*item)),
                                               QString::fromStdString(item->GetName()));
             entry->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
             entry->setToolTip(entry->text());

@@ -1,0 +1,23 @@
+// A template's stored thumbnail as a Qt image, for the windows that list templates (the layout page, the
+// print dialog).
+#pragma once
+
+#include <QImage>
+
+#include "vexa/media/XBitmap.h"
+#include "vexa/storage/XStreamObjects.h"
+
+namespace vx {
+
+// Null when the template has no picture or it cannot be decoded.
+inline QImage TemplateThumbnail(const TXTemplateItem& item) {
+    TXBitmap bitmap;
+    TXDecodeNotes notes;
+    const TXImageObject& picture = item.Data();
+    if (picture.Bytes().empty() || !DecodeImage(picture.DataClass, picture.Bytes(), bitmap, notes)) return {};
+    return QImage(bitmap.ScanLine(0), bitmap.Width(), bitmap.Height(), bitmap.Stride(),
+                  bitmap.BitsPerPixel() == 32 ? QImage::Format_RGB32 : QImage::Format_BGR888)
+        .copy();
+}
+
+}  // namespace vx
