@@ -10,6 +10,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include "vexa/desk/XDeskControls.h"
 #include "vexa/lang/XTexts.h"
 #include "vexa/platform/XHotKeys.h"
 #include "vexa/settings/XFotoDeskIni.h"
@@ -50,18 +51,13 @@ TXFotoDeskIconItem* ControlItem(TXFotoDeskIconIniObject& icons, const std::strin
 }  // namespace
 
 const std::vector<std::pair<std::string, uint32_t>>& TXFotoLEOptionsFre::ControlNames() {
-    static const std::vector<std::pair<std::string, uint32_t>> names = {
-        {"menu", txt::CmdMenu},
-        {"photo", txt::CmdPhoto},
-        {"toggle_calendar", txt::CmdToggleCalendar},
-        {"toggle_notes", txt::CmdToggleNotes},
-        {"toggle_icons", txt::CmdToggleIcons},
-        {"dpr", txt::CmdPhotoRecovery},
-        {"next", txt::CmdNext},
-        {"prev", txt::CmdPrevious},
-        {"active_print", txt::CmdPrint},
-        {"active_home", txt::CmdHome},
-        {"copyright", txt::CmdCopyright}};
+    // The desk's icons and the two shown only when a pack offers them.
+    static const std::vector<std::pair<std::string, uint32_t>> names = [] {
+        auto all = DeskControlTexts();
+        all.push_back({"active_home", txt::CmdHome});
+        all.push_back({"copyright", txt::CmdCopyright});
+        return all;
+    }();
     return names;
 }
 

@@ -68,10 +68,8 @@ int AddControls(TXPageObject& page, const TXFotoDeskIconIniObject& icons,
     return added;
 }
 
-// The desk's commands as icons, with their captions in the current language. "active_home" and "copyright"
-// need a home address and copyright information of the pack, which the packs do not give yet.
-std::vector<TXDeskControl> DeskControls() {
-    static const std::pair<const char*, uint32_t> kCaptions[] = {
+const std::vector<std::pair<std::string, uint32_t>>& DeskControlTexts() {
+    static const std::vector<std::pair<std::string, uint32_t>> texts = {
         {"menu", txt::CmdMenu},
         {"photo", txt::CmdPhoto},
         {"toggle_calendar", txt::CmdToggleCalendar},
@@ -82,8 +80,14 @@ std::vector<TXDeskControl> DeskControls() {
         {"prev", txt::CmdPrevious},
         {"active_print", txt::CmdPrint},
     };
+    return texts;
+}
+
+// "active_home" and "copyright" need a home address and copyright information of the pack, which the packs
+// do not give yet.
+std::vector<TXDeskControl> DeskControls() {
     std::vector<TXDeskControl> out;
-    for (const auto& [name, text] : kCaptions)
+    for (const auto& [name, text] : DeskControlTexts())
         out.push_back({name, TXLg::Current().Text(text), "", xhtCustom});
     return out;
 }

@@ -3,7 +3,9 @@
 // colours.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vexa/design/XPage.h"
@@ -27,7 +29,9 @@ struct TXDeskControl {
     TXHitType Hit = xhtCustom;
 };
 
-// The desk's commands offered as icons, in order, with their captions in the current language.
+// The desk's commands offered as icons, in order, with the numbers of their captions in the language files.
+const std::vector<std::pair<std::string, uint32_t>>& DeskControlTexts();
+// The same with their captions in the current language.
 std::vector<TXDeskControl> DeskControls();
 
 // Adds an item "Control" per shown control to the page, in order, anchored as the page's "ControlSpacer"
