@@ -30,9 +30,10 @@ cmake --build build/win32
 export WINEDEBUG=-all WINEPREFIX="$PWD/build/win32/wineprefix" WINEDLLOVERRIDES="mscoree,mshtml="
 wineserver -p 60 >/dev/null 2>&1 || true  # keep one server for all test programs
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
-# One small program first, alone: it creates the prefix that the parallel programs would race to create.
-ctest --test-dir build/win32 -R platform_windows_tests >/dev/null || true  # its failure shows in the full run
-ctest --test-dir build/win32 --output-on-failure -j "$jobs"
+# The prefix is made first, alone and with a time limit: the parallel programs would race to make it, and a
+# prefix update that hangs must not hold up the run until CI's own limit.
+timeout 600 wine wineboot -u >/dev/null 2>&1 || echo "wine: making the prefix did not finish; the tests go on"
+ctest --test-dir build/win32 --output-on-failure -j "$jobs" --timeout 600
 
 echo "== fuzz targets, briefly, under sanitizers =="
 wineserver -k >/dev/null 2>&1 || true
