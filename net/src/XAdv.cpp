@@ -742,13 +742,19 @@ void FillAdDefaults(TXPackAdvChoice& choice, TXAdSubCategories subCategories, co
         auto def = MakeOwned<TXDDefaultLiveImage>();
         def->SetNameText("DefaultAd" + std::to_string(place));
         def->Visible = false;
+        // The picture fills its place and nothing is painted behind it (a default's own position and colour
+        // would paint the place black instead).
+        def->ImagePosition = ipStretch;
+        def->BgColor = clNone;
         const TXAdItem* ad = choice.Primary ? SelectPlaceAd(choice, place, subCategories, env) : nullptr;
         const TXAdPart* part = ad ? ad->ActivePart() : nullptr;
         if (auto* simple = part ? dynamic_cast<const TXSimpleMapObject*>(part->Content()) : nullptr;
             simple && !simple->Bytes().empty()) {
             def->Image->LoadFromObject(simple);
-            def->Alpha = simple->Alpha;
-            def->BlendContrast = simple->BlendContrast;
+            // Blended into the photo with its contrast, or laid over it with its opacity.
+            def->ImageStyle = simple->Blend ? isBlendRaised : isFlat;
+            def->Alpha = simple->Blend ? 255 : simple->Alpha;
+            def->BlendContrast = simple->Blend ? simple->BlendContrast : 0;
             def->Visible = true;
             // A click opens a web page, nothing else.
             if (simple->Hit->Hit() == xhtWeb && IsWebUrl(simple->Hit->Command)) {

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 
 #include "vexa/core/XTime.h"
@@ -18,11 +19,13 @@
 #include "vexa/desk/XWallpaper.h"
 #include "vexa/media/XBitmap.h"
 #include "vexa/media/XPhotoColors.h"
+#include "vexa/net/XAdv.h"
 #include "vexa/packs/XFotoPack.h"
 #include "vexa/platform/XQtGui.h"
 #include "vexa/resources/XBuiltInLayouts.h"
 #include "vexa/resources/XBuiltInTemplates.h"
 #include "vexa/settings/XFotoDeskIni.h"
+#include "vexa/storage/XFiler.h"
 #include "vexa/storage/XStreamObjects.h"
 
 // Fontconfig keeps a few allocations made through Qt's font database until the process ends.
@@ -400,6 +403,103 @@ TEST_F(BuiltInDesigns, PrintTemplatesPrintLegiblyWithoutShadowsInsideAMargin) {
                 }
             EXPECT_EQ(green, 0) << "shadow pixels";
         }
+}
+
+// Each ad place of every layout shows its ad's banner as it is (a PNG whose left half is red and right half
+// blue, over a grey photo), and a click there reaches the ad: its area is where the banner is painted, and no
+// other area lies above it. Pictures of "1_s" go to VEXA_SCREENSHOTS when it names a folder.
+TEST_F(BuiltInDesigns, EveryLayoutShowsItsAdsBannersWhereTheyAreClicked) {
+    RegisterAdvClasses();
+    RegisterShownAdFormat(adfSimpleMap);
+    constexpr uint32_t kRed = 0xD03020, kBlue = 0x2040D0;
+    TXBitmap banner(240, 65, 32);
+    for (int y = 0; y < banner.Height(); ++y)
+        for (int x = 0; x < banner.Width(); ++x)
+            banner.SetPixel(x, y, 0xFF000000u | (x < banner.Width() / 2 ? kRed : kBlue));
+    TXAdvData program;
+    program.AddDefaultBillboards();
+    for (int n = 1; n <= 4; ++n) {
+        TXAdItem* ad = program.Billboards.Ensure("Desktop" + std::to_string(n))->Ads.Add();
+        ad->SetName("banner " + std::to_string(n));
+        ad->Part->SetFormat(adfSimpleMap);
+        auto* map = static_cast<TXSimpleMapObject*>(ad->Part->Content());
+        ASSERT_TRUE(map->LoadFromBitmap(banner, kPngClass));
+        map->Hit->SetHit(xhtWeb);
+        map->Hit->Command = "https://ads.example/" + std::to_string(n);
+        ad->ChooseActiveParts();
+    }
+    TXAdEnvironment env;
+    env.Now = EncodeDate(2026, 12, 13) + 0.5;
+    env.Random = [](int) { return 0; };
+    TXBitmap grey(320, 200, 24);
+    for (int y = 0; y < grey.Height(); ++y)
+        for (int x = 0; x < grey.Width(); ++x) grey.SetPixel(x, y, 0xFF808080u);
+    TXFotoPack pack;
+    pack.Header.UseAdv = fpaDefault;
+    ASSERT_TRUE(pack.Foto().Data().LoadFromBitmap(grey, kJpegClass));
+    pack.Display.Colors->Set({0x202020, 0x202020, 0x202020, 0x202020, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
+                              0xFFFFFF, 0x000000, 0xFFFFFF});
+    auto settings = MakeOwned<TXFotoDesignIniObject>();
+    settings->ShowNotes->Visible = true;
+    auto format = MakeOwned<TXFormatSettingsObject>();
+    auto near = [](uint32_t a, uint32_t b) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 8)
+                return false;
+        return true;
+    };
+    for (const TXEmbeddedFile& f : BuiltInLayouts()) {
+        const std::string name = DesignName(f);
+        SCOPED_TRACE(name);
+        auto layout = Load(BuiltInLayout(name));
+        TXWallpaperInput in;
+        in.Width = 1920;
+        in.Height = 1080;
+        in.WorkArea = {0, 0, 1920, 1040};
+        in.Today = EncodeDate(2026, 12, 13);
+        in.Format = format.get();
+        in.Design = settings.get();
+        in.Pack = &pack;
+        in.Ads = [&](const TXFotoPack& shown, TXDDefaultList& defaults) {
+            TXPackAdvChoice choice = ChoosePackAdvData(&shown, &program, TXAdVariant::Display, env);
+            FillAdDefaults(choice, kDesktopAdSubCategories, env, defaults);
+        };
+        auto page = MakeOwned<TXPageObject>();
+        TXDDefaultList photo;
+        ComposeWallpaperPage(*page, *layout, in, photo);
+        TXBitmap picture;
+        ASSERT_TRUE(RenderPreview(*page, picture));
+        if (const char* folder = std::getenv("VEXA_SCREENSHOTS"); folder && name == "1_s") {
+            std::string png;
+            ASSERT_TRUE(EncodePng(picture, png, 24));
+            ASSERT_TRUE(SafeWriteFile(std::string(folder) + "/wallpaper-ads-1_s.png", png));
+        }
+        TXAreaCollection hits;
+        page->CollectHits(hits);
+        for (int n = 1; n <= 4; ++n) {
+            SCOPED_TRACE(n);
+            TXDesignItem* place = page->FindItem("Ad" + std::to_string(n));
+            ASSERT_NE(place, nullptr);
+            EXPECT_TRUE(place->Visible);
+            const TXRect r = place->GetBoundsRect();
+            ASSERT_GT(r.Width(), 8);
+            ASSERT_GT(r.Height(), 8);
+            const int mid = (r.Top + r.Bottom) / 2;
+            EXPECT_PRED2(near, picture.Pixel(r.Left + r.Width() / 4, mid) & 0xFFFFFF, kRed) << Show(r);
+            EXPECT_PRED2(near, picture.Pixel(r.Left + r.Width() * 3 / 4, mid) & 0xFFFFFF, kBlue) << Show(r);
+            // The topmost area under the banner's middle is the ad's, and it covers the banner.
+            int top = -1;
+            for (int i = 0; i < hits.Count(); ++i) {
+                const TXRect& a = hits.Item(i)->Area;
+                if ((r.Left + r.Right) / 2 >= a.Left && (r.Left + r.Right) / 2 < a.Right && mid >= a.Top &&
+                    mid < a.Bottom)
+                    top = i;
+            }
+            ASSERT_GE(top, 0);
+            EXPECT_EQ(hits.Item(top)->Args, "https://ads.example/" + std::to_string(n));
+            EXPECT_EQ(Show(hits.Item(top)->Area), Show(r));
+        }
+    }
 }
 
 TEST_F(BuiltInDesigns, TheSlidePageHasTheBackgroundAndSixPlaces) {
