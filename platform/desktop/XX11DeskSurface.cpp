@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "vexa/media/XBitmap.h"
@@ -48,13 +49,7 @@ public:
     void Event(XEvent& event);
 
 private:
-    int AreaAt(int x, int y) const {
-        for (size_t i = 0; i < m_areas.size(); ++i) {
-            const TXRect& r = m_areas[i].Rect;
-            if (x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom) return static_cast<int>(i);
-        }
-        return -1;
-    }
+    int AreaAt(int x, int y) const { return SurfaceAreaAt(m_areas, x, y); }
     void Create(TXSurfaceKind kind, const TXRect& rect);
     void SetHints(TXSurfaceKind kind);
 
@@ -129,7 +124,22 @@ public:
             int shifts[3], losses[3];
             for (int c = 0; c < 3; ++c)
                 shifts[c] = Shift(masks[c]), losses[c] = 8 - std::min(8, Bits(masks[c]));
-            for (int y = 0; y < h; ++y)
+            // 32-bit pixels where the visual wants its channels (the usual case) go a word at a time.
+            const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+                                picture.BitsPerPixel() == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 &&
+                                masks[2] == 0xFF;
+            for (int y = 0; y < h && direct; ++y) {
+                const uint8_t* s = picture.ScanLine(y);
+                auto* t =
+                    reinterpret_cast<uint8_t*>(data.data()) + static_cast<size_t>(y) * image->bytes_per_line;
+                for (int x = 0; x < w; ++x) {
+                    uint32_t p;
+                    std::memcpy(&p, s + 4 * x, 4);
+                    p &= 0x00FFFFFFu;
+                    std::memcpy(t + 4 * x, &p, 4);
+                }
+            }
+            for (int y = 0; y < h && !direct; ++y)
                 for (int x = 0; x < w; ++x) {
                     const uint32_t argb = picture.Pixel(x, y);
                     const uint32_t channel[3] = {(argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF};

@@ -15,6 +15,7 @@
 
 #include "vexa/core/XCoreEngine.h"
 #include "vexa/core/XGears.h"
+#include "vexa/platform/XDeskSurface.h"
 #include "vexa/platform/XPlatform.h"
 #include "vexa/platform/XPlatformServices.h"
 
@@ -241,6 +242,18 @@ TEST(InstanceRequestTest, DecodingRefusesGarbageAndWaitsForPartialData) {
     EXPECT_EQ(DecodeInstanceRequest("GET / HTTP/1.1", out), -1);
     std::string huge = wire.substr(0, 9) + std::string("\xff\xff\xff\x7f", 4);
     EXPECT_EQ(DecodeInstanceRequest(huge, out), -1);
+}
+
+// A click where areas overlap goes to the one painted last (an ad over the calendar's days), and nowhere
+// outside them; right and bottom edges are outside.
+TEST(SurfaceAreaTest, TheAreaPaintedLastTakesTheClick) {
+    const std::vector<TXSurfaceArea> areas = {{{0, 0, 100, 100}}, {{50, 50, 150, 150}}, {{60, 60, 70, 70}}};
+    struct Case {
+        int x, y, area;
+    } cases[] = {{10, 10, 0},   {55, 55, 1},    {65, 65, 2}, {70, 70, 1},
+                 {120, 120, 1}, {150, 150, -1}, {-1, 5, -1}};
+    for (const Case& c : cases) EXPECT_EQ(SurfaceAreaAt(areas, c.x, c.y), c.area) << c.x << "," << c.y;
+    EXPECT_EQ(SurfaceAreaAt({}, 0, 0), -1);
 }
 
 }  // namespace

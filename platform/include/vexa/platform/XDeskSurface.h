@@ -28,6 +28,17 @@ struct TXSurfaceArea {
     bool Hand = true;  // the pointing-hand cursor over it
 };
 
+// The area at a point: areas come in the order their items are painted, so of overlapping areas the later one
+// lies on top and takes the click (an ad over the calendar's days, the desk controls over the photo); -1
+// outside every area.
+inline int SurfaceAreaAt(const std::vector<TXSurfaceArea>& areas, int x, int y) {
+    for (size_t i = areas.size(); i-- > 0;) {
+        const TXRect& r = areas[i].Rect;
+        if (x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom) return static_cast<int>(i);
+    }
+    return -1;
+}
+
 class IXDeskSurface {
 public:
     virtual ~IXDeskSurface() = default;
