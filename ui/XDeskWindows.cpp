@@ -1,10 +1,13 @@
 #include "vexa/ui/XDeskWindows.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QToolTip>
 #include <algorithm>
 #include <cstring>
+
+#include "vexa/desk/XHitImagesPop.h"
 
 namespace vx {
 
@@ -37,6 +40,7 @@ TXDeskWindows::TXDeskWindows(std::unique_ptr<IXDeskSurfaces> surfaces)
 
 TXDeskWindows::~TXDeskWindows() {
     QToolTip::hideText();
+    m_pop.reset();
 }
 
 TXLivePagePreview& TXDeskWindows::Manager(int monitor) {
@@ -64,6 +68,7 @@ TXRect TXDeskWindows::RootRect(const TXRect& r) const {
 
 void TXDeskWindows::Update(const std::vector<TXDeskMonitorPage>& pages) {
     QToolTip::hideText();
+    HidePopup();
     while (m_monitors.size() > pages.size()) m_monitors.pop_back();
     while (m_monitors.size() < pages.size()) {
         const int index = static_cast<int>(m_monitors.size());
@@ -95,6 +100,7 @@ void TXDeskWindows::Update(const std::vector<TXDeskMonitorPage>& pages) {
 
 void TXDeskWindows::SetSkin(bool on) {
     m_skin = on;
+    HidePopup();
     for (int i = 0; i < MonitorCount(); ++i) Place(i);
 }
 
@@ -117,7 +123,11 @@ void TXDeskWindows::Place(int index, const TXBitmap* given) {
         s->OnClick = [this, index](int area) {
             // Deferred: the surface's event handling returns before anything happens.
             QTimer::singleShot(0, m_context.get(), [this, index, area] {
-                if (index < MonitorCount()) Manager(index).Click(area);
+                if (index >= MonitorCount()) return;
+                if (Manager(index).Pictures(area))
+                    ShowPopup(index, area, m_pointer);
+                else
+                    Manager(index).Click(area);
             });
         };
         s->OnHover = [this, index](int area, int x, int y) { Hover(index, area, x, y); };
@@ -159,7 +169,11 @@ void TXDeskWindows::Place(int index, const TXBitmap* given) {
         panel->OnClick = [this, index, a](int area) {
             if (area < 0) return;
             QTimer::singleShot(0, m_context.get(), [this, index, a] {
-                if (index < MonitorCount()) Manager(index).Click(a);
+                if (index >= MonitorCount()) return;
+                if (Manager(index).Pictures(a))
+                    ShowPopup(index, a, m_pointer);
+                else
+                    Manager(index).Click(a);
             });
         };
         panel->OnHover = [this, index, a](int area, int x, int y) { Hover(index, area < 0 ? -1 : a, x, y); };
@@ -171,10 +185,25 @@ void TXDeskWindows::Place(int index, const TXBitmap* given) {
     }
 }
 
+TXLivePagePreview* TXDeskWindows::HoverManager(int monitor) const {
+    if (monitor < 0 || monitor >= MonitorCount()) return nullptr;
+    TXMonitorWindows& m = *m_monitors[static_cast<size_t>(monitor)];
+    return m_slides ? m.SlideManager.get() : &m.Manager;
+}
+
 void TXDeskWindows::Hover(int monitor, int area, int rootX, int rootY) {
-    if (monitor >= MonitorCount()) return;
-    TXLivePagePreview& manager =
-        m_slides ? *m_monitors[static_cast<size_t>(monitor)]->SlideManager : Manager(monitor);
+    TXLivePagePreview* found = HoverManager(monitor);
+    if (!found) return;
+    TXLivePagePreview& manager = *found;
+    m_pointer = {rootX, rootY};
+    if (manager.Pictures(area)) {
+        QToolTip::hideText();
+        if (m_popMonitor != monitor || m_popArea != area || !m_pop || !m_pop->isVisible())
+            ShowPopup(monitor, area, m_pointer);
+        return;
+    }
+    // Elsewhere the pop-up goes, unless the pointer went into it (the surface then reports it gone).
+    if (m_pop && m_pop->isVisible() && !m_pop->geometry().contains(QCursor::pos())) HidePopup();
     if (area < 0 || area >= manager.AreaCount() || manager.Area(area).Caption.empty()) {
         QToolTip::hideText();
         return;
@@ -185,8 +214,43 @@ void TXDeskWindows::Hover(int monitor, int area, int rootX, int rootY) {
     QToolTip::showText(at, QString::fromStdString(manager.Area(area).Caption));
 }
 
+void TXDeskWindows::ShowPopup(int monitor, int area, TXPoint root) {
+    TXLivePagePreview* manager = HoverManager(monitor);
+    const TXImageAreaCollection* pictures = manager ? manager->Pictures(area) : nullptr;
+    if (!pictures) return;
+    if (!m_pop) {
+        m_pop = std::make_unique<TXHitImagesPopForm>();
+        m_pop->OnPick = [this](int picture) {
+            const int monitor = m_popMonitor, area = m_popArea;
+            m_popMonitor = m_popArea = -1;
+            // Deferred, as a click on an area: the pop-up's own handling returns first.
+            QTimer::singleShot(0, m_context.get(), [this, monitor, area, picture] {
+                if (TXLivePagePreview* manager = HoverManager(monitor)) manager->ClickPicture(area, picture);
+            });
+        };
+    }
+    m_popMonitor = monitor;
+    m_popArea = area;
+    m_pop->SetPictures(PopPictures(*pictures));
+    // Placed in root pixels inside the work area of the monitor under the pointer; Qt's global coordinates
+    // are the virtual desktop's, in its own (logical) pixels.
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    const QSize size = m_pop->sizeHint() * ratio;
+    std::vector<TXMonitorArea> monitors;
+    for (const auto& m : m_monitors) monitors.push_back({RootRect(m->Bounds), RootRect(m->WorkArea)});
+    const TXPoint at = PlaceHitImagesPop(root, {size.width(), size.height()}, monitors);
+    m_pop->Popup(QPoint(static_cast<int>((at.X + m_virtualOrigin.X) / ratio),
+                        static_cast<int>((at.Y + m_virtualOrigin.Y) / ratio)));
+}
+
+void TXDeskWindows::HidePopup() {
+    m_popMonitor = m_popArea = -1;
+    if (m_pop) m_pop->hide();
+}
+
 void TXDeskWindows::ShowSlide(int monitor, const TXBitmap& picture, const TXAreaCollection& hits) {
     if (monitor < 0 || monitor >= MonitorCount()) return;
+    HidePopup();
     if (!m_slides) {
         m_slides = true;
         for (auto& m : m_monitors) {
@@ -221,8 +285,13 @@ void TXDeskWindows::ShowSlide(int monitor, const TXBitmap& picture, const TXArea
                 return;
             }
             QTimer::singleShot(0, m_context.get(), [this, monitor, area] {
-                if (monitor < MonitorCount() && m_monitors[static_cast<size_t>(monitor)]->SlideManager)
-                    m_monitors[static_cast<size_t>(monitor)]->SlideManager->Click(area);
+                if (monitor >= MonitorCount() || !m_monitors[static_cast<size_t>(monitor)]->SlideManager)
+                    return;
+                TXLivePagePreview& manager = *m_monitors[static_cast<size_t>(monitor)]->SlideManager;
+                if (manager.Pictures(area))
+                    ShowPopup(monitor, area, m_pointer);
+                else
+                    manager.Click(area);
             });
         };
         m.Slide->OnHover = [this, monitor](int area, int x, int y) { Hover(monitor, area, x, y); };
@@ -238,6 +307,7 @@ void TXDeskWindows::EndSlides() {
     if (!m_slides) return;
     m_slides = false;
     QToolTip::hideText();
+    HidePopup();
     for (auto& m : m_monitors) {
         if (m->Slide) m->Slide->Hide();
         if (m->SlideManager) m->SlideManager->Detach();

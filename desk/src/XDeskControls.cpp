@@ -4,8 +4,10 @@
 #include <cmath>
 #include <functional>
 
+#include "vexa/desk/XLivePagePreview.h"
 #include "vexa/lang/XLg.h"
 #include "vexa/lang/XTexts.h"
+#include "vexa/packs/XFotoPack.h"
 #include "vexa/settings/XFotoDeskIni.h"
 #include "vexa/storage/XStreamObjects.h"
 
@@ -83,12 +85,34 @@ const std::vector<std::pair<std::string, uint32_t>>& DeskControlTexts() {
     return texts;
 }
 
-// "active_home" and "copyright" need a home address and copyright information of the pack, which the packs
-// do not give yet.
-std::vector<TXDeskControl> DeskControls() {
+TXDeskControlOffer DeskControlOffer(const TXFotoPack* pack, const std::string& photo, uint32_t lgId) {
+    TXDeskControlOffer offer;
+    if (!pack || photo.empty()) return offer;
+    const TXFotoItem& foto = pack->Foto();
+    bool rights = false;
+    if (const TXFotoDisplayObject* display = foto.Display())
+        rights = !display->Copyright.GetText(lgId, true).empty();
+    if (const TXFotoInfoObject* info = foto.Info()) {
+        rights =
+            rights || !info->Author.GetText(lgId, true).empty() || !info->License.GetText(lgId, true).empty();
+        const std::string web = info->Web.GetText(lgId, true);
+        if (SafeWebAddress(web)) offer.HomeAddress = web;
+    }
+    if (rights) offer.CopyrightPhoto = photo;
+    return offer;
+}
+
+std::vector<TXDeskControl> DeskControls(const TXDeskControlOffer& offer) {
     std::vector<TXDeskControl> out;
-    for (const auto& [name, text] : DeskControlTexts())
-        out.push_back({name, TXLg::Current().Text(text), "", xhtCustom});
+    const TXLg& lg = TXLg::Current();
+    for (const auto& [name, text] : DeskControlTexts()) {
+        out.push_back({name, lg.Text(text), "", xhtCustom});
+        if (name == "dpr" && offer.Radio) out.push_back({"radio", lg.Text(txt::CmdRadio), "", xhtCustom});
+    }
+    if (!offer.HomeAddress.empty())
+        out.push_back({"active_home", lg.Text(txt::CmdHome), offer.HomeAddress, xhtWeb});
+    if (!offer.CopyrightPhoto.empty())
+        out.push_back({"copyright", lg.Text(txt::CmdCopyright), offer.CopyrightPhoto, xhtCustom});
     return out;
 }
 
@@ -207,9 +231,9 @@ constexpr uint32_t kPaper = 0xFAFAF7, kInk = 0x283440, kRed = 0xC83C32, kSky = 0
 
 bool PaintDeskIcon(const std::string& command, int size, TXBitmap& out) {
     using P = TXIconPainter;
-    static const char* const kNames[] = {
-        "menu", "photo", "toggle_calendar", "toggle_notes", "toggle_icons", "dpr",
-        "next", "prev",  "active_print",    "active_home",  "copyright"};
+    static const char* const kNames[] = {"menu",         "photo",        "toggle_calendar", "toggle_notes",
+                                         "toggle_icons", "dpr",          "radio",           "next",
+                                         "prev",         "active_print", "active_home",     "copyright"};
     if (std::find_if(std::begin(kNames), std::end(kNames), [&](const char* n) { return command == n; }) ==
             std::end(kNames) ||
         size < 8 || !out.SetSize(size, size, 32))
@@ -245,6 +269,13 @@ bool PaintDeskIcon(const std::string& command, int size, TXBitmap& out) {
         p.Fill(P::Rect(8, 3.5, 12.5, 8.3), kPaper);  // the ring's gap
         p.Fill(P::Polygon({{7.2, 2.6}, {10.6, 4.3}, {7.2, 6.0}}), kInk);
         p.Fill(P::Circle(8, 8.5, 1.1), kRed);
+    } else if (command == "radio") {
+        p.Fill(P::Line(5, 6.2, 11.5, 3.2, 0.8), kInk);  // the aerial
+        p.Fill(P::RoundRect(3.5, 6, 12.5, 12.8, 1.2), kInk);
+        p.Fill(P::Circle(6.6, 9.4, 2.1), kSky);  // the speaker
+        p.Fill(P::Circle(6.6, 9.4, 0.8), kInk);
+        p.Fill(P::Rect(9.4, 7.8, 11.4, 8.6), kSun);  // the dial
+        p.Fill(P::Circle(10.4, 10.8, 0.9), kRed);    // the knob
     } else if (command == "next") {
         p.Fill(P::Polygon({{5.5, 4}, {11.5, 8}, {5.5, 12}}), kInk);
     } else if (command == "prev") {

@@ -343,8 +343,11 @@ bool TXCustomFotoDeskEngine::RenderMonitor(int index, TXBitmap& bitmap) {
         m.Page = MakeOwned<TXPageObject>();
         m.PhotoDefaults.Clear();
         ComposeWallpaperPage(*m.Page, *m.Layout, in, m.PhotoDefaults);
-        // The desk controls: the commands as icons in the row of the page's "ControlSpacer".
-        if (AddControls(*m.Page, *settings.DeskIcons, DeskControls()) > 0) KeepControlsClear(*m.Page);
+        // The desk controls: the commands as icons in the row of the page's "ControlSpacer", with those the
+        // photo offers.
+        m.Offer = DeskControlOffer(in.Pack, photo, m_headers.LgID);
+        m.Offer.Radio = RadioAvailable();
+        if (AddControls(*m.Page, *settings.DeskIcons, DeskControls(m.Offer)) > 0) KeepControlsClear(*m.Page);
         // A photo that could not be read is tried again at the next render.
         m.ComposedKey = loaded || photo.empty() ? keyOf(photo) : std::string();
     } else {
@@ -579,6 +582,8 @@ void TXCustomFotoDeskEngine::Command(int monitor, TXHitType hit, const std::stri
                     m_settings.Desktop->Monitor(monitor)->FotoPack->ActiveImage = args;
             }
             Recompose(monitor);
+        } else if (command == "radio") {
+            if (m_radio) m_radio(monitor);
         } else if (m_designMode && command == "layout") {
             LoadLayout(monitor);
             Recompose(monitor);
@@ -587,6 +592,18 @@ void TXCustomFotoDeskEngine::Command(int monitor, TXHitType hit, const std::stri
         }
     }
     if (OnCommand) OnCommand(monitor, hit, args, command, name);
+}
+
+void TXCustomFotoDeskEngine::IntCommand(int monitor, TXHitType hit, const std::string& args, int command,
+                                        const std::string& name) {
+    if (hit == xhtCustom && ValidMonitor(monitor) && command == kCmdColorDefaults && m_designMode)
+        Recompose(monitor);
+    if (OnIntCommand) OnIntCommand(monitor, hit, args, command, name);
+}
+
+void TXCustomFotoDeskEngine::SetRadio(std::function<void(int monitor)> action) {
+    m_radio = std::move(action);
+    SettingsChanged();  // the controls' row changes
 }
 
 }  // namespace vx

@@ -76,6 +76,10 @@ void TXLivePagePreview::AttachPage(const TXAreaCollection& hits, TXPoint windowO
     auto areas = std::make_unique<TXAreaCollection>(hits.ItemClass());
     for (int i = 0; i < hits.Count(); ++i) areas->AddCopy(*hits.Item(i));
     areas->OnHandleHit = [this](TXHitItem* item) { return HandleHit(item); };
+    // The pictures behind one area follow the same rules as the areas.
+    for (int i = 0; i < areas->Count(); ++i)
+        if (auto* several = dynamic_cast<TXHitImageAreasItem*>(areas->Item(i)))
+            several->Areas.OnHandleHit = [this](TXHitItem* item) { return HandleHit(item); };
     m_areas = std::move(areas);
     m_origin = windowOrigin;
     m_attached = true;
@@ -130,14 +134,29 @@ bool TXLivePagePreview::HandleHit(TXHitItem* item) {
     }
 }
 
+const TXImageAreaCollection* TXLivePagePreview::Pictures(int index) const {
+    if (index < 0 || index >= AreaCount()) return nullptr;
+    const auto* several = dynamic_cast<const TXHitImageAreasItem*>(m_areas->Item(index));
+    return several && several->Areas.Count() > 0 ? &several->Areas : nullptr;
+}
+
 void TXLivePagePreview::Click(int index) {
-    if (index < 0 || index >= AreaCount()) return;
-    TXHitAreaItem& area = *m_areas->Item(index);
-    if (area.Execute()) return;
-    if (area.Command.empty() && area.Hit() != xhtCustom) return;
+    if (index < 0 || index >= AreaCount() || Pictures(index)) return;
+    ClickItem(*m_areas->Item(index));
+}
+
+void TXLivePagePreview::ClickPicture(int index, int picture) {
+    const TXImageAreaCollection* pictures = Pictures(index);
+    if (!pictures || picture < 0 || picture >= pictures->Count()) return;
+    ClickItem(*pictures->Item(picture));
+}
+
+void TXLivePagePreview::ClickItem(TXHitItem& item) {
+    if (item.Execute()) return;
+    if (item.Command.empty() && item.Hit() != xhtCustom) return;
     // The command runs after the click's own handling has returned.
     New<TXCommandTimer>(this, ClickDelayMs, TXCommandEvent::Of<&TXLivePagePreview::Raise>(this), m_monitor,
-                        area.Hit(), area.GetDisplayName(), area.Command, area.Args)
+                        item.Hit(), item.GetDisplayName(), item.Command, item.Args)
         ->SetEnabled(true);
 }
 

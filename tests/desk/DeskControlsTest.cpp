@@ -5,6 +5,7 @@
 #include "vexa/design/XDesign.h"
 #include "vexa/design/XPage.h"
 #include "vexa/desk/XDeskControls.h"
+#include "vexa/packs/XFotoPack.h"
 #include "vexa/settings/XFotoDeskIni.h"
 
 namespace vx {
@@ -144,9 +145,79 @@ TEST_F(DeskControlsTest, TheRowMovesOffACalendarInItsCorner) {
     }
 }
 
+// The controls in their order: the radio after "dpr" when there is one, the two a photo offers at the end,
+// the home page as a web hit carrying its address, the information with the photo.
+TEST(DeskIconsTest, TheControlsFollowWhatIsOffered) {
+    auto names = [](const std::vector<TXDeskControl>& controls) {
+        std::string out;
+        for (const TXDeskControl& c : controls) out += c.Name + " ";
+        return out;
+    };
+    const std::string own =
+        "menu photo toggle_calendar toggle_notes toggle_icons dpr next prev active_print ";
+    EXPECT_EQ(names(DeskControls()), own);
+    const std::vector<TXDeskControl> all = DeskControls({"https://example.org/home", "Nature!p1", true});
+    EXPECT_EQ(names(all),
+              "menu photo toggle_calendar toggle_notes toggle_icons dpr radio next prev active_print "
+              "active_home copyright ");
+    ASSERT_EQ(all.size(), 12u);
+    EXPECT_EQ(all[6].Hit, xhtCustom);
+    EXPECT_EQ(all[10].Hit, xhtWeb);
+    EXPECT_EQ(all[10].Args, "https://example.org/home");
+    EXPECT_EQ(all[11].Hit, xhtCustom);
+    EXPECT_EQ(all[11].Args, "Nature!p1");
+    EXPECT_EQ(names(DeskControls({"", "Nature!p1", false})), own + "copyright ");
+    EXPECT_EQ(names(DeskControls({"https://example.org/home", "", false})), own + "active_home ");
+    // On a page the home icon opens its address itself: a web hit with no command.
+    auto page = MakeOwned<TXPageObject>();
+    auto* spacer = page->AddItem<TXDLiveImageItem>();
+    spacer->SetNameText("ControlSpacer");
+    auto icons = MakeOwned<TXFotoDeskIconIniObject>();
+    ASSERT_EQ(AddControls(*page, *icons, all), 12);
+    const auto* home = dynamic_cast<const TXDLiveImageItem*>(page->Item(page->ItemCount() - 2));
+    ASSERT_TRUE(home);
+    EXPECT_EQ(home->Hit->Hit(), xhtWeb);
+    EXPECT_EQ(home->Hit->Command, "");
+    EXPECT_EQ(home->Hit->Args, "https://example.org/home");
+}
+
+// What a photo offers: its copyright line, author or licence make the information; a safe web page of its
+// pack the home page (in the language asked, or the fallback language).
+TEST(DeskIconsTest, APhotoOffersWhatItsPackSays) {
+    struct Row {
+        const char *Copyright, *Author, *License, *Web;
+        TXDeskControlOffer Offer;
+    };
+    RegisterFotoPackClasses();
+    const Row rows[] = {
+        {"", "", "", "", {}},
+        {"(c) 2026 A. Photographer", "", "", "", {"", "Nature!p1", false}},
+        {"", "A. Photographer", "", "", {"", "Nature!p1", false}},
+        {"", "", "CC BY 4.0", "", {"", "Nature!p1", false}},
+        {"", "", "", "https://example.org/nature", {"https://example.org/nature", "", false}},
+        {"", "", "", "javascript:alert(1)", {}},
+        {"", "", "", "file:///etc/passwd", {}},
+        {"", "B", "", "http://example.org", {"http://example.org", "Nature!p1", false}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.Copyright) + "|" + row.Author + "|" + row.License + "|" + row.Web);
+        TXFotoPack pack;
+        TXFotoItem& foto = pack.Foto();
+        foto.CreateDisplay()->Copyright.SetText(9, row.Copyright);
+        foto.UseInfo = true;
+        TXFotoInfoObject* info = foto.CreateInfo();
+        info->Author.SetText(9, row.Author);
+        info->License.SetText(9, row.License);
+        info->Web.SetText(9, row.Web);
+        EXPECT_EQ(DeskControlOffer(&pack, "Nature!p1", 9), row.Offer);
+        EXPECT_EQ(DeskControlOffer(&pack, "", 9), TXDeskControlOffer{});
+    }
+    EXPECT_EQ(DeskControlOffer(nullptr, "Nature!p1", 9), TXDeskControlOffer{});
+}
+
 TEST(DeskIconsTest, EveryCommandHasAnIconOnATransparentCorner) {
     for (int size : {24, 32, 48})
-        for (const TXDeskControl& c : DeskControls()) {
+        for (const TXDeskControl& c : DeskControls({"https://example.org", "Nature!p1", true})) {
             SCOPED_TRACE(c.Name + " at " + std::to_string(size));
             TXBitmap icon;
             ASSERT_TRUE(PaintDeskIcon(c.Name, size, icon));

@@ -92,7 +92,8 @@ protected:
     }
     // A pack of single-colour photos "<pack>!p0", "<pack>!p1", … (colours 0x101010 × (i + 1) + Tint).
     void WritePack(const std::string& file, const std::string& id, int photos, TXColor tint,
-                   TXDateTime date = EncodeDate(2026, 1, 1)) {
+                   TXDateTime date = EncodeDate(2026, 1, 1),
+                   const std::function<void(TXFotoItem&, int)>& more = nullptr) {
         TXFotoPack pack;
         pack.Clear();
         pack.Header.ID = id;
@@ -106,6 +107,7 @@ protected:
             TXBitmap thumb;
             ASSERT_TRUE(LoadFotoFromPicture(png, *f, thumb, why)) << why;
             f->SetName("p" + std::to_string(i));
+            if (more) more(*f, i);
             pack.Header.FotoNames.push_back(f->GetName());
         }
         pack.Header.FotoCount = photos;
@@ -497,7 +499,7 @@ TEST_F(DeskEngineTest, EveryCommandDoesWhatItsRowSays) {
     Start({Mon("1", {0, 0, 100, 50}, {}, true), Mon("2", {-100, 0, 0, 50})});
     ASSERT_TRUE(engine->RefreshWallpaper());
     const std::string photo0 = headers->NameOf({0, 0}), photo2 = headers->NameOf({0, 2});
-    enum Effect { None, PhotoChanges, PhotoIsArg, CalendarFlips, NotesFlip };
+    enum Effect { None, PhotoChanges, PhotoIsArg, CalendarFlips, NotesFlip, RadioPlays };
     struct Row {
         const char* Command;
         TXHitType Hit;
@@ -505,6 +507,7 @@ TEST_F(DeskEngineTest, EveryCommandDoesWhatItsRowSays) {
         std::string Args;
         int Refreshes;
         Effect Does;
+        bool Radio = true;  // a radio component is there
     };
     const Row rows[] = {
         {"next", xhtCustom, 1, "", 1, PhotoChanges},
@@ -523,6 +526,9 @@ TEST_F(DeskEngineTest, EveryCommandDoesWhatItsRowSays) {
         {"active_print", xhtCustom, 1, "", 0, None},
         {"toggle_icons", xhtCustom, 1, "", 0, None},
         {"dpr", xhtCustom, 1, "", 0, None},
+        {"radio", xhtCustom, 1, "", 0, RadioPlays},
+        {"radio", xhtCustom, 1, "", 0, None, false},  // without a radio nothing plays
+        {"radio", xhtWeb, 1, "", 0, None},
         {"video", xhtCustom, 1, "", 0, None},
         {"music", xhtCustom, 1, "", 0, None},
         {"layout", xhtCustom, 1, "", 0, None},  // outside design mode
@@ -541,8 +547,14 @@ TEST_F(DeskEngineTest, EveryCommandDoesWhatItsRowSays) {
         TXFotoDesignIniObject& design = *settings->Desktop->Monitor(1)->Design;
         const bool calendar = design.ShowCalendar->Visible, notes = design.ShowNotes->Visible;
         const std::string before = engine->CurrentPhoto(1), other = engine->CurrentPhoto(0);
+        std::vector<int> played;
+        if (row.Radio)
+            engine->SetRadio([&](int monitor) { played.push_back(monitor); });
+        else
+            engine->SetRadio(nullptr);
         const int refreshes = engine->RefreshCount();
         engine->Command(row.Monitor, row.Hit, row.Args, row.Command, row.Command);
+        EXPECT_EQ(played, row.Does == RadioPlays ? std::vector<int>{row.Monitor} : std::vector<int>{});
         EXPECT_EQ(engine->RefreshCount() - refreshes, row.Refreshes);
         EXPECT_EQ(seen,
                   std::vector<std::string>{std::to_string(row.Monitor) + " " + row.Command + " " + row.Args});
@@ -555,6 +567,78 @@ TEST_F(DeskEngineTest, EveryCommandDoesWhatItsRowSays) {
         EXPECT_EQ(design.ShowNotes->Visible != notes, row.Does == NotesFlip);
         if (row.Does == PhotoIsArg) engine->Command(1, xhtCustom, photo0, "image", "image");  // back
     }
+}
+
+// The numeric commands: -50 (the colour defaults changed) composes the monitor's design window again, in
+// design mode only; 105 (the thumbnail window closed) and any other number change nothing here. Every one
+// reaches the owner as it came.
+TEST_F(DeskEngineTest, EveryNumericCommandDoesWhatItsRowSays) {
+    WritePack("a.wfp", "A", 3, 0x000000);
+    Start({Mon("1", {0, 0, 100, 50}, {}, true), Mon("2", {-100, 0, 0, 50})});
+    ASSERT_TRUE(engine->RefreshWallpaper());
+    std::vector<int> previews;
+    engine->OnDesignPreview = [&](int monitor) { previews.push_back(monitor); };
+    struct Row {
+        int Command;
+        TXHitType Hit;
+        int Monitor;
+        bool DesignMode;
+        std::vector<int> Previews;
+    };
+    const Row rows[] = {
+        {TXCustomFotoDeskEngine::kCmdColorDefaults, xhtCustom, 1, true, {1}},
+        {TXCustomFotoDeskEngine::kCmdColorDefaults, xhtCustom, 0, true, {0}},
+        {TXCustomFotoDeskEngine::kCmdColorDefaults, xhtCustom, 1, false, {}},  // no design window to compose
+        {TXCustomFotoDeskEngine::kCmdColorDefaults, xhtWeb, 1, true, {}},      // only custom hits
+        {TXCustomFotoDeskEngine::kCmdColorDefaults, xhtCustom, 2, true, {}},   // no such monitor
+        {TXCustomFotoDeskEngine::kCmdThumbnailsClosed, xhtCustom, 1, true, {}},
+        {TXCustomFotoDeskEngine::kCmdThumbnailsClosed, xhtCustom, 1, false, {}},
+        {50, xhtCustom, 1, true, {}},
+        {0, xhtCustom, 1, false, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.Command) + " on " + std::to_string(row.Monitor) +
+                     (row.DesignMode ? " in design mode" : ""));
+        if (row.DesignMode) ASSERT_TRUE(engine->BeginDesignMode());
+        std::vector<std::string> seen;
+        engine->OnIntCommand = [&](int monitor, TXHitType, const std::string& args, int command,
+                                   const std::string& name) {
+            seen.push_back(std::to_string(monitor) + " " + std::to_string(command) + " " + args + " " + name);
+        };
+        previews.clear();
+        const int refreshes = engine->RefreshCount();
+        const std::string before = engine->CurrentPhoto(1);
+        engine->IntCommand(row.Monitor, row.Hit, "x", row.Command, "colors");
+        EXPECT_EQ(previews, row.Previews);
+        EXPECT_EQ(engine->RefreshCount(), refreshes) << "the wallpaper itself is not composed";
+        EXPECT_EQ(engine->CurrentPhoto(1), before);
+        EXPECT_EQ(seen, std::vector<std::string>{std::to_string(row.Monitor) + " " +
+                                                 std::to_string(row.Command) + " x colors"});
+        if (row.DesignMode) ASSERT_TRUE(engine->EndDesignMode());
+    }
+}
+
+// What the monitor's photo offers the controls follows the photo: "copyright" for the photo that names its
+// author, "active_home" for the one whose pack names a web page; the radio when one is there.
+TEST_F(DeskEngineTest, ThePhotoAndTheRadioDecideWhichControlsAreOffered) {
+    WritePack("a.wfp", "A", 3, 0x000000, EncodeDate(2026, 1, 1), [](TXFotoItem& foto, int i) {
+        if (i == 0) return;
+        foto.UseInfo = true;
+        TXFotoInfoObject* info = foto.CreateInfo();
+        if (i == 1) info->Author.SetText(9, "A. Photographer");
+        if (i == 2) info->Web.SetText(9, "https://example.org/nature");
+    });
+    headers->LgID = 9;
+    Start({Mon("1", {0, 0, 100, 50}, {}, true)});
+    const std::string p0 = headers->NameOf({0, 0}), p1 = headers->NameOf({0, 1});
+    ASSERT_TRUE(engine->RefreshWallpaper());
+    ASSERT_EQ(engine->CurrentPhoto(0), p0);
+    EXPECT_EQ(engine->Monitor(0).Offer, TXDeskControlOffer{});
+    engine->Command(0, xhtCustom, "", "next", "next");
+    EXPECT_EQ(engine->Monitor(0).Offer, (TXDeskControlOffer{"", p1, false}));
+    engine->SetRadio([](int) {});
+    engine->Command(0, xhtCustom, "", "next", "next");
+    EXPECT_EQ(engine->Monitor(0).Offer, (TXDeskControlOffer{"https://example.org/nature", "", true}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "mock/ManualLoop.h"
+#include "vexa/desk/XHitImagesPop.h"
 #include "vexa/desk/XLivePagePreview.h"
 #include "vexa/desk/XSlideShow.h"
 
@@ -145,6 +146,83 @@ TEST_F(LivePagePreviewTest, AManagerThatGoesTakesItsPendingClicksWithIt) {
     manager.reset();
     Advance(200);
     EXPECT_TRUE(raised.empty());
+}
+
+// A day with three pictures: one area that holds them all. A click on the area raises nothing (its pop-up
+// answers); choosing a picture does what a click on that picture's own area would, with the same rules.
+TEST_F(LivePagePreviewTest, AnAreaOfSeveralPicturesRaisesThePictureChosen) {
+    Add(xhtCustom, "calendar_day", "20261213", {10, 10, 50, 50}, "day");
+    TXImageAreaCollection pictures;
+    auto picture = [&](TXHitType hit, const std::string& command, const std::string& args) {
+        TXHitImageAreaItem* p = pictures.Add();
+        p->SetHit(hit);
+        p->Command = command;
+        p->Args = args;
+        p->SetDisplayName(command);
+    };
+    picture(xhtCustom, "calendar_event", "uid-1");
+    picture(xhtCustom, "calendar_holiday", "uid-2");
+    picture(xhtExe, "/bin/sh", "-c reboot");
+    picture(xhtWeb, "", "https://example.org/party");
+    hits.AddAll(pictures, {12, 30, 24, 48});
+    manager->AttachPage(hits);
+    ASSERT_EQ(manager->AreaCount(), 2);
+    EXPECT_EQ(manager->Pictures(0), nullptr);
+    ASSERT_NE(manager->Pictures(1), nullptr);
+    EXPECT_EQ(manager->Pictures(1)->Count(), 4);
+    EXPECT_EQ(manager->AreaAt({15, 35}), 1) << "the pictures lie over the day";
+    manager->Click(1);
+    Advance(200);
+    EXPECT_TRUE(raised.empty());
+    for (int i = 0; i < 4; ++i) manager->ClickPicture(1, i);
+    manager->ClickPicture(1, 4);   // no such picture
+    manager->ClickPicture(0, 0);   // not an area of pictures
+    manager->ClickPicture(-1, 0);  // none
+    EXPECT_TRUE(raised.empty()) << "never inside the click";
+    Advance(TXLivePagePreview::ClickDelayMs);
+    EXPECT_EQ(raised, (std::vector<Raised>{{1, xhtCustom, "uid-1", "calendar_event", "calendar_event"},
+                                           {1, xhtCustom, "uid-2", "calendar_holiday", "calendar_holiday"}}));
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/party"}) << "and no program started";
+}
+
+// The pop-up of several pictures by the pointer, on two monitors: the primary one with a panel at its bottom
+// and one left of it (at negative x) with a panel at its top.
+TEST(HitImagesPopTest, ThePopUpStaysInsideTheWorkAreaOfTheMonitorUnderThePointer) {
+    const std::vector<TXMonitorArea> monitors = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}},
+                                                 {{-1280, 180, 0, 900}, {-1280, 220, 0, 900}}};
+    struct Row {
+        const char* What;
+        TXPoint Cursor;
+        TXSize Size;
+        TXPoint At;
+    };
+    const Row rows[] = {
+        {"in the open: 8 pixels above and left of the pointer", {500, 500}, {200, 100}, {492, 492}},
+        {"at the right edge: to the pointer's left", {1900, 500}, {200, 100}, {1708, 492}},
+        {"at the bottom edge: above the pointer", {500, 1030}, {200, 100}, {492, 938}},
+        {"over the bottom panel: above it", {500, 1070}, {200, 100}, {492, 940}},
+        {"at the bottom-right corner: both", {1915, 1035}, {200, 100}, {1720, 940}},
+        {"at the left edge: not onto the monitor to the left", {3, 500}, {200, 100}, {0, 492}},
+        {"at the top edge", {500, 3}, {200, 100}, {492, 0}},
+        {"left monitor, left edge", {-1276, 500}, {200, 100}, {-1280, 492}},
+        {"left monitor, below its top panel", {-600, 224}, {200, 100}, {-608, 220}},
+        {"left monitor, on its top panel", {-600, 190}, {200, 100}, {-608, 220}},
+        {"left monitor, right edge: not onto the primary", {-5, 500}, {200, 100}, {-200, 492}},
+        {"left monitor, bottom-right corner", {-5, 895}, {200, 100}, {-200, 800}},
+        {"left monitor, near its right edge: to the pointer's left", {-20, 500}, {200, 100}, {-212, 492}},
+        {"on no monitor: the nearest one's work area", {-500, 50}, {200, 100}, {-508, 220}},
+        {"taller than the work area: from its top", {500, 500}, {200, 1200}, {492, 0}},
+        {"wider than the work area: from its left", {-600, 500}, {1500, 100}, {-1280, 492}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.What);
+        EXPECT_EQ(PlaceHitImagesPop(row.Cursor, row.Size, monitors), row.At);
+    }
+    EXPECT_EQ(PlaceHitImagesPop({30, 40}, {200, 100}, {}), (TXPoint{22, 32}));
+    EXPECT_EQ(HitImagesPopPictureSize(96), 24);
+    EXPECT_EQ(HitImagesPopPictureSize(144), 36);
+    EXPECT_EQ(HitImagesPopPictureSize(192), 48);
+    EXPECT_EQ(HitImagesPopPictureSize(0), 24);
 }
 
 TEST(DeskCommandsTest, ADayIsOnlyARealDay) {

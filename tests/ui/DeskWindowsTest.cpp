@@ -10,11 +10,13 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolButton>
 #include <map>
 
 #include "mock/ManualLoop.h"
 #include "vexa/lang/XLanguageList.h"
 #include "vexa/lang/XLg.h"
+#include "vexa/media/XGradient.h"
 #include "vexa/resources/XBuiltInLanguages.h"
 #include "vexa/ui/XDeskWindows.h"
 #include "vexa/ui/XFotoThnDialog.h"
@@ -180,6 +182,71 @@ TEST_F(DeskWindowsTest, SlidesTakeTheScreenAndStoppingGivesTheWallpaperItsAreasB
     EXPECT_FALSE(slide->Visible());
     EXPECT_EQ(windows->Manager(1).AreaCount(), 1);
     EXPECT_EQ(Surface(1)->areas.size(), 1u);
+}
+
+// A day with three pictures near the bottom-right corner of the monitor left of the primary one (and lower):
+// hovering its area opens the pop-up by the pointer, inside that monitor's work area and not onto the
+// primary; a picture chosen raises its command for the monitor; a click on the area opens the pop-up again
+// and raises nothing; hovering another area closes it.
+TEST_F(DeskWindowsTest, AnAreaOfSeveralPicturesOpensItsPopUpInsideItsMonitor) {
+    TXImageAreaCollection pictures;
+    const std::pair<const char*, TXColor> events[] = {
+        {"Lantern walk", 0x2080F0}, {"Bread & cheese market", 0x30A040}, {"Choir", 0xC04080}};
+    for (int i = 0; i < 3; ++i) {
+        TXHitImageAreaItem* p = pictures.Add();
+        p->SetHit(xhtCustom);
+        p->Command = "calendar_event";
+        p->Args = "uid-" + std::to_string(i);
+        p->Caption = events[i].first;
+        TXBitmap picture(40, 40, 24);
+        FillRect(picture, {0, 0, 40, 40}, 0xF0F0F0);
+        FillRect(picture, {6, 6, 34, 34}, events[i].second);
+        ASSERT_TRUE(p->Image->LoadFromBitmap(picture, kPngClass));
+    }
+    hits[1].AddAll(pictures, {1250, 690, 1270, 716});
+    windows->Update(Pages());
+    FakeSurface* left = Surface(1);
+    ASSERT_TRUE(left);
+    ASSERT_EQ(left->areas.size(), 2u);
+    // The area at the monitor's (1250, 690) is at the root's (1250, 870): the virtual desktop starts at x
+    // -1280.
+    left->OnHover(1, 1260, 880);
+    TXHitImagesPopForm* pop = windows->Popup();
+    ASSERT_TRUE(pop);
+    ASSERT_TRUE(pop->isVisible());
+    ASSERT_EQ(pop->Buttons().size(), 3);
+    EXPECT_EQ(pop->Buttons()[1]->accessibleName(), "Bread & cheese market");
+    EXPECT_EQ(pop->Buttons()[1]->text(), "Bread && cheese market");
+    EXPECT_EQ(pop->Buttons()[0]->iconSize(), QSize(24, 24));
+    EXPECT_FALSE(pop->Buttons()[0]->icon().isNull());
+    EXPECT_GE(pop->width(), pop->sizeHint().width());
+    const QRect work(-1280, 220, 1280, 680);  // the left monitor's work area in Qt's coordinates
+    EXPECT_TRUE(work.contains(pop->frameGeometry()))
+        << pop->frameGeometry().x() << "," << pop->frameGeometry().y() << " " << pop->width() << "x"
+        << pop->height();
+    // Opened to the pointer's left and above it (Qt's -20, 880), the pointer 8 pixels inside its corner.
+    EXPECT_EQ(pop->frameGeometry().bottomRight(), QPoint(-20 + 8 - 1, 880 + 8 - 1));
+    if (const QByteArray shots = qgetenv("VEXA_SCREENSHOTS"); !shots.isEmpty())
+        pop->grab().save(QString::fromUtf8(shots) + "/pictures-pop-up.png");
+    QTest::mouseClick(pop->Buttons()[1], Qt::LeftButton);
+    EXPECT_FALSE(pop->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(raised.empty()) << "never inside the click";
+    Advance(TXLivePagePreview::ClickDelayMs);
+    EXPECT_EQ(raised, std::vector<std::string>{"1 calendar_event uid-1"});
+    // A click on the area (a touch screen, or after the pop-up went) opens it again and raises nothing.
+    left->OnClick(1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pop->isVisible());
+    Advance(200);
+    EXPECT_EQ(raised.size(), 1u);
+    // Another area closes it; so does a new page.
+    left->OnHover(0, 120, 390);
+    EXPECT_FALSE(pop->isVisible());
+    left->OnHover(1, 1260, 880);
+    EXPECT_TRUE(pop->isVisible());
+    windows->Update(Pages());
+    EXPECT_FALSE(pop->isVisible());
 }
 
 TEST(FotoThnDialogTest, TheWindowFitsItsThumbnails) {

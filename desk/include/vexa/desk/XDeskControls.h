@@ -14,6 +14,7 @@
 namespace vx {
 
 class TXFotoDeskIconIniObject;
+class TXFotoPack;
 
 // How icons of a size sit in their row: the space after each icon, and how much further from the bottom
 // anchor each is (small icons sit centred on the 32-pixel row, 48-pixel ones reach 2 pixels below it).
@@ -29,10 +30,26 @@ struct TXDeskControl {
     TXHitType Hit = xhtCustom;
 };
 
-// The desk's commands offered as icons, in order, with the numbers of their captions in the language files.
+// The desk's commands offered as icons, in order, with the numbers of their captions in the language files
+// (without the radio and the two controls a photo may offer).
 const std::vector<std::pair<std::string, uint32_t>>& DeskControlTexts();
-// The same with their captions in the current language.
-std::vector<TXDeskControl> DeskControls();
+
+// What a monitor's photo offers the controls shown only with it, and whether a radio is there.
+struct TXDeskControlOffer {
+    std::string HomeAddress;     // "active_home": the web page the photo's pack names (http or https)
+    std::string CopyrightPhoto;  // "copyright": the photo ("pack!photo") when it has copyright information
+    bool Radio = false;          // "radio", after "dpr"
+    friend bool operator==(const TXDeskControlOffer&, const TXDeskControlOffer&) = default;
+};
+// What the current photo of a loaded pack offers, in the language LgId: its home address is the photo's web
+// page in that language (a safe web address only); its copyright information is a copyright line, an author
+// or a licence text.
+TXDeskControlOffer DeskControlOffer(const TXFotoPack* pack, const std::string& photo, uint32_t lgId);
+
+// The controls with their captions in the current language, in order: the desk's own, "radio" after "dpr"
+// when there is one, then "active_home" (a web hit carrying the address) and "copyright" (the photo as its
+// argument) when offered.
+std::vector<TXDeskControl> DeskControls(const TXDeskControlOffer& offer = {});
 
 // Adds an item "Control" per shown control to the page, in order, anchored as the page's "ControlSpacer"
 // and placed one after another from its anchored side; the spacer gets the row's size (visible only with at

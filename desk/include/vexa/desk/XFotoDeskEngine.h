@@ -15,6 +15,7 @@
 #include "vexa/design/XDataDefaults.h"
 #include "vexa/design/XHitItems.h"
 #include "vexa/design/XPage.h"
+#include "vexa/desk/XDeskControls.h"
 #include "vexa/desk/XDesktop.h"
 
 namespace vx {
@@ -45,6 +46,8 @@ public:
     std::string ComposedKey;
     // The photo defaults of the design window's page (design mode).
     TXDDefaultList DesignPhotoDefaults;
+    // What the photo of the last render offered the desk controls (its home page, its information).
+    TXDeskControlOffer Offer;
 };
 
 class TXCustomFotoDeskEngine {
@@ -144,6 +147,17 @@ public:
     std::function<void(int monitor, TXHitType hit, const std::string& args, int command,
                        const std::string& name)>
         OnIntCommand;
+    // A numeric command: kCmdColorDefaults (the colour defaults changed) composes the monitor's design window
+    // again in design mode; the others change nothing here. Each reaches the owner (OnIntCommand), the
+    // thumbnail window's kCmdThumbnailsClosed too.
+    static constexpr int kCmdColorDefaults = -50;
+    static constexpr int kCmdThumbnailsClosed = 105;
+    void IntCommand(int monitor, TXHitType hit, const std::string& args, int command,
+                    const std::string& name);
+    // The radio, where a component offers one: its action for a monitor. With it the desk controls show
+    // "radio" and the command "radio" runs it; without it "radio" does nothing.
+    void SetRadio(std::function<void(int monitor)> action);
+    bool RadioAvailable() const { return static_cast<bool>(m_radio); }
     // Fills the wallpaper's ad places for a pack (the advertising data are the owner's); AdsChanged composes
     // the pages again at the next refresh.
     std::function<void(const TXFotoPack& pack, TXDDefaultList& defaults)> OnAdDefaults;
@@ -176,6 +190,7 @@ private:
     std::set<std::string> m_missingLayouts;  // said once each
     std::function<TXDateTime()> m_now;
     std::function<int(int)> m_random;
+    std::function<void(int monitor)> m_radio;
     std::vector<std::unique_ptr<TXFotoDeskMonitor>> m_monitors;
     TXWallpaperMapping m_mapping = TXWallpaperMapping::SpannedFromVirtual;
     TXWallpaperPictures m_pictures;

@@ -55,8 +55,14 @@ public:
 
     // A click on an area: its own action first (web and mail addresses opened through OpenUrl when they
     // pass the rules; programs never, unless TrustPrograms), otherwise its command is raised for the monitor
-    // after ClickDelayMs through a command timer. Nothing happens for -1.
+    // after ClickDelayMs through a command timer. Nothing happens for -1, nor for an area of several pictures
+    // (its pop-up answers instead).
     void Click(int index);
+    // The pictures behind an area that holds several (a day with more pictures than its cell shows), in
+    // order; null for any other area.
+    const TXImageAreaCollection* Pictures(int index) const;
+    // One of those pictures chosen: as a click on an area of its own.
+    void ClickPicture(int index, int picture);
 
     static constexpr uint32_t ClickDelayMs = 50;
     // Areas of the program's own built-in pages may start programs; pages from packs, layouts and servers
@@ -72,6 +78,7 @@ private:
     void Raise(TXObject* sender, int32_t monitor, TXHitType hit, const std::string& hitName,
                const std::string& command, const std::string& args);
     bool HandleHit(TXHitItem* item);
+    void ClickItem(TXHitItem& item);
 
     int m_monitor;
     std::unique_ptr<TXAreaCollection> m_areas;

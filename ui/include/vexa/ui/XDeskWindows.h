@@ -2,7 +2,8 @@
 // desktop surfaces of the platform — the monitor's desktop window where nothing else draws the desktop,
 // small windows kept below the others where a file manager does, the skin window over the desktop icons
 // while they are hidden, and the slide-show window. A tooltip shows each area's caption; a click raises
-// its command.
+// its command. An area of several pictures opens their pop-up by the pointer (hovered or clicked), where
+// choosing a picture raises that picture's command.
 #pragma once
 
 #include <QObject>
@@ -14,6 +15,7 @@
 #include "vexa/desk/XLivePagePreview.h"
 #include "vexa/media/XBitmap.h"
 #include "vexa/platform/XDeskSurface.h"
+#include "vexa/ui/XHitImagesPopForm.h"
 
 namespace vx {
 
@@ -48,6 +50,8 @@ public:
     // The surfaces showing the monitor's wallpaper now (desktop, panels or skin), for tests.
     std::vector<IXDeskSurface*> Surfaces(int monitor) const;
     IXDeskSurface* SlideSurface(int monitor) const;
+    // The pop-up of an area of several pictures (null before the first).
+    TXHitImagesPopForm* Popup() const { return m_pop.get(); }
 
     std::function<void(int monitor, TXHitType hit, const std::string& args, const std::string& command,
                        const std::string& name)>
@@ -63,11 +67,18 @@ private:
     struct TXMonitorWindows;
     void Place(int monitor, const TXBitmap* picture = nullptr);
     void Hover(int monitor, int area, int rootX, int rootY);
+    TXLivePagePreview* HoverManager(int monitor) const;
+    // The pop-up of the monitor's area of several pictures, by the pointer at a root position.
+    void ShowPopup(int monitor, int area, TXPoint root);
+    void HidePopup();
     TXRect RootRect(const TXRect& virtualRect) const;
 
     std::unique_ptr<IXDeskSurfaces> m_surfaces;
     std::vector<std::unique_ptr<TXMonitorWindows>> m_monitors;
     TXPoint m_virtualOrigin{0, 0};
+    std::unique_ptr<TXHitImagesPopForm> m_pop;
+    int m_popMonitor = -1, m_popArea = -1;
+    TXPoint m_pointer{0, 0};  // the root position of the last hover
     bool m_skin = false, m_slides = false;
     std::unique_ptr<QObject> m_context;  // deferred calls die with the object
 };
