@@ -291,9 +291,10 @@ bool PaintDeskIcon(const std::string& command, int size, TXBitmap& out) {
         p.Fill(P::Rect(4.5, 8, 11.5, 12.8), kInk);
         p.Fill(P::Rect(7, 9.8, 9, 12.8), kSun);
     } else if (command == "copyright") {
-        p.Fill(P::Circle(8, 8, 5), kSky);
-        p.Fill(P::Rect(7.3, 7, 8.7, 11.8), kPaper);
-        p.Fill(P::Circle(8, 5.2, 0.9), kPaper);
+        // The photo's information: an "i" in a ring, its dot in the accent.
+        p.Fill(P::Ring(8, 8, 5.0, 3.8), kInk);
+        p.Fill(P::Rect(7.2, 7.4, 8.8, 10.9), kInk);
+        p.Fill(P::Circle(8, 5.7, 0.95), kRed);
     }
     return true;
 }
