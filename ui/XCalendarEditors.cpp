@@ -56,6 +56,8 @@
 #include "vexa/storage/XStreamObjects.h"
 #include "vexa/ui/XMessages.h"
 
+#include "XQtColors.h"
+
 namespace vx {
 
 namespace {
@@ -98,14 +100,6 @@ TXDateTime FromQDate(const QDate& d) {
 
 TXDateTime Today() {
     return std::floor(TXSystemTimeSource::Instance().LocalNow());
-}
-
-QColor ToQColor(TXColor c) {
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
-TXColor FromQColor(const QColor& c) {
-    return static_cast<TXColor>(c.red() | c.green() << 8 | c.blue() << 16);
 }
 
 QImage ImageOf(const TXImageObject& image) {

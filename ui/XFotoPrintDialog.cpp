@@ -28,6 +28,7 @@
 #include "vexa/storage/XStreamObjects.h"
 #include "vexa/ui/XPagePreview.h"
 
+#include "XQtColors.h"
 #include "XTemplateThumbnail.h"
 
 namespace vx {
@@ -43,14 +44,6 @@ QString Spoken(const QString& caption) {
     QString out = caption;
     out.remove(QRegularExpression("&(?!&)"));
     return out.remove("...").trimmed();
-}
-
-QColor ToQColor(TXColor c) {
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
-TXColor FromQColor(const QColor& c) {
-    return static_cast<TXColor>(c.red() | c.green() << 8 | c.blue() << 16);
 }
 
 // Restores the print button and the cursor however printing ends.
