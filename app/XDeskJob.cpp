@@ -13,7 +13,6 @@
 #include "vexa/calendar/XVICalendar.h"
 #endif
 #include "vexa/packs/XFotoPackEngine.h"
-#include "vexa/platform/XLocaleFormats.h"
 #include "vexa/platform/XPlatformServices.h"
 #include "vexa/platform/XTimeZones.h"
 #include "vexa/resources/XBuiltInTemplates.h"
@@ -93,13 +92,13 @@ bool TXDeskJob::Start() {
     UseICalendarEvaluation(SystemTimeZoneName);
 #endif
     ReloadCalendars();
-    FillFormatsFromLocale(*m_format);
     LoadBuiltInTemplates(m_layouts, m_printTemplates);
 
     m_engine = std::make_unique<TXFotoDeskEngine>(m_settings, *m_headers, m_layouts);
     m_engine->SetDesktop(&m_desktop);
     m_engine->SetCalendar(m_calendar.get());
-    m_engine->SetFormat(m_format.get());
+    // The date formats of the settings (the locale's until the user sets others in "Other Settings").
+    m_engine->SetFormat(m_settings.CalendarFormat.get());
     m_engine->SetDataFolder(data);
     InstallAdHook();
     // The commands the engine does not handle itself go to the tray controller.
@@ -356,7 +355,7 @@ void TXDeskJob::OpenPrintPhoto(int, const std::string& photo) {
     in.Templates = &m_printTemplates;
     in.Pack = loaded ? packs->Pack() : nullptr;
     in.Calendar = m_calendar.get();
-    in.Format = m_format.get();
+    in.Format = m_settings.CalendarFormat.get();
     in.Settings = m_settings.PrintDesign.get();
     in.Month = clock.Month;
     in.Year = clock.Year;

@@ -129,7 +129,6 @@ private:
     XComponentPtr<TXFotoPackHeaders> m_headers = MakeComponent<TXFotoPackHeaders>();
     std::unique_ptr<TXVCalendars> m_calendars;
     XComponentPtr<TXVActiveCalendarEngine> m_calendar;
-    std::unique_ptr<TXFormatSettingsObject> m_format = MakeOwned<TXFormatSettingsObject>();
     TXTemplatesBox m_layouts, m_printTemplates;
     std::unique_ptr<TXFotoDeskEngine> m_engine;
     XComponentPtr<TXClockGear> m_clock;

@@ -47,7 +47,7 @@ void TXDeskJob::StartWindows() {
     UpdateWindows();
 
     m_slides = std::make_unique<TXSlideShow>(*m_engine, *m_headers, m_settings);
-    m_slides->SetFormat(m_format.get());
+    m_slides->SetFormat(m_settings.CalendarFormat.get());
     m_slides->LoadLayout(BuiltInSlideLayout());
     m_slideTimer.setSingleShot(true);
     QObject::connect(&m_slideTimer, &QTimer::timeout, [this] { NextSlide(); });

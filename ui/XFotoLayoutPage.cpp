@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontComboBox>
+#include <QFontDatabase>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,6 +14,8 @@
 #include <QSlider>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 #include "vexa/design/XDesign.h"
 #include "vexa/lang/XTexts.h"
@@ -22,6 +25,7 @@
 #include "vexa/storage/XStreamObjects.h"
 #include "vexa/ui/XFotoDesignDialog.h"
 
+#include "XQtColors.h"
 #include "XTemplateThumbnail.h"
 
 namespace vx {
@@ -30,12 +34,19 @@ using namespace design_values;
 
 namespace {
 
-QColor ToQColor(TXColor c) {
-    return IsRgbColor(c) ? QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF) : QColor();
-}
+// The role that holds a layout's name in the layout view.
+constexpr int kLayoutNameRole = Qt::UserRole;
 
-TXColor FromQColor(const QColor& c) {
-    return static_cast<TXColor>(c.red() | c.green() << 8 | c.blue() << 16);
+// A script by the name of its character set in the language file where there is one, else by Qt's name.
+QString ScriptName(QFontDatabase::WritingSystem ws) {
+    static const std::pair<QFontDatabase::WritingSystem, uint32_t> named[] = {
+        {QFontDatabase::Latin, txt::CharsetWestern}, {QFontDatabase::Cyrillic, txt::CharsetCyrillic},
+        {QFontDatabase::Greek, txt::CharsetGreek},   {QFontDatabase::Hebrew, txt::CharsetHebrew},
+        {QFontDatabase::Arabic, txt::CharsetArabic}, {QFontDatabase::Vietnamese, txt::CharsetVietnamese},
+        {QFontDatabase::Thai, txt::CharsetThai}};
+    for (const auto& [w, text] : named)
+        if (w == ws) return DesignText(text);
+    return QFontDatabase::writingSystemName(ws);
 }
 
 QSlider* Track(int minimum, uint32_t hint) {
@@ -128,25 +139,44 @@ TXFotoLEDesignFre::TXFotoLEDesignFre(const TXDesignDialogInput& input, QWidget* 
     LayoutView->setMovement(QListView::Static);
     LayoutView->setSelectionMode(QAbstractItemView::SingleSelection);
     LayoutView->setIconSize(QSize(124, 93));
-    // Three layouts to a row at the least.
-    LayoutView->setGridSize(QSize(134, 93 + fontMetrics().height() + 12));
-    LayoutView->setMinimumWidth(3 * 134 + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8);
+    LayoutView->setWordWrap(true);
+    LayoutView->setTextElideMode(Qt::ElideNone);
     LayoutView->setToolTip(DesignText(txt::LayoutHint));
     layoutLabel->setBuddy(LayoutView);
-    if (m_in.Layouts)
+    // Each layout by what it shows; its name (what the settings store) in its tooltip and description. A
+    // cell is as wide as the longest first line of a caption (its month and place), the rest wraps.
+    int cell = 134;
+    if (m_in.Layouts) {
+        const std::vector<std::string> captions = LayoutCaptions(*m_in.Layouts);
         for (int i = 0; i < m_in.Layouts->Items.Count(); ++i) {
             const auto* item = static_cast<const TXTemplateItem*>(m_in.Layouts->Items.Item(i));
-            auto* entry = new QListWidgetItem(QPixmap::fromImage(TemplateThumbnail(*item)),
-                                              QString::fromStdString(item->GetName()));
+            const QString caption = QString::fromStdString(captions[static_cast<size_t>(i)]);
+            const QString name = QString::fromStdString(item->GetName());
+            auto* entry = new QListWidgetItem(QPixmap::fromImage(TemplateThumbnail(*item)), caption);
+            entry->setData(kLayoutNameRole, name);
             entry->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
-            entry->setToolTip(entry->text());
+            entry->setToolTip(caption + "\n(" + name + ")");
+            entry->setData(Qt::AccessibleTextRole,
+                           QString(caption).replace('\n', QStringLiteral(" \u00B7 ")));
+            entry->setData(Qt::AccessibleDescriptionRole, name);
             LayoutView->addItem(entry);
+            cell = std::max(cell, fontMetrics().horizontalAdvance(caption.section('\n', 0, 0)) + 16);
         }
+    }
+    cell = std::min(cell, 124 * 2);
+    // Three layouts to a row at the least, each with three lines of caption.
+    LayoutView->setGridSize(QSize(cell, 93 + 3 * fontMetrics().lineSpacing() + 12));
+    LayoutView->setMinimumWidth(3 * cell + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8);
 
     auto* fontLabel = new QLabel(DesignText(txt::CalendarBaseFont));
     CalFontBox = new QFontComboBox;
     CalFontBox->setObjectName("CalFontBox");
     fontLabel->setBuddy(CalFontBox);
+    auto* scriptLabel = new QLabel(DesignText(txt::CalendarScript));
+    CalFontCharsetBox = new QComboBox;
+    CalFontCharsetBox->setObjectName("CalFontCharsetBox");
+    CalFontCharsetBox->setToolTip(DesignText(txt::CalendarScriptHint));
+    scriptLabel->setBuddy(CalFontCharsetBox);
     CalBoldBtn = new QCheckBox(DesignText(txt::Bold));
     CalBoldBtn->setObjectName("CalBoldBtn");
     CalItalicBtn = new QCheckBox(DesignText(txt::Italic));
@@ -176,6 +206,7 @@ TXFotoLEDesignFre::TXFotoLEDesignFre(const TXDesignDialogInput& input, QWidget* 
     for (const auto& [w, caption] :
          std::initializer_list<std::pair<QWidget*, QString>>{{LayoutView, layoutLabel->text()},
                                                              {CalFontBox, fontLabel->text()},
+                                                             {CalFontCharsetBox, scriptLabel->text()},
                                                              {CalBoldBtn, CalBoldBtn->text()},
                                                              {CalItalicBtn, CalItalicBtn->text()},
                                                              {DaySpaceBox, leadingLabel->text()},
@@ -192,6 +223,7 @@ TXFotoLEDesignFre::TXFotoLEDesignFre(const TXDesignDialogInput& input, QWidget* 
     auto* form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     form->addRow(fontLabel, CalFontBox);
+    form->addRow(scriptLabel, CalFontCharsetBox);
     form->addRow(QString(), styles);
     form->addRow(leadingLabel, DaySpaceBox);
     form->addRow(contrastLabel, MonthContrastTrack);
@@ -214,7 +246,8 @@ TXFotoLEDesignFre::TXFotoLEDesignFre(const TXDesignDialogInput& input, QWidget* 
     all->addSpacing(12);
     all->addWidget(styleBox, 0);
     setTabOrder(LayoutView, CalFontBox);
-    setTabOrder(CalFontBox, CalBoldBtn);
+    setTabOrder(CalFontBox, CalFontCharsetBox);
+    setTabOrder(CalFontCharsetBox, CalBoldBtn);
     setTabOrder(CalBoldBtn, CalItalicBtn);
     setTabOrder(CalItalicBtn, DaySpaceBox);
     setTabOrder(DaySpaceBox, MonthContrastTrack);
@@ -227,11 +260,12 @@ TXFotoLEDesignFre::TXFotoLEDesignFre(const TXDesignDialogInput& input, QWidget* 
     };
     connect(LayoutView, &QListWidget::currentRowChanged, this, [this, design](int row) {
         if (m_loading || !m_in.Settings || row < 0) return;
-        design().LayoutID = LayoutView->item(row)->text().toStdString();
+        design().LayoutID = LayoutView->item(row)->data(kLayoutNameRole).toString().toStdString();
         Raise("layout");
     });
     connect(CalFontBox, &QFontComboBox::currentFontChanged, this, [this, design](const QFont& font) {
         if (m_loading || !m_in.Settings) return;
+        ListScripts();
         // Both calendar fonts take the name (with the default character set).
         design().WorkingMonthFontStyle().Font->Name = font.family().toStdString();
         design().WorkingMonthStyle().Font->Name = font.family().toStdString();
@@ -266,6 +300,35 @@ TXFotoLEDesignFre::TXFotoLEDesignFre(const TXDesignDialogInput& input, QWidget* 
         Raise("style");
     });
     connect(ColorsBtn, &QPushButton::clicked, this, [this] { EditColors(); });
+    // The script narrows the fonts offered to those that write it; the stored font stays as it is.
+    connect(CalFontCharsetBox, &QComboBox::activated, this, [this](int line) {
+        if (m_loading || line < 0) return;
+        const bool loading = std::exchange(m_loading, true);
+        CalFontBox->setWritingSystem(
+            static_cast<QFontDatabase::WritingSystem>(CalFontCharsetBox->itemData(line).toInt()));
+        m_loading = loading;
+    });
+}
+
+// The scripts the chosen font writes, behind "(Default)" (every font); the script chosen before stays when
+// the font writes it too, else the box returns to "(Default)" and every font is offered again.
+void TXFotoLEDesignFre::ListScripts() {
+    const bool loading = std::exchange(m_loading, true);
+    const int chosen =
+        CalFontCharsetBox->currentIndex() > 0 ? CalFontCharsetBox->currentData().toInt() : QFontDatabase::Any;
+    CalFontCharsetBox->clear();
+    CalFontCharsetBox->addItem(DesignText(txt::DefaultCharset), static_cast<int>(QFontDatabase::Any));
+    for (QFontDatabase::WritingSystem ws : QFontDatabase::writingSystems(CalFontBox->currentFont().family()))
+        if (ws != QFontDatabase::Any && ws != QFontDatabase::Symbol && ws != QFontDatabase::Other)
+            CalFontCharsetBox->addItem(ScriptName(ws), static_cast<int>(ws));
+    const int line = CalFontCharsetBox->findData(chosen);
+    CalFontCharsetBox->setCurrentIndex(line > 0 ? line : 0);
+    if (line <= 0 && CalFontBox->writingSystem() != QFontDatabase::Any) {
+        const QFont font = CalFontBox->currentFont();
+        CalFontBox->setWritingSystem(QFontDatabase::Any);
+        CalFontBox->setCurrentFont(font);
+    }
+    m_loading = loading;
 }
 
 void TXFotoLEDesignFre::Load(int monitor) {
@@ -275,13 +338,14 @@ void TXFotoLEDesignFre::Load(int monitor) {
     const TXFotoDesignIniObject& d = *m_in.Settings->Desktop->Monitor(monitor)->Design;
     int row = 0;
     for (int i = 0; i < LayoutView->count(); ++i)
-        if (LayoutView->item(i)->text().toStdString() == d.LayoutID) row = i;
+        if (LayoutView->item(i)->data(kLayoutNameRole).toString().toStdString() == d.LayoutID) row = i;
     if (LayoutView->count() > 0) {
         LayoutView->setCurrentRow(row);
         LayoutView->scrollToItem(LayoutView->item(row));
     }
     const TXFontObject& font = *d.WorkingMonthFontStyle().Font;
     CalFontBox->setCurrentFont(QFont(QString::fromStdString(font.Name)));
+    ListScripts();
     CalBoldBtn->setChecked(font.Style & (1u << fsBold));
     CalItalicBtn->setChecked(font.Style & (1u << fsItalic));
     DaySpaceBox->setCurrentIndex(LeadingLine(d.WorkingMonthStyle().DaySpace));

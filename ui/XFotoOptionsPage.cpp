@@ -4,16 +4,22 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QKeySequenceEdit>
 #include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "vexa/desk/XDeskControls.h"
 #include "vexa/lang/XTexts.h"
+#include "vexa/media/XBitmap.h"
 #include "vexa/platform/XHotKeys.h"
 #include "vexa/settings/XFotoDeskIni.h"
+#include "vexa/ui/XFormatsDialog.h"
 #include "vexa/ui/XFotoDesignDialog.h"
 
 namespace vx {
@@ -38,6 +44,18 @@ uint16_t ShortcutOf(const QKeySequence& sequence) {
     const uint16_t mods = key & kHotKeyModifiers;
     if (mods == kHotKeyShift && !IsFunctionKey(HotKeyKey(key))) return 0;
     return key;
+}
+
+// The control's own icon as the desktop shows it, at 32 pixels of the widget's scale; none for a control
+// the desk draws no icon for.
+QPixmap ControlIcon(const std::string& name, qreal ratio) {
+    const int size = qRound(32 * ratio);
+    TXBitmap icon;
+    if (!PaintDeskIcon(name, size, icon)) return {};
+    QPixmap pixmap = QPixmap::fromImage(
+        QImage(icon.ScanLine(0), icon.Width(), icon.Height(), icon.Stride(), QImage::Format_ARGB32).copy());
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
 }
 
 TXFotoDeskIconItem* ControlItem(TXFotoDeskIconIniObject& icons, const std::string& name, bool create) {
@@ -91,12 +109,17 @@ TXFotoLEOptionsFre::TXFotoLEOptionsFre(const TXDesignDialogInput& input, QWidget
 
     auto* panels = new QWidget;
     auto* grid = new QGridLayout(panels);
-    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
     const QString showText = DesignText(txt::ShowOnDesktop), keyText = DesignText(txt::HotKey);
     int row = 0;
     std::vector<QWidget*> order = {IconTransparencyTrack, IconSizeBox};
     for (const auto& [name, text] : ControlNames()) {
         QString caption = DesignText(text);
+        auto* icon = new QLabel;
+        icon->setObjectName(QString::fromStdString("Icon:" + name));
+        icon->setPixmap(ControlIcon(name, devicePixelRatioF()));
+        icon->setFixedSize(32, 32);
+        grid->addWidget(icon, row, 0);
         auto* label = new QLabel(caption);
         if (Optional(name)) {
             auto* note = new QLabel(DesignText(txt::OptionalControlLine));
@@ -105,9 +128,9 @@ TXFotoLEOptionsFre::TXFotoLEOptionsFre(const TXDesignDialogInput& input, QWidget
             both->setSpacing(0);
             both->addWidget(label);
             both->addWidget(note);
-            grid->addLayout(both, row, 0);
+            grid->addLayout(both, row, 1);
         } else {
-            grid->addWidget(label, row, 0);
+            grid->addWidget(label, row, 1);
         }
         auto* visible = new QCheckBox(showText);
         visible->setObjectName(QString::fromStdString("Visible:" + name));
@@ -120,9 +143,9 @@ TXFotoLEOptionsFre::TXFotoLEOptionsFre(const TXDesignDialogInput& input, QWidget
         key->setAccessibleName(caption + ": " + SpokenText(keyText));
         key->setMinimumWidth(140);
         keyLabel->setBuddy(key);
-        grid->addWidget(visible, row, 1);
-        grid->addWidget(keyLabel, row, 2);
-        grid->addWidget(key, row, 3);
+        grid->addWidget(visible, row, 2);
+        grid->addWidget(keyLabel, row, 3);
+        grid->addWidget(key, row, 4);
         order.push_back(visible);
         order.push_back(key);
         m_controls[name] = {visible, key};
@@ -146,6 +169,11 @@ TXFotoLEOptionsFre::TXFotoLEOptionsFre(const TXDesignDialogInput& input, QWidget
     grid->setRowStretch(row, 1);
     HotView->setWidget(panels);
 
+    OtherBtn = new QPushButton(DesignText(txt::OtherSettings));
+    OtherBtn->setObjectName("OtherBtn");
+    OtherBtn->setAccessibleName(SpokenText(OtherBtn->text()));
+    order.push_back(OtherBtn);
+
     auto* form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     form->addRow(alphaLabel, IconTransparencyTrack);
@@ -154,6 +182,7 @@ TXFotoLEOptionsFre::TXFotoLEOptionsFre(const TXDesignDialogInput& input, QWidget
     all->addLayout(form);
     all->addWidget(controlsLabel);
     all->addWidget(HotView, 1);
+    all->addWidget(OtherBtn, 0, Qt::AlignLeft);
     for (size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
     connect(IconTransparencyTrack, &QSlider::valueChanged, this, [this](int position) {
@@ -166,6 +195,21 @@ TXFotoLEOptionsFre::TXFotoLEOptionsFre(const TXDesignDialogInput& input, QWidget
         m_in.Settings->Desktop->Monitor(m_monitor)->DeskIcons->IconSize = IconSizeOfLine(line);
         Raise("image_style");
     });
+    connect(OtherBtn, &QPushButton::clicked, this, [this] { EditOtherSettings(); });
+}
+
+void TXFotoLEOptionsFre::EditOtherSettings() {
+    if (!m_in.Settings) return;
+    auto formats = MakeOwned<TXFormatSettingsObject>();
+    formats->Assign(m_in.Settings->CalendarFormat.get());
+    const bool confirmed = m_in.EditFormats ? m_in.EditFormats(this, *formats) : EditFormats(this, *formats);
+    if (!confirmed) return;
+    m_in.Settings->CalendarFormat->Assign(formats.get());
+    Saved();
+    // The formats are the whole program's: every monitor's calendars are written in them.
+    const int monitors = m_in.Monitors ? static_cast<int>(m_in.Monitors().size()) : 1;
+    if (m_in.Command)
+        for (int m = 0; m < std::max(monitors, 1); ++m) m_in.Command(m, "layout", {});
 }
 
 QCheckBox* TXFotoLEOptionsFre::VisibleBox(const std::string& control) const {

@@ -1,6 +1,14 @@
 #include "vexa/desk/XDesignValues.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
+
+#include "vexa/design/XDesignItems.h"
+#include "vexa/design/XPage.h"
+#include "vexa/lang/XLg.h"
+#include "vexa/lang/XTexts.h"
+#include "vexa/storage/XStreamObjects.h"
 
 namespace vx::design_values {
 
@@ -128,6 +136,92 @@ bool PackChecked(const TXFotoPackIniObject& fotoPack, const std::string& pack) {
 
 bool PackCollapsed(const TXFotoPackIniObject& fotoPack, const std::string& pack) {
     return std::binary_search(fotoPack.ClosedGroups.begin(), fotoPack.ClosedGroups.end(), pack);
+}
+
+TXLayoutTraits LayoutTraits(const TXPageObject& page) {
+    TXLayoutTraits t;
+    const TXDMonthItem* month = nullptr;
+    for (int i = 0; i < page.ItemCount(); ++i) {
+        const TXDesignItem* item = page.Item(i);
+        if (const auto* m = dynamic_cast<const TXDMonthItem*>(item)) {
+            ++t.Months;
+            if (!month || m->Name() == "Month") month = m;
+        } else if (const auto* s = dynamic_cast<const TXDCustomVScheduleItem*>(item)) {
+            const TXLayoutNotes notes =
+                s->VScheduleParts & (1 << vspQNote) ? TXLayoutNotes::NotesAndJournal : TXLayoutNotes::Journal;
+            t.Notes = std::max(t.Notes, notes);
+        }
+    }
+    if (!month) return t;
+    t.Bold = month->Font->Style & (1u << fsBold);
+    t.DayNames = month->DayLength != dtLetter;
+    // Its place by the edges it is held to; a free item by where its middle lies.
+    const bool left = month->AlLTo >= 0, right = month->AlRTo >= 0, top = month->AlTTo >= 0,
+               bottom = month->AlBTo >= 0;
+    const bool west = left && !right   ? true
+                      : right && !left ? false
+                                       : 2 * month->Left + month->Width < page.Width;
+    const bool north = top && !bottom   ? true
+                       : bottom && !top ? false
+                                        : 2 * month->Top + month->Height < page.Height;
+    if (left && right && !(top && bottom))
+        t.Place = north ? TXLayoutPlace::AlongTop : TXLayoutPlace::AlongBottom;
+    else if (top && bottom && !(left && right))
+        t.Place = west ? TXLayoutPlace::AlongLeft : TXLayoutPlace::AlongRight;
+    else if (!left && !right && !top && !bottom &&
+             std::abs(2 * month->Left + month->Width - page.Width) * 3 < page.Width &&
+             std::abs(2 * month->Top + month->Height - page.Height) * 3 < page.Height)
+        t.Place = TXLayoutPlace::Middle;  // a free month whose middle is in the page's middle third
+    else
+        t.Place = north ? (west ? TXLayoutPlace::TopLeft : TXLayoutPlace::TopRight)
+                        : (west ? TXLayoutPlace::BottomLeft : TXLayoutPlace::BottomRight);
+    // A month apart (not a row or column along an edge) that takes a third of the page's width or more.
+    t.Large = t.Place != TXLayoutPlace::AlongTop && t.Place != TXLayoutPlace::AlongBottom &&
+              t.Place != TXLayoutPlace::AlongLeft && t.Place != TXLayoutPlace::AlongRight && page.Width > 0 &&
+              3 * month->Width >= page.Width;
+    return t;
+}
+
+std::string LayoutCaption(const TXLayoutTraits& t) {
+    if (t.Months <= 0) return {};
+    const TXLg& lg = TXLg::Current();
+    static const std::map<TXLayoutPlace, uint32_t> places = {
+        {TXLayoutPlace::TopLeft, txt::LayoutTopLeft},
+        {TXLayoutPlace::TopRight, txt::LayoutTopRight},
+        {TXLayoutPlace::BottomLeft, txt::LayoutBottomLeft},
+        {TXLayoutPlace::BottomRight, txt::LayoutBottomRight},
+        {TXLayoutPlace::AlongTop, txt::LayoutAlongTop},
+        {TXLayoutPlace::AlongBottom, txt::LayoutAlongBottom},
+        {TXLayoutPlace::AlongLeft, txt::LayoutAlongLeft},
+        {TXLayoutPlace::AlongRight, txt::LayoutAlongRight},
+        {TXLayoutPlace::Middle, txt::LayoutMiddle}};
+    const std::string dot = " \u00B7 ";
+    std::string out =
+        t.Months == 1 ? lg.Text(txt::LayoutOneMonth) : lg.Text(txt::LayoutMonths, std::to_string(t.Months));
+    out += dot + lg.Text(places.at(t.Place));
+    std::vector<std::string> marks;
+    if (t.Large) marks.push_back(lg.Text(txt::LayoutLarge));
+    if (t.Bold) marks.push_back(lg.Text(txt::LayoutBold));
+    if (t.DayNames) marks.push_back(lg.Text(txt::LayoutDayNames));
+    if (t.Notes == TXLayoutNotes::Journal) marks.push_back(lg.Text(txt::LayoutWithJournal));
+    if (t.Notes == TXLayoutNotes::NotesAndJournal) marks.push_back(lg.Text(txt::LayoutWithNotes));
+    for (size_t i = 0; i < marks.size(); ++i) out += (i == 0 ? "\n" : dot) + marks[i];
+    return out;
+}
+
+std::vector<std::string> LayoutCaptions(const TXTemplatesBox& layouts) {
+    std::vector<std::string> out;
+    std::map<std::string, int> seen;
+    for (int i = 0; i < layouts.Items.Count(); ++i) {
+        const auto* item = static_cast<const TXTemplateItem*>(layouts.Items.Item(i));
+        auto page = MakeOwned<TXPageObject>();
+        std::string caption;
+        if (LoadDesignText(item->TemplateData().Bytes(), *page)) caption = LayoutCaption(LayoutTraits(*page));
+        if (caption.empty()) caption = item->GetName();
+        const int n = ++seen[caption];
+        out.push_back(n == 1 ? caption : caption + " (" + std::to_string(n) + ")");
+    }
+    return out;
 }
 
 }  // namespace vx::design_values

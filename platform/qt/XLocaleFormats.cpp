@@ -17,7 +17,10 @@ std::string First(const QString& q) {
 }  // namespace
 
 void FillFormatsFromLocale(TXFormatSettingsObject& f) {
-    QLocale loc;  // the default locale: the system's unless the program chose another
+    FillFormatsOfLocale(f, QLocale());  // the default locale: the system's unless the program chose another
+}
+
+void FillFormatsOfLocale(TXFormatSettingsObject& f, const QLocale& loc) {
     // The first day of the week: 1 Monday … 7 Sunday.
     f.FirstDay = static_cast<int32_t>(loc.firstDayOfWeek());
     f.ThousandSeparator = First(loc.groupSeparator());

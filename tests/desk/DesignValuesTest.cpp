@@ -2,7 +2,11 @@
 // range, and the check states of the photo images page.
 #include <gtest/gtest.h>
 
+#include "vexa/design/XDesign.h"
+#include "vexa/design/XDesignItems.h"
+#include "vexa/design/XPage.h"
 #include "vexa/desk/XDesignValues.h"
+#include "vexa/storage/XStreamObjects.h"
 
 namespace vx {
 namespace {
@@ -110,6 +114,121 @@ TEST(DesignValuesTest, CaptureChecks) {
     EXPECT_FALSE(PhotoHidden(desk, 8, "C!1"));
     EXPECT_TRUE(PhotoHidden(desk, 7, "C!1"));
     CaptureChecks(desk, 42, groups);  // a monitor the settings do not hold: nothing
+}
+
+// What a layout shows, read from its page: the month's place by the edges it is held to (or, free, by where
+// its middle lies), its look and the notes beside it.
+TEST(DesignValuesTest, LayoutTraits) {
+    RegisterDesignClasses();
+    struct Case {
+        const char* what;
+        int l, t, r, b;  // anchors: -1 none, 0 the page
+        int left, top, width;
+        uint8_t style;
+        TXDDayLength days;
+        int months;
+        int notes;  // -1 none, else the schedule's parts
+        TXLayoutTraits expected;
+    };
+    using P = TXLayoutPlace;
+    using N = TXLayoutNotes;
+    const uint8_t bold = 1u << fsBold;
+    const Case cases[] = {
+        {"bottom right", -1, -1, 0, 0, 0, 0, 310, 0, dtLetter, 1, -1, {1, P::BottomRight}},
+        {"top left, bold", 0, 0, -1, -1, 0, 0, 310, bold, dtLetter, 1, -1, {1, P::TopLeft, true}},
+        {"large, day names", -1, 0, 0, -1, 0, 0, 380, 0, dtShort, 1, -1, {1, P::TopRight, false, true, true}},
+        {"a row along the bottom is not large",
+         0,
+         -1,
+         0,
+         0,
+         0,
+         0,
+         800,
+         0,
+         dtLetter,
+         1,
+         -1,
+         {1, P::AlongBottom}},
+        {"a row along the top", 0, 0, 0, -1, 0, 0, 800, 0, dtLetter, 1, -1, {1, P::AlongTop}},
+        {"a column at the left", 0, 0, -1, 0, 0, 0, 120, 0, dtLetter, 1, -1, {1, P::AlongLeft}},
+        {"a column at the right", -1, 0, 0, 0, 0, 0, 120, 0, dtLetter, 1, -1, {1, P::AlongRight}},
+        {"free in the middle", -1, -1, -1, -1, 400, 300, 224, 0, dtLetter, 1, -1, {1, P::Middle}},
+        {"free at the bottom left", -1, -1, -1, -1, 10, 600, 224, 0, dtLetter, 1, -1, {1, P::BottomLeft}},
+        {"three months, journal",
+         -1,
+         0,
+         0,
+         -1,
+         0,
+         0,
+         226,
+         0,
+         dtLetter,
+         3,
+         1 << vspJournals,
+         {3, P::TopRight, false, false, false, N::Journal}},
+        {"notes and journal",
+         -1,
+         -1,
+         0,
+         0,
+         0,
+         0,
+         310,
+         0,
+         dtLetter,
+         1,
+         (1 << vspQNote) | (1 << vspJournals),
+         {1, P::BottomRight, false, false, false, N::NotesAndJournal}},
+        {"no month", -1, -1, -1, -1, 0, 0, 0, 0, dtLetter, 0, -1, {0, P::Middle}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TXPageObject page;
+        page.ResizePage(1024, 768, 0, 0, 0, 0);
+        for (int m = 0; m < c.months; ++m) {
+            auto* month = page.AddItem<TXDMonthItem>();
+            month->SetNameText(m == 0 ? "Month" : "Month+" + std::to_string(m));
+            month->AlLTo = c.l, month->AlTTo = c.t, month->AlRTo = c.r, month->AlBTo = c.b;
+            month->Left = c.left, month->Top = c.top, month->Width = c.width, month->Height = 180;
+            month->Font->Style = c.style;
+            month->DayLength = c.days;
+        }
+        if (c.notes >= 0) page.AddItem<TXDVScheduleItem>()->VScheduleParts = static_cast<uint8_t>(c.notes);
+        EXPECT_EQ(LayoutTraits(page), c.expected);
+    }
+    EXPECT_EQ(LayoutCaption(TXLayoutTraits{}), "");  // no month: no caption
+}
+
+// A layout that cannot be read, or shows no month, is called by its name; a repeated caption is numbered.
+TEST(DesignValuesTest, LayoutCaptionsFallBackAndNumber) {
+    RegisterDesignClasses();
+    RegisterStreamObjectClasses();
+    TXPageObject month;
+    month.ResizePage(1024, 768, 0, 0, 0, 0);
+    auto* grid = month.AddItem<TXDMonthItem>();
+    grid->SetNameText("Month");
+    grid->AlRTo = grid->AlBTo = 0;
+    grid->Width = 300;
+    TXPageObject empty;
+    empty.ResizePage(1024, 768, 0, 0, 0, 0);
+    TXTemplatesBox box;
+    auto add = [&](const std::string& name, const std::string& text) {
+        auto* item = static_cast<TXTemplateItem*>(box.Items.Add());
+        item->SetName(name);
+        item->TemplateData().SetBytes(text);
+    };
+    add("a", SaveDesignText(month));
+    add("b", "object TXStoredPage\n  Page.Items = <\n    item\n");  // cut short
+    add("c", SaveDesignText(empty));
+    add("d", SaveDesignText(month));
+    const std::vector<std::string> captions = LayoutCaptions(box);
+    ASSERT_EQ(captions.size(), 4u);
+    EXPECT_NE(captions[0], "a");
+    EXPECT_EQ(captions[1], "b");
+    EXPECT_EQ(captions[2], "c");
+    EXPECT_EQ(captions[3], captions[0] + " (2)");
 }
 
 }  // namespace

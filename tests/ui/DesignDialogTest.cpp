@@ -7,15 +7,19 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontComboBox>
+#include <QFontDatabase>
 #include <QKeySequenceEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "mock/WidgetsApp.h"
@@ -23,12 +27,14 @@
 #include "vexa/calendar/XVTree.h"
 #include "vexa/core/XSystem.h"
 #include "vexa/design/XDesign.h"
+#include "vexa/desk/XDeskControls.h"
 #include "vexa/lang/XLanguageList.h"
 #include "vexa/lang/XLg.h"
 #include "vexa/media/XBitmap.h"
 #include "vexa/media/XGradient.h"
 #include "vexa/packs/XFotoPackFiler.h"
 #include "vexa/packs/XFotoPackHeaders.h"
+#include "vexa/platform/XLocaleFormats.h"
 #include "vexa/platform/XQtGui.h"
 #include "vexa/resources/XBuiltInLanguages.h"
 #include "vexa/resources/XBuiltInTemplates.h"
@@ -36,6 +42,7 @@
 #include "vexa/storage/XFiler.h"
 #include "vexa/storage/XStreamObjects.h"
 #include "vexa/ui/XCalendarEditors.h"
+#include "vexa/ui/XFormatsDialog.h"
 #include "vexa/ui/XFotoDesignDialog.h"
 #include "vexa/ui/XMessages.h"
 
@@ -181,7 +188,7 @@ TEST_F(DesignDialogTest, LayoutAndStylePage) {
         std::function<bool()> stored;
         const char* command;
     };
-    const std::string secondLayout = page.LayoutView->item(3)->text().toStdString();
+    const std::string secondLayout = page.LayoutView->item(3)->data(Qt::UserRole).toString().toStdString();
     const Row rows[] = {
         {"layout", [&] { page.LayoutView->setCurrentRow(3); }, [&] { return d.LayoutID == secondLayout; },
          "layout"},
@@ -451,6 +458,158 @@ TEST_F(DesignDialogTest, OptionsPage) {
     w.SelectMonitor(1);
     EXPECT_FALSE(page.VisibleBox("photo")->isChecked());
     EXPECT_EQ(page.HotKeyEdit("next")->keySequence(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N));
+
+    // Each control shows the icon the desktop shows for it, at the screen's own pixels.
+    for (const auto& [name, text] : TXFotoLEOptionsFre::ControlNames()) {
+        SCOPED_TRACE(name);
+        auto* icon = page.findChild<QLabel*>(QString::fromStdString("Icon:" + name));
+        ASSERT_NE(icon, nullptr);
+        TXBitmap painted;
+        const bool drawn = PaintDeskIcon(name, 32, painted);
+        EXPECT_EQ(icon->pixmap().isNull(), !drawn);
+        if (drawn) {
+            EXPECT_EQ(icon->pixmap().width(), qRound(32 * icon->devicePixelRatioF()));
+            EXPECT_EQ(icon->pixmap().deviceIndependentSize(), QSizeF(32, 32));
+        }
+    }
+}
+
+// "Other Settings": confirmed, the settings take the dialog's formats and every monitor's calendars are
+// composed again; cancelled, nothing changes.
+TEST_F(DesignDialogTest, OtherSettingsWriteTheDateFormats) {
+    bool confirm = true;
+    int shown = 0;
+    input.EditFormats = [&](QWidget*, TXFormatSettingsObject& formats) {
+        ++shown;
+        EXPECT_EQ(formats.LongMonthNames[0], settings->CalendarFormat->LongMonthNames[0]);
+        formats.FirstDay = 3;
+        formats.LongMonthNames[0] = "Primus";
+        return confirm;
+    };
+    TXFotoDesignDlg& w = Open();
+    w.SelectMonitor(1);
+    Take();
+    w.OptionsPage()->OtherBtn->click();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(settings->CalendarFormat->FirstDay, 3);
+    EXPECT_EQ(settings->CalendarFormat->LongMonthNames[0], "Primus");
+    EXPECT_EQ(Take(), (std::vector<Raised>{{0, "layout", ""}, {1, "layout", ""}}));
+    EXPECT_GE(saves, 1);
+    confirm = false;
+    settings->CalendarFormat->FirstDay = 7;
+    w.OptionsPage()->OtherBtn->click();
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(settings->CalendarFormat->FirstDay, 7);
+    EXPECT_TRUE(Take().empty());
+}
+
+// The date formats dialog: a language fills in its names, first day and formats, which the sample shows;
+// the first day and the formats can be set apart from it; the system's formats come back with one button.
+TEST_F(DesignDialogTest, TheDateFormatsDialog) {
+    auto formats = MakeOwned<TXFormatSettingsObject>();
+    FillFormatsOfLocale(*formats, QLocale(QLocale::English, QLocale::UnitedStates));
+    formats->LongMonthNames[4] = "Maius";  // names of no language
+    TXFormatsDialog dialog(*formats);
+    EXPECT_EQ(dialog.LanguageBox->currentIndex(), 0);  // "(as set)"
+    EXPECT_EQ(dialog.FirstDayBox->currentIndex(), 6);  // Sunday
+    dialog.ChooseLanguage("de_DE");
+    const TXFormatSettingsObject& f = dialog.Formats();
+    EXPECT_EQ(f.LongMonthNames[0], "Januar");
+    EXPECT_EQ(f.LongDayNames[1], "Montag");
+    EXPECT_EQ(f.FirstDay, 1);
+    EXPECT_EQ(dialog.FirstDayBox->currentIndex(), 0);
+    EXPECT_EQ(dialog.LanguageBox->currentData().toString(), "de_DE");
+    EXPECT_EQ(dialog.LongDateEdit->text().toStdString(), f.LongDateFormat);
+    dialog.FirstDayBox->setCurrentIndex(6);
+    EXPECT_EQ(f.FirstDay, 7);
+    dialog.LongDateEdit->setText("dddd d. MMMM");
+    emit dialog.LongDateEdit->textEdited(dialog.LongDateEdit->text());
+    EXPECT_EQ(f.LongDateFormat, "dddd d. MMMM");
+    const QDate today = QDate::currentDate();
+    EXPECT_TRUE(dialog.SampleLabel->text().startsWith(
+        QLocale(QLocale::German, QLocale::Germany).standaloneDayName(today.dayOfWeek()) + " " +
+        QString::number(today.day()) + ". " + QLocale(QLocale::German).standaloneMonthName(today.month())))
+        << dialog.SampleLabel->text().toStdString();
+    dialog.ChooseLanguage("no such language");  // changes nothing
+    EXPECT_EQ(f.LongMonthNames[0], "Januar");
+    dialog.SystemBtn->click();
+    auto system = MakeOwned<TXFormatSettingsObject>();
+    FillFormatsOfLocale(*system, QLocale::system());
+    EXPECT_EQ(f.LongMonthNames[0], system->LongMonthNames[0]);
+    EXPECT_EQ(f.FirstDay, system->FirstDay);
+    for (QWidget* c : {static_cast<QWidget*>(dialog.LanguageBox), static_cast<QWidget*>(dialog.FirstDayBox),
+                       static_cast<QWidget*>(dialog.ShortDateEdit),
+                       static_cast<QWidget*>(dialog.LongDateEdit), static_cast<QWidget*>(dialog.SystemBtn)})
+        EXPECT_FALSE(c->accessibleName().isEmpty()) << c->objectName().toStdString();
+    if (const char* folder = std::getenv("VEXA_SCREENSHOTS")) {
+        dialog.show();
+        QCoreApplication::processEvents();
+        dialog.grab().save(QString::fromLocal8Bit(folder) +
+                           QStringLiteral("/formats-%1.png").arg(qRound(dialog.devicePixelRatioF() * 100)));
+    }
+}
+
+// The script box lists what the calendar font writes; a script narrows the fonts offered to those that write
+// it without touching the stored font; a font that does not write it brings every font back.
+TEST_F(DesignDialogTest, TheScriptBoxNarrowsTheFonts) {
+    Mon(0).Design->WorkingMonthFontStyle().Font->Name = "DejaVu Sans";
+    TXFotoDesignDlg& w = Open();
+    TXFotoLEDesignFre& page = *w.LayoutPage();
+    ASSERT_EQ(page.CalFontBox->currentFont().family(), "DejaVu Sans");
+    EXPECT_EQ(page.CalFontCharsetBox->currentIndex(), 0);
+    const int cyrillic = page.CalFontCharsetBox->findData(static_cast<int>(QFontDatabase::Cyrillic));
+    ASSERT_GT(cyrillic, 0);
+    EXPECT_GT(page.CalFontCharsetBox->findData(static_cast<int>(QFontDatabase::Greek)), 0);
+    EXPECT_EQ(page.CalFontCharsetBox->findData(static_cast<int>(QFontDatabase::Japanese)), -1);
+    const std::string stored = Mon(0).Design->WorkingMonthFontStyle().Font->Name;
+    page.CalFontCharsetBox->setCurrentIndex(cyrillic);
+    emit page.CalFontCharsetBox->activated(cyrillic);
+    EXPECT_EQ(page.CalFontBox->writingSystem(), QFontDatabase::Cyrillic);
+    EXPECT_EQ(page.CalFontBox->currentFont().family(), "DejaVu Sans");
+    EXPECT_EQ(Mon(0).Design->WorkingMonthFontStyle().Font->Name, stored);
+    EXPECT_TRUE(Take().empty());
+    // A font that writes the script keeps it; one that does not returns the box to "(Default)".
+    page.CalFontBox->setCurrentFont(QFont("DejaVu Serif"));
+    EXPECT_EQ(Mon(0).Design->WorkingMonthFontStyle().Font->Name, "DejaVu Serif");
+    EXPECT_EQ(page.CalFontCharsetBox->currentData().toInt(), static_cast<int>(QFontDatabase::Cyrillic));
+    EXPECT_EQ(Take(), (std::vector<Raised>{{0, "style", ""}}));
+    page.CalFontBox->setWritingSystem(QFontDatabase::Any);
+    page.CalFontBox->setCurrentFont(QFont("Standard Symbols PS"));
+    EXPECT_EQ(page.CalFontCharsetBox->currentIndex(), 0);
+    EXPECT_EQ(page.CalFontBox->writingSystem(), QFontDatabase::Any);
+    EXPECT_EQ(Mon(0).Design->WorkingMonthFontStyle().Font->Name,
+              page.CalFontBox->currentFont().family().toStdString());
+}
+
+// The layouts are listed by what they show, each caption once; the stored name stays in the tooltip.
+TEST_F(DesignDialogTest, LayoutsAreListedByWhatTheyShow) {
+    TXFotoDesignDlg& w = Open();
+    QListWidget& view = *w.LayoutPage()->LayoutView;
+    ASSERT_EQ(view.count(), layouts.Items.Count());
+    std::set<QString> captions;
+    std::map<std::string, QString> byName;
+    for (int i = 0; i < view.count(); ++i) {
+        const QString name = view.item(i)->data(Qt::UserRole).toString();
+        EXPECT_NE(view.item(i)->text(), name);
+        EXPECT_TRUE(view.item(i)->toolTip().contains(name));
+        EXPECT_TRUE(captions.insert(view.item(i)->text()).second) << view.item(i)->text().toStdString();
+        byName[name.toStdString()] = view.item(i)->text();
+    }
+    const std::pair<const char*, const char*> expected[] = {
+        {"1", "1 month \u00B7 bottom right"},
+        {"1_s", "1 month \u00B7 bottom right\nwith journal"},
+        {"1_q_j", "1 month \u00B7 bottom right\nwith notes and journal"},
+        {"0", "1 month \u00B7 top right"},
+        {"2", "1 month \u00B7 bottom left\nbold"},
+        {"3", "1 month \u00B7 bottom right\nlarge \u00B7 day names"},
+        {"182", "1 month \u00B7 along the top"},
+        {"183", "1 month \u00B7 along the bottom\nbold"},
+        {"333", "1 month \u00B7 along the left"},
+        {"101", "3 months \u00B7 bottom right"},
+        {"103", "3 months \u00B7 top right"},
+        {"104_s", "4 months \u00B7 bottom right\nwith journal"},
+    };
+    for (const auto& [name, caption] : expected) EXPECT_EQ(byName[name].toStdString(), caption) << name;
 }
 
 // The selector: only with more than one monitor; switching shows the other monitor's settings and keeps the

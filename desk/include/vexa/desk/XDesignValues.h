@@ -9,6 +9,11 @@
 
 #include "vexa/settings/XFotoDeskIni.h"
 
+namespace vx {
+class TXPageObject;
+class TXTemplatesBox;
+}  // namespace vx
+
 namespace vx::design_values {
 
 inline constexpr int kTrackMax = 25;
@@ -62,5 +67,34 @@ void CaptureChecks(TXFotoDeskIniObject& desktop, int monitor, const std::vector<
 bool PhotoHidden(const TXFotoDeskIniObject& desktop, int monitor, const std::string& photo);
 bool PackChecked(const TXFotoPackIniObject& fotoPack, const std::string& pack);
 bool PackCollapsed(const TXFotoPackIniObject& fotoPack, const std::string& pack);
+
+// What a wallpaper layout shows, read from its page: how many months, where its month sits (the item
+// "Month", else the first month), how it looks and which notes it lists.
+enum class TXLayoutPlace {
+    TopLeft,
+    TopRight,
+    BottomLeft,
+    BottomRight,
+    AlongTop,
+    AlongBottom,
+    AlongLeft,
+    AlongRight,
+    Middle
+};
+enum class TXLayoutNotes { None, Journal, NotesAndJournal };
+struct TXLayoutTraits {
+    int Months = 0;
+    TXLayoutPlace Place = TXLayoutPlace::Middle;
+    bool Bold = false, Large = false, DayNames = false;  // DayNames: weekdays written out, not one letter
+    TXLayoutNotes Notes = TXLayoutNotes::None;
+    friend bool operator==(const TXLayoutTraits&, const TXLayoutTraits&) = default;
+};
+TXLayoutTraits LayoutTraits(const TXPageObject& page);
+// The caption of a layout in the current language: "1 month · bottom right", and on a second line what sets
+// it apart ("bold · with journal"); empty for a page without a month.
+std::string LayoutCaption(const TXLayoutTraits& traits);
+// The captions of the box's layouts in order; a layout that cannot be read, or shows no month, is called by
+// its name, and a caption that an earlier layout has already is numbered (" (2)").
+std::vector<std::string> LayoutCaptions(const TXTemplatesBox& layouts);
 
 }  // namespace vx::design_values

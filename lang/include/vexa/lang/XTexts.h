@@ -176,6 +176,8 @@ namespace vx {
     X(PrintPhotoButton, 387)                       \
     X(DeletePackButton, 388)                       \
     X(SelectedPhoto, 389)                          \
+    X(CalendarScript, 390)                         \
+    X(CalendarScriptHint, 391)                     \
     /* Messages */                                 \
     X(AlreadyRunning, 400)                         \
     X(DataFolderUnusable, 401)                     \
@@ -338,6 +340,34 @@ namespace vx {
     X(OpenLinkHint, 873)                           \
     X(Downloading, 874)                            \
     X(CatalogueAskHint, 875)                       \
+    /* Captions of the layouts */                  \
+    X(LayoutOneMonth, 910)                         \
+    X(LayoutMonths, 911)                           \
+    X(LayoutTopLeft, 912)                          \
+    X(LayoutTopRight, 913)                         \
+    X(LayoutBottomLeft, 914)                       \
+    X(LayoutBottomRight, 915)                      \
+    X(LayoutAlongTop, 916)                         \
+    X(LayoutAlongBottom, 917)                      \
+    X(LayoutAlongLeft, 918)                        \
+    X(LayoutAlongRight, 919)                       \
+    X(LayoutMiddle, 920)                           \
+    X(LayoutLarge, 921)                            \
+    X(LayoutBold, 922)                             \
+    X(LayoutDayNames, 923)                         \
+    X(LayoutWithJournal, 924)                      \
+    X(LayoutWithNotes, 925)                        \
+    /* The date formats dialog */                  \
+    X(FormatsTitle, 930)                           \
+    X(FormatsLanguage, 931)                        \
+    X(FormatsFirstDay, 932)                        \
+    X(FormatsShortDate, 933)                       \
+    X(FormatsLongDate, 934)                        \
+    X(FormatsSample, 935)                          \
+    X(FormatsSystem, 936)                          \
+    X(FormatsHint, 937)                            \
+    X(FormatsLanguageHint, 938)                    \
+    X(FormatsOwn, 939)                             \
     /* Import of the previous generation's data */ \
     X(ImportQuestion, 900)                         \
     X(Importing, 901)

@@ -29,6 +29,7 @@ class QVBoxLayout;
 namespace vx {
 
 class TXCalendarColors;
+class TXFormatSettingsObject;
 class TXFotoDeskIni;
 class TXFotoPackHeaders;
 class TXTemplatesBox;
@@ -62,6 +63,8 @@ struct TXDesignDialogInput {
     std::function<QWidget*()> MakeEditionsPage;
     // The calendar colours dialog: true when confirmed (tests answer without a window).
     std::function<bool(QWidget* parent, bool& useDefault, TXCalendarColors& colors)> EditColors;
+    // The date formats dialog: true when confirmed (tests answer without a window).
+    std::function<bool(QWidget* parent, TXFormatSettingsObject& formats)> EditFormats;
 };
 
 // The selector: one line per monitor ("1. name (1920 × 1080)"); the selection is kept when still valid.
@@ -132,8 +135,8 @@ private:
     int m_thnSize = -1;
 };
 
-// The layout and style page: the layouts as thumbnails, the calendar font, leading, month-name visibility,
-// background and notes transparency, and the calendar colours.
+// The layout and style page: the layouts as thumbnails, the calendar font and its script, leading, month-name
+// visibility, background and notes transparency, and the calendar colours.
 class TXFotoLEDesignFre : public TXDesignPage {
 public:
     TXFotoLEDesignFre(const TXDesignDialogInput& input, QWidget* parent = nullptr);
@@ -142,13 +145,19 @@ public:
 
     QListWidget* LayoutView;
     QFontComboBox* CalFontBox;
+    // The scripts the calendar font writes: choosing one offers only the fonts that write it.
+    QComboBox* CalFontCharsetBox;
     QCheckBox *CalBoldBtn, *CalItalicBtn;
     QComboBox* DaySpaceBox;
     QSlider *MonthContrastTrack, *TransparencyTrack, *NotesTransparencyTrack;
     QPushButton* ColorsBtn;
+
+private:
+    void ListScripts();
 };
 
-// The options page: the desktop controls' transparency and size, each control's visibility and hot key.
+// The options page: the desktop controls' transparency and size, each control's icon, visibility and hot
+// key, and the date formats ("Other Settings").
 class TXFotoLEOptionsFre : public TXDesignPage {
 public:
     TXFotoLEOptionsFre(const TXDesignDialogInput& input, QWidget* parent = nullptr);
@@ -158,10 +167,14 @@ public:
     static const std::vector<std::pair<std::string, uint32_t>>& ControlNames();
     QCheckBox* VisibleBox(const std::string& control) const;
     QKeySequenceEdit* HotKeyEdit(const std::string& control) const;
+    // The date formats dialog; confirmed, the settings take its formats and every monitor's calendars are
+    // composed again ("layout").
+    void EditOtherSettings();
 
     QSlider* IconTransparencyTrack;
     QComboBox* IconSizeBox;
     QScrollArea* HotView;
+    QPushButton* OtherBtn;
 
 private:
     void ControlChanged(const std::string& name, bool visibilityChanged);
