@@ -231,6 +231,10 @@ void TXCustomPagePreview::SizeToZoom() {
     const int v = ScrollBarExtent(), t = ScrollBarExtent();
     switch (Zoom()) {
         case zoPixels:
+            // The page's pixels are the screen's own: a high-density screen shows them in fewer control
+            // pixels.
+            w = Round(m_page->Width / PixelRatio());
+            h = Round(m_page->Height / PixelRatio());
             break;
         case zoCustom:
             if (m_page->Units == TXDocumentUnits::muHiMetric) {
@@ -328,12 +332,16 @@ void TXDesignBgFrm::FitPreview(bool fullScreen) {
     QSize size = this->size();
     if (fullScreen && screen()) size = screen()->geometry().size();
     m_preview->setGeometry(0, 0, size.width(), size.height());
+    // The page in the monitor's own pixels, as the desk engine composes it: at 200 % a window of 960 × 540
+    // shows a page of 1920 × 1080.
+    const qreal ratio = std::max<qreal>(1.0, m_preview->devicePixelRatioF());
+    const int width = qRound(size.width() * ratio), height = qRound(size.height() * ratio);
     TXPageObject* page = m_preview->Page();
-    page->SetIntValue(2, size.width());
-    page->SetIntValue(3, size.height());
+    page->SetIntValue(2, width);
+    page->SetIntValue(3, height);
     TXDBgItem* bg = page->BackgroundItem();
-    bg->SetIntValue(0, size.width());
-    bg->SetIntValue(1, size.height());
+    bg->SetIntValue(0, width);
+    bg->SetIntValue(1, height);
     bg->SetBoolValue(3, true);
     page->SetNeedsLayout();
     page->MarkAllDirty();

@@ -206,8 +206,10 @@ TEST_F(PagePreview, AControlNarrowerThanItsFrame) {
     preview->RefreshImage();  // no picture, no crash
 }
 
-// The design window: the preview covers it at one design unit per pixel, the page and its background take
-// the window's size, and Escape runs the window's action.
+// The design window: the preview covers it at one design unit per screen pixel, the page and its
+// background take the window's size in the screen's own pixels (twice the window's at 200 %, where
+// print_ui_tests.DesignWindowAt200 runs this with QT_SCALE_FACTOR=2), the picture fills the whole window,
+// and Escape runs the window's action.
 TEST_F(PagePreview, TheDesignWindowFitsItsPreview) {
     TXDesignBgForm form;
     int escapes = 0;
@@ -216,14 +218,28 @@ TEST_F(PagePreview, TheDesignWindowFitsItsPreview) {
     PixelTemplate(page);
     form.SetRect(QRect(0, 0, 640, 480));
     form.Show();
+    // A later resize (as window managers send) keeps the page in screen pixels.
+    form.Form()->resize(641, 480);
+    form.Form()->resize(640, 480);
     TXPagePreview* preview = form.Form()->Preview();
+    const qreal ratio = form.Form()->devicePixelRatioF();
     EXPECT_EQ(preview->Zoom(), zoPixels);
     EXPECT_EQ(preview->BorderWidth(), 0);
     EXPECT_EQ(preview->size(), QSize(640, 480));
-    EXPECT_EQ(page.Width, 640);
-    EXPECT_EQ(page.Height, 480);
+    EXPECT_EQ(page.Width, qRound(640 * ratio));
+    EXPECT_EQ(page.Height, qRound(480 * ratio));
     EXPECT_TRUE(page.BackgroundItem()->FullPage);
-    EXPECT_EQ(preview->Image().Width(), 640);
+    EXPECT_EQ(preview->Image().Width(), qRound(640 * ratio));
+    // The page reaches every corner of the window (where it did not, the control's white base would show).
+    page.BackgroundItem()->BgColor = 0x00FF00;
+    page.MarkAllDirty();
+    preview->RefreshImage();
+    const QImage shown = form.Form()->grab().toImage();
+    ASSERT_EQ(shown.width(), qRound(640 * ratio));
+    for (const QPoint& corner : {QPoint(2, 2), QPoint(shown.width() - 3, 2), QPoint(2, shown.height() - 3),
+                                 QPoint(shown.width() - 3, shown.height() - 3)})
+        EXPECT_NE(QColor(shown.pixel(corner)), preview->palette().color(QPalette::Base))
+            << corner.x() << "," << corner.y();
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(form.Form(), &release);
     EXPECT_EQ(escapes, 1);
