@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Drives vexa's settings window through the accessibility bus, as a screen reader or a test tool would:
 another layout on the layout page, the background more transparent, the first photo pack unchecked, Close.
-Prints what it chose ("layout NAME", "transparency N", "pack NAME") for the calling test to check."""
+Prints what it chose ("layout NAME", "transparency N", "pack NAME") for the calling test to check; a layout is
+listed by what it shows, its stored name is its description."""
 import subprocess
 import sys
 import time
@@ -104,7 +105,7 @@ def main():
     if not wait_for(lambda: chosen.getState().contains(pyatspi.STATE_SELECTED)):
         log("FAIL: the layout", chosen.name, "was not selected")
         return 1
-    log("layout", chosen.name)
+    log("layout", chosen.description or chosen.name)
 
     # The background transparency, five steps up.
     slider = find(window, pyatspi.ROLE_SLIDER, "Background Transparency")
