@@ -67,7 +67,6 @@ $py "$here/vexa_editions_atspi.py" "Vexa Settings" "Lakes photos" "Lakes" "$shot
   fail "$(cat "$sandbox/atspi.out") $(cat "$sandbox/err")"
 cat "$sandbox/atspi.out"
 [ -s "$data/Pictures/Lakes.wfp" ] || fail "the pack is not in the data folder's Pictures: $(ls -la "$data/Pictures" 2>&1)"
-grep -q "POST\|GET" "$sandbox/serve.log" 2>/dev/null || true
 kill -0 $vexa_pid 2>/dev/null || fail "vexa ended: $(cat "$sandbox/err")"
 
 open_menu || fail "the menu did not open for Exit"
