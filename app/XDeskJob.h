@@ -98,6 +98,8 @@ public:
 
 private:
     void InstallAdHook();
+    // The "InfoFloat" ads of a photo's pack beside the photo's information box while that box is open.
+    void ShowInfoFloat(const std::string& photo);
     TXAdv* m_adv = nullptr;
     // Design mode (XDeskJobDesign.cpp): the engine's design events, the design windows, the end.
     void StartDesign();

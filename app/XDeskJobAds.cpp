@@ -1,9 +1,15 @@
-// The wallpaper's ad places: the tray controller's advertising data, chosen for the shown photo's pack.
+// The wallpaper's ad places: the tray controller's advertising data, chosen for the shown photo's pack; the
+// information float beside a photo's information box.
+#include <QApplication>
+#include <QScreen>
+
 #include "XDeskJob.h"
 #include "vexa/core/XTime.h"
 #include "vexa/net/XAdvRefresh.h"
 #include "vexa/net/XNetFlows.h"
 #include "vexa/packs/XFotoPack.h"
+#include "vexa/packs/XFotoPackEngine.h"
+#include "vexa/ui/XAdvWindows.h"
 
 namespace vx {
 
@@ -27,6 +33,28 @@ void TXDeskJob::InstallAdHook() {
         TXPackAdvChoice choice = ChoosePackAdvData(&pack, &m_adv->Data(), TXAdVariant::Display, env);
         FillAdDefaults(choice, kDesktopAdSubCategories, env, defaults);
     };
+}
+
+void TXDeskJob::ShowInfoFloat(const std::string& photo) {
+    // The box is modal: the float is a window of the box, so that it takes clicks and goes with it.
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box || !m_adv || !m_headers) return;
+    auto packs = MakeComponent<TXCustomFotoPackEngine>();
+    packs->SetHeaders(m_headers.get());
+    if (!packs->LoadFotoByName(photo, 0) || !packs->Pack()) return;
+    TXAdEnvironment env;
+    env.Now = TXSystemTimeSource::Instance().LocalNow();
+    env.Locale = m_settings.lgID ? m_settings.lgID : 9;
+    auto* window = new TXAdvFloatWindow("InfoFloat", box);
+    window->Environment = [env] {
+        TXAdEnvironment now = env;
+        now.Now = TXSystemTimeSource::Instance().LocalNow();
+        return now;
+    };
+    // The float keeps the pack's own ads; the pack engine goes now.
+    window->SetChoice(ChoosePackAdvData(packs->Pack(), &m_adv->Data(), TXAdVariant::Info, env));
+    const QRect work = box->screen() ? box->screen()->availableGeometry() : box->frameGeometry();
+    if (!window->ShowBeside(box->frameGeometry(), work, env)) window->deleteLater();
 }
 
 void TXDeskJob::AdvChanged() {

@@ -51,6 +51,8 @@ bool TXDeskJob::DesignCommand(int monitor, TXHitType hit, const std::string& arg
     if (command == "copyright") {
         TXPhotoCredit credit;
         if (!m_headers || !PhotoCredit(*m_headers, args, credit)) return true;
+        // Once the box is open, its pack's ads go beside it.
+        QTimer::singleShot(0, [this, args] { ShowInfoFloat(args); });
         Messages().Show(TXMessageKind::Information, PhotoCreditText(credit), {TXLg::Current().Text(txt::Ok)});
         return true;
     }

@@ -762,6 +762,8 @@ void FillAdDefaults(TXPackAdvChoice& choice, TXAdSubCategories subCategories, co
                 def->Hit->Command = simple->Hit->Command;
                 def->Hit->Args = simple->Hit->Command;  // what a web hit of the wallpaper opens
                 def->Hit->Hint = simple->Hit->Hint;
+                // What the pointer over the place shows: the ad's hint, or where a click leads.
+                def->Hit->Caption = simple->Hit->Hint.empty() ? simple->Hit->Command : simple->Hit->Hint;
                 def->Hit->SetName(ad->Name());
             }
         } else if (auto* map = part ? dynamic_cast<const TXMapObject*>(part->Content()) : nullptr;

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The ads end to end, in a real session (Xvfb, openbox, trayer) against the content server ("vexa-tool serve
 # --demo-content" on 127.0.0.1): once the settings name the server, "vexa --command refresh_ads" fetches the
-# demo ad, it appears in its place on the wallpaper as a clickable area leading to its address, and once the
-# server's folder no longer holds it the next refresh takes it off the wallpaper (the picture is again the one
-# without ads).
+# demo ad, it appears in its place on the wallpaper as a clickable area leading to its address, a click on it
+# opens that address through the desktop's opener (a stand-in "xdg-open" records it), the photo information
+# shows an ad of its own beside it (clicked the same way), and once the server's
+# folder no longer holds it the next refresh takes it off the wallpaper (the picture is again the one without
+# ads).
 # Usage: vexa_ads.sh VEXA VEXA-TOOL
 set -u
 vexa=$1 tool=$2
@@ -13,6 +15,10 @@ session_start 1280x800
 data=$XDG_DATA_HOME/Tarvel/Desktop
 
 "$tool" serve --demo-content "$sandbox/content" >/dev/null || fail "no demo content"
+# And one for the float beside the photo information.
+mkdir -p "$sandbox/content/ads/InfoFloat"
+cp "$sandbox/content/ads/Desktop1/vexa.png" "$sandbox/content/ads/InfoFloat/packs.png"
+printf 'link: https://127.0.0.1/vexa-info-ad\nhint: Photo packs for Vexa\n' >"$sandbox/content/ads/InfoFloat/packs.txt"
 "$tool" serve "$sandbox/content" --listen 127.0.0.1:0 >"$sandbox/serve.out" 2>"$sandbox/serve.log" &
 pids+=($!)
 for _ in $(seq 50); do grep -q "listening on" "$sandbox/serve.out" && break; sleep 0.1; done
@@ -50,6 +56,15 @@ xml = re.sub(r'<p name="Domain">[^<]*</p>', '<p name="Domain">%s</p>' % base, xm
 open(path, "wb").write(zlib.compress(xml.encode()))
 PY
 
+# The desktop's opener: a stand-in first on the path records what it is asked to open.
+mkdir -p "$sandbox/bin"
+cat >"$sandbox/bin/xdg-open" <<EOF
+#!/bin/sh
+printf '%s\n' "\$1" >>"$sandbox/opened"
+EOF
+chmod +x "$sandbox/bin/xdg-open"
+export PATH=$sandbox/bin:$PATH
+
 VEXA_LIST_AREAS=1 session_start_vexa "$vexa" --desktop x11
 for _ in $(seq 100); do grep -q "wallpaper written" "$sandbox/out" && break; sleep 0.1; done
 sleep 1
@@ -63,6 +78,50 @@ read -r x y <<<"$(ad_centre)"
 [ -n "${x:-}" ] || fail "no ad on the wallpaper: $(grep -v 'vexa: area' "$sandbox/out"; tail -5 "$sandbox/err")"
 for _ in $(seq 50); do cmp -s "$data/0.bmp" "$sandbox/without.bmp" || break; sleep 0.1; done
 cmp -s "$data/0.bmp" "$sandbox/without.bmp" && fail "the wallpaper with the ad is the one without it"
+
+# A click on the ad (where it lies over the calendar too) opens its page through the desktop's opener.
+[ -e "$sandbox/opened" ] && fail "something was opened before the click: $(cat "$sandbox/opened")"
+xdotool mousemove "$x" "$y" click 1
+for _ in $(seq 50); do [ -s "$sandbox/opened" ] && break; sleep 0.1; done
+[ -s "$sandbox/opened" ] || fail "a click on the ad at $x,$y opened nothing: $(tail -5 "$sandbox/err")"
+[ "$(cat "$sandbox/opened")" = "http://127.0.0.1/vexa-demo-ad" ] ||
+  fail "a click on the ad opened $(cat "$sandbox/opened")"
+
+# The photo information (its desk control) opens with the float of its ads beside it: the banner, whose click
+# opens its page too; both go when the box is closed.
+read -r cx cy <<<"$(grep "vexa: area 0 copyright " "$sandbox/out" | tail -1 |
+  grep -o -- '-\?[0-9]\+,-\?[0-9]\+,-\?[0-9]\+,-\?[0-9]\+' | tail -1 |
+  awk '{ split($1, r, ","); printf "%d %d\n", (r[1] + r[3]) / 2, (r[2] + r[4]) / 2 }')"
+[ -n "${cx:-}" ] || fail "no photo information control on the wallpaper"
+float_window() {
+  local w
+  for w in $(xdotool search --onlyvisible --class vexa 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    if [ "$WIDTH" = 240 ] && [ "$HEIGHT" = 65 ]; then echo "$w $X $Y"; return 0; fi
+  done
+  return 1
+}
+xdotool mousemove "$cx" "$cy" click 1
+for _ in $(seq 100); do float_window >/dev/null && break; sleep 0.1; done
+read -r float fx fy <<<"$(float_window)"
+[ -n "${float:-}" ] || fail "no ad beside the photo information: $(tail -5 "$sandbox/err")"
+if [ -n "${VEXA_SCREENSHOTS:-}" ] && command -v import >/dev/null; then
+  import -window root "$VEXA_SCREENSHOTS/info-float.png"
+fi
+: >"$sandbox/opened"
+xdotool mousemove $((fx + 120)) $((fy + 32)) click 1
+for _ in $(seq 50); do [ -s "$sandbox/opened" ] && break; sleep 0.1; done
+[ "$(cat "$sandbox/opened")" = "https://127.0.0.1/vexa-info-ad" ] ||
+  fail "a click on the float opened '$(cat "$sandbox/opened")'"
+box=$(xdotool search --onlyvisible --name '^Vexa$' 2>/dev/null | while read -r w; do
+  eval "$(xdotool getwindowgeometry --shell "$w")"
+  [ "$WIDTH" != 240 ] && echo "$w"
+done | head -1)
+[ -n "$box" ] || fail "no photo information box"
+xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
+xdotool key Escape
+for _ in $(seq 50); do float_window >/dev/null || break; sleep 0.1; done
+float_window >/dev/null && fail "the float stayed after the box was closed"
 
 # The server no longer has it: the next refresh takes it off.
 rm -r "$sandbox/content/ads/Desktop1"

@@ -439,7 +439,10 @@ TEST_F(AdvTest, TheWallpaperPlacesShowThePicturesOfTheirAdsAndOpenOnlyWebPages) 
     EXPECT_EQ(place(1)->Alpha, 200);
     EXPECT_EQ(place(1)->Hit->Hit(), xhtWeb);
     EXPECT_EQ(place(1)->Hit->Command, "http://example.org/picture-of-web");
-    EXPECT_EQ(place(1)->Hit->Args, "http://example.org/picture-of-web");  // the address a click opens
+    EXPECT_EQ(place(1)->Hit->Args, "http://example.org/picture-of-web");     // the address a click opens
+    EXPECT_EQ(place(1)->Hit->Caption, "http://example.org/picture-of-web");  // shown without a hint
+    EXPECT_EQ(place(1)->ImagePosition, ipStretch);
+    EXPECT_EQ(place(1)->BgColor, clNone);
     ASSERT_TRUE(place(3));
     EXPECT_TRUE(place(3)->Visible);
     EXPECT_EQ(place(3)->Hit->Hit(), xhtNone);  // a file address is no web page
