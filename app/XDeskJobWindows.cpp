@@ -141,7 +141,8 @@ void TXDeskJob::ShowThumbnails(int monitor) {
         Command(mon, xhtCustom, photo, "image", "image");
     };
     window->OnClosed = [this](int mon) {
-        if (OnIntCommand) OnIntCommand(mon, xhtCustom, "", 105, "photo");
+        if (m_engine)
+            m_engine->IntCommand(mon, xhtCustom, "", TXFotoDeskEngine::kCmdThumbnailsClosed, "photo");
     };
     m_thumbnails = window;
     window->adjustSize();
@@ -220,7 +221,19 @@ void TXDeskJob::HotKeyPressed(int id) {
     const auto& names = DeskCommandNames();
     // A control without a command of the desk is ignored.
     if (std::find(names.begin(), names.end(), name) == names.end()) return;
-    Command(monitor, name == "active_home" ? xhtWeb : xhtCustom, "", name, name);
+    // The two controls of the photo act on what the monitor's photo offers now, as its icon would: its
+    // pack's home page, its information; without that the key does nothing.
+    const TXDeskControlOffer& offer = m_engine->Monitor(monitor).Offer;
+    if (name == "active_home") {
+        if (!offer.HomeAddress.empty() && m_windows && m_windows->OpenUrl)
+            m_windows->OpenUrl(offer.HomeAddress);
+        return;
+    }
+    if (name == "copyright") {
+        if (!offer.CopyrightPhoto.empty()) Command(monitor, xhtCustom, offer.CopyrightPhoto, name, name);
+        return;
+    }
+    Command(monitor, xhtCustom, "", name, name);
 }
 
 // ---- slide show ----

@@ -148,7 +148,7 @@ void TXDeskWindows::Place(int index, const TXBitmap* given) {
         if (m.Manager.Attached()) m.Manager.Reparent(origin);
         make(m.Skin);
         const TXRect rel = m.WorkArea.Offset(-m.Bounds.Left, -m.Bounds.Top);
-        m.Skin->Show(TXSurfaceKind::Lowered, RootRect(m.WorkArea), CropPicture(picture, rel));
+        m.Skin->Show(TXSurfaceKind::Skin, RootRect(m.WorkArea), CropPicture(picture, rel));
         for (int a = 0; a < m.Manager.AreaCount(); ++a) areas.push_back({m.Manager.WindowRect(a), true});
         m.Skin->SetAreas(areas);
         if (m.Desktop) m.Desktop->SetAreas({});

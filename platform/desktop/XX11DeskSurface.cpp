@@ -232,7 +232,10 @@ void TXX11Surface::SetHints(TXSurfaceKind kind) {
     wm.input = kind == TXSurfaceKind::Slide ? True : False;  // only the slide show takes the keyboard
     XSetWMHints(d, m_window, &wm);
     // A lowered window is typed as a utility window: a dock would make the window manager reserve its space.
-    const ::Atom shownType = m_owner.Intern(kind == TXSurfaceKind::Desktop ? "_NET_WM_WINDOW_TYPE_DESKTOP"
+    // The skin is a desktop window: kept below, a frameless window of a monitor's size would count as full
+    // screen to some window managers (openbox) and cover panels and trays that reserve no edge.
+    const bool desktop = kind == TXSurfaceKind::Desktop || kind == TXSurfaceKind::Skin;
+    const ::Atom shownType = m_owner.Intern(desktop                        ? "_NET_WM_WINDOW_TYPE_DESKTOP"
                                             : kind == TXSurfaceKind::Slide ? "_NET_WM_WINDOW_TYPE_NORMAL"
                                                                            : "_NET_WM_WINDOW_TYPE_UTILITY");
     XChangeProperty(d, m_window, m_owner.Intern("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
@@ -281,6 +284,8 @@ void TXX11Surface::Show(TXSurfaceKind kind, const TXRect& rect, const TXBitmap& 
         XMapWindow(d, m_window);
         // Window managers may place a new window where they like; the surface belongs where it was asked.
         XMoveWindow(d, m_window, rect.Left, rect.Top);
+        // The skin goes over the desktop's own windows (ours, or a file manager's with the icons).
+        if (kind == TXSurfaceKind::Skin) XRaiseWindow(d, m_window);
         m_visible = true;
     }
     XFlush(d);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The wallpaper that answers, in a real session (Xvfb, openbox, trayer): hovering a day shows its tooltip, a
 # click on a day opens the journal at that day, the hot key of "next" changes the monitor's photo, "Hide
-# Desktop Icons" shows the skin window with the monitor's picture, and the slide show with an interval of one
-# second changes the picture every second until Escape ends it.
+# Desktop Icons" shows the skin window with the monitor's picture (the tray staying above it), and the slide
+# show with an interval of one second changes the picture every second until Escape ends it.
 # Usage: vexa_desk.sh VEXA [SCREENSHOT-FOLDER]
 set -u
 vexa=$1
@@ -126,8 +126,18 @@ xdotool windowactivate --sync "$thumbs" 2>/dev/null
 xdotool key Escape
 sleep 0.3
 
-# "Hide Desktop Icons": a skin window shows the monitor's picture over the work area.
+# "Hide Desktop Icons": a skin window shows the monitor's picture over the work area, and every panel, dock
+# and tray stays above it (trayer reserves no edge: the work area is the whole screen).
 sleep 1
+# Trayer's dock window, its place on the screen and what it shows before the icons are hidden.
+tray=
+for w in $(xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*'); do
+  xprop -id "$w" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_DOCK && tray=$w
+done
+[ -n "$tray" ] || fail "trayer has no dock window: $(xprop -root _NET_CLIENT_LIST_STACKING)"
+tray_geometry=$(xdotool getwindowgeometry --shell "$tray" | awk -F= '/WIDTH|HEIGHT|^X|^Y/ { v[$1] = $2 }
+  END { printf "%dx%d+%d+%d", v["WIDTH"], v["HEIGHT"], v["X"], v["Y"] }')
+import -window root -crop "$tray_geometry" +repage "$sandbox/tray-before.png"
 "$vexa" --command hide_icons || fail "hide_icons was refused"
 skin=
 for _ in $(seq 50); do
@@ -150,6 +160,16 @@ diff=$(differ "$sandbox/skin.png" "$sandbox/expected.png")
 [ "$diff" -lt $((WIDTH * HEIGHT / 100)) ] 2>/dev/null ||
   fail "the skin window does not show the monitor's picture ($diff pixels differ at ${WIDTH}x${HEIGHT}+$X+$Y)"
 shot desk-skin
+# The tray is stacked above every window of ours and still shows what it showed.
+stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*' | while read -r w; do printf '%d\n' "$w"; done)
+tray_at=$(echo "$stacking" | grep -nx "$(printf '%d' "$tray")" | cut -d: -f1)
+for w in $(xdotool search --onlyvisible --name '^Vexa desktop$'); do
+  at=$(echo "$stacking" | grep -nx "$w" | cut -d: -f1)
+  [ -n "$at" ] && [ "$at" -lt "$tray_at" ] || fail "the window $w of ours is stacked above the tray"
+done
+import -window root -crop "$tray_geometry" +repage "$sandbox/tray-skin.png"
+diff=$(differ "$sandbox/tray-skin.png" "$sandbox/tray-before.png")
+[ "$diff" -lt 20 ] 2>/dev/null || fail "the skin window covers the tray at $tray_geometry ($diff pixels differ)"
 "$vexa" --command restore_icons || fail "restore_icons was refused"
 sleep 1
 for _ in $(seq 50); do

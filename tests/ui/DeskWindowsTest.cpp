@@ -146,7 +146,7 @@ TEST_F(DeskWindowsTest, SkinWindowsCoverTheWorkAreaAndTakeTheAreasAlong) {
     windows->SetSkin(true);
     FakeSurface* skin = nullptr;
     for (IXDeskSurface* s : windows->Surfaces(1))
-        if (static_cast<FakeSurface*>(s)->kind == TXSurfaceKind::Lowered) skin = static_cast<FakeSurface*>(s);
+        if (static_cast<FakeSurface*>(s)->kind == TXSurfaceKind::Skin) skin = static_cast<FakeSurface*>(s);
     ASSERT_TRUE(skin);
     EXPECT_EQ(skin->rect, (TXRect{0, 220, 1280, 900}));
     EXPECT_EQ(skin->pictureSize, (TXSize{1280, 680}));

@@ -19,6 +19,8 @@ class TXBitmap;
 enum class TXSurfaceKind {
     Desktop,  // _NET_WM_WINDOW_TYPE_DESKTOP: the desktop itself, below everything
     Lowered,  // kept below other windows (_NET_WM_STATE_BELOW), sticky, in no taskbar or pager, never focused
+    Skin,     // over the desktop and its icons, typed as a desktop window so that every other window, docks,
+              // panels and trays included, stays above it; sticky, in no taskbar or pager, never focused
     Slide,    // full screen above other windows, takes the keyboard (Escape)
 };
 
