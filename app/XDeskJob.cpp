@@ -243,6 +243,11 @@ void TXDeskJob::SettingsFileChanged() {
         return;
     }
     m_settingsHeld = false;
+    // A file that says what the settings in use say (a save of ours the stamp did not catch: the hot keys'
+    // controls added at the first start, the language chosen) changes nothing: not composed again.
+    TXMemoryStream inUse, read;
+    if (m_settings.SaveToStream(inUse, 0) && scratch->SaveToStream(read, 0) && inUse.Bytes() == read.Bytes())
+        return;
     // The same bytes read into the settings in use read as they did into the scratch object.
     LoadSettingsBytes(m_settings, bytes);
     m_engine->SettingsChanged();

@@ -12,6 +12,10 @@ namespace vx {
 
 namespace {
 
+// A value of white space alone (a date separator of one space) is the element's only text and is kept; the
+// indentation between elements is not.
+constexpr unsigned kXmlParse = pugi::parse_default | pugi::parse_ws_pcdata_single;
+
 void WriteProps(pugi::xml_node parent, const TXObject& obj);
 
 void WriteObjectValue(pugi::xml_node o, const TXPropInfo& p, TXObject* sub) {
@@ -118,7 +122,7 @@ std::string Document(const TXObject& top, const std::string& name, bool indented
 
 bool ReadDocument(const std::string& text, TXObject& top) {
     pugi::xml_document doc;
-    if (!doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8)) return false;
+    if (!doc.load_buffer(text.data(), text.size(), kXmlParse, pugi::encoding_utf8)) return false;
     pugi::xml_node first = WrapperNode(doc);
     if (!first) return false;
     ReadProps(first, top);
@@ -148,7 +152,7 @@ namespace form {
 std::string XmlClassName(const std::string& text) {
     // The wrapper's own "ObjClassName" property; a class name deeper in the document does not count.
     pugi::xml_document doc;
-    if (!doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8)) return {};
+    if (!doc.load_buffer(text.data(), text.size(), kXmlParse, pugi::encoding_utf8)) return {};
     for (pugi::xml_node p : WrapperNode(doc).children("p"))
         if (std::string_view(p.attribute("name").value()) == "ObjClassName") return p.text().get();
     return {};

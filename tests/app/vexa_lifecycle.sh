@@ -58,10 +58,23 @@ sleep 1.1
 "$vexa" --refresh || fail "--refresh did not reach the instance"
 for _ in $(seq 50); do [ "$(stat -c %Y "$data/wallpaper.bmp")" != "$stamp" ] && break; sleep 0.1; done
 [ "$(stat -c %Y "$data/wallpaper.bmp")" != "$stamp" ] || fail "the instance did not compose again ($before)"
-# The settings file changed by someone else: read again and composed again.
+# The settings file written again with what the program has (as its own saves do): nothing is composed.
 stamp=$(stat -c %Y "$data/wallpaper.bmp")
 sleep 1.1
+cp "$data/vexa.ini" "$sandbox/same.ini" && mv "$sandbox/same.ini" "$data/vexa.ini"
 touch "$data/vexa.ini"
+sleep 1.5
+[ "$(stat -c %Y "$data/wallpaper.bmp")" = "$stamp" ] || fail "the same settings were composed again"
+# The settings file changed by someone else (the week starting on another day, as plain XML): read again
+# and composed again.
+python3 - "$data/vexa.ini" <<'PY'
+import re, sys, zlib
+data = open(sys.argv[1], "rb").read()
+text = zlib.decompress(data).decode()
+changed = re.sub(r'<p name="FirstDay">\d+</p>', '<p name="FirstDay">3</p>', text, count=1)
+assert changed != text, "no FirstDay in the settings"
+open(sys.argv[1], "w").write(changed)
+PY
 for _ in $(seq 50); do [ "$(stat -c %Y "$data/wallpaper.bmp")" != "$stamp" ] && break; sleep 0.1; done
 [ "$(stat -c %Y "$data/wallpaper.bmp")" != "$stamp" ] || fail "a changed settings file was not read again"
 for _ in $(seq 50); do "$vexa" --quit 2>/dev/null && break; sleep 0.1; done

@@ -39,6 +39,16 @@ TEST_F(ObjectFormTest, EveryPropertyKindRoundTripsThroughBothForms) {
         EXPECT_EQ(test::Describe(*back), expected) << f.name << "\n" << f.text;
         EXPECT_EQ(SerialisedClassName(f.text), "TXTestAll") << f.name;
     }
+    // Strings of white space alone (a date separator of one space) come back as they were, not as nothing.
+    for (const std::string title : {" ", "  ", "\t", " x "}) {
+        src->Title = title;
+        for (const std::string& text :
+             {WriteObjectXml(*src), WriteObjectXml(*src, true), WriteObjectText(*src)}) {
+            std::unique_ptr<TXObject> back = CreateSerialisedObject(text);
+            ASSERT_NE(back, nullptr) << text;
+            EXPECT_EQ(static_cast<TXTestAll*>(back.get())->Title, title) << text;
+        }
+    }
     // Floats that are no finite number come back as they were written.
     for (double v : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
         src->Scale = v;
