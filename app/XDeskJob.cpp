@@ -206,6 +206,8 @@ int TXDeskJob::PrimaryMonitor() const {
 // pictures (tens of megabytes on large monitors) goes back to the system until the next refresh.
 void TXDeskJob::Refreshed() {
     UpdateWindows();
+    // The windows have the pictures now (before they exist, at the start, they take them first).
+    if (m_windows) m_engine->ReleasePictures();
     ReleaseFreeMemory();
     if (!m_settingsHeld) m_wizard.SaveSettings();
     m_savedStamp = FileStamp(m_settingsFile);

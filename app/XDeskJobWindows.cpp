@@ -36,6 +36,10 @@ void TXDeskJob::StartWindows() {
     };
     m_windows->OnSlideStop = [this] { StopSlideShow(); };
     m_windows->LoadPicture = [this](int monitor, TXBitmap& picture) {
+        if (const TXBitmap* shown = m_engine->ShownPicture(monitor)) {
+            picture = *shown;
+            return true;
+        }
         const auto& files = m_engine->Pictures().Monitors;
         std::string bytes;
         return static_cast<size_t>(monitor) < files.size() &&
@@ -55,12 +59,13 @@ void TXDeskJob::StartWindows() {
     m_hotKeys = CreateHotKeys();
     m_hotKeys->SetHandler([this](int id) { HotKeyPressed(id); });
     RegisterHotKeys();
-    // The pictures read for the windows go back to the system, as after every refresh.
+    // The pictures of the first refresh go back to the system, as after every refresh.
+    m_engine->ReleasePictures();
     ReleaseFreeMemory();
 }
 
-// After a refresh: every monitor's new picture and areas on its windows (the pictures are read back from
-// the files the refresh wrote, once per refresh).
+// After a refresh: every monitor's new picture and areas on its windows (the engine's pictures of the
+// refresh; read back from the files it wrote only when the engine no longer has them).
 void TXDeskJob::UpdateWindows() {
     if (!m_windows || !m_engine || m_engine->RefreshCount() == m_windowsRefresh) return;
     m_windowsRefresh = m_engine->RefreshCount();
@@ -70,11 +75,13 @@ void TXDeskJob::UpdateWindows() {
     std::vector<TXDeskMonitorPage> pages;
     for (int i = 0; i < m_engine->MonitorCount(); ++i) {
         const TXFotoDeskMonitor& m = m_engine->Monitor(i);
+        const TXBitmap* picture = m_engine->ShownPicture(i);
         std::string bytes;
-        if (static_cast<size_t>(i) < files.Monitors.size() &&
+        if (!picture && static_cast<size_t>(i) < files.Monitors.size() &&
             ReadFileBytes(files.Monitors[static_cast<size_t>(i)], bytes))
             DecodeImage(kBitmapClass, bytes, pictures[static_cast<size_t>(i)]);
-        pages.push_back({m.Bounds, m.WorkArea, &pictures[static_cast<size_t>(i)], &m.Hits});
+        pages.push_back(
+            {m.Bounds, m.WorkArea, picture ? picture : &pictures[static_cast<size_t>(i)], &m.Hits});
     }
     m_windows->Update(pages);
     if (std::getenv("VEXA_LIST_AREAS")) {

@@ -215,12 +215,21 @@ void SetFileCommitter(IXFileCommitter* committer) {
     g_committer = committer;
 }
 
-bool CommitFile(const std::string& temp, const std::string& target, std::string& error) {
-    if (g_committer) return g_committer->Commit(temp, target, error);
+namespace {
+bool RenameFile(const std::string& temp, const std::string& target, std::string& error) {
     std::error_code ec;
     std::filesystem::rename(PathFromUtf8(temp), PathFromUtf8(target), ec);
     if (ec) error = ec.message();
     return !ec;
+}
+}  // namespace
+
+bool CommitFile(const std::string& temp, const std::string& target, std::string& error) {
+    return g_committer ? g_committer->Commit(temp, target, error) : RenameFile(temp, target, error);
+}
+
+bool CommitDerivedFile(const std::string& temp, const std::string& target, std::string& error) {
+    return g_committer ? g_committer->CommitDerived(temp, target, error) : RenameFile(temp, target, error);
 }
 
 }  // namespace vx

@@ -21,6 +21,7 @@ struct TXItemPicture {
     std::string dataClass;
     size_t size = 0;
     uint32_t crc = 0;
+    uint64_t stamp = 0;  // the Image's content stamp the CRC was computed at
     bool known = false;
     TXSize natural;
     TXBitmap full;  // the picture at its natural size, when that size was asked for
@@ -310,7 +311,11 @@ TXSize TXDBorderItem::PictureSize() {
     if (!m_picture) m_picture = std::make_shared<TXItemPicture>();
     TXItemPicture& p = *m_picture;
     const std::string& bytes = Image->Bytes();
-    const uint32_t crc = bytes.empty() ? 0 : Crc32(bytes);
+    // The bytes are only compared (by their CRC) when they may have changed since the last time.
+    const uint64_t stamp = Image->ContentStamp();
+    const bool same = p.known && stamp != 0 && p.stamp == stamp && p.size == bytes.size();
+    const uint32_t crc = same ? p.crc : bytes.empty() ? 0 : Crc32(bytes);
+    p.stamp = stamp;
     if (!p.known || p.dataClass != Image->DataClass || p.size != bytes.size() || p.crc != crc) {
         const int decodes = p.decodes;
         p = TXItemPicture{};
@@ -319,6 +324,7 @@ TXSize TXDBorderItem::PictureSize() {
         p.dataClass = Image->DataClass;
         p.size = bytes.size();
         p.crc = crc;
+        p.stamp = stamp;
         int w = 0, h = 0;
         if (!bytes.empty() && ImageSize(p.dataClass, bytes, w, h) && w > 0 && h > 0) p.natural = {w, h};
     }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <random>
 
@@ -14,8 +15,6 @@
 #include "vexa/design/XRenderers.h"
 #include "vexa/desk/XDeskControls.h"
 #include "vexa/desk/XWallpaper.h"
-#include "vexa/media/XBlend.h"
-#include "vexa/media/XGradient.h"
 #include "vexa/packs/XFotoPackEngine.h"
 #include "vexa/packs/XFotoPackFiler.h"
 #include "vexa/packs/XFotoPackHeaders.h"
@@ -65,15 +64,27 @@ bool NumberedPicture(const std::string& name) {
     return dashes == 1 && digits > 0;
 }
 
-// Copies Source into Target at (X, Y), wrapping what lies outside around by the target's size (a desktop
-// tiled from the primary monitor's corner reaches a monitor left of or above it through the wrap).
-void BlitWrapped(TXBitmap& target, const TXBitmap& source, int x, int y) {
-    const int W = target.Width(), H = target.Height();
-    if (W <= 0 || H <= 0) return;
-    x = ((x % W) + W) % W;
-    y = ((y % H) + H) % H;
-    for (int dy : {0, -H})
-        for (int dx : {0, -W}) Blend(target, source, x + dx, y + dy, 255);
+// Where a monitor's picture lies in the desktop picture of W × H pixels.
+struct TXPiece {
+    const TXBitmap* Picture;
+    int X, Y;
+};
+
+// The desktop picture's row Y (blue, green, red): black where no picture lies, later pieces over earlier
+// ones.
+void DesktopRow(const std::vector<TXPiece>& pieces, int width, int y, uint8_t* row) {
+    std::memset(row, 0, static_cast<size_t>(width) * 3);
+    for (const TXPiece& p : pieces) {
+        const TXBitmap& b = *p.Picture;
+        const int sy = y - p.Y;
+        if (sy < 0 || sy >= b.Height()) continue;
+        const int x0 = std::max(0, p.X), x1 = std::min(width, p.X + b.Width());
+        if (x0 >= x1) continue;
+        const int bpp = b.BytesPerPixel();
+        const uint8_t* s = b.ScanLine(sy) + static_cast<ptrdiff_t>(x0 - p.X) * bpp;
+        uint8_t* t = row + static_cast<ptrdiff_t>(x0) * 3;
+        for (int x = x0; x < x1; ++x, s += bpp, t += 3) t[0] = s[0], t[1] = s[1], t[2] = s[2];
+    }
 }
 
 }  // namespace
@@ -347,7 +358,14 @@ bool TXCustomFotoDeskEngine::RenderMonitor(int index, TXBitmap& bitmap) {
         // photo offers.
         m.Offer = DeskControlOffer(in.Pack, photo, m_headers.LgID);
         m.Offer.Radio = RadioAvailable();
-        if (AddControls(*m.Page, *settings.DeskIcons, DeskControls(m.Offer)) > 0) KeepControlsClear(*m.Page);
+        if (AddControls(*m.Page, *settings.DeskIcons, DeskControls(m.Offer)) > 0) {
+            KeepControlsClear(*m.Page);
+            KeepAdsClear(*m.Page, m.WorkAreaRel);  // off the controls' row too
+        }
+        // The page keeps no pictures between renders: the photo is decoded band by band straight into the
+        // monitor's picture, and nothing of it stays in memory while the program rests (the one render
+        // that could use it, at the change of day, decodes it again).
+        m.Page->SetKeepBuffers(false);
         // A photo that could not be read is tried again at the next render.
         m.ComposedKey = loaded || photo.empty() ? keyOf(photo) : std::string();
     } else {
@@ -373,28 +391,42 @@ bool TXCustomFotoDeskEngine::WritePictures(const std::vector<TXBitmap>& pictures
                 std::max(virt.Right, m->Bounds.Right), std::max(virt.Bottom, m->Bounds.Bottom)};
         if (m->Primary) primary = m.get();
     }
-    TXBitmap desktop;
-    if (!desktop.SetSize(virt.Width(), virt.Height(), 24)) {
-        m_error = "the desktop of " + std::to_string(virt.Width()) + " × " + std::to_string(virt.Height()) +
+    const int W = virt.Width(), H = virt.Height();
+    if (!BitmapSizeAllowed(W, H, 24)) {
+        m_error = "the desktop of " + std::to_string(W) + " × " + std::to_string(H) +
                   " pixels is too large for one picture";
         return false;
     }
-    FillRect(desktop, {0, 0, desktop.Width(), desktop.Height()}, 0);
+    // The desktop picture is made row by row from the monitors' pictures as it is written (no copy of the
+    // whole desktop in memory). Tiled from the primary monitor's corner, a monitor left of or above it
+    // reaches its place through the wrap: each picture is placed four times, shifted by the picture's size.
+    const bool tiled = m_mapping == TXWallpaperMapping::TiledFromPrimary;
+    std::vector<TXPiece> pieces;
     for (size_t i = 0; i < m_monitors.size(); ++i) {
         const TXRect& b = m_monitors[i]->Bounds;
-        if (m_mapping == TXWallpaperMapping::TiledFromPrimary)
-            BlitWrapped(desktop, pictures[i], b.Left - primary->Bounds.Left, b.Top - primary->Bounds.Top);
-        else
-            Blend(desktop, pictures[i], b.Left - virt.Left, b.Top - virt.Top, 255);
+        if (!tiled) {
+            pieces.push_back({&pictures[i], b.Left - virt.Left, b.Top - virt.Top});
+            continue;
+        }
+        const int x = (((b.Left - primary->Bounds.Left) % W) + W) % W;
+        const int y = (((b.Top - primary->Bounds.Top) % H) + H) % H;
+        for (int dy : {0, -H})
+            for (int dx : {0, -W}) pieces.push_back({&pictures[i], x + dx, y + dy});
     }
     // Each file is written under a temporary name and renamed, so a desktop never reads half a picture; the
     // rows go into the file as they are encoded (no copy of a whole file in memory).
+    // The pictures are made again from the settings and the photos at every start: they are replaced in
+    // one step, but not forced onto the disk (writing tens of megabytes through to the disk at every refresh
+    // would cost more than the composing).
     auto write = [&](const TXBitmap& bitmap, const std::string& file) {
-        return SafeWriteFileWith(file, [&](const TXByteSink& sink) { return WriteBmp(bitmap, sink, 24); });
+        return WriteDerivedFileWith(file, [&](const TXByteSink& sink) { return WriteBmp(bitmap, sink, 24); });
     };
     TXWallpaperPictures files;
     files.Desktop = m_folder + "wallpaper.bmp";
-    if (!write(desktop, files.Desktop)) {
+    if (!WriteDerivedFileWith(files.Desktop, [&](const TXByteSink& sink) {
+            return WriteBmpRows(
+                W, H, [&](int y, uint8_t* row) { DesktopRow(pieces, W, y, row); }, sink);
+        })) {
         m_error = files.Desktop + " cannot be written (" + GetErrorMessage() + ")";
         return false;
     }
@@ -406,6 +438,10 @@ bool TXCustomFotoDeskEngine::WritePictures(const std::vector<TXBitmap>& pictures
         }
     }
     m_wallpaperFile = files.Desktop;
+    if (!tiled) {
+        files.DesktopSize = {W, H};
+        for (const TXPiece& p : pieces) files.Placed.push_back({p.Picture, {p.X, p.Y}});
+    }
     if (m_desktop && m_desktop->CachesByFileName()) {
         // A desktop that keeps pictures by name gets each new picture under a new name; the older names go.
         const std::string stamp = std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -422,6 +458,8 @@ bool TXCustomFotoDeskEngine::WritePictures(const std::vector<TXBitmap>& pictures
         out.Desktop = named(files.Desktop, "wallpaper");
         for (size_t i = 0; i < files.Monitors.size(); ++i)
             out.Monitors.push_back(named(files.Monitors[i], std::to_string(i)));
+        out.DesktopSize = files.DesktopSize;
+        out.Placed = files.Placed;
     } else {
         out = files;
     }
@@ -464,7 +502,10 @@ bool TXCustomFotoDeskEngine::RefreshWallpaper() {
         Report("the wallpaper was not refreshed: " + m_error);
         return false;
     }
-    std::vector<TXBitmap> pictures(m_monitors.size());
+    // The pictures kept from the last refresh lend their memory (the same monitors need the same sizes).
+    std::vector<TXBitmap> pictures = std::move(m_shown);
+    ReleasePictures();
+    pictures.resize(m_monitors.size());
     for (size_t i = 0; i < m_monitors.size(); ++i) {
         const TXFotoDeskMonitor& m = *m_monitors[i];
         if (!pictures[i].SetSize(m.Bounds.Width(), m.Bounds.Height(), 32) ||
@@ -476,11 +517,13 @@ bool TXCustomFotoDeskEngine::RefreshWallpaper() {
         }
     }
     TXWallpaperPictures out;
-    // The pictures are local: between refreshes their memory goes back to the system.
     if (!WritePictures(pictures, out)) {
         Report("the wallpaper was not refreshed, the previous one stays: " + m_error);
         return false;
     }
+    // Kept for the desktop and the owner's windows until the owner lets them go (the elements keep their
+    // places when the vector is moved).
+    m_shown = std::move(pictures);
     m_pictures = out;
     ++m_refreshes;
     std::string why;
@@ -490,6 +533,19 @@ bool TXCustomFotoDeskEngine::RefreshWallpaper() {
         return false;
     }
     return true;
+}
+
+const TXBitmap* TXCustomFotoDeskEngine::ShownPicture(int monitor) const {
+    return monitor >= 0 && static_cast<size_t>(monitor) < m_shown.size() &&
+                   !m_shown[static_cast<size_t>(monitor)].Empty()
+               ? &m_shown[static_cast<size_t>(monitor)]
+               : nullptr;
+}
+
+void TXCustomFotoDeskEngine::ReleasePictures() {
+    m_shown.clear();
+    m_pictures.Placed.clear();
+    m_pictures.DesktopSize = {};
 }
 
 // ---- design mode ----

@@ -127,20 +127,17 @@ bool DecodeBmp(const std::string& bytes, TXBitmap& out, int64_t maxPixels) {
                            out);
 }
 
-bool WriteBmp(const TXBitmap& bitmap, const TXByteSink& sink, int bitsPerPixel) {
-    if (bitmap.Empty()) return false;
-    const int bpp = bitsPerPixel == 24 ? 24 : bitmap.BitsPerPixel();
-    const uint32_t rowBytes =
-        (static_cast<uint32_t>(bitmap.Width()) * static_cast<uint32_t>(bpp / 8) + 3) & ~3u;
-    const uint32_t imageSize = rowBytes * static_cast<uint32_t>(bitmap.Height());
+namespace {
+bool WriteBmpHeader(int width, int height, int bpp, uint32_t rowBytes, const TXByteSink& sink) {
+    const uint32_t imageSize = rowBytes * static_cast<uint32_t>(height);
     std::string header;
     header += "BM";
     AppendLE<uint32_t>(header, 54 + imageSize);
     AppendLE<uint32_t>(header, 0);
     AppendLE<uint32_t>(header, 54);
     AppendLE<uint32_t>(header, 40);
-    AppendLE<uint32_t>(header, static_cast<uint32_t>(bitmap.Width()));
-    AppendLE<uint32_t>(header, static_cast<uint32_t>(bitmap.Height()));  // bottom-up
+    AppendLE<uint32_t>(header, static_cast<uint32_t>(width));
+    AppendLE<uint32_t>(header, static_cast<uint32_t>(height));  // bottom-up
     AppendLE<uint16_t>(header, 1);
     AppendLE<uint16_t>(header, static_cast<uint16_t>(bpp));
     AppendLE<uint32_t>(header, 0);
@@ -149,26 +146,45 @@ bool WriteBmp(const TXBitmap& bitmap, const TXByteSink& sink, int bitsPerPixel) 
     AppendLE<uint32_t>(header, 2835);
     AppendLE<uint32_t>(header, 0);
     AppendLE<uint32_t>(header, 0);
-    if (!sink(header.data(), header.size())) return false;
+    return sink(header.data(), header.size());
+}
+}  // namespace
+
+bool WriteBmpRows(int width, int height, const TXBmpRowSource& row, const TXByteSink& sink) {
+    if (width <= 0 || height <= 0 || !BitmapSizeAllowed(width, height, 24)) return false;
+    const uint32_t rowBytes = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
+    if (!WriteBmpHeader(width, height, 24, rowBytes, sink)) return false;
+    // A band of rows at a time, bottom row first; the padding stays zero.
+    constexpr int kBand = 16;
+    std::vector<uint8_t> band(static_cast<size_t>(rowBytes) * kBand, 0);
+    for (int top = height - 1; top >= 0; top -= kBand) {
+        const int rows = std::min(kBand, top + 1);
+        uint8_t* r = band.data();
+        for (int y = top; y > top - rows; --y, r += rowBytes) row(y, r);
+        if (!sink(band.data(), static_cast<size_t>(rowBytes) * static_cast<size_t>(rows))) return false;
+    }
+    return true;
+}
+
+bool WriteBmp(const TXBitmap& bitmap, const TXByteSink& sink, int bitsPerPixel) {
+    if (bitmap.Empty()) return false;
+    const int bpp = bitsPerPixel == 24 ? 24 : bitmap.BitsPerPixel();
     if (bpp == bitmap.BitsPerPixel()) {
+        const uint32_t rowBytes =
+            (static_cast<uint32_t>(bitmap.Width()) * static_cast<uint32_t>(bpp / 8) + 3) & ~3u;
+        if (!WriteBmpHeader(bitmap.Width(), bitmap.Height(), bpp, rowBytes, sink)) return false;
         for (int y = bitmap.Height() - 1; y >= 0; --y)
             if (!sink(bitmap.ScanLine(y), rowBytes)) return false;
         return true;
     }
-    // 32-bit pixels written as 24-bit rows (padded to four bytes), a band of rows at a time.
-    constexpr int kBand = 16;
-    std::vector<char> band(static_cast<size_t>(rowBytes) * kBand, '\0');
-    for (int top = bitmap.Height() - 1; top >= 0; top -= kBand) {
-        const int rows = std::min(kBand, top + 1);
-        char* row = band.data();
-        for (int y = top; y > top - rows; --y, row += rowBytes) {
+    // 32-bit pixels written as 24-bit rows.
+    return WriteBmpRows(
+        bitmap.Width(), bitmap.Height(),
+        [&bitmap](int y, uint8_t* t) {
             const uint8_t* s = bitmap.ScanLine(y);
-            char* t = row;
-            for (int x = 0; x < bitmap.Width(); ++x, s += 4, t += 3) std::memcpy(t, s, 3);
-        }
-        if (!sink(band.data(), static_cast<size_t>(rowBytes) * static_cast<size_t>(rows))) return false;
-    }
-    return true;
+            for (int x = 0; x < bitmap.Width(); ++x, s += 4, t += 3) t[0] = s[0], t[1] = s[1], t[2] = s[2];
+        },
+        sink);
 }
 
 bool EncodeBmp(const TXBitmap& bitmap, std::string& out, int bitsPerPixel) {

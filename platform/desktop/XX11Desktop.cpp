@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -106,49 +107,66 @@ Pixmap PixmapProperty(Display* display, Window root, Atom property) {
     return pixmap;
 }
 
-// Draws the picture at the pixmap's top-left corner; the rest of the pixmap is black. The pixels go to the
-// server in bands of rows, so that only a band is converted at a time (a desktop of two 4K monitors would
-// otherwise take another 50 MB at once).
-void DrawPicture(Display* display, Pixmap pixmap, Visual* visual, int depth, const TXPixelFormat& format,
-                 int width, int height, const TXBitmap& picture) {
+// Converts W pixels of a 24- or 32-bit row into the image's row Y: 32-bit pixels in the visual's byte
+// order; a 32-bit source whose channels sit where the visual wants them (the usual case) a word at a time.
+void ConvertRow(XImage* image, const TXPixelFormat& format, const uint8_t* s, int bpp, int w, int y) {
+    auto* row = reinterpret_cast<uint8_t*>(image->data) + static_cast<size_t>(y) * image->bytes_per_line;
+    if (image->bits_per_pixel == 32 && image->byte_order == LSBFirst && bpp == 4 && format.RedShift == 16 &&
+        format.GreenShift == 8 && format.BlueShift == 0) {
+        const auto filler = static_cast<uint32_t>(format.Filler);
+        for (int x = 0; x < w; ++x) {
+            uint32_t p;
+            std::memcpy(&p, s + 4 * x, 4);
+            p = (p & 0x00FFFFFFu) | filler;
+            std::memcpy(row + 4 * x, &p, 4);
+        }
+        return;
+    }
+    for (int x = 0; x < w; ++x, s += bpp) {
+        const unsigned long p = format.Pack(uint32_t{s[2]} << 16 | uint32_t{s[1]} << 8 | uint32_t{s[0]});
+        if (image->bits_per_pixel != 32) {
+            XPutPixel(image, x, y, p);
+        } else if (image->byte_order == LSBFirst) {
+            row[4 * x] = static_cast<uint8_t>(p), row[4 * x + 1] = static_cast<uint8_t>(p >> 8);
+            row[4 * x + 2] = static_cast<uint8_t>(p >> 16), row[4 * x + 3] = static_cast<uint8_t>(p >> 24);
+        } else {
+            row[4 * x] = static_cast<uint8_t>(p >> 24), row[4 * x + 1] = static_cast<uint8_t>(p >> 16);
+            row[4 * x + 2] = static_cast<uint8_t>(p >> 8), row[4 * x + 3] = static_cast<uint8_t>(p);
+        }
+    }
+}
+
+// Draws the pictures at their places in the pixmap (later ones over earlier ones); the rest of the pixmap is
+// black. The pixels go to the server in bands of rows, so that only a band is converted at a time (a desktop
+// of two 4K monitors would otherwise take another 50 MB at once).
+void DrawPictures(Display* display, Pixmap pixmap, Visual* visual, int depth, const TXPixelFormat& format,
+                  int width, int height, const std::vector<TXPlacedPicture>& pictures) {
     GC gc = XCreateGC(display, pixmap, 0, nullptr);
     XSetForeground(display, gc, format.Pack(0));
     XFillRectangle(display, pixmap, gc, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
-    const int w = std::min(width, picture.Width()), h = std::min(height, picture.Height());
     constexpr int kBandRows = 64;
-    const int band = std::min(h, kBandRows);
-    XImage* image = w > 0 && h > 0
-                        ? XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
-                                       static_cast<unsigned>(w), static_cast<unsigned>(band), 32, 0)
-                        : nullptr;
-    if (image) {
+    for (const TXPlacedPicture& placed : pictures) {
+        if (!placed.Picture) continue;
+        const TXBitmap& picture = *placed.Picture;
+        // The part of the picture inside the pixmap.
+        const int sx = std::max(0, -placed.At.X), sy = std::max(0, -placed.At.Y);
+        const int tx = std::max(0, placed.At.X), ty = std::max(0, placed.At.Y);
+        const int w = std::min(picture.Width() - sx, width - tx),
+                  h = std::min(picture.Height() - sy, height - ty);
+        if (w <= 0 || h <= 0) continue;
+        const int band = std::min(h, kBandRows);
+        XImage* image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
+                                     static_cast<unsigned>(w), static_cast<unsigned>(band), 32, 0);
+        if (!image) continue;
         std::vector<char> data(static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(band));
         image->data = data.data();
         const int bpp = picture.BytesPerPixel();
         for (int top = 0; top < h; top += band) {
             const int rows = std::min(band, h - top);
-            for (int y = 0; y < rows; ++y) {
-                auto* row =
-                    reinterpret_cast<uint8_t*>(data.data()) + static_cast<size_t>(y) * image->bytes_per_line;
-                const uint8_t* s = picture.ScanLine(top + y);
-                for (int x = 0; x < w; ++x, s += bpp) {
-                    const unsigned long p =
-                        format.Pack(uint32_t{s[2]} << 16 | uint32_t{s[1]} << 8 | uint32_t{s[0]});
-                    if (image->bits_per_pixel != 32) {
-                        XPutPixel(image, x, y, p);
-                    } else if (image->byte_order == LSBFirst) {
-                        row[4 * x] = static_cast<uint8_t>(p), row[4 * x + 1] = static_cast<uint8_t>(p >> 8);
-                        row[4 * x + 2] = static_cast<uint8_t>(p >> 16),
-                                    row[4 * x + 3] = static_cast<uint8_t>(p >> 24);
-                    } else {
-                        row[4 * x] = static_cast<uint8_t>(p >> 24),
-                                row[4 * x + 1] = static_cast<uint8_t>(p >> 16);
-                        row[4 * x + 2] = static_cast<uint8_t>(p >> 8),
-                                    row[4 * x + 3] = static_cast<uint8_t>(p);
-                    }
-                }
-            }
-            XPutImage(display, pixmap, gc, image, 0, 0, 0, top, static_cast<unsigned>(w),
+            for (int y = 0; y < rows; ++y)
+                ConvertRow(image, format, picture.ScanLine(sy + top + y) + static_cast<ptrdiff_t>(sx) * bpp,
+                           bpp, w, y);
+            XPutImage(display, pixmap, gc, image, 0, 0, tx, ty + top, static_cast<unsigned>(w),
                       static_cast<unsigned>(rows));
         }
         image->data = nullptr;  // the vector owns the pixels
@@ -165,8 +183,10 @@ public:
 
     bool SetWallpaper(const TXWallpaperPictures& pictures, std::string& error) override {
         error.clear();
+        // The pictures in memory when the engine hands them over; else the desktop picture read back.
         TXBitmap picture;
-        {
+        std::vector<TXPlacedPicture> placed = pictures.Placed;
+        if (placed.empty()) {
             // The file's bytes go once they are decoded.
             std::ifstream in(pictures.Desktop, std::ios::binary);
             const std::string bytes{std::istreambuf_iterator<char>(in), {}};
@@ -178,6 +198,7 @@ public:
                 error = "the desktop picture \"" + pictures.Desktop + "\" is not a readable BMP file";
                 return false;
             }
+            placed.push_back({&picture, {0, 0}});
         }
         const char* name = m_display.empty() ? nullptr : m_display.c_str();
         const std::string shownName = name ? m_display : ProcessEnvironment("DISPLAY");
@@ -208,7 +229,7 @@ public:
             XSetCloseDownMode(k, RetainPermanent);
             pixmap = XCreatePixmap(k, RootWindow(k, screen), static_cast<unsigned>(width),
                                    static_cast<unsigned>(height), static_cast<unsigned>(depth));
-            DrawPicture(k, pixmap, DefaultVisual(k, screen), depth, format, width, height, picture);
+            DrawPictures(k, pixmap, DefaultVisual(k, screen), depth, format, width, height, placed);
             if (const int code = trap.Take(k)) {
                 XSetCloseDownMode(k, DestroyAll);  // nothing of this connection is kept
                 error = "the X server refused the wallpaper pixmap: " + TXErrorTrap::Text(k, code);

@@ -191,6 +191,15 @@ bool TXPosixFileCommitter::Commit(const std::string& temp, const std::string& ta
     return true;
 }
 
+bool TXPosixFileCommitter::CommitDerived(const std::string& temp, const std::string& target,
+                                         std::string& error) {
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        error = "cannot replace " + target + ": " + Reason(errno);
+        return false;
+    }
+    return true;
+}
+
 TXLinuxSingleInstance::TXLinuxSingleInstance(std::string folder) : m_folder(std::move(folder)) {}
 
 bool TXLinuxSingleInstance::Acquire(const std::string& name) {

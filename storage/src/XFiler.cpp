@@ -371,7 +371,7 @@ void RemoveLeftovers(const std::string& fileName) {
 namespace {
 // Creates the folder, gets a free temporary name, writes through Write, then replaces the target.
 template <class Write>
-bool SafeReplace(const std::string& fileName, Write write) {
+bool SafeReplace(const std::string& fileName, Write write, bool durable = true) {
     fs::path target = PathFromUtf8(fileName);
     std::error_code ec;
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
@@ -382,7 +382,7 @@ bool SafeReplace(const std::string& fileName, Write write) {
     bool ok = write(tmp);
     if (ok) {
         std::string why;
-        ok = CommitFile(tmp, fileName, why);
+        ok = durable ? CommitFile(tmp, fileName, why) : CommitDerivedFile(tmp, fileName, why);
         if (!ok) SetError(errWrite, 0, fileName + ": " + why);
     }
     // On any failure the previous file stays as it was and no temporary file is left behind.
@@ -415,22 +415,38 @@ bool SafeWriteFile(const std::string& fileName, const std::string& bytes) {
     });
 }
 
+namespace {
+bool WriteFileWith(const std::string& fileName,
+                   const std::function<bool(const std::function<bool(const void*, size_t)>&)>& write,
+                   bool durable) {
+    ClearError();
+    return SafeReplace(
+        fileName,
+        [&](const std::string& tmp) {
+            TXFileStream f;
+            if (!f.Open(tmp, fmCreate))
+                return SetResult(false, errFileOpen, f.LastErrorCode(), 0, tmp + ": " + f.LastError());
+            bool failed = false;
+            const bool made = write([&](const void* data, size_t size) {
+                if (!failed && size > 0 &&
+                    f.Write(data, static_cast<int64_t>(size)) != static_cast<int64_t>(size))
+                    failed = true;
+                return !failed;
+            });
+            return SetResult(made && !failed && f.Flush(), errWrite, 0, 0, tmp);
+        },
+        durable);
+}
+}  // namespace
+
 bool SafeWriteFileWith(const std::string& fileName,
                        const std::function<bool(const std::function<bool(const void*, size_t)>&)>& write) {
-    ClearError();
-    return SafeReplace(fileName, [&](const std::string& tmp) {
-        TXFileStream f;
-        if (!f.Open(tmp, fmCreate))
-            return SetResult(false, errFileOpen, f.LastErrorCode(), 0, tmp + ": " + f.LastError());
-        bool failed = false;
-        const bool made = write([&](const void* data, size_t size) {
-            if (!failed && size > 0 &&
-                f.Write(data, static_cast<int64_t>(size)) != static_cast<int64_t>(size))
-                failed = true;
-            return !failed;
-        });
-        return SetResult(made && !failed && f.Flush(), errWrite, 0, 0, tmp);
-    });
+    return WriteFileWith(fileName, write, true);
+}
+
+bool WriteDerivedFileWith(const std::string& fileName,
+                          const std::function<bool(const std::function<bool(const void*, size_t)>&)>& write) {
+    return WriteFileWith(fileName, write, false);
 }
 
 bool ReadFileBytes(const std::string& fileName, std::string& bytes) {

@@ -1,5 +1,6 @@
 #include "vexa/storage/XStreamObjects.h"
 
+#include <atomic>
 #include <filesystem>
 
 #include "vexa/core/XStrings.h"
@@ -38,7 +39,13 @@ void TXStreamObject::DescribeProperties(TXPropertyList& p) {
     };
 }
 
+void TXStreamObject::Touched() {
+    static std::atomic<uint64_t> stamps{0};
+    m_stamp = ++stamps;
+}
+
 void TXStreamObject::SetBytes(const std::string& bytes) {
+    Touched();
     m_data.Bytes() = bytes;
     m_data.SetPosition(0);
     Size = static_cast<int64_t>(bytes.size());
@@ -63,6 +70,7 @@ void TXStreamObject::Clear() {
     DataClass.clear();
     FileName.clear();
     Version.clear();
+    Touched();
     m_data.Clear();
     Size = 0;
     TimeStamp = 0;

@@ -329,6 +329,42 @@ TEST_F(ItemPaintTest, DraftLeavesOutThePhoto) {
     EXPECT_EQ(Rgb(RenderPage(*page, 0, kPaintPreview | kPaintDraft), 0, 0), W);
 }
 
+// A page that keeps no pictures between renders (the wallpaper's, a printed one) decodes the photo straight
+// into the target: the same pixels (within one step of a channel) as from the picture a page keeps, for a
+// photo enlarged and shrunk, placed every way, in JPEG and PNG.
+TEST_F(ItemPaintTest, APhotoDecodedStraightIntoThePageIsThePhotoKept) {
+    TXBitmap photo(120, 80, 24);
+    uint32_t state = 5;
+    for (int y = 0; y < photo.Height(); ++y)
+        for (int x = 0; x < photo.Width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            photo.SetPixel(x, y, (x * 2) << 16 | (y * 3) << 8 | (state >> 24));
+        }
+    for (const char* cls : {kJpegClass, kPngClass})
+        for (TXImagePosition position : {ipStretch, ipBestFit, ipFitWidth, ipCenter, ipTile})
+            for (const auto& [w, h] : {std::pair{300, 170}, std::pair{70, 50}}) {
+                std::vector<TXBitmap> out;
+                for (bool keep : {true, false}) {
+                    auto p = MakePage(w, h);
+                    p->ResampleQuality = 1;
+                    p->SetKeepBuffers(keep);
+                    TXDBgItem* bg = p->BackgroundItem();
+                    bg->ImagePosition = position;
+                    ASSERT_TRUE(bg->Image->LoadFromBitmap(photo, cls, 95));
+                    out.push_back(RenderPage(*p));
+                }
+                int most = 0;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        for (int c = 0; c < 24; c += 8)
+                            most =
+                                std::max(most, std::abs(static_cast<int>((out[0].Pixel(x, y) >> c) & 0xFF) -
+                                                        static_cast<int>((out[1].Pixel(x, y) >> c) & 0xFF)));
+                EXPECT_LE(most, 1) << cls << " position " << static_cast<int>(position) << " " << w << "x"
+                                   << h;
+            }
+}
+
 TEST_F(ItemPaintTest, PhotoIsDecodedOncePerSize) {
     TXDBgItem* bg = page->BackgroundItem();
     bg->ImagePosition = ipStretch;
@@ -345,6 +381,14 @@ TEST_F(ItemPaintTest, PhotoIsDecodedOncePerSize) {
     const TXBitmap out = RenderPage(*page);
     EXPECT_EQ(bg->PictureDecodes(), 2);
     EXPECT_EQ(Rgb(out, 0, 0), K);
+    // Bytes changed in place through the stream (the same size, a white picture): seen at the next render.
+    const size_t pixels = bg->Image->Bytes().size() - 2 * 12;  // two rows of 4 × 3 bytes at the end
+    TXMemoryStream& stream = bg->Image->DataStream();
+    stream.Seek(static_cast<int64_t>(pixels), soBeginning);
+    const std::string white(24, '\xff');
+    stream.Write(white.data(), static_cast<int64_t>(white.size()));
+    EXPECT_EQ(Rgb(RenderPage(*page), 0, 0), W);
+    EXPECT_EQ(bg->PictureDecodes(), 3);
 }
 
 // ---- shapes ----

@@ -14,6 +14,7 @@
 #include "vexa/design/XFixedMetricsCanvas.h"
 #include "vexa/desk/XFotoDeskEngine.h"
 #include "vexa/media/XBitmap.h"
+#include "vexa/media/XBlend.h"
 #include "vexa/packs/XFotoPackFiler.h"
 #include "vexa/packs/XFotoPackHeaders.h"
 #include "vexa/settings/XFotoDeskIni.h"
@@ -639,6 +640,63 @@ TEST_F(DeskEngineTest, ThePhotoAndTheRadioDecideWhichControlsAreOffered) {
     engine->SetRadio([](int) {});
     engine->Command(0, xhtCustom, "", "next", "next");
     EXPECT_EQ(engine->Monitor(0).Offer, (TXDeskControlOffer{"https://example.org/nature", "", true}));
+}
+
+// The desktop picture is made row by row from the monitors' pictures as it is written: it is the picture
+// the monitors' own files give when placed one after the other, for monitors left of and above the primary
+// one (tiled: wrapped around both sides). The pictures stay in memory for the desktop and the owner's
+// windows until the owner lets them go.
+TEST_F(DeskEngineTest, TheDesktopPictureIsTheMonitorsPicturesPlaced) {
+    WritePack("a.wfp", "A", 3, 0x000000);
+    const std::vector<TXMonitorInfo> monitors = {Mon("main", {0, 0, 200, 100}, {}, true),
+                                                 Mon("left", {-120, 20, 0, 80}),
+                                                 Mon("above", {30, -50, 130, 0})};
+    auto rgbEqual = [](const TXBitmap& a, const TXBitmap& b) {
+        if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+        for (int y = 0; y < a.Height(); ++y)
+            for (int x = 0; x < a.Width(); ++x)
+                if ((a.Pixel(x, y) & 0xFFFFFF) != (b.Pixel(x, y) & 0xFFFFFF)) return false;
+        return true;
+    };
+    for (auto mapping : {TXWallpaperMapping::TiledFromPrimary, TXWallpaperMapping::SpannedFromVirtual}) {
+        SCOPED_TRACE(static_cast<int>(mapping));
+        settings.reset(MakeComponent<TXFotoDeskIni>().release());
+        Start(monitors, mapping);
+        engine->Command(1, xhtCustom, "", "next", "next");
+        engine->Command(2, xhtCustom, "", "prev", "prev");
+        ASSERT_TRUE(engine->RefreshWallpaper()) << engine->LastError();
+        const TXRect virt{-120, -50, 200, 100};
+        TXBitmap expected(virt.Width(), virt.Height(), 24);
+        for (int i = 0; i < 3; ++i) {
+            const TXBitmap own = Picture(data + std::to_string(i) + ".bmp");
+            ASSERT_NE(engine->ShownPicture(i), nullptr) << i;
+            EXPECT_TRUE(rgbEqual(*engine->ShownPicture(i), own)) << i;
+            const TXRect& b = monitors[static_cast<size_t>(i)].Bounds;
+            if (mapping == TXWallpaperMapping::SpannedFromVirtual) {
+                Blend(expected, own, b.Left - virt.Left, b.Top - virt.Top, 255);
+                continue;
+            }
+            const int x = (b.Left + virt.Width()) % virt.Width(), y = (b.Top + virt.Height()) % virt.Height();
+            for (int dy : {0, -virt.Height()})
+                for (int dx : {0, -virt.Width()}) Blend(expected, own, x + dx, y + dy, 255);
+        }
+        EXPECT_EQ(Picture(data + "wallpaper.bmp"), expected);
+        // Spanned, the desktop may draw the pictures in memory at their places instead of reading the file.
+        const TXWallpaperPictures& given = desktop.last;
+        if (mapping == TXWallpaperMapping::SpannedFromVirtual) {
+            EXPECT_EQ(given.DesktopSize, (TXSize{virt.Width(), virt.Height()}));
+            ASSERT_EQ(given.Placed.size(), 3u);
+            TXBitmap drawn(virt.Width(), virt.Height(), 24);
+            for (const TXPlacedPicture& p : given.Placed) Blend(drawn, *p.Picture, p.At.X, p.At.Y, 255);
+            EXPECT_EQ(drawn, expected);
+        } else {
+            EXPECT_TRUE(given.Placed.empty());
+        }
+        engine->ReleasePictures();
+        EXPECT_EQ(engine->ShownPicture(0), nullptr);
+        EXPECT_TRUE(engine->Pictures().Placed.empty());
+        EXPECT_EQ(engine->Pictures().Desktop, data + "wallpaper.bmp");
+    }
 }
 
 }  // namespace

@@ -97,6 +97,36 @@ TEST(CodecTest, ThirtyTwoBitPicturesWrittenAsTwentyFourBits) {
     }
 }
 
+// A BMP whose rows are made as they are written is the file of the same picture, padding and bottom-up
+// order included; sizes no bitmap may have write nothing.
+TEST(CodecTest, BmpRowsMadeAsTheyAreWrittenGiveThePicturesFile) {
+    for (const TXBitmap& src : {Gradient(37, 21, 24), Gradient(38, 5, 32), Gradient(1, 1, 24)}) {
+        std::string whole, rows;
+        ASSERT_TRUE(EncodeBmp(src, whole, 24));
+        ASSERT_TRUE(WriteBmpRows(
+            src.Width(), src.Height(),
+            [&](int y, uint8_t* bgr) {
+                for (int x = 0; x < src.Width(); ++x) {
+                    const uint32_t p = src.Pixel(x, y);
+                    bgr[3 * x] = static_cast<uint8_t>(p), bgr[3 * x + 1] = static_cast<uint8_t>(p >> 8),
+                            bgr[3 * x + 2] = static_cast<uint8_t>(p >> 16);
+                }
+            },
+            [&](const void* data, size_t size) {
+                rows.append(static_cast<const char*>(data), size);
+                return true;
+            }));
+        EXPECT_EQ(rows, whole) << src.Width() << "x" << src.Height();
+    }
+    for (const auto& [w, h] :
+         {std::pair{0, 5}, std::pair{5, 0}, std::pair{-1, 3}, std::pair{1 << 20, 1 << 20}}) {
+        int calls = 0;
+        EXPECT_FALSE(WriteBmpRows(
+            w, h, [&](int, uint8_t*) { ++calls; }, [&](const void*, size_t) { return ++calls > 0; }));
+        EXPECT_EQ(calls, 0) << w << "x" << h;
+    }
+}
+
 // A large picture's PNG is compressed in bands, on several threads, joined into one stream: libpng reads it
 // back exactly (checksums and all), with alpha and without, for photo-like noise and for flat colour.
 TEST(CodecTest, LargePngsWrittenInBandsReadBackExactly) {

@@ -214,16 +214,27 @@ protected:
     TXPosixFileCommitter committer;
 };
 
+// Both commits, the durable one and the one of derived files (without the flush to the disk).
 TEST_F(PosixFileCommitterTest, ReplacesTheTargetWithExactlyTheNewContent) {
-    const fs::path target = Write("target.ini", "old content that is longer than the new one");
-    const fs::path temp = Write("target.ini.tmp", "new");
-    std::string error;
-    ASSERT_TRUE(committer.Commit(temp.string(), target.string(), error)) << error;
-    EXPECT_EQ(FileText(target), "new");
-    EXPECT_FALSE(fs::exists(temp));
-    // A target that does not exist yet.
-    ASSERT_TRUE(committer.Commit(Write("b.tmp", "first").string(), (dir / "b.ini").string(), error)) << error;
-    EXPECT_EQ(FileText(dir / "b.ini"), "first");
+    using Commit = bool (TXPosixFileCommitter::*)(const std::string&, const std::string&, std::string&);
+    for (Commit commit : {&TXPosixFileCommitter::Commit, &TXPosixFileCommitter::CommitDerived}) {
+        const fs::path target = Write("target.ini", "old content that is longer than the new one");
+        const fs::path temp = Write("target.ini.tmp", "new");
+        std::string error;
+        ASSERT_TRUE((committer.*commit)(temp.string(), target.string(), error)) << error;
+        EXPECT_EQ(FileText(target), "new");
+        EXPECT_FALSE(fs::exists(temp));
+        // A target that does not exist yet.
+        fs::remove(dir / "b.ini");
+        ASSERT_TRUE((committer.*commit)(Write("b.tmp", "first").string(), (dir / "b.ini").string(), error))
+            << error;
+        EXPECT_EQ(FileText(dir / "b.ini"), "first");
+        // A target in a missing folder: refused with the reason, the temporary file stays for the caller.
+        const fs::path lost = dir / "none" / "t.ini", kept = Write("kept.tmp", "kept");
+        EXPECT_FALSE((committer.*commit)(kept.string(), lost.string(), error));
+        EXPECT_EQ(error.rfind("cannot replace " + lost.string() + ": ", 0), 0u) << error;
+        EXPECT_EQ(FileText(kept), "kept");
+    }
 }
 
 TEST_F(PosixFileCommitterTest, FailuresLeaveTheTargetAsItWas) {

@@ -350,25 +350,64 @@ TEST_F(FilerTest, SafeSaveSkipsLeftoverTempFilesAndKeepsTheOldFileOnFailure) {
     EXPECT_EQ(back->I32, 2);
 }
 
+// Records which commit a save asked for, and commits by renaming.
+class RecordingCommitter : public IXFileCommitter {
+public:
+    RecordingCommitter() { SetFileCommitter(this); }
+    ~RecordingCommitter() override { SetFileCommitter(nullptr); }
+    bool Commit(const std::string& temp, const std::string& target, std::string& error) override {
+        calls.push_back("durable");
+        return Rename(temp, target, error);
+    }
+    bool CommitDerived(const std::string& temp, const std::string& target, std::string& error) override {
+        calls.push_back("derived");
+        return Rename(temp, target, error);
+    }
+    std::vector<std::string> calls;
+
+private:
+    static bool Rename(const std::string& temp, const std::string& target, std::string& error) {
+        std::error_code ec;
+        fs::rename(temp, target, ec);
+        error = ec.message();
+        return !ec;
+    }
+};
+
 // A file written piece by piece arrives whole; a writer that gives up, or pieces that cannot be written,
-// leave the previous file as it was and no temporary file behind.
+// leave the previous file as it was and no temporary file behind. The user's files are committed durably, a
+// derived file (a wallpaper picture, made again at every start) only replaced in one step.
 TEST_F(FilerTest, FileWrittenPieceByPieceReplacesTheOldOneOnlyWhenWhole) {
-    FakeProbe probe;
-    const std::string target = Path("pieces/picture.bmp");
-    ASSERT_TRUE(SafeWriteFileWith(target, [](const std::function<bool(const void*, size_t)>& put) {
-        return put("first ", 6) && put("", 0) && put("second", 6);
-    }));
-    std::string bytes;
-    ASSERT_TRUE(ReadFileBytes(target, bytes));
-    EXPECT_EQ(bytes, "first second");
-    EXPECT_FALSE(SafeWriteFileWith(target, [](const std::function<bool(const void*, size_t)>& put) {
-        put("half", 4);
-        return false;
-    }));
-    EXPECT_EQ(GetErrorCode(), errWrite);
-    ASSERT_TRUE(ReadFileBytes(target, bytes));
-    EXPECT_EQ(bytes, "first second");
-    EXPECT_EQ(TempFiles(Path("pieces")), std::set<std::string>{});
+    using Writer = bool (*)(const std::string&,
+                            const std::function<bool(const std::function<bool(const void*, size_t)>&)>&);
+    struct Case {
+        const char* what;
+        Writer write;
+        const char* commit;
+    };
+    for (const Case& c : {Case{"user data", SafeWriteFileWith, "durable"},
+                          Case{"derived file", WriteDerivedFileWith, "derived"}}) {
+        SCOPED_TRACE(c.what);
+        FakeProbe probe;
+        RecordingCommitter committer;
+        const std::string target = Path(std::string("pieces/") + c.commit + ".bmp");
+        ASSERT_TRUE(c.write(target, [](const std::function<bool(const void*, size_t)>& put) {
+            return put("first ", 6) && put("", 0) && put("second", 6);
+        }));
+        std::string bytes;
+        ASSERT_TRUE(ReadFileBytes(target, bytes));
+        EXPECT_EQ(bytes, "first second");
+        EXPECT_EQ(committer.calls, std::vector<std::string>{c.commit});
+        EXPECT_FALSE(c.write(target, [](const std::function<bool(const void*, size_t)>& put) {
+            put("half", 4);
+            return false;
+        }));
+        EXPECT_EQ(GetErrorCode(), errWrite);
+        ASSERT_TRUE(ReadFileBytes(target, bytes));
+        EXPECT_EQ(bytes, "first second");
+        EXPECT_EQ(committer.calls.size(), 1u);  // nothing committed for the failed write
+        EXPECT_EQ(TempFiles(Path("pieces")), std::set<std::string>{});
+    }
 }
 
 // Before a save, the temporary files that dead writers of the same file left go; those of living writers,

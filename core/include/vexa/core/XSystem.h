@@ -98,12 +98,19 @@ public:
     virtual ~IXFileCommitter() = default;
     // False with the reason in words.
     virtual bool Commit(const std::string& temp, const std::string& target, std::string& error) = 0;
+    // The same for a file made again from other data whenever it is needed (a wallpaper picture): the
+    // replacement is atomic for readers (the old file or the whole new one), but need not be forced onto the
+    // disk first. As Commit unless a platform does less.
+    virtual bool CommitDerived(const std::string& temp, const std::string& target, std::string& error) {
+        return Commit(temp, target, error);
+    }
 };
 
 // The committer of the process. The platform sets its own; without one, std::filesystem::rename replaces the
 // target (atomic where the system allows it, without flushing to the disk). Null restores the default.
 void SetFileCommitter(IXFileCommitter* committer);
 bool CommitFile(const std::string& temp, const std::string& target, std::string& error);
+bool CommitDerivedFile(const std::string& temp, const std::string& target, std::string& error);
 
 // Which processes run: lets a save tell the temporary files of a writer that died (killed, crashed, the
 // power gone) from those of one still writing.

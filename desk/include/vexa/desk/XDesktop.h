@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vexa/core/XGeometry.h"
+#include "vexa/media/XBitmap.h"
 
 namespace vx {
 
@@ -25,10 +26,22 @@ enum class TXWallpaperMapping {
     PerMonitor,          // each monitor its own picture
 };
 
+// A monitor's picture in memory and where its top-left corner lies in the virtual-desktop picture.
+struct TXPlacedPicture {
+    const TXBitmap* Picture = nullptr;
+    TXPoint At;
+};
+
 // The pictures of one refresh.
 struct TXWallpaperPictures {
     std::string Desktop;                // the virtual-desktop picture
     std::vector<std::string> Monitors;  // one picture per monitor, in the order of Monitors()
+    // The same pixels in memory while the engine still holds them (always during SetWallpaper; empty once
+    // the engine let them go), so that a desktop that draws the pixels itself need not read the files back:
+    // the virtual-desktop picture's size, and each monitor's picture where it lies in it (later ones over
+    // earlier ones; what no picture covers is black). Only for SpannedFromVirtual and PerMonitor mappings.
+    TXSize DesktopSize;
+    std::vector<TXPlacedPicture> Placed;
 };
 
 class IXDesktop {

@@ -72,6 +72,12 @@ public:
     const std::string& WallpaperFile() const { return m_wallpaperFile; }
     // The pictures handed to the desktop by the last refresh.
     const TXWallpaperPictures& Pictures() const { return m_pictures; }
+    // A monitor's picture of the last refresh, kept for the owner's windows until ReleasePictures (null
+    // after that, after a failed refresh and for a monitor without one). The next refresh reuses the memory
+    // of pictures still kept.
+    const TXBitmap* ShownPicture(int monitor) const;
+    // Lets go of the pictures kept (tens of megabytes on large monitors); their files stay.
+    void ReleasePictures();
     // Why the last refresh failed, in words (empty after a success).
     const std::string& LastError() const { return m_error; }
     int RefreshCount() const { return m_refreshes; }
@@ -194,6 +200,7 @@ private:
     std::vector<std::unique_ptr<TXFotoDeskMonitor>> m_monitors;
     TXWallpaperMapping m_mapping = TXWallpaperMapping::SpannedFromVirtual;
     TXWallpaperPictures m_pictures;
+    std::vector<TXBitmap> m_shown;  // the pictures of the last refresh until ReleasePictures
     std::vector<int> m_checkedDay;  // per monitor: the day of month of the last photo check
     bool m_suspended = false, m_designMode = false, m_busy = false;
     int m_generation = 0, m_refreshes = 0, m_serial = 0;

@@ -165,6 +165,11 @@ using TXByteSink = std::function<bool(const void* data, size_t size)>;
 // collecting them: a large picture can go to a file without a copy of the whole file in memory.
 bool WriteBmp(const TXBitmap& bitmap, const TXByteSink& sink, int bitsPerPixel = 0);
 bool WritePng(const TXBitmap& bitmap, const TXByteSink& sink, int bitsPerPixel = 0);
+// A 24-bit BMP of Width × Height pixels whose rows are made as they are written: Row fills the Width × 3
+// bytes (blue, green, red) of picture row Y (0 is the top); no bitmap of the whole picture exists. False for
+// a size BitmapSizeAllowed refuses or when Sink fails.
+using TXBmpRowSource = std::function<void(int y, uint8_t* bgr)>;
+bool WriteBmpRows(int width, int height, const TXBmpRowSource& row, const TXByteSink& sink);
 bool PngSize(const std::string& bytes, int& width, int& height);
 
 }  // namespace vx

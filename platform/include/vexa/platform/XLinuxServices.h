@@ -68,6 +68,8 @@ private:
 class TXPosixFileCommitter : public IXFileCommitter {
 public:
     bool Commit(const std::string& temp, const std::string& target, std::string& error) override;
+    // Only the rename: a derived file is made again when it is missing after a power cut.
+    bool CommitDerived(const std::string& temp, const std::string& target, std::string& error) override;
 };
 
 // The registry of the user's Wine installation: the text file "user.reg" in the prefix (the folder given,

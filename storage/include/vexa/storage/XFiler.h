@@ -228,6 +228,12 @@ bool SafeWriteFile(const std::string& fileName, const std::string& bytes);
 // are written (a picture encoded row by row), which then need no copy of their whole content in memory.
 bool SafeWriteFileWith(const std::string& fileName,
                        const std::function<bool(const std::function<bool(const void*, size_t)>&)>& write);
+// The same for a file made again from the user's data whenever it is needed (the wallpaper's pictures): it
+// still replaces the old file only when complete and in one step (a reader never sees part of it), but it is
+// not forced onto the disk first (CommitDerivedFile); after a power cut it may be missing or empty until the
+// next composition writes it again. Never for the user's own data.
+bool WriteDerivedFileWith(const std::string& fileName,
+                          const std::function<bool(const std::function<bool(const void*, size_t)>&)>& write);
 // The whole file; a folder is refused (30, "FILE: it is a folder, not a file"), and a read the system refuses
 // is 44 with its reason.
 bool ReadFileBytes(const std::string& fileName, std::string& bytes);

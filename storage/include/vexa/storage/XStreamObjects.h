@@ -26,9 +26,19 @@ public:
     const std::string& Bytes() const { return m_data.Bytes(); }
     // Replaces the bytes and refreshes Size.
     void SetBytes(const std::string& bytes);
-    TXMemoryStream& DataStream() { return m_data; }
+    // The stream itself, to be filled directly: counts as a change of the bytes.
+    TXMemoryStream& DataStream() {
+        Touched();
+        return m_data;
+    }
     // Size from the bytes (after the stream was filled directly).
-    void SyncSize() { Size = m_data.GetSize(); }
+    void SyncSize() {
+        Touched();
+        Size = m_data.GetSize();
+    }
+    // A number that is new (in the whole process) whenever the bytes may have changed, so that what is made
+    // from them can be kept until then without comparing them. 0 before the first change.
+    uint64_t ContentStamp() const { return m_stamp; }
 
     void SetDataInline(bool v) override { m_inline = v; }
     bool DataInline() const { return m_inline; }
@@ -54,8 +64,14 @@ protected:
     // Inflates in 64 KiB chunks; a damaged tail silently ends with what was produced.
     void SetCData(const std::string& compressed);
 
+    // After every change of m_data.
+    void Touched();
+
     TXMemoryStream m_data;
     bool m_inline = true;
+
+private:
+    uint64_t m_stamp = 0;
 };
 
 class TXCustomSizeStreamObject : public TXStreamObject {
