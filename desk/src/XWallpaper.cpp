@@ -52,6 +52,89 @@ void ComposeWallpaperPage(TXPageObject& page, const TXPageObject& layout, const 
                                       static_cast<const TXDDefaultItem*>(design.NotesAlpha.get())})
         page.ApplyDefault(*def);
     FitCalendarBackings(page);
+    KeepAdsClear(page, area);
+}
+
+namespace {
+
+bool IsAdPlace(const TXDesignItem& item) {
+    const std::string& name = item.Name();
+    return name.size() == 3 && name.starts_with("Ad") && name[2] >= '0' && name[2] <= '9';
+}
+
+// What an ad must not cover: every shown item but the photo, the spacers and the other ad places.
+bool InAdsWay(const TXDesignItem& item) {
+    const std::string& name = item.Name();
+    return item.Visible && !item.FullPage && name != "Background" &&
+           name.find("Spacer") == std::string::npos && !IsAdPlace(item) &&
+           !dynamic_cast<const TXDBgItem*>(&item) && !dynamic_cast<const TXDSpaceItem*>(&item);
+}
+
+}  // namespace
+
+void KeepAdsClear(TXPageObject& page, const TXRect& workArea) {
+    constexpr int kGap = 8;
+    std::vector<TXDesignItem*> ads;
+    for (int i = 0; i < page.ItemCount(); ++i)
+        if (page.Item(i)->Visible && IsAdPlace(*page.Item(i))) ads.push_back(page.Item(i));
+    if (ads.empty()) return;
+    const TXRect area = workArea.IsEmpty() ? TXRect{0, 0, page.Width, page.Height} : workArea;
+    auto layout = [&page] {
+        page.SetNeedsLayout();
+        page.Layout(page.DPI, page.DPI);
+    };
+    // The places move together (as the layout stacked them), towards the page's middle: sideways or upwards
+    // (downwards), whichever is the shorter way clear of everything they overlap and stays in the work area.
+    // Past one obstacle they may meet the next: a few rounds.
+    auto blockOf = [&ads] {
+        TXRect block = ads[0]->GetBoundsRect();
+        for (TXDesignItem* ad : ads) {
+            const TXRect r = ad->GetBoundsRect();
+            block = {std::min(block.Left, r.Left), std::min(block.Top, r.Top), std::max(block.Right, r.Right),
+                     std::max(block.Bottom, r.Bottom)};
+        }
+        return block;
+    };
+    layout();
+    const TXRect start = blockOf();
+    const bool left = start.Left + start.Right >= area.Left + area.Right;
+    const bool up = start.Top + start.Bottom >= area.Top + area.Bottom;
+    for (int round = 0; round < 8; ++round) {
+        if (round > 0) layout();
+        const TXRect block = blockOf();
+        int needX = 0, needY = 0;
+        for (TXDesignItem* ad : ads) {
+            const TXRect r = ad->GetBoundsRect();
+            for (int i = 0; i < page.ItemCount(); ++i) {
+                if (!InAdsWay(*page.Item(i))) continue;
+                const TXRect o = page.Item(i)->GetBoundsRect();
+                if (o.Intersect(r).IsEmpty()) continue;
+                needX = std::max(needX, left ? r.Right - o.Left + kGap : o.Right - r.Left + kGap);
+                needY = std::max(needY, up ? r.Bottom - o.Top + kGap : o.Bottom - r.Top + kGap);
+            }
+        }
+        if (needX == 0 && needY == 0) return;
+        const bool fitsX = left ? block.Left - needX >= area.Left : block.Right + needX <= area.Right;
+        const bool fitsY = up ? block.Top - needY >= area.Top : block.Bottom + needY <= area.Bottom;
+        if (!fitsX && !fitsY) break;
+        const bool sideways = fitsX && (!fitsY || needX <= needY);
+        const int dx = sideways ? (left ? -needX : needX) : 0, dy = sideways ? 0 : (up ? -needY : needY);
+        for (TXDesignItem* ad : ads) {
+            if (dx != 0) (ad->AlRTo >= 0 ? ad->AlR : ad->AlL) += ad->AlRTo >= 0 ? -dx : dx;
+            if (dy != 0) (ad->AlBTo >= 0 ? ad->AlB : ad->AlT) += ad->AlBTo >= 0 ? -dy : dy;
+            ad->MarkDirty();
+        }
+    }
+    // No way clear: the places still in the way, or outside the work area, are not shown.
+    layout();
+    for (TXDesignItem* ad : ads) {
+        const TXRect r = ad->GetBoundsRect();
+        bool blocked = r.Intersect(area) != r;
+        for (int i = 0; i < page.ItemCount() && !blocked; ++i)
+            blocked = InAdsWay(*page.Item(i)) && !page.Item(i)->GetBoundsRect().Intersect(r).IsEmpty();
+        if (blocked) ad->SetBoolValue(0, false);
+    }
+    layout();
 }
 
 namespace {

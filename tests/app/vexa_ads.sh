@@ -79,7 +79,7 @@ read -r x y <<<"$(ad_centre)"
 for _ in $(seq 50); do cmp -s "$data/0.bmp" "$sandbox/without.bmp" || break; sleep 0.1; done
 cmp -s "$data/0.bmp" "$sandbox/without.bmp" && fail "the wallpaper with the ad is the one without it"
 
-# A click on the ad (where it lies over the calendar too) opens its page through the desktop's opener.
+# A click on the ad opens its page through the desktop's opener.
 [ -e "$sandbox/opened" ] && fail "something was opened before the click: $(cat "$sandbox/opened")"
 xdotool mousemove "$x" "$y" click 1
 for _ in $(seq 50); do [ -s "$sandbox/opened" ] && break; sleep 0.1; done

@@ -406,8 +406,9 @@ TEST_F(BuiltInDesigns, PrintTemplatesPrintLegiblyWithoutShadowsInsideAMargin) {
 }
 
 // Each ad place of every layout shows its ad's banner as it is (a PNG whose left half is red and right half
-// blue, over a grey photo), and a click there reaches the ad: its area is where the banner is painted, and no
-// other area lies above it. Pictures of "1_s" go to VEXA_SCREENSHOTS when it names a folder.
+// blue, over a grey photo) inside the work area and clear of the calendar, its panels and notes, and a click
+// there reaches the ad: its area is where the banner is painted, and no other area lies above it. Pictures of
+// "1_s" go to VEXA_SCREENSHOTS when it names a folder.
 TEST_F(BuiltInDesigns, EveryLayoutShowsItsAdsBannersWhereTheyAreClicked) {
     RegisterAdvClasses();
     RegisterShownAdFormat(adfSimpleMap);
@@ -484,6 +485,15 @@ TEST_F(BuiltInDesigns, EveryLayoutShowsItsAdsBannersWhereTheyAreClicked) {
             const TXRect r = place->GetBoundsRect();
             ASSERT_GT(r.Width(), 8);
             ASSERT_GT(r.Height(), 8);
+            EXPECT_TRUE(Inside(r, in.WorkArea)) << Show(r);
+            for (int i = 0; i < page->ItemCount(); ++i) {
+                const TXDesignItem* other = page->Item(i);
+                if (other->Visible && !other->FullPage && !other->Name().starts_with("Ad") &&
+                    other->Name().find("Spacer") == std::string::npos &&
+                    !dynamic_cast<const TXDSpaceItem*>(other))  // a space paints nothing
+                    EXPECT_TRUE(other->GetBoundsRect().Intersect(r).IsEmpty())
+                        << other->Name() << " " << Show(other->GetBoundsRect()) << " under " << Show(r);
+            }
             const int mid = (r.Top + r.Bottom) / 2;
             EXPECT_PRED2(near, picture.Pixel(r.Left + r.Width() / 4, mid) & 0xFFFFFF, kRed) << Show(r);
             EXPECT_PRED2(near, picture.Pixel(r.Left + r.Width() * 3 / 4, mid) & 0xFFFFFF, kBlue) << Show(r);

@@ -38,6 +38,13 @@ struct TXWallpaperInput {
 void ComposeWallpaperPage(TXPageObject& page, const TXPageObject& layout, const TXWallpaperInput& input,
                           TXDDefaultList& photoDefaults);
 
+// Keeps the shown ad places ("Ad1" … "Ad4") off what the page shows besides the photo (the calendar, its
+// panels, the notes, the desk controls): an ad in their way moves towards the page's other side, anchored as
+// before, until it lies clear of them; one that finds no room inside the work area is not shown. The page is
+// laid out in the end. (The layouts put the places in the corner where most calendars are: an ad there would
+// hide days and take their clicks.)
+void KeepAdsClear(TXPageObject& page, const TXRect& workArea);
+
 // Keeps a layout's calendar readable whatever colours the photo pack or the user chose: the panels behind the
 // calendar (shape items whose name begins with "Backing") turn black behind a light day colour and white
 // behind a dark one, or take the calendar's background colour when that is such a panel itself (a near-black
