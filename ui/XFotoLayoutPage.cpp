@@ -164,9 +164,10 @@ TXFotoLEDesignFre::TXFotoLEDesignFre(const TXDesignDialogInput& input, QWidget* 
         }
     }
     cell = std::min(cell, 124 * 2);
-    // Three layouts to a row at the least, each with three lines of caption.
+    // Two layouts to a row at the least (the window then still fits a 1920 × 1080 screen at 200 %), each
+    // with three lines of caption.
     LayoutView->setGridSize(QSize(cell, 93 + 3 * fontMetrics().lineSpacing() + 12));
-    LayoutView->setMinimumWidth(3 * cell + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8);
+    LayoutView->setMinimumWidth(2 * cell + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8);
 
     auto* fontLabel = new QLabel(DesignText(txt::CalendarBaseFont));
     CalFontBox = new QFontComboBox;
