@@ -126,6 +126,29 @@ xdotool windowactivate --sync "$thumbs" 2>/dev/null
 xdotool key Escape
 sleep 0.3
 
+# The photo's information icon (the demo photos name their author and licence) shows its credit.
+read -r x y <<<"$(grep 'vexa: area 0 copyright ' "$sandbox/out" | tail -1 | grep -o -- '-\?[0-9]\+,-\?[0-9]\+,-\?[0-9]\+,-\?[0-9]\+' |
+  awk '{ split($1, r, ","); printf "%d %d\n", (r[1] + r[3]) / 2, (r[2] + r[4]) / 2 }')"
+[ -n "$x" ] || fail "no information icon for the demo photo: $(grep 'vexa: area 0' "$sandbox/out" | tail -12)"
+before=$(visible_vexa)
+xdotool mousemove "$x" "$y" click 1
+info=
+for _ in $(seq 100); do
+  for w in $(visible_vexa); do
+    echo "$before" | grep -qx "$w" && continue
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    [ "$HEIGHT" -gt 60 ] && info=$w
+  done
+  [ -n "$info" ] && break
+  sleep 0.1
+done
+[ -n "$info" ] || fail "the information icon showed nothing: $(cat "$sandbox/err")"
+sleep 0.3
+shot desk-information
+xdotool windowactivate --sync "$info" 2>/dev/null
+xdotool key Escape
+for _ in $(seq 30); do xdotool search --onlyvisible --class vexa 2>/dev/null | grep -qx "$info" || break; sleep 0.1; done
+
 # "Hide Desktop Icons": a skin window shows the monitor's picture over the work area, and every panel, dock
 # and tray stays above it (trayer reserves no edge: the work area is the whole screen).
 sleep 1
