@@ -492,10 +492,16 @@ void TXCustomFotoDeskEngine::RemoveStalePictures(const TXWallpaperPictures& show
 bool TXCustomFotoDeskEngine::RefreshWallpaper() {
     if (m_suspended || m_busy) return false;
     m_busy = true;
+    // The pack the photos came from (all its photos' data, megabytes) is let go with the refresh: the pages
+    // keep their own photo, and nothing of the pack stays while the program rests.
     struct Done {
         bool& busy;
-        ~Done() { busy = false; }
-    } done{m_busy};
+        TXCustomFotoPackEngine& packs;
+        ~Done() {
+            busy = false;
+            packs.ClosePack();
+        }
+    } done{m_busy, *m_packs};
     m_error.clear();
     if (m_monitors.empty()) {
         m_error = "the desktop reports no monitor";

@@ -115,10 +115,16 @@ public:
         XFillRectangle(m_display, pixmap, gc, 0, 0, static_cast<unsigned>(width),
                        static_cast<unsigned>(height));
         const int w = std::min(width, picture.Width()), h = std::min(height, picture.Height());
-        if (w > 0 && h > 0) {
-            XImage* image = XCreateImage(m_display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
-                                         static_cast<unsigned>(w), static_cast<unsigned>(h), 32, 0);
-            std::vector<char> data(static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(h));
+        // The pixels go to the server in bands of rows: only a band is converted at a time (a 4K monitor's
+        // picture would otherwise take another 33 MB at once).
+        constexpr int kBandRows = 64;
+        const int band = std::min(h, kBandRows);
+        XImage* image = w > 0 && h > 0 ? XCreateImage(m_display, visual, static_cast<unsigned>(depth),
+                                                      ZPixmap, 0, nullptr, static_cast<unsigned>(w),
+                                                      static_cast<unsigned>(band), 32, 0)
+                                       : nullptr;
+        if (image) {
+            std::vector<char> data(static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(band));
             image->data = data.data();
             const unsigned long masks[3] = {visual->red_mask, visual->green_mask, visual->blue_mask};
             int shifts[3], losses[3];
@@ -128,28 +134,31 @@ public:
             const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
                                 picture.BitsPerPixel() == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 &&
                                 masks[2] == 0xFF;
-            for (int y = 0; y < h && direct; ++y) {
-                const uint8_t* s = picture.ScanLine(y);
-                auto* t =
-                    reinterpret_cast<uint8_t*>(data.data()) + static_cast<size_t>(y) * image->bytes_per_line;
-                for (int x = 0; x < w; ++x) {
-                    uint32_t p;
-                    std::memcpy(&p, s + 4 * x, 4);
-                    p &= 0x00FFFFFFu;
-                    std::memcpy(t + 4 * x, &p, 4);
+            for (int top = 0; top < h; top += band) {
+                const int rows = std::min(band, h - top);
+                for (int y = 0; y < rows && direct; ++y) {
+                    const uint8_t* s = picture.ScanLine(top + y);
+                    auto* t = reinterpret_cast<uint8_t*>(data.data()) +
+                              static_cast<size_t>(y) * image->bytes_per_line;
+                    for (int x = 0; x < w; ++x) {
+                        uint32_t p;
+                        std::memcpy(&p, s + 4 * x, 4);
+                        p &= 0x00FFFFFFu;
+                        std::memcpy(t + 4 * x, &p, 4);
+                    }
                 }
+                for (int y = 0; y < rows && !direct; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const uint32_t argb = picture.Pixel(x, top + y);
+                        const uint32_t channel[3] = {(argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF};
+                        unsigned long p = 0;
+                        for (int c = 0; c < 3; ++c)
+                            p |= (static_cast<unsigned long>(channel[c] >> losses[c]) << shifts[c]);
+                        XPutPixel(image, x, y, p);
+                    }
+                XPutImage(m_display, pixmap, gc, image, 0, 0, 0, top, static_cast<unsigned>(w),
+                          static_cast<unsigned>(rows));
             }
-            for (int y = 0; y < h && !direct; ++y)
-                for (int x = 0; x < w; ++x) {
-                    const uint32_t argb = picture.Pixel(x, y);
-                    const uint32_t channel[3] = {(argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF};
-                    unsigned long p = 0;
-                    for (int c = 0; c < 3; ++c)
-                        p |= (static_cast<unsigned long>(channel[c] >> losses[c]) << shifts[c]);
-                    XPutPixel(image, x, y, p);
-                }
-            XPutImage(m_display, pixmap, gc, image, 0, 0, 0, 0, static_cast<unsigned>(w),
-                      static_cast<unsigned>(h));
             image->data = nullptr;  // the vector owns the pixels
             XDestroyImage(image);
         }
