@@ -149,6 +149,8 @@ private:
     void UpdateWindows();
     void RegisterHotKeys();
     void HotKeyPressed(int id);
+    // Says on standard error what became of a control's hot key when it does not work.
+    void HotKeyResult(int id, TXHotKeyResult result, const std::string& detail);
     void NextSlide();
     void ShowSlides();
     // The engine's commands that open windows of this job ("calendar_day", "quick_note"); true when handled.
@@ -158,7 +160,8 @@ private:
     std::unique_ptr<TXSlideShow> m_slides;
     QTimer m_slideTimer;
     int m_windowsRefresh = -1;
-    std::string m_hotKeySet;  // the keys registered: "id:key …"
+    std::string m_hotKeySet;         // the keys registered: "id:key …"
+    bool m_hotKeysNoneSaid = false;  // that this session has no global keys was said
     void ShowThumbnails(int monitor);
     QPointer<QWidget> m_thumbnails;
 

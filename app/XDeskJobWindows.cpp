@@ -10,6 +10,7 @@
 #include "vexa/core/XAppWizard.h"
 #include "vexa/core/XApplication.h"
 #include "vexa/core/XSystem.h"
+#include "vexa/desk/XDeskControls.h"
 #include "vexa/packs/XFotoPackEngine.h"
 #include "vexa/platform/XDesktops.h"
 #include "vexa/platform/XPlatformServices.h"
@@ -58,6 +59,9 @@ void TXDeskJob::StartWindows() {
 
     m_hotKeys = CreateHotKeys();
     m_hotKeys->SetHandler([this](int id) { HotKeyPressed(id); });
+    m_hotKeys->SetReport([this](int id, TXHotKeyResult result, const std::string& detail) {
+        HotKeyResult(id, result, detail);
+    });
     RegisterHotKeys();
     // The pictures of the first refresh go back to the system, as after every refresh.
     m_engine->ReleasePictures();
@@ -202,21 +206,47 @@ void TXDeskJob::RegisterHotKeys() {
     if (keys == m_hotKeySet) return;
     m_hotKeySet = keys;
     m_hotKeys->UnregisterAll();
+    // The desktop portal shows the user what each key does: the control's caption (and its monitor).
+    const std::vector<TXDeskControl> captions = DeskControls();
     for (int i = 0; i < m_engine->MonitorCount(); ++i) {
         auto& controls = m_settings.Desktop->Monitor(i)->DeskIcons->Controls;
         for (int c = 0; c < controls.Count(); ++c) {
             const TXFotoDeskIconItem& item = *controls.Item(c);
             if (!item.HotKey) continue;
-            const TXHotKeyResult result = m_hotKeys->Register(i * 1000 + c, item.HotKey);
-            if (result == TXHotKeyResult::Conflict || result == TXHotKeyResult::Invalid) {
-                const std::string why =
-                    "the hot key of \"" + item.Name() + "\" on monitor " + std::to_string(i + 1) +
-                    (result == TXHotKeyResult::Conflict ? " is held by another program"
-                                                        : " is not a hot key this system can use");
-                std::fprintf(stderr, "vexa: %s\n", why.c_str());
-            }
+            std::string description = item.Name();
+            for (const TXDeskControl& control : captions)
+                if (control.Name == item.Name() && !control.Caption.empty()) description = control.Caption;
+            if (m_engine->MonitorCount() > 1) description += " (monitor " + std::to_string(i + 1) + ")";
+            const int id = i * 1000 + c;
+            HotKeyResult(id, m_hotKeys->Register(id, item.HotKey, description), "");
         }
     }
+}
+
+void TXDeskJob::HotKeyResult(int id, TXHotKeyResult result, const std::string& detail) {
+    if (result == TXHotKeyResult::Registered || result == TXHotKeyResult::Pending) return;
+    if (result == TXHotKeyResult::Unsupported) {
+        std::string reason = m_hotKeys->Mechanism();  // "none: " and the reason
+        if (reason.rfind("none: ", 0) == 0) reason.erase(0, 6);
+        if (!m_hotKeysNoneSaid)
+            std::fprintf(stderr, "vexa: the hot keys of the desk controls do not work here: %s\n",
+                         reason.c_str());
+        m_hotKeysNoneSaid = true;
+        return;
+    }
+    const int monitor = id / 1000, index = id % 1000;
+    if (!m_engine || !m_engine->ValidMonitor(monitor)) return;
+    auto& controls = m_settings.Desktop->Monitor(monitor)->DeskIcons->Controls;
+    if (index >= controls.Count()) return;
+    std::string why =
+        "the hot key of \"" + controls.Item(index)->Name() + "\" on monitor " + std::to_string(monitor + 1);
+    if (result == TXHotKeyResult::Conflict)
+        why += " is held by another program";
+    else if (result == TXHotKeyResult::Refused)
+        why += " was not bound by the desktop: " + detail;
+    else
+        why += " is not a hot key this system can use";
+    std::fprintf(stderr, "vexa: %s\n", why.c_str());
 }
 
 void TXDeskJob::HotKeyPressed(int id) {

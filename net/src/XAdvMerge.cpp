@@ -4,6 +4,7 @@
 
 #include "vexa/core/XErrors.h"
 #include "vexa/core/XStrings.h"
+#include "vexa/media/XBitmap.h"
 #include "vexa/net/XAdvFilers.h"
 #include "vexa/net/XUrl.h"
 #include "vexa/storage/XObjectForm.h"
@@ -34,6 +35,27 @@ bool ReadAdvAnswerData(TXMLAdvData& answer, const std::string& data) {
     }
     return true;
 }
+
+namespace {
+
+// A part's pictures are pictures this program can show: each decodes, within the size an ad may have. (A
+// picture that cannot would leave a clickable place with nothing to see; one that says it is huge would be
+// decoded at its size.)
+bool PicturesUsable(const TXAdPart& part) {
+    std::vector<const TXImageObject*> pictures;
+    if (auto* simple = dynamic_cast<const TXSimpleMapObject*>(part.Content())) pictures.push_back(simple);
+    if (auto* map = dynamic_cast<const TXMapObject*>(part.Content()))
+        for (int i = 0; i < map->Images.Count(); ++i) pictures.push_back(&map->Images.Image(i)->Data());
+    for (const TXImageObject* picture : pictures) {
+        if (picture->Bytes().empty()) continue;
+        if (int64_t{picture->Width} * picture->Height > kMaxAdPicturePixels) return false;
+        TXBitmap decoded;
+        if (!DecodeImage(picture->DataClass, picture->Bytes(), decoded, 1, kMaxAdPicturePixels)) return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 std::string AdPartAddress(const std::string& base, const std::string& url) {
     if (url.empty()) return {};
@@ -95,18 +117,20 @@ bool CompleteAdvMerge(TXAdvData& local, TXMLAdvData& answer, const std::string& 
         bool loaded = true;
         for (TXAdPart* part : ad->AllParts()) {
             const std::string address = AdPartAddress(base, part->URL);
-            bool done = false;
-            const std::string* bytes = address.empty() ? nullptr : fetched(address, done);
-            if (!bytes) {
-                part->Clear();  // nothing was fetched for it: an empty part
+            if (address.empty()) {
+                part->Clear();  // nothing to fetch for it: an empty part
                 continue;
             }
-            if (bytes->empty() || !done) {
+            // Every address was asked for: one without a file is one the transfer dropped (its server
+            // refused it), and counts as not arrived, like a file cut off.
+            bool done = false;
+            const std::string* bytes = fetched(address, done);
+            if (!bytes || bytes->empty() || !done) {
                 loaded = false;
                 break;
             }
             if (!AdContentClass(part->Format())) continue;
-            if (!LoadAdContent(*part, *bytes)) {
+            if (!LoadAdContent(*part, *bytes) || !PicturesUsable(*part)) {
                 part->Clear();
                 loaded = false;
                 break;

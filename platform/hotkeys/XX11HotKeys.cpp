@@ -60,7 +60,8 @@ public:
         XCloseDisplay(m_display);
     }
 
-    TXHotKeyResult Register(int id, uint16_t hotKey) override {
+    using IXHotKeys::Register;
+    TXHotKeyResult Register(int id, uint16_t hotKey, const std::string&) override {
         Unregister(id);
         if (!IsValidHotKey(hotKey)) return TXHotKeyResult::Invalid;
         const KeySym sym = HotKeyToKeySym(hotKey);
@@ -165,11 +166,26 @@ std::unique_ptr<IXHotKeys> CreateHotKeys() {
         const char* value = std::getenv(name);
         return std::string(value ? value : "");
     };
-    if (!env("WAYLAND_DISPLAY").empty() || env("XDG_SESSION_TYPE") == "wayland")
+    TXHotKeySession session;
+    session.Wayland = !env("WAYLAND_DISPLAY").empty() || env("XDG_SESSION_TYPE") == "wayland";
+    session.X11Display = !env("DISPLAY").empty();
+    // The portal is asked only where it would be chosen (starting it costs the session a process).
+    if (session.Wayland || !session.X11Display) session.PortalShortcuts = PortalHasGlobalShortcuts("");
+    switch (ChooseHotKeyMechanism(session)) {
+        case TXHotKeyMechanism::Portal:
+            return CreatePortalHotKeys("");
+        case TXHotKeyMechanism::X11Grabs:
+            return CreateX11HotKeys(env("DISPLAY"));
+        case TXHotKeyMechanism::Neither:
+            break;
+    }
+    if (session.Wayland)
         return CreateNoHotKeys(
-            "a Wayland session lets no program grab keys; the commands are in the tray menu");
-    if (env("DISPLAY").empty()) return CreateNoHotKeys("no display");
-    return CreateX11HotKeys(env("DISPLAY"));
+            "a Wayland session lets no program grab keys, and the desktop portal here offers no global "
+            "shortcuts; the commands are in the tray menu and in \"vexa --command\"");
+    return CreateNoHotKeys(
+        "there is neither an X display nor a desktop portal with global shortcuts; the commands are in the "
+        "tray menu and in \"vexa --command\"");
 }
 
 }  // namespace vx

@@ -25,11 +25,14 @@ TXMLAdItem* AddAnswerAd(TXMLAdvData& answer, const std::string& billboard, const
     return ad;
 }
 
-// The bytes of a part file as the server sends it.
-std::string PartFile(const std::string& picture, TXHitType hit = xhtWeb) {
+// The bytes of a part file as the server sends it: a small PNG that leads to the page named after Picture (a
+// picture that does not decode when Decodes is false).
+std::string PartFile(const std::string& picture, TXHitType hit = xhtWeb, bool decodes = true) {
     TXAdPart part;
     test::SetPicturePart(part, picture);
-    static_cast<TXSimpleMapObject*>(part.Content())->Hit->SetHit(hit);
+    auto* map = static_cast<TXSimpleMapObject*>(part.Content());
+    if (decodes) EXPECT_TRUE(map->LoadFromBitmap(TXBitmap(8, 4, 24), kPngClass));
+    map->Hit->SetHit(hit);
     std::string bytes;
     EXPECT_TRUE(SaveAdContent(part, bytes));
     return bytes;
@@ -73,7 +76,8 @@ TEST_F(AdvMergeTest, AHigherUpdateIsFetchedAndOverwritesAnEqualOneIsKept) {
         EXPECT_EQ(changed, c.fetched);
         const TXAdItem* after = local.Billboards.Item(0)->Ads.Item(0);
         EXPECT_EQ(after->Update, c.fetched ? c.server : c.local);
-        EXPECT_EQ(after->Part->Content()->Bytes(), c.fetched ? "new picture" : "picture of sale");
+        EXPECT_EQ(static_cast<TXSimpleMapObject*>(after->Part->Content())->Hit->Command,
+                  c.fetched ? "http://example.org/new-picture" : "http://example.org/picture-of-sale");
     }
 }
 
@@ -95,7 +99,7 @@ TEST_F(AdvMergeTest, AnAdTheServerNoLongerListsIsDeleted) {
 TEST_F(AdvMergeTest, ANewAdArrivesOnlyWithAllItsParts) {
     struct Case {
         const char* name;
-        bool listed;  // the server has a file at the part's address
+        bool listed;  // a file arrived for the part's address
         bool done;
         const char* bytes;
         bool added;
@@ -103,7 +107,8 @@ TEST_F(AdvMergeTest, ANewAdArrivesOnlyWithAllItsParts) {
                  {"cut off", true, false, nullptr, false},
                  {"empty", true, true, "", false},
                  {"no container", true, true, "garbage", false},
-                 {"not asked for", false, true, nullptr, true}};
+                 {"no picture", true, true, "no picture", false},
+                 {"dropped by the transfer", false, true, nullptr, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TXAdvData local;
@@ -113,7 +118,10 @@ TEST_F(AdvMergeTest, ANewAdArrivesOnlyWithAllItsParts) {
         const auto addresses = PrepareAdvMerge(local, answer, kBase, changed);
         ASSERT_EQ(addresses, (std::vector<std::string>{kBase + "/ads/Desktop3/new.part"}));
         Server server;
-        if (c.listed) server.files[addresses[0]] = {c.bytes ? c.bytes : PartFile("fresh"), c.done};
+        const std::string bytes = !c.bytes                               ? PartFile("fresh")
+                                  : std::string(c.bytes) == "no picture" ? PartFile("fresh", xhtWeb, false)
+                                                                         : std::string(c.bytes);
+        if (c.listed) server.files[addresses[0]] = {bytes, c.done};
         EXPECT_EQ(CompleteAdvMerge(local, answer, kBase, server.Lookup(), changed), c.added);
         EXPECT_EQ(changed, c.added);
         TXBillboardItem* billboard = local.Billboards.FindByName("Desktop3");

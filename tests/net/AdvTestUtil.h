@@ -7,6 +7,7 @@
 #include <string>
 
 #include "vexa/core/XTime.h"
+#include "vexa/media/XBitmap.h"
 #include "vexa/net/XAdv.h"
 #include "vexa/net/XAdvFilers.h"
 

@@ -191,7 +191,8 @@ TEST_F(AdvRefreshTest, AHostileAnswerWritesNothingElseAndRunsNothing) {
     add("Desktop3", "twice", "/ads/plain.part");
     TXAdPart part;
     part.SetFormat(adfSimpleMap);
-    part.Content()->SetBytes("picture");
+    ASSERT_TRUE(
+        static_cast<TXSimpleMapObject*>(part.Content())->LoadFromBitmap(TXBitmap(8, 4, 24), kPngClass));
     auto* hit = static_cast<TXSimpleMapObject*>(part.Content())->Hit.get();
     hit->SetHit(xhtExe);
     hit->Command = "/bin/sh";
@@ -231,6 +232,110 @@ TEST_F(AdvRefreshTest, AHostileAnswerWritesNothingElseAndRunsNothing) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (TXStrings{"../../outside/escape", "Desktop1/runner", "Desktop2/local file",
                                 "Desktop2/twice", "Desktop3/twice"}));
+}
+
+// Answers that cannot be read, or that hold what the program refuses, after a refresh that wrote the data
+// file: no crash, the refresh ends (not counted as done), no file but the data file, and the data file stays
+// byte for byte as it was: broken, cut or deeply nested XML, an empty answer, a part of an unreachable
+// address, a part that is a huge or a picture of absurd size, and a part that names a program.
+TEST_F(AdvRefreshTest, AnAnswerThatCannotBeUsedLeavesTheDataFileAsItWas) {
+    TXMLAdvData answer;
+    TXMLAdItem* ad = answer.Ads.Add();
+    ad->SetName("sale");
+    ad->Billboard = "Desktop1";
+    ad->Update = 1;
+    ad->Part->SetFormat(adfSimpleMap);
+    ad->Part->URL = "/ads/sale.part";
+    TXAdPart part;
+    part.SetFormat(adfSimpleMap);
+    auto* map = static_cast<TXSimpleMapObject*>(part.Content());
+    TXBitmap banner(60, 20, 24);
+    ASSERT_TRUE(map->LoadFromBitmap(banner, kPngClass));
+    map->Hit->SetHit(xhtWeb);
+    map->Hit->Command = "https://shop.example/";
+    std::string good;
+    ASSERT_TRUE(SaveAdContent(part, good));
+    const std::string xml = WriteAdvAnswerData(answer);
+    server.Set(std::string(kAdvScript), test::TXScriptedServer::Body(WriteCgiAnswer(cgiData, cgiPlain, xml)));
+    server.Set("/ads/sale.part", test::TXScriptedServer::Body(good));
+    UseServer(server.Base());
+    ASSERT_TRUE(Refresh());
+    ASSERT_TRUE(Ad("sale"));
+    const std::string before = test::FileBytes(request.FileName);
+    ASSERT_FALSE(before.empty());
+
+    // The same ad at a higher revision, whose part then cannot be used.
+    ad->Update = 2;
+    const std::string newer = WriteAdvAnswerData(answer);
+    TXAdPart hugePicture;  // a PNG that says it is 60000 x 60000
+    hugePicture.SetFormat(adfSimpleMap);
+    std::string png;
+    ASSERT_TRUE(EncodePng(banner, png));
+    png[16] = png[20] = 0;
+    png[17] = png[21] = 0;
+    png[18] = png[22] = static_cast<char>(0xEA);
+    png[19] = png[23] = 0x60;
+    uint32_t crc = 0xFFFFFFFFu;  // the header's check sum, so that only the size is absurd
+    for (int i = 12; i < 29; ++i) {
+        crc ^= static_cast<uint8_t>(png[i]);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    for (int k = 0; k < 4; ++k) png[29 + k] = static_cast<char>(crc >> (24 - 8 * k));
+    hugePicture.Content()->DataClass = kPngClass;
+    hugePicture.Content()->SetBytes(png);
+    std::string huge;
+    ASSERT_TRUE(SaveAdContent(hugePicture, huge));
+    map->Hit->SetHit(xhtExe);
+    map->Hit->Command = "/bin/sh";
+    std::string runner;
+    ASSERT_TRUE(SaveAdContent(part, runner));
+    std::string nested;
+    for (int i = 0; i < 100000; ++i) nested += "<Ads>";
+    struct Case {
+        const char* what;
+        std::string answer, part;
+        bool kept;  // the refresh keeps the old ad (otherwise the ad changes, but never to run a program)
+    } cases[] = {
+        {"not XML", std::string(3000, '\x01'), good, true},
+        {"cut XML", newer.substr(0, newer.size() / 2), good, true},
+        {"deeply nested XML", nested, good, true},
+        {"a part at no address that answers", newer, "", true},
+        {"a part that is no container", newer, std::string(70000, 'x'), true},
+        {"a picture of absurd size", newer, huge, true},
+        {"a part that starts a program", newer, runner, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Something newer, and then the answer.
+        const std::string body = c.answer;
+        server.SetScript(std::string(kAdvScript), [body](const httplib::Request& req) {
+            return test::TXScriptedServer::Body(WriteCgiAnswer(
+                cgiData, cgiPlain,
+                req.body.find("timestamp=timestamp") != std::string::npos ? "2100.01.01 00:00" : body));
+        });
+        if (c.part.empty())
+            server.Set("/ads/sale.part", test::TXScriptedServer::Body("not here", 404));
+        else
+            server.Set("/ads/sale.part", test::TXScriptedServer::Body(c.part));
+        adv->LastRefresh = 0;
+        ASSERT_TRUE(Refresh());
+        EXPECT_FALSE(adv->Running());
+        std::vector<std::string> files;
+        for (const auto& e : fs::recursive_directory_iterator(dir))
+            if (e.is_regular_file()) files.push_back(fs::relative(e.path(), dir).string());
+        EXPECT_EQ(files, std::vector<std::string>{"data/vexa.adv"});
+        if (c.kept) {
+            const std::string after = test::FileBytes(request.FileName);
+            EXPECT_TRUE(after == before)
+                << "the data file changed: " << before.size() << " bytes, now " << after.size();
+            EXPECT_EQ(adv->LastRefresh, 0);
+        }
+        ASSERT_TRUE(Ad("sale"));
+        for (TXAdPart* p : Ad("sale")->AllParts())
+            if (auto* shown = dynamic_cast<TXSimpleMapObject*>(p->Content()))
+                EXPECT_NE(shown->Hit->Hit(), xhtExe);
+    }
 }
 
 }  // namespace

@@ -1,13 +1,23 @@
-// The stored shortcut of a desk control against Qt's key combinations and X11 key symbols, the rule for hot
-// keys, and the key grabs on a real X server (Xvfb) pressed with xdotool.
+// The stored shortcut of a desk control against Qt's key combinations, X11 key symbols and the desktop
+// portal's triggers, the rule for hot keys, the choice of mechanism, the key grabs on a real X server (Xvfb)
+// pressed with xdotool, and the portal's global shortcuts against a stand-in portal on a private session bus.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QElapsedTimer>
+#include <cstdlib>
+#include <functional>
+#include <tuple>
 #include <vector>
 
 #include "DesktopTestUtil.h"
 #include "vexa/platform/XHotKeys.h"
+
+// Xlib's macros last.
+#include <X11/Xlib.h>
 
 namespace vx {
 namespace {
@@ -86,11 +96,56 @@ TEST(HotKeysTest, AHotKeyNeedsAModifierOrIsAFunctionKey) {
     for (const auto& [stored, valid] : cases) EXPECT_EQ(IsValidHotKey(stored), valid) << stored;
 }
 
+TEST(HotKeysTest, PortalTriggersNameTheKeyBySymbolsX11Knows) {
+    const std::pair<uint16_t, const char*> rows[] = {
+        {kCtrl | kAlt | 'N', "CTRL+ALT+n"},
+        {0x74, "F5"},
+        {kShift | 0x87, "SHIFT+F24"},
+        {kShift | 0x6B, "SHIFT+KP_Add"},
+        {kAlt | 0x63, "ALT+KP_3"},
+        {kCtrl | kAlt | kShift | 0x21, "CTRL+ALT+SHIFT+Page_Up"},
+        {kCtrl | 0xC0, "CTRL+grave"},
+        {kCtrl | '7', "CTRL+7"},
+        {'N', ""},           // no hot key: no trigger
+        {kCtrl | 0xFF, ""},  // an unknown key
+    };
+    for (const auto& [stored, trigger] : rows) EXPECT_EQ(HotKeyToTrigger(stored), trigger) << stored;
+    // Every key's name is the name of its X11 key symbol (the trigger names xkbcommon's symbols).
+    for (int vk = 1; vk < 256; ++vk) {
+        const uint16_t stored = static_cast<uint16_t>(kCtrl | vk);
+        const std::string trigger = HotKeyToTrigger(stored);
+        if (!IsValidHotKey(stored)) {
+            EXPECT_EQ(trigger, "") << vk;
+            continue;
+        }
+        ASSERT_EQ(trigger.rfind("CTRL+", 0), 0u) << trigger;
+        EXPECT_EQ(XStringToKeysym(trigger.substr(5).c_str()), HotKeyToKeySym(stored)) << trigger;
+    }
+}
+
+TEST(HotKeysTest, TheSessionDecidesBetweenKeyGrabsAndThePortal) {
+    using M = TXHotKeyMechanism;
+    const std::tuple<bool, bool, bool, M> cases[] = {
+        // Wayland, X display, portal with global shortcuts -> mechanism
+        {true, true, true, M::Portal},      // grabs on Xwayland would see only X programs' keys
+        {true, true, false, M::Neither},    //
+        {true, false, true, M::Portal},     //
+        {true, false, false, M::Neither},   //
+        {false, true, true, M::X11Grabs},   // grabs bind at once and report a held key
+        {false, true, false, M::X11Grabs},  //
+        {false, false, true, M::Portal},    //
+        {false, false, false, M::Neither},  //
+    };
+    for (const auto& [wayland, x11, portal, expected] : cases)
+        EXPECT_EQ(ChooseHotKeyMechanism({wayland, x11, portal}), expected) << wayland << x11 << portal;
+}
+
 TEST(HotKeysTest, WithoutGlobalKeysRegisteringSaysSoAndStillChecksTheRule) {
     auto keys = CreateNoHotKeys("test");
     EXPECT_EQ(keys->Register(1, kCtrl | 'N'), TXHotKeyResult::Unsupported);
     EXPECT_EQ(keys->Register(1, 'N'), TXHotKeyResult::Invalid);
     EXPECT_EQ(keys->Mechanism(), "none: test");
+    EXPECT_FALSE(keys->Works());
 }
 
 class X11HotKeysTest : public ::testing::Test {
@@ -172,6 +227,200 @@ TEST_F(X11HotKeysTest, AKeyAnotherProgramHoldsIsAConflictUntilItLetsGo) {
 TEST_F(X11HotKeysTest, AnUnreachableDisplayMeansNoHotKeys) {
     auto keys = CreateX11HotKeys(":999");
     EXPECT_EQ(keys->Register(1, kCtrl | 'N'), TXHotKeyResult::Unsupported);
+}
+
+// The desktop portal's global shortcuts against tests/platform/desktop/portal_stand_in.py on a bus of the
+// test's own.
+class PortalHotKeysTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!test::HasProgram("dbus-daemon") ||
+            test::Run(kPython, {"-c", "import dbus, dbus.service; from gi.repository import GLib"}).Code != 0)
+            GTEST_SKIP() << "dbus-daemon or Python's dbus and gi modules missing";
+        std::string error;
+        ASSERT_TRUE(m_bus.Start(m_env, error)) << error;
+        m_address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+    void TearDown() override { QDBusConnection::disconnectFromBus("portal-test-control"); }
+    // Starts the stand-in answering as Mode says (its earlier copy ends first).
+    void StartPortal(const std::vector<std::string>& mode) {
+        m_portal = std::make_unique<test::TXDaemon>();
+        std::vector<std::string> args{VEXA_PORTAL_STAND_IN};
+        args.insert(args.end(), mode.begin(), mode.end());
+        std::string error;
+        ASSERT_TRUE(m_portal->Start(kPython, args, error)) << error;
+        ASSERT_EQ(m_portal->FirstLine(20000), "ready");
+    }
+    QDBusMessage Control(const QString& method, const QVariantList& args = {}) {
+        QDBusConnection bus =
+            QDBusConnection::connectToBus(QString::fromStdString(m_address), "portal-test-control");
+        QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.portal.Desktop",
+                                                           "/org/freedesktop/portal/desktop",
+                                                           "org.vexa.test.PortalStandIn", method);
+        call.setArguments(args);
+        return bus.call(call, QDBus::Block, 5000);
+    }
+    // (session, id, description, preferred trigger) of every shortcut the stand-in was asked to bind.
+    std::vector<std::vector<std::string>> BindCalls() {
+        std::vector<std::vector<std::string>> calls;
+        const QDBusMessage reply = Control("Bound");
+        if (reply.arguments().isEmpty()) return calls;
+        const QDBusArgument list = reply.arguments()[0].value<QDBusArgument>();
+        list.beginArray();
+        while (!list.atEnd()) {
+            QString session, id, description, trigger;
+            list.beginStructure();
+            list >> session >> id >> description >> trigger;
+            list.endStructure();
+            calls.push_back(
+                {session.toStdString(), id.toStdString(), description.toStdString(), trigger.toStdString()});
+        }
+        list.endArray();
+        return calls;
+    }
+    unsigned OpenSessions() { return Control("OpenSessions").arguments().value(0).toUInt(); }
+    // Runs the event loop until Done or three seconds have passed.
+    static void WaitUntil(const std::function<bool()>& done, int ms = 3000) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    static void Settle() {
+        WaitUntil([] { return false; }, 200);
+    }
+
+    struct TXReport {
+        int Id;
+        TXHotKeyResult Result;
+        std::string Detail;
+    };
+    // The keys with their reports and presses recorded.
+    std::unique_ptr<IXHotKeys> Keys() {
+        auto keys = CreatePortalHotKeys(m_address);
+        keys->SetHandler([this](int id) { m_pressed.push_back(id); });
+        keys->SetReport([this](int id, TXHotKeyResult result, const std::string& detail) {
+            m_reports.push_back({id, result, detail});
+        });
+        return keys;
+    }
+
+    static constexpr const char* kPython = "/usr/bin/python3";  // Debian's, with its dbus and gi modules
+    test::TXScopedEnv m_env;
+    test::TXSessionBus m_bus;
+    std::string m_address;
+    std::unique_ptr<test::TXDaemon> m_portal;
+    std::vector<TXReport> m_reports;
+    std::vector<int> m_pressed;
+};
+
+TEST_F(PortalHotKeysTest, TheKeysAreBoundTogetherAndAPressReachesTheHandler) {
+    StartPortal({"--bind"});
+    EXPECT_TRUE(PortalHasGlobalShortcuts(m_address));
+    auto keys = Keys();
+    ASSERT_TRUE(keys->Works()) << keys->Mechanism();
+    EXPECT_EQ(keys->Mechanism(), "desktop portal global shortcuts");
+    EXPECT_EQ(keys->Register(7, kCtrl | kAlt | 'N', "Next photo"), TXHotKeyResult::Pending);
+    EXPECT_EQ(keys->Register(8, 0x74), TXHotKeyResult::Pending);  // F5, without a description
+    EXPECT_EQ(keys->Register(9, 'N'), TXHotKeyResult::Invalid);
+    EXPECT_EQ(keys->Register(10, kCtrl | kAlt | 'N'), TXHotKeyResult::Conflict);  // two of our own
+    WaitUntil([&] { return m_reports.size() >= 2; });
+    ASSERT_EQ(m_reports.size(), 2u);
+    EXPECT_EQ(m_reports[0].Id, 7);
+    EXPECT_EQ(m_reports[0].Result, TXHotKeyResult::Registered);
+    EXPECT_EQ(m_reports[0].Detail, "CTRL+ALT+n");  // how the desktop says it is pressed
+    EXPECT_EQ(m_reports[1].Id, 8);
+    EXPECT_EQ(m_reports[1].Result, TXHotKeyResult::Registered);
+    // One binding of both keys, described, with the stored keys as preferred triggers.
+    const auto calls = BindCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], (std::vector<std::string>{calls[0][0], "hotkey-7", "Next photo", "CTRL+ALT+n"}));
+    EXPECT_EQ(calls[1], (std::vector<std::string>{calls[0][0], "hotkey-8", "F5", "F5"}));
+    const std::string firstSession = calls[0][0];
+
+    Control("Activate", {"hotkey-7"});
+    WaitUntil([&] { return !m_pressed.empty(); });
+    EXPECT_EQ(m_pressed, std::vector<int>{7});
+    Control("Activate", {"hotkey-99"});  // not ours
+    Control("ActivateIn",
+            {"/org/freedesktop/portal/desktop/session/other/s", "hotkey-8"});  // not our session
+    Settle();
+    EXPECT_EQ(m_pressed, std::vector<int>{7});
+
+    // Taking a key away binds the rest in a new session and closes the old one.
+    keys->Unregister(8);
+    WaitUntil([&] { return m_reports.size() >= 3; });
+    ASSERT_EQ(m_reports.size(), 3u);
+    EXPECT_EQ(m_reports[2].Id, 7);
+    EXPECT_EQ(m_reports[2].Result, TXHotKeyResult::Registered);
+    ASSERT_EQ(BindCalls().size(), 3u);
+    EXPECT_NE(BindCalls()[2][0], firstSession);
+    EXPECT_EQ(OpenSessions(), 1u);
+    Control("ActivateIn", {QString::fromStdString(firstSession), "hotkey-7"});  // the closed session
+    Control("Activate", {"hotkey-8"});
+    Control("Activate", {"hotkey-7"});
+    WaitUntil([&] { return m_pressed.size() >= 2; });
+    Settle();
+    EXPECT_EQ(m_pressed, (std::vector<int>{7, 7}));
+
+    // The same keys asked for again (as after every refresh) do not ask the desktop again.
+    keys->UnregisterAll();
+    EXPECT_EQ(keys->Register(7, kCtrl | kAlt | 'N', "Next photo"), TXHotKeyResult::Registered);
+    Settle();
+    EXPECT_EQ(BindCalls().size(), 3u);
+    EXPECT_EQ(m_reports.size(), 3u);
+
+    keys.reset();  // the session goes with the keys
+    WaitUntil([&] { return OpenSessions() == 0; });
+    EXPECT_EQ(OpenSessions(), 0u);
+}
+
+TEST_F(PortalHotKeysTest, WhatThePortalRefusesIsReportedPerKeyAndNeverPressed) {
+    struct Case {
+        std::vector<std::string> Mode;
+        TXHotKeyResult Seven, Eight;
+        std::string Why;  // a part of the refusal's words
+    };
+    const Case cases[] = {
+        {{"--cancel"}, TXHotKeyResult::Refused, TXHotKeyResult::Refused, "declined"},
+        {{"--refuse"}, TXHotKeyResult::Refused, TXHotKeyResult::Refused, "refused"},
+        {{"--leave-out", "F5"}, TXHotKeyResult::Registered, TXHotKeyResult::Refused, "unbound"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Mode[0]);
+        StartPortal(c.Mode);
+        m_reports.clear();
+        m_pressed.clear();
+        auto keys = Keys();
+        keys->Register(7, kCtrl | kShift | 'P', "Print");
+        keys->Register(8, 0x74, "Refresh");
+        WaitUntil([&] { return m_reports.size() >= 2; });
+        ASSERT_EQ(m_reports.size(), 2u);
+        EXPECT_EQ(m_reports[0].Result, c.Seven);
+        EXPECT_EQ(m_reports[1].Result, c.Eight);
+        EXPECT_NE(m_reports[1].Detail.find(c.Why), std::string::npos) << m_reports[1].Detail;
+        Control("Activate", {"hotkey-8"});
+        Control("Activate", {"hotkey-7"});
+        Settle();
+        EXPECT_EQ(m_pressed,
+                  c.Seven == TXHotKeyResult::Registered ? std::vector<int>{7} : std::vector<int>{});
+        // A refusal is not asked again until the keys change (the user would see the dialog every refresh).
+        keys->UnregisterAll();
+        keys->Register(7, kCtrl | kShift | 'P', "Print");
+        keys->Register(8, 0x74, "Refresh");
+        Settle();
+        EXPECT_EQ(m_reports.size(), 2u);
+    }
+}
+
+TEST_F(PortalHotKeysTest, WithoutThePortalsShortcutsThereAreNoHotKeysAndTheReasonSaysSo) {
+    EXPECT_FALSE(PortalHasGlobalShortcuts(m_address));  // no portal on the bus at all
+    StartPortal({"--no-shortcuts"});                    // a portal without global shortcuts
+    EXPECT_FALSE(PortalHasGlobalShortcuts(m_address));
+    auto keys = CreatePortalHotKeys(m_address);
+    EXPECT_FALSE(keys->Works());
+    EXPECT_EQ(keys->Mechanism(), "none: the desktop portal offers no global shortcuts here");
+    EXPECT_EQ(keys->Register(1, kCtrl | 'N'), TXHotKeyResult::Unsupported);
+    EXPECT_FALSE(CreatePortalHotKeys("unix:path=/nonexistent/bus")->Works());
 }
 
 }  // namespace

@@ -19,6 +19,8 @@ inline constexpr std::string_view kAdvCgiName = "adv";
 
 // The most ads one answer may list, and the most billboards the local data may grow to.
 inline constexpr int kMaxAnswerAds = 512;
+// The largest picture a server's ad may bring (a banner at twice its size has room to spare).
+inline constexpr int64_t kMaxAdPicturePixels = int64_t{2048} * 2048;
 
 // An ad as the server lists it: the billboard it belongs to, besides the ad itself.
 class TXMLAdItem : public TXAdItem {
@@ -64,8 +66,8 @@ void ClearAdMarks(TXAdvData& local);
 std::vector<std::string> PrepareAdvMerge(TXAdvData& local, TXMLAdvData& answer, const std::string& base,
                                          bool& changed);
 
-// A fetched file: nullptr when no file was asked for at that address; otherwise its bytes, with Done telling
-// whether it arrived whole.
+// A fetched file: nullptr when none arrived for that address (the transfer drops an address its server
+// refuses); otherwise its bytes, with Done telling whether it arrived whole.
 using TXFetchedFile = std::function<const std::string*(const std::string& address, bool& done)>;
 
 // After the transfer: every answer ad marked to be fetched gets its parts from the fetched files and is
