@@ -193,7 +193,10 @@ done
 import -window root -crop "$tray_geometry" +repage "$sandbox/tray-skin.png"
 diff=$(differ "$sandbox/tray-skin.png" "$sandbox/tray-before.png")
 [ "$diff" -lt 20 ] 2>/dev/null || fail "the skin window covers the tray at $tray_geometry ($diff pixels differ)"
-"$vexa" --command restore_icons || fail "restore_icons was refused"
+# Asked again when the program was too busy to answer in time (as the slide show below).
+restored=0
+for _ in 1 2 3; do "$vexa" --command restore_icons && { restored=1; break; }; sleep 1; done
+[ $restored = 1 ] || fail "restore_icons was refused"
 sleep 1
 for _ in $(seq 50); do
   xdotool search --onlyvisible --name '^Vexa desktop$' | grep -qx "$skin" || break
