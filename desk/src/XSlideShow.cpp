@@ -66,6 +66,7 @@ bool TXSlideShow::Render(int monitor, TXBitmap& out, TXAreaCollection& hits) {
     in.Pack = m_packs->Pack();
     in.Design = m_settings.Desktop->Monitor(monitor)->Design.get();
     in.LgID = m_headers.LgID;
+    in.Ads = m_engine.OnAdDefaults;  // the slide page keeps the ad places
     auto page = MakeOwned<TXPageObject>();
     TXDDefaultList photoDefaults;
     ComposeWallpaperPage(*page, *m_layout, in, photoDefaults);

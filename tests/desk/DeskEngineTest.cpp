@@ -13,6 +13,7 @@
 #include "vexa/core/XTime.h"
 #include "vexa/design/XFixedMetricsCanvas.h"
 #include "vexa/desk/XFotoDeskEngine.h"
+#include "vexa/desk/XSlideShow.h"
 #include "vexa/media/XBitmap.h"
 #include "vexa/media/XBlend.h"
 #include "vexa/packs/XFotoPackFiler.h"
@@ -697,6 +698,49 @@ TEST_F(DeskEngineTest, TheDesktopPictureIsTheMonitorsPicturesPlaced) {
         EXPECT_TRUE(engine->Pictures().Placed.empty());
         EXPECT_EQ(engine->Pictures().Desktop, data + "wallpaper.bmp");
     }
+}
+
+// The slide page keeps its ad places: the slide shows the picture the engine's ad hook gives the first place,
+// in the bottom-right corner, and its area opens the ad's page.
+TEST_F(DeskEngineTest, TheSlideShowShowsTheAdsOfItsPlaces) {
+    WritePack("a.wfp", "a", 2, 0x000080);
+    Start({Mon("one", {0, 0, 800, 600}, {}, true)});
+    TXBitmap banner(120, 60, 24);
+    FillRect(banner, {0, 0, 120, 60}, 0x2040D0);  // blue (red in the low byte)
+    engine->OnAdDefaults = [&banner](const TXFotoPack&, TXDDefaultList& defaults) {
+        auto* ad = dynamic_cast<TXDDefaultLiveImage*>(defaults.Find("DefaultAd1"));
+        ASSERT_NE(ad, nullptr);
+        ad->Visible = true;
+        ad->ImagePosition = ipStretch;
+        ad->BgColor = clNone;
+        ASSERT_TRUE(ad->Image->LoadFromBitmap(banner, kPngClass));
+        ad->Hit->SetHit(xhtWeb);
+        ad->Hit->Command = ad->Hit->Args = "https://shop.example/";
+    };
+    TXSlideShow slides(*engine, *headers, *settings);
+    ASSERT_TRUE(slides.LoadLayout(
+        "object TXStoredPage\n  Page.Units = muPixels\n  Page.Width = 1024\n  Page.Height = 768\n"
+        "  Page.Items = <\n"
+        "    item\n      ObjClassName = 'TXDBgItem'\n      Obj.Name = 'Background'\n"
+        "      Obj.DefaultName = 'DefaultFoto'#13#10\n      Obj.FullPage = True\n"
+        "      Obj.Width = 1024\n      Obj.Height = 768\n      Obj.ImagePosition = ipStretch\n    end\n"
+        "    item\n      ObjClassName = 'TXDLiveImageItem'\n      Obj.Name = 'Ad1'\n"
+        "      Obj.DefaultName = 'DefaultAd1'#13#10\n      Obj.Visible = False\n"
+        "      Obj.Width = 120\n      Obj.Height = 60\n      Obj.AXIdx = 1\n      Obj.AYIdx = 1\n"
+        "      Obj.AlR = 20\n      Obj.AlB = 20\n      Obj.AlRTo = 0\n      Obj.AlBTo = 0\n    end>\nend\n"));
+    slides.Start();
+    TXBitmap slide;
+    TXAreaCollection hits;
+    ASSERT_TRUE(slides.Render(0, slide, hits));
+    ASSERT_EQ(hits.Count(), 1);
+    EXPECT_EQ(hits.Item(0)->Args, "https://shop.example/");
+    const TXRect r = hits.Item(0)->Area;
+    EXPECT_GT(r.Left, 600);
+    EXPECT_GT(r.Top, 450);
+    EXPECT_LT(r.Right, 800);
+    EXPECT_LT(r.Bottom, 600);
+    EXPECT_EQ(slide.Pixel((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2) & 0xFFFFFF,
+              banner.Pixel(0, 0) & 0xFFFFFF);
 }
 
 }  // namespace
