@@ -367,6 +367,7 @@ void TXDeskJob::OpenPrintPhoto(int, const std::string& photo) {
     in.Month = clock.Month;
     in.Year = clock.Year;
     in.Title = TXApplication::Instance().Title();
+    in.Ads = AdDefaults(kPrintAdSubCategories);  // no live ads on paper
     TXQtPrinterDialog printer;
     m_settings.BeginUpdate();
     TXFotoPrintDialog::Execute(in, printer);

@@ -13,6 +13,7 @@
 #include "vexa/core/XClock.h"
 #include "vexa/desk/XFotoDeskEngine.h"
 #include "vexa/desk/XSlideShow.h"
+#include "vexa/net/XAdv.h"
 #include "vexa/packs/XFotoPackHeaders.h"
 #include "vexa/platform/XHotKeys.h"
 #include "vexa/settings/XFotoDeskIni.h"
@@ -98,6 +99,9 @@ public:
 
 private:
     void InstallAdHook();
+    // The ads of a page's places for a pack (the wallpaper's sub-categories, or printing's).
+    using TXAdDefaultsHook = std::function<void(const TXFotoPack& pack, TXDDefaultList& defaults)>;
+    TXAdDefaultsHook AdDefaults(TXAdSubCategories subCategories);
     // The "InfoFloat" ads of a photo's pack beside the photo's information box while that box is open.
     void ShowInfoFloat(const std::string& photo);
     TXAdv* m_adv = nullptr;

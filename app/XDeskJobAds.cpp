@@ -24,14 +24,20 @@ void TXDeskJob::InstallAdHook() {
         m_engine->OnAdDefaults = nullptr;
         return;
     }
-    m_engine->OnAdDefaults = [this](const TXFotoPack& pack, TXDDefaultList& defaults) {
+    m_engine->OnAdDefaults = AdDefaults(kDesktopAdSubCategories);
+}
+
+TXDeskJob::TXAdDefaultsHook TXDeskJob::AdDefaults(TXAdSubCategories subCategories) {
+    if (!m_adv) return nullptr;
+    return [this, subCategories](const TXFotoPack& pack, TXDDefaultList& defaults) {
+        if (!m_adv) return;
         // The catalogue requests name the advertising clients too ("ids").
         if (m_flows) m_flows->Ids = m_adv->ClientListText();
         TXAdEnvironment env;
         env.Now = TXSystemTimeSource::Instance().LocalNow();
         env.Locale = m_settings.lgID ? m_settings.lgID : 9;
         TXPackAdvChoice choice = ChoosePackAdvData(&pack, &m_adv->Data(), TXAdVariant::Display, env);
-        FillAdDefaults(choice, kDesktopAdSubCategories, env, defaults);
+        FillAdDefaults(choice, subCategories, env, defaults);
     };
 }
 

@@ -238,6 +238,7 @@ void TXFotoPrintDlg::ApplyStyles() {
     in.Print = m_styles.get();
     in.UseDefaultColors = m_useDefaultColors;
     in.LgID = m_in.LgID;
+    in.Ads = m_in.Ads;
     m_photoDefaults.Clear();
     ComposePrintPage(*m_preview->Page(), *m_template, in, m_photoDefaults);
     m_preview->FitPage();

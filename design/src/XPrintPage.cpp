@@ -25,6 +25,7 @@ void ComposePrintPage(TXPageObject& page, const TXPageObject& templ, const TXPri
         photo.UserColors = print.prnMonthColors->CalendarColors.get();
         photo.LgID = in.LgID;
         BuildPhotoDefaults(*in.Pack, photo, photoDefaults);
+        if (in.Ads) in.Ads(*in.Pack, photoDefaults);
         page.ApplyDefaults(photoDefaults);
     }
     if (auto* caption = dynamic_cast<TXDTextItem*>(page.FindItem("MonthText")))

@@ -4,6 +4,9 @@
 
 #include "AdvTestUtil.h"
 #include "vexa/design/XDataDefaults.h"
+#include "vexa/design/XDesign.h"
+#include "vexa/design/XDesignItems.h"
+#include "vexa/design/XPrintPage.h"
 #include "vexa/net/XAdvPanel.h"
 #include "vexa/packs/XFotoPack.h"
 
@@ -453,6 +456,48 @@ TEST_F(AdvTest, TheWallpaperPlacesShowThePicturesOfTheirAdsAndOpenOnlyWebPages) 
     int count = 0;
     for (int i = 0; i < list.Count(); ++i) count += list.Item(i)->Name() == "DefaultAd1";
     EXPECT_EQ(count, 1);
+}
+
+// A print page's ad places show the ads of their billboards as the wallpaper does, but no live ad: paper
+// cannot change.
+TEST_F(AdvTest, PrintedPagesShowTheAdsThatAreNotLive) {
+    RegisterDesignClasses();
+    struct Case {
+        TXAdSubCategory sub;
+        TXAdSubCategories places;
+        bool shown;
+    } cases[] = {{adsNone, kPrintAdSubCategories, true},
+                 {adsLive, kPrintAdSubCategories, false},
+                 {adsLive, kDesktopAdSubCategories, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sub) + " " + std::to_string(c.places));
+        TXAdvData program;
+        AddAd(program.Billboards.Ensure("Desktop1")->Ads, "paper")->SubCategory = c.sub;
+        TXFotoPack pack;
+        pack.Clear();
+        pack.Header.UseAdv = fpaDefault;
+        const TXAdEnvironment env = EnvOn(2026, 5, 10);
+        auto templ = MakeOwned<TXPageObject>();
+        templ->ResizePage(2100, 2970, 0, 0, 0, 0);
+        auto* place = templ->AddItem<TXDLiveImageItem>();
+        place->SetNameText("Ad1");
+        place->DefaultName = "DefaultAd1";
+        place->Width = 400;
+        place->Height = 200;
+        TXPrintInput in;
+        in.Pack = &pack;
+        in.Ads = [&](const TXFotoPack& shown, TXDDefaultList& defaults) {
+            TXPackAdvChoice choice = ChoosePackAdvData(&shown, &program, TXAdVariant::Display, env);
+            FillAdDefaults(choice, c.places, env, defaults);
+        };
+        auto page = MakeOwned<TXPageObject>();
+        TXDDefaultList photoDefaults;
+        ComposePrintPage(*page, *templ, in, photoDefaults);
+        auto* printed = dynamic_cast<TXDLiveImageItem*>(page->FindItem("Ad1"));
+        ASSERT_NE(printed, nullptr);
+        EXPECT_EQ(printed->Visible, c.shown);
+        EXPECT_EQ(printed->Image->Bytes(), c.shown ? "picture of paper" : "");
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // the user's print styles, as the print dialog shows and prints it.
 #pragma once
 
+#include <functional>
+
 #include "vexa/design/XDataDefaults.h"
 #include "vexa/design/XPage.h"
 
@@ -21,6 +23,8 @@ struct TXPrintInput {
     // photo's own are often a dark panel), so paper gets the print colours unless the user asks for them.
     bool UseDefaultColors = false;
     uint32_t LgID = 9;
+    // Fills the ad places' defaults ("DefaultAd0" … "DefaultAd4") for the pack, after its photo defaults.
+    std::function<void(const TXFotoPack& pack, TXDDefaultList& defaults)> Ads;
 };
 
 // Makes Page the printed page of Template: copies it without pictures on the calendar, sets "Date" to day 1

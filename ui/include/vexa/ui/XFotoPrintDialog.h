@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -52,6 +53,8 @@ struct TXPrintDialogInput {
     int Month = 1, Year = 2000;
     uint32_t LgID = 9;
     std::string Title = "Vexa";  // the print job's name
+    // The ads of the page's ad places (none: the places stay empty).
+    std::function<void(const TXFotoPack& pack, TXDDefaultList& defaults)> Ads;
 };
 
 class TXFotoPrintDlg : public QDialog {
