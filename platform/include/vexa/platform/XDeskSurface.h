@@ -1,7 +1,8 @@
 // Windows on the desktop that show a monitor's picture and take the clicks on its areas: the desktop window
 // of a monitor where nothing else draws the desktop, small windows kept below every other window where a file
 // manager draws it, the skin window that covers the desktop icons, and the slide-show window. Geometry is in
-// device pixels of the X root window (the virtual desktop's top-left corner is 0, 0).
+// device pixels of the X root window (the virtual desktop's top-left corner is 0, 0); on Windows of the
+// virtual screen, also counted from its top-left corner (XWindowsDeskSurface.h).
 #pragma once
 
 #include <cstdint>
@@ -71,7 +72,7 @@ public:
 };
 
 // The surfaces of the named X11 display ("" is $DISPLAY); null when it cannot be opened. Under Wayland (or
-// without X11) there are none, and Why says so in words.
+// without X11) there are none, and Why says so in words. On Windows the system's (the name is not used).
 std::unique_ptr<IXDeskSurfaces> CreateDeskSurfaces(const std::string& display, std::string& why);
 
 }  // namespace vx
