@@ -114,7 +114,8 @@ uint16_t HotKeyFromKeyCombination(QKeyCombination combination) {
 }
 
 TXHotKeyMechanism ChooseHotKeyMechanism(const TXHotKeySession& session) {
-    if (session.Wayland) return session.PortalShortcuts ? TXHotKeyMechanism::Portal : TXHotKeyMechanism::Neither;
+    if (session.Wayland)
+        return session.PortalShortcuts ? TXHotKeyMechanism::Portal : TXHotKeyMechanism::Neither;
     if (session.X11Display) return TXHotKeyMechanism::X11Grabs;
     return session.PortalShortcuts ? TXHotKeyMechanism::Portal : TXHotKeyMechanism::Neither;
 }
