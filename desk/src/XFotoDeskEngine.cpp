@@ -241,7 +241,8 @@ bool TXCustomFotoDeskEngine::RandomPhoto(int monitor) {
 bool TXCustomFotoDeskEngine::LoadPhoto(int monitor, std::string& photo) {
     // A photo whose picture cannot be read (a folder pack's missing file) is passed over.
     for (int attempt = 0; attempt < 16 && !photo.empty(); ++attempt) {
-        if (m_packs->LoadFotoByName(photo, 0)) return true;
+        // Only this photo of its pack is read (a pack of large photos holds hundreds of megabytes).
+        if (m_packs->LoadFotoByName(photo, kFotoPackShowKind)) return true;
         const std::string next = WalkToAcceptable(monitor, m_headers.NextFotoName(photo), true);
         Report("the photo \"" + photo + "\" cannot be read; " +
                (next.empty() || next == photo ? "none is shown" : "\"" + next + "\" is shown instead"));

@@ -12,6 +12,9 @@ namespace vx {
 
 // The load kind of the photo credits: the header and the photos with their info objects only.
 inline constexpr int kFotoPackInfoKind = 6;
+// The load kind of a photo to be shown: the header and the pack-wide settings, and (LoadFoto) the one photo
+// with all its objects; no other photo of the pack is read.
+inline constexpr int kFotoPackShowKind = 5;
 // The load kind of a pack's listing: the header and the photos with their display objects (their calendar
 // colours) and info objects, without any picture.
 inline constexpr int kFotoPackListingKind = 8;
