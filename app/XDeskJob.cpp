@@ -109,6 +109,7 @@ bool TXDeskJob::Start() {
     };
     m_engine->OnIntCommand = [this](int monitor, TXHitType hit, const std::string& args, int command,
                                     const std::string& name) {
+        if (hit == xhtCustom && command == TXFotoDeskEngine::kCmdThumbnailsClosed) HideUpdatedFloat();
         if (OnIntCommand) OnIntCommand(monitor, hit, args, command, name);
     };
     m_engine->OnReport = [data](const std::string& line) {

@@ -18,6 +18,7 @@
 #include "vexa/platform/XHotKeys.h"
 #include "vexa/settings/XFotoDeskIni.h"
 #include "vexa/storage/XStreamObjects.h"
+#include "vexa/ui/XAdvWindows.h"
 #include "vexa/ui/XCalendarEditors.h"
 #include "vexa/ui/XDeskWindows.h"
 #include "vexa/ui/XEditionsPage.h"
@@ -104,7 +105,13 @@ private:
     TXAdDefaultsHook AdDefaults(TXAdSubCategories subCategories);
     // The "InfoFloat" ads of a photo's pack beside the photo's information box while that box is open.
     void ShowInfoFloat(const std::string& photo);
+    // The one "UpdatedFloat": the ads of the program's own data just above the photo thumbnail window while
+    // that is open (hidden by the window's closing command too).
+    void ShowUpdatedFloat(QWidget& window, int monitor);
+    void HideUpdatedFloat();
+    TXAdEnvironment AdEnvironment() const;
     TXAdv* m_adv = nullptr;
+    std::unique_ptr<TXAdvFloatWindow> m_updatedFloat;
     // Design mode (XDeskJobDesign.cpp): the engine's design events, the design windows, the end.
     void StartDesign();
     bool DesignCommand(int monitor, TXHitType hit, const std::string& args, const std::string& command);

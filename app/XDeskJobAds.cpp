@@ -1,5 +1,6 @@
 // The wallpaper's ad places: the tray controller's advertising data, chosen for the shown photo's pack; the
-// information float beside a photo's information box.
+// information float beside a photo's information box; the float of the program's own ads above the photo
+// thumbnail window.
 #include <QApplication>
 #include <QScreen>
 
@@ -14,6 +15,8 @@
 namespace vx {
 
 void TXDeskJob::SetAdv(TXAdv* adv) {
+    // The float rotates through the data it was given: it goes with that data.
+    if (adv != m_adv) HideUpdatedFloat();
     m_adv = adv;
     InstallAdHook();
 }
@@ -61,6 +64,35 @@ void TXDeskJob::ShowInfoFloat(const std::string& photo) {
     window->SetChoice(ChoosePackAdvData(packs->Pack(), &m_adv->Data(), TXAdVariant::Info, env));
     const QRect work = box->screen() ? box->screen()->availableGeometry() : box->frameGeometry();
     if (!window->ShowBeside(box->frameGeometry(), work, env)) window->deleteLater();
+}
+
+TXAdEnvironment TXDeskJob::AdEnvironment() const {
+    TXAdEnvironment env;
+    env.Now = TXSystemTimeSource::Instance().LocalNow();
+    env.Locale = m_settings.lgID ? m_settings.lgID : 9;
+    return env;
+}
+
+void TXDeskJob::ShowUpdatedFloat(QWidget& window, int monitor) {
+    if (!m_adv || !m_engine->ValidMonitor(monitor)) return;
+    if (!m_updatedFloat) {
+        m_updatedFloat = std::make_unique<TXAdvFloatWindow>("UpdatedFloat");
+        // The thumbnail window keeps the keyboard.
+        m_updatedFloat->setAttribute(Qt::WA_ShowWithoutActivating);
+        m_updatedFloat->Environment = [this] { return AdEnvironment(); };
+    }
+    m_updatedFloat->SetData(&m_adv->Data());
+    // The monitor's work area in the toolkit's pixels, as the thumbnail window was placed.
+    const TXRect& area = m_engine->Monitor(monitor).WorkArea;
+    const qreal ratio = qApp->devicePixelRatio();
+    const QRect work(
+        QPoint(static_cast<int>(area.Left / ratio), static_cast<int>(area.Top / ratio)),
+        QPoint(static_cast<int>(area.Right / ratio) - 1, static_cast<int>(area.Bottom / ratio) - 1));
+    m_updatedFloat->ShowAbove(window, work, AdEnvironment());
+}
+
+void TXDeskJob::HideUpdatedFloat() {
+    if (m_updatedFloat) m_updatedFloat->HideFloat();
 }
 
 void TXDeskJob::AdvChanged() {

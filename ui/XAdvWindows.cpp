@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QUrl>
 #include <algorithm>
 
@@ -159,6 +160,7 @@ void TXAdvFloatWindow::SetData(TXAdvData* data, const std::string& client) {
 }
 
 bool TXAdvFloatWindow::ShowAt(const QPoint& at, const TXAdEnvironment& env) {
+    Detach();
     m_timer.stop();
     m_float.Panel.SetData(m_choice.Primary);
     bool shown = m_float.ShowAt(at.x(), at.y(), env);
@@ -184,7 +186,53 @@ bool TXAdvFloatWindow::ShowBeside(const QRect& window, const QRect& workArea, co
     return true;
 }
 
+bool TXAdvFloatWindow::ShowAbove(QWidget& window, const QRect& workArea, const TXAdEnvironment& env) {
+    if (!ShowAt(window.frameGeometry().topLeft(), env)) return false;
+    m_above = &window;
+    m_aboveWork = workArea;
+    window.installEventFilter(this);
+    PlaceAbove();
+    return true;
+}
+
+void TXAdvFloatWindow::PlaceAbove() {
+    if (!m_above) return;
+    // The frame is known once the window manager has framed the window; the work area is that of the screen
+    // the shown window lies on (it may have been moved to another).
+    const QRect frame = m_above->frameGeometry();
+    QScreen* screen = m_above->isVisible() ? QGuiApplication::screenAt(frame.center()) : nullptr;
+    const QRect work = screen ? screen->availableGeometry() : m_aboveWork;
+    const TXPoint at =
+        FloatAboveWindow({frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1},
+                         {width(), height()}, {work.left(), work.top(), work.right() + 1, work.bottom() + 1});
+    move(at.X, at.Y);
+}
+
+bool TXAdvFloatWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_above) {
+        switch (event->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::Show:
+                if (isVisible()) PlaceAbove();
+                break;
+            case QEvent::Hide:
+                HideFloat();
+                break;
+            default:
+                break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TXAdvFloatWindow::Detach() {
+    if (m_above) m_above->removeEventFilter(this);
+    m_above = nullptr;
+}
+
 void TXAdvFloatWindow::HideFloat() {
+    Detach();
     m_timer.stop();
     m_float.Hide();
     hide();
@@ -194,6 +242,7 @@ void TXAdvFloatWindow::Shown() {
     m_widget->SetMaxWidth(m_float.ScaledWidth);
     setFixedSize(m_widget->size());
     if (m_float.Panel.TimerEnabled()) m_timer.start(static_cast<int>(m_float.Panel.TimerInterval()));
+    PlaceAbove();  // the next ad may have another size
 }
 
 void TXAdvFloatWindow::Rotate() {

@@ -1,5 +1,7 @@
 #include "vexa/net/XAdvPanel.h"
 
+#include <algorithm>
+
 namespace vx {
 
 TXAdvPanel::TXAdvPanel() : m_current(MakeOwned<TXAdItem>()) {
@@ -64,6 +66,18 @@ void TXAdvFloat::Hide() {
     m_visible = false;
     Panel.Clear();
     if (was && OnHideWindow) OnHideWindow();
+}
+
+TXPoint FloatAboveWindow(const TXRect& window, const TXSize& size, const TXRect& workArea) {
+    TXPoint at;
+    at.X = std::clamp(window.Right - size.Width, workArea.Left,
+                      std::max(workArea.Left, workArea.Right - size.Width));
+    at.Y = window.Top - kFloatGap - size.Height;
+    if (at.Y < workArea.Top) {
+        at.Y = window.Bottom + kFloatGap;
+        if (at.Y + size.Height > workArea.Bottom) at.Y = workArea.Top;
+    }
+    return at;
 }
 
 }  // namespace vx

@@ -387,6 +387,30 @@ TEST_F(AdvTest, AFloatWithoutAnAvailableAdStaysHidden) {
     EXPECT_FALSE(none.ShowAt(0, 0, env));
 }
 
+// A 240 x 65 float above a window in the work area of a monitor left of the primary one and lower: just above
+// the window with the right edges level; below it where the top of the work area leaves no room; inside the
+// work area where the window reaches past its side; at its top where there is room on neither side.
+TEST(AdvFloatPlacement, AFloatGoesJustAboveItsWindowInsideTheWorkArea) {
+    const TXRect work{-1280, 180, 0, 860};
+    const TXSize banner{240, 65};
+    struct Case {
+        const char* what;
+        TXRect window;
+        TXSize size;
+        TXPoint at;
+    } cases[] = {
+        {"room above", {-500, 500, -20, 840}, banner, {-260, 431}},
+        {"exactly room above", {-500, 249, -20, 600}, banner, {-260, 180}},
+        {"one pixel short above", {-500, 248, -20, 600}, banner, {-260, 604}},
+        {"at the top", {-1200, 180, -700, 500}, banner, {-940, 504}},
+        {"past the right edge", {-300, 500, 100, 800}, banner, {-240, 431}},
+        {"past the left edge", {-1400, 500, -1200, 800}, banner, {-1280, 431}},
+        {"room on neither side", {-800, 200, -300, 840}, banner, {-540, 180}},
+        {"wider than the work area", {-500, 500, -20, 840}, {1500, 65}, {-1280, 431}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FloatAboveWindow(c.window, c.size, work), c.at) << c.what;
+}
+
 TEST_F(AdvTest, APanelRotatesThroughItsBillboardFromItsOwnCopy) {
     TXAdvData data;
     TXAdCollection& ads = data.Billboards.Ensure("UpdatedFloat")->Ads;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -14,10 +15,13 @@
 #include <map>
 
 #include "mock/ManualLoop.h"
+#include "vexa/core/XTime.h"
 #include "vexa/lang/XLanguageList.h"
 #include "vexa/lang/XLg.h"
+#include "vexa/media/XBitmap.h"
 #include "vexa/media/XGradient.h"
 #include "vexa/resources/XBuiltInLanguages.h"
+#include "vexa/ui/XAdvWindows.h"
 #include "vexa/ui/XDeskWindows.h"
 #include "vexa/ui/XFotoThnDialog.h"
 #include "vexa/ui/XSlideShowOptions.h"
@@ -304,6 +308,81 @@ TEST(FotoThnDialogTest, AClickChoosesThePhotoAndClosingSaysSoOnce) {
     QTest::keyClick(dialog, Qt::Key_Escape);
     QCoreApplication::processEvents();
     EXPECT_EQ(closed, 1);
+}
+
+// The "UpdatedFloat" of the program's ads just above the thumbnail window, right edges level, on either
+// screen: below the window where the screen has no room above it; it follows the window and goes when the
+// window closes, and without an ad it is not shown at all.
+TEST(FotoThnDialogTest, TheUpdatedFloatStaysJustAboveTheWindowOnItsScreen) {
+    RegisterAdvClasses();
+    RegisterShownAdFormat(adfSimpleMap);
+    TXAdvData data;
+    data.AddDefaultBillboards();
+    TXAdItem* ad = data.Billboards.Ensure("UpdatedFloat")->Ads.Add();
+    ad->SetName("packs");
+    ad->Part->SetFormat(adfSimpleMap);
+    TXBitmap banner(240, 65, 24);
+    for (int y = 0; y < banner.Height(); ++y)
+        for (int x = 0; x < banner.Width(); ++x) banner.SetPixel(x, y, 0xFF2060C0u);
+    auto* map = static_cast<TXSimpleMapObject*>(ad->Part->Content());
+    ASSERT_TRUE(map->LoadFromBitmap(banner, kPngClass));
+    map->Hit->SetHit(xhtWeb);
+    map->Hit->Command = "https://shop.example/packs";
+    ad->ChooseActiveParts();
+    TXAdEnvironment env;
+    env.Now = EncodeDate(2026, 12, 13) + 0.5;
+
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    ASSERT_EQ(screens.size(), 2);
+    const QRect left = screens[1]->availableGeometry();  // HDMI-2, at negative x
+    ASSERT_LT(left.left(), 0);
+    std::vector<TXThumbnail> thumbs{{"Nature!a", QImage()}, {"Nature!b", QImage()}, {"Nature!c", QImage()}};
+    TXAdvFloatWindow updated("UpdatedFloat");
+    updated.SetData(&data);
+    struct Case {
+        const char* where;
+        QScreen* screen;
+        QPoint corner;  // of the window, from its screen's top-left
+        bool below;
+    } cases[] = {{"primary, bottom right", screens[0], {1500, 800}, false},
+                 {"left, bottom", screens[1], {600, 500}, false},
+                 {"left, at the top", screens[1], {100, 20}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        QPointer<TXFotoThnDialog> dialog = new TXFotoThnDialog(0, thumbs, "Vexa");
+        dialog->move(c.screen->availableGeometry().topLeft() + c.corner);
+        dialog->show();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(updated.ShowAbove(*dialog, c.screen->availableGeometry(), env));
+        EXPECT_TRUE(updated.isVisible());
+        EXPECT_EQ(updated.size(), QSize(240, 65));
+        // Right edges level; a gap of 4 above the window's frame, or below it.
+        const auto above = [&] {
+            const QRect frame = dialog->frameGeometry();
+            return QPoint(frame.right() + 1 - 240, c.below ? frame.bottom() + 1 + 4 : frame.top() - 4 - 65);
+        };
+        EXPECT_EQ(updated.pos(), above());
+        EXPECT_TRUE(c.screen->availableGeometry().contains(updated.frameGeometry()));
+        // The window moves: the float goes along.
+        const QPoint before = updated.pos();
+        dialog->move(dialog->pos() + QPoint(-40, 30));
+        QCoreApplication::processEvents();
+        EXPECT_NE(updated.pos(), before);
+        EXPECT_EQ(updated.pos(), above());
+        dialog->close();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(updated.isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(dialog.isNull());
+    }
+    // No ad: nothing above the window.
+    ad->DateStart = EncodeDate(2027, 1, 1);
+    auto* dialog = new TXFotoThnDialog(0, thumbs, "Vexa");
+    dialog->show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(updated.ShowAbove(*dialog, screens[0]->availableGeometry(), env));
+    EXPECT_FALSE(updated.isVisible());
+    dialog->close();
 }
 
 TEST(SlideShowOptionsTest, TheIntervalStaysWithinItsRangeAndEveryControlIsNamed) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "vexa/core/XGeometry.h"
 #include "vexa/net/XAdv.h"
 
 namespace vx {
@@ -74,5 +75,11 @@ public:
 private:
     bool m_visible = false;
 };
+
+// Where a float of a size goes just above a window (the window's frame, kFloatGap between them), its right
+// edge level with the window's, inside the work area: below the window where the work area has no room above
+// it, at the work area's top where it has room on neither side.
+constexpr int32_t kFloatGap = 4;
+TXPoint FloatAboveWindow(const TXRect& window, const TXSize& size, const TXRect& workArea);
 
 }  // namespace vx

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -55,6 +56,10 @@ public:
     // Shows the next ad beside a window: to its right, top edges level, or to its left where the right has no
     // room, inside the work area. False (hidden) without an ad.
     bool ShowBeside(const QRect& window, const QRect& workArea, const TXAdEnvironment& env);
+    // Shows the next ad just above a window (its frame), right edges level, inside the work area (below the
+    // window where there is no room above it); it stays above the window while that moves or changes size and
+    // goes when the window is hidden. False (hidden) without an ad.
+    bool ShowAbove(QWidget& window, const QRect& workArea, const TXAdEnvironment& env);
     void HideFloat();
     TXAdvFloat& Float() { return m_float; }
     TXAdvPanelWidget& PanelWidget() { return *m_widget; }
@@ -63,14 +68,19 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Shown();
+    void PlaceAbove();
+    void Detach();
     void Rotate();
     TXAdvFloat m_float;
     TXAdvPanelWidget* m_widget = nullptr;
     TXPackAdvChoice m_choice;
     QTimer m_timer;
+    QPointer<QWidget> m_above;  // the window it is shown above
+    QRect m_aboveWork;
 };
 
 }  // namespace vx
