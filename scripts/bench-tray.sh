@@ -89,12 +89,15 @@ if [ -z "${VEXA_BENCH_NO_BASE:-}" ]; then
   xprop -root -remove _XROOTPMAP_ID
 fi
 
+# Started directly (not through the session's helper, which waits for the tray icon in steps of 0.2 s).
 t0=$(ms)
-VEXA_LIST_AREAS=1 session_start_vexa "$vexa"
+VEXA_LIST_AREAS=1 "$vexa" >"$sandbox/out" 2>"$sandbox/err" &
+vexa_pid=$!
+pids+=($vexa_pid)
 while ! xprop -root _XROOTPMAP_ID 2>/dev/null | grep -q "pixmap id"; do
   kill -0 "$vexa_pid" 2>/dev/null || fail "vexa ended: $(cat "$sandbox/err")"
   [ $(($(ms) - t0)) -lt 30000 ] || fail "no wallpaper after 30 s"
-  sleep 0.01
+  sleep 0.005
 done
 start=$(($(ms) - t0))
 start_cpu=$(cpu_ms "$vexa_pid")
@@ -110,7 +113,7 @@ for _ in $(seq "$runs"); do
   t0=$(ms)
   "$vexa" --refresh >/dev/null 2>&1
   # Every refresh sets a new pixmap as the root window's background.
-  while [ "$(root_pixmap)" = "$before" ] && [ $(($(ms) - t0)) -lt 30000 ]; do sleep 0.01; done
+  while [ "$(root_pixmap)" = "$before" ] && [ $(($(ms) - t0)) -lt 30000 ]; do sleep 0.005; done
   t=$(($(ms) - t0))
   sleep 1  # the windows' pictures after the root's
   c=$(($(cpu_ms "$vexa_pid") - c0))
