@@ -745,24 +745,38 @@ bool WriteDemoContent(const std::string& folder, std::string& why) {
             << "caption: " << p.stem << " photos\ndescription: The demo photos of Vexa.\ngroup: Photos\n";
     }
     std::ofstream(root / "editions" / "demo.txt") << "caption: Demo edition\ndescription: Every demo pack.\n";
-    // One ad on the wallpaper's first place: a small banner that leads to a web page.
-    fs::create_directories(root / "ads" / "Desktop1", ec);
-    TXBitmap banner(240, 65, 24);
-    for (int y = 0; y < banner.Height(); ++y)
-        for (int x = 0; x < banner.Width(); ++x) {
-            const bool frame = x < 3 || y < 3 || x >= banner.Width() - 3 || y >= banner.Height() - 3;
-            const uint32_t r = frame ? 0x20 : static_cast<uint32_t>(40 + x * 120 / banner.Width());
-            const uint32_t g = frame ? 0x40 : static_cast<uint32_t>(110 + y * 80 / banner.Height());
-            banner.SetPixel(x, y, 0xFF000000u | r << 16 | g << 8 | 0xC0u);
+    // One ad on the wallpaper's first place and one above the photo thumbnail window: small banners, each
+    // leading to a web page.
+    struct DemoAd {
+        const char* billboard;
+        int width, height;
+        uint32_t frame, base;  // the colour of the frame, and the blue of the gradient
+        const char* texts;
+    };
+    const DemoAd ads[] = {
+        {"Desktop1", 240, 65, 0x2040C0, 0xC0,
+         "link: http://127.0.0.1/vexa-demo-ad\nhint: Vexa calendar wallpapers\nseconds: 30\n"},
+        {"UpdatedFloat", 300, 50, 0x603010, 0x40,
+         "link: http://127.0.0.1/vexa-demo-packs\nhint: More photo packs for Vexa\nseconds: 30\n"},
+    };
+    for (const DemoAd& ad : ads) {
+        const fs::path folder = root / "ads" / ad.billboard;
+        fs::create_directories(folder, ec);
+        TXBitmap banner(ad.width, ad.height, 24);
+        for (int y = 0; y < banner.Height(); ++y)
+            for (int x = 0; x < banner.Width(); ++x) {
+                const bool frame = x < 3 || y < 3 || x >= banner.Width() - 3 || y >= banner.Height() - 3;
+                const uint32_t r = static_cast<uint32_t>(40 + x * 120 / banner.Width());
+                const uint32_t g = static_cast<uint32_t>(110 + y * 80 / banner.Height());
+                banner.SetPixel(x, y, 0xFF000000u | (frame ? ad.frame : (r << 16 | g << 8 | ad.base)));
+            }
+        std::string png;
+        if (!EncodePng(banner, png) || !SafeWriteFile(Utf8FromPath(folder / "vexa.png"), png)) {
+            why = "the demo ad cannot be written";
+            return false;
         }
-    std::string png;
-    if (!EncodePng(banner, png) ||
-        !SafeWriteFile(Utf8FromPath(root / "ads" / "Desktop1" / "vexa.png"), png)) {
-        why = "the demo ad cannot be written";
-        return false;
+        std::ofstream(folder / "vexa.txt") << ad.texts;
     }
-    std::ofstream(root / "ads" / "Desktop1" / "vexa.txt")
-        << "link: http://127.0.0.1/vexa-demo-ad\nhint: Vexa calendar wallpapers\nseconds: 30\n";
     std::ofstream(root / "catalogue" / "Photos.txt")
         << "group: group\ncaption: Photo packs\ndate: 2026-01-01\n";
     return true;

@@ -3,14 +3,14 @@
 # --demo-content" on 127.0.0.1): once the settings name the server, "vexa --command refresh_ads" fetches the
 # demo ad, it appears in its place on the wallpaper as a clickable area leading to its address, a click on it
 # opens that address through the desktop's opener (a stand-in "xdg-open" records it), the photo information
-# shows an ad of its own beside it (clicked the same way), and once the server's
+# shows an ad of its own beside it (clicked the same way), so does the photo thumbnail window above it, and once the server's
 # folder no longer holds it the next refresh takes it off the wallpaper (the picture is again the one without
 # ads).
 # Usage: vexa_ads.sh VEXA VEXA-TOOL
 set -u
 vexa=$1 tool=$2
 source "$(dirname "$0")/tray-session.sh"
-session_requires Xvfb openbox trayer xdotool python3 cmp
+session_requires Xvfb openbox trayer xdotool xwininfo xprop python3 cmp
 session_start 1280x800
 data=$XDG_DATA_HOME/Tarvel/Desktop
 
@@ -122,6 +122,48 @@ xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "
 xdotool key Escape
 for _ in $(seq 50); do float_window >/dev/null || break; sleep 0.1; done
 float_window >/dev/null && fail "the float stayed after the box was closed"
+
+# The photo thumbnail window ("photo", as its desk control raises it) opens with the float of the program's own
+# ads ("UpdatedFloat", the demo's 300 x 50 banner) just above it, right edges level; a click on the banner opens
+# its page, and the float goes with the window.
+sized_window() {
+  local w
+  for w in $(xdotool search --onlyvisible --class vexa 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    if [ "$WIDTH" = "$1" ] && [ "$HEIGHT" = "$2" ]; then echo "$w $X $Y"; return 0; fi
+  done
+  return 1
+}
+"$vexa" --command photo --monitor 0 || fail "photo exited with $?"
+for _ in $(seq 100); do sized_window 300 50 >/dev/null && break; sleep 0.1; done
+read -r updated ux uy <<<"$(sized_window 300 50)"
+[ -n "${updated:-}" ] || fail "no ad above the thumbnail window: $(tail -5 "$sandbox/err")"
+# The thumbnail window: the program's other window of the float's title.
+title=$(xdotool getwindowname "$updated")
+thumbs=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | grep -vx "$updated" | head -1)
+[ -n "$thumbs" ] || fail "no thumbnail window"
+sleep 0.5  # framed by the window manager: the float has followed
+read -r updated ux uy <<<"$(sized_window 300 50)"
+# The window's frame: its client area (where xwininfo finds it on the root) and the frame's extents (left,
+# right, top, bottom) from the window manager.
+read -r X Y WIDTH <<<"$(xwininfo -id "$thumbs" |
+  awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /^  Width/ {w=$NF} END {print x, y, w}')"
+read -r el er et eb <<<"$(xprop -id "$thumbs" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,/ /g')"
+[ -n "${eb:-}" ] || fail "the thumbnail window has no frame extents"
+[ $((ux + 300)) -eq $((X + WIDTH + er)) ] && [ $((uy + 50 + 4)) -eq $((Y - et)) ] ||
+  fail "the float at $ux,$uy is not just above the thumbnail window at $X,$Y, $WIDTH wide (frame $el $er $et $eb)"
+if [ -n "${VEXA_SCREENSHOTS:-}" ] && command -v import >/dev/null; then
+  import -window root "$VEXA_SCREENSHOTS/updated-float.png"
+fi
+: >"$sandbox/opened"
+xdotool mousemove $((ux + 150)) $((uy + 25)) click 1
+for _ in $(seq 50); do [ -s "$sandbox/opened" ] && break; sleep 0.1; done
+[ "$(cat "$sandbox/opened")" = "http://127.0.0.1/vexa-demo-packs" ] ||
+  fail "a click on the float above the thumbnails opened '$(cat "$sandbox/opened")'"
+xdotool windowactivate --sync "$thumbs" 2>/dev/null || xdotool windowfocus --sync "$thumbs"
+xdotool key Escape
+for _ in $(seq 50); do sized_window 300 50 >/dev/null || break; sleep 0.1; done
+sized_window 300 50 >/dev/null && fail "the float stayed after the thumbnail window was closed"
 
 # The server no longer has it: the next refresh takes it off.
 rm -r "$sandbox/content/ads/Desktop1"

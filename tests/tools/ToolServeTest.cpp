@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -454,13 +455,15 @@ TEST_F(ToolServeTest, TheDemoContentIsAFolderTheServerPublishes) {
     TXTocCollection toc;
     ASSERT_TRUE(LoadObjectFromRaw(toc, FilerOf<TXTocItemTagFiler>(), 0, answer.Data));
     EXPECT_NE(toc.FindByName("Nature"), nullptr);
-    // Its ad for the wallpaper's first place.
+    // Its ads for the wallpaper's first place and for the float above the photo thumbnail window.
     TXNetDataFiler ads;
     ASSERT_TRUE(Post(kAdvScript, "capabilities=1&app=vexa&ids=xx", ads));
     TXMLAdvData adv;
     ASSERT_TRUE(ReadAdvAnswerData(adv, ads.Data));
-    ASSERT_EQ(adv.Ads.Count(), 1);
-    EXPECT_EQ(adv.Ads.Item(0)->Billboard, "Desktop1");
+    ASSERT_EQ(adv.Ads.Count(), 2);
+    std::set<std::string> billboards;
+    for (int i = 0; i < adv.Ads.Count(); ++i) billboards.insert(adv.Ads.Item(i)->Billboard);
+    EXPECT_EQ(billboards, (std::set<std::string>{"Desktop1", "UpdatedFloat"}));
 }
 
 // ads/BILLBOARD/NAME.png with NAME.txt: the answer lists the ad, its part file carries the picture and its
