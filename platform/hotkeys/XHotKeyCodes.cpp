@@ -32,21 +32,11 @@ const TXKeyRow* RowOfVk(uint8_t vk) {
     return nullptr;
 }
 
-bool IsLetter(uint8_t vk) {
-    return vk >= 'A' && vk <= 'Z';
-}
-bool IsDigit(uint8_t vk) {
-    return vk >= '0' && vk <= '9';
-}
-bool IsKeypadDigit(uint8_t vk) {
-    return vk >= 0x60 && vk <= 0x69;
-}
-
 // The key symbol's name of a known key ("n", "7", "KP_3", "F12", "Page_Up"); empty for an unknown one.
 std::string KeyName(uint8_t vk) {
-    if (IsLetter(vk)) return std::string(1, static_cast<char>('a' + (vk - 'A')));
-    if (IsDigit(vk)) return std::string(1, static_cast<char>(vk));
-    if (IsKeypadDigit(vk)) return "KP_" + std::to_string(vk - 0x60);
+    if (IsLetterKey(vk)) return std::string(1, static_cast<char>('a' + (vk - 'A')));
+    if (IsDigitKey(vk)) return std::string(1, static_cast<char>(vk));
+    if (IsKeypadDigitKey(vk)) return "KP_" + std::to_string(vk - 0x60);
     if (IsFunctionKey(vk)) return "F" + std::to_string(vk - 0x70 + 1);
     if (const TXKeyRow* row = RowOfVk(vk)) return row->Name;
     return {};
@@ -59,7 +49,8 @@ bool IsFunctionKey(uint8_t virtualKey) {
 }
 
 bool IsKnownHotKeyKey(uint8_t vk) {
-    return IsLetter(vk) || IsDigit(vk) || IsKeypadDigit(vk) || IsFunctionKey(vk) || RowOfVk(vk) != nullptr;
+    return IsLetterKey(vk) || IsDigitKey(vk) || IsKeypadDigitKey(vk) || IsFunctionKey(vk) ||
+           RowOfVk(vk) != nullptr;
 }
 
 bool IsValidHotKey(uint16_t hotKey) {
@@ -71,9 +62,9 @@ bool IsValidHotKey(uint16_t hotKey) {
 
 uint32_t HotKeyToKeySym(uint16_t hotKey) {
     const uint8_t vk = HotKeyKey(hotKey);
-    if (IsLetter(vk)) return static_cast<uint32_t>('a' + (vk - 'A'));
-    if (IsDigit(vk)) return vk;
-    if (IsKeypadDigit(vk)) return 0xffb0u + (vk - 0x60);
+    if (IsLetterKey(vk)) return static_cast<uint32_t>('a' + (vk - 'A'));
+    if (IsDigitKey(vk)) return vk;
+    if (IsKeypadDigitKey(vk)) return 0xffb0u + (vk - 0x60);
     if (IsFunctionKey(vk)) return 0xffbeu + (vk - 0x70);
     if (const TXKeyRow* row = RowOfVk(vk)) return row->KeySym;
     return 0;

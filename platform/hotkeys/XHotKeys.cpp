@@ -44,16 +44,6 @@ const TXQtKeyRow* RowOfVk(uint8_t vk) {
     return nullptr;
 }
 
-bool IsLetter(uint8_t vk) {
-    return vk >= 'A' && vk <= 'Z';
-}
-bool IsDigit(uint8_t vk) {
-    return vk >= '0' && vk <= '9';
-}
-bool IsKeypadDigit(uint8_t vk) {
-    return vk >= 0x60 && vk <= 0x69;
-}
-
 }  // namespace
 
 QKeyCombination HotKeyToKeyCombination(uint16_t hotKey) {
@@ -63,11 +53,11 @@ QKeyCombination HotKeyToKeyCombination(uint16_t hotKey) {
     if (hotKey & kHotKeyCtrl) modifiers |= Qt::ControlModifier;
     if (hotKey & kHotKeyAlt) modifiers |= Qt::AltModifier;
     int key = Qt::Key_unknown;
-    if (IsLetter(vk))
+    if (IsLetterKey(vk))
         key = Qt::Key_A + (vk - 'A');
-    else if (IsDigit(vk))
+    else if (IsDigitKey(vk))
         key = Qt::Key_0 + (vk - '0');
-    else if (IsKeypadDigit(vk)) {
+    else if (IsKeypadDigitKey(vk)) {
         key = Qt::Key_0 + (vk - 0x60);
         modifiers |= Qt::KeypadModifier;
     } else if (IsFunctionKey(vk))

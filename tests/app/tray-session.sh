@@ -78,3 +78,18 @@ open_menu() {
   done
   return 1
 }
+
+# The menu's "Open" entry (by its key) opens the settings window, which is then activated. Sets window.
+open_settings_window() {
+  open_menu || fail "the menu did not open after 5 clicks"
+  xdotool key o
+  window=
+  for _ in $(seq 150); do
+    window=$(xdotool search --onlyvisible --name '^Vexa Settings$' 2>/dev/null | head -1)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "no settings window after choosing Open: $(cat "$sandbox/err")"
+  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+  sleep 1
+}

@@ -34,17 +34,7 @@ import -window root "$sandbox/root-before.png" 2>/dev/null || fail "the root win
 before=$(md5sum <"$data/wallpaper.bmp")
 
 # The menu's "Open" entry (by its key) opens the settings window.
-open_menu || fail "the menu did not open after 5 clicks"
-xdotool key o
-window=
-for _ in $(seq 150); do
-  window=$(xdotool search --onlyvisible --name '^Vexa Settings$' 2>/dev/null | head -1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no settings window after choosing Open: $(cat "$sandbox/err")"
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-sleep 1
+open_settings_window
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$WIDTH" -ge 633 ] && [ "$HEIGHT" -ge 480 ] || fail "the window is ${WIDTH}x${HEIGHT}"
 if [ -n "$shots" ]; then

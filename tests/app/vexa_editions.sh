@@ -51,17 +51,7 @@ session_start_vexa "$vexa" --desktop x11
 for _ in $(seq 150); do grep -q "wallpaper written" "$sandbox/out" && break; sleep 0.1; done
 grep -q "wallpaper written" "$sandbox/out" || fail "no wallpaper: $(cat "$sandbox/err")"
 
-open_menu || fail "the menu did not open after 5 clicks"
-xdotool key o
-window=
-for _ in $(seq 150); do
-  window=$(xdotool search --onlyvisible --name '^Vexa Settings$' 2>/dev/null | head -1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no settings window after choosing Open: $(cat "$sandbox/err")"
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-sleep 1
+open_settings_window
 
 $py "$here/vexa_editions_atspi.py" "Vexa Settings" "Lakes photos" "Lakes" "$shots" >"$sandbox/atspi.out" 2>&1 ||
   fail "$(cat "$sandbox/atspi.out") $(cat "$sandbox/err")"

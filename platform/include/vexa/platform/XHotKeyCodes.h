@@ -25,6 +25,17 @@ constexpr uint8_t HotKeyKey(uint16_t hotKey) {
     return static_cast<uint8_t>(hotKey & 0xFF);
 }
 
+// The virtual-key codes of the letters A..Z, the digits 0..9 and the keypad's digits.
+constexpr bool IsLetterKey(uint8_t virtualKey) {
+    return virtualKey >= 'A' && virtualKey <= 'Z';
+}
+constexpr bool IsDigitKey(uint8_t virtualKey) {
+    return virtualKey >= '0' && virtualKey <= '9';
+}
+constexpr bool IsKeypadDigitKey(uint8_t virtualKey) {
+    return virtualKey >= 0x60 && virtualKey <= 0x69;
+}
+
 // True for F1..F24.
 bool IsFunctionKey(uint8_t virtualKey);
 
