@@ -351,15 +351,25 @@ struct TXImageFile {
     std::string bytes, cls;
     int w = 0, h = 0;
     bool truncated = false;
+    bool checked = false;  // decoded once to find damage (else the wallpaper's decode is the check)
     // When it cannot be used: why, and the error code.
     std::string problem;
     int code = 0;
 };
 
-// Reads a picture file and decodes it once, so that what the wallpaper cannot show is said instead of
-// leaving the background empty: a damaged picture is refused; of a truncated JPEG the part that was decoded
-// is kept (as a bitmap) and Truncated is set. Qt-free and silent: it runs while the GUI starts.
-TXImageFile ReadImageFile(const std::string& file) {
+// Decodes a picture to find whether it is sound (a JPEG's every scan read at an eighth of its size: its
+// damage shows without the full decode); truncated JPEGs are kept.
+bool CheckPicture(const std::string& cls, const std::string& bytes, TXDecodeNotes& notes) {
+    notes.KeepTruncated = true;
+    TXBitmap probe;
+    return DecodeImage(cls, bytes, probe, notes, cls == kJpegClass ? 8 : 1);
+}
+
+// Reads a picture file, and with Check decodes it once, so that what the wallpaper cannot show is said
+// instead of leaving the background empty: a damaged picture is refused; of a truncated JPEG the part that
+// was decoded is kept (as a bitmap) and Truncated is set. Without Check the wallpaper's own decode of the
+// picture does that (RenderWallpaper). Qt-free and silent: it runs while the GUI starts.
+TXImageFile ReadImageFile(const std::string& file, bool check) {
     TXImageFile f;
     auto refuse = [&f](const std::string& why, int code) {
         f.problem = why;
@@ -371,12 +381,10 @@ TXImageFile ReadImageFile(const std::string& file) {
     if (f.cls.empty() || f.cls == kIconClass || !ImageSize(f.cls, f.bytes, f.w, f.h) ||
         !BitmapSizeAllowed(f.w, f.h))
         return refuse("not a JPEG, PNG or BMP picture", errRead);
+    if (!check) return f;
     TXDecodeNotes notes;
-    notes.KeepTruncated = true;
-    TXBitmap probe;
-    // A JPEG's every scan is read at an eighth of its size too: its damage shows without the full decode.
-    if (!DecodeImage(f.cls, f.bytes, probe, notes, f.cls == kJpegClass ? 8 : 1))
-        return refuse(notes.Problem, errRead);
+    if (!CheckPicture(f.cls, f.bytes, notes)) return refuse(notes.Problem, errRead);
+    f.checked = true;
     f.truncated = notes.Truncated;
     if (f.truncated) {
         // What was decoded, kept as a bitmap: the wallpaper draws it like any photo.
@@ -391,9 +399,11 @@ TXImageFile ReadImageFile(const std::string& file) {
 }
 
 // The picture file as the photo of a pack of its own.
-int LoadImageFile(const std::string& file, TXImageFile image, TXFotoPack& single, bool& truncated) {
+int LoadImageFile(const std::string& file, TXImageFile image, TXFotoPack& single, bool& truncated,
+                  bool& unchecked) {
     if (!image.problem.empty() || image.code) return Fail(file, image.problem, image.code);
     truncated = image.truncated;
+    unchecked = !image.checked;
     TXImageObject& picture = single.Foto().Data();
     picture.SetBytes(std::move(image.bytes));
     picture.DataClass = image.cls;
@@ -402,20 +412,24 @@ int LoadImageFile(const std::string& file, TXImageFile image, TXFotoPack& single
     return -1;
 }
 
-// A picture file being read on a thread of its own while the GUI starts (none: no file was given).
-std::future<TXImageFile> StartReadingImage(const std::string& file) {
+// A picture file being read (and with Check checked) on a thread of its own while the GUI starts (none: no
+// file was given).
+std::future<TXImageFile> StartReadingImage(const std::string& file, bool check) {
     if (file.empty()) return {};
-    return std::async(std::launch::async | std::launch::deferred, ReadImageFile, file);
+    return std::async(std::launch::async | std::launch::deferred, ReadImageFile, file, check);
 }
 
 // The photo: a picture file, a pack's photo, or the first photo of the first installed pack (none: the
-// calendar on a plain background).
+// calendar on a plain background). Unchecked: the picture file is still to be checked.
 int ChoosePhoto(const RenderOptions& o, std::future<TXImageFile>& image, TXFotoPackHeaders& headers,
-                TXCustomFotoPackEngine& packs, TXFotoPack& single, const TXFotoPack*& pack, bool& truncated) {
+                TXCustomFotoPackEngine& packs, TXFotoPack& single, const TXFotoPack*& pack, bool& truncated,
+                bool* unchecked = nullptr) {
     pack = nullptr;
+    bool deferred = false;
+    if (unchecked) *unchecked = false;
     if (!o.image.empty()) {
-        if (int status = LoadImageFile(o.image, image.valid() ? image.get() : ReadImageFile(o.image), single,
-                                       truncated);
+        if (int status = LoadImageFile(o.image, image.valid() ? image.get() : ReadImageFile(o.image, true),
+                                       single, truncated, unchecked ? *unchecked : deferred);
             status >= 0)
             return status;
         pack = &single;
@@ -462,15 +476,41 @@ int RenderSheets(const RenderOptions& o, const TXWallpaperInput& in, const TXFot
                                                      : kExitFailure;
 }
 
-// One monitor's wallpaper from the layout, written to Out, with its clickable areas as JSON on stdout.
-int RenderWallpaper(const std::string& out, const TXPageObject& layout, const TXWallpaperInput& in) {
+// The picture file of the photo, still to be checked when the wallpaper is painted.
+struct TXUncheckedImage {
+    std::string file, cls;
+    const std::string* bytes = nullptr;
+    bool truncated = false;  // found out by the check
+};
+
+// One monitor's wallpaper from the layout, written to Out, with its clickable areas as JSON on stdout. An
+// unchecked photo is checked by the decode that paints it (or on its own when the page does not show it):
+// a damaged one is refused before anything is written.
+int RenderWallpaper(const std::string& out, const TXPageObject& layout, const TXWallpaperInput& in,
+                    TXUncheckedImage* image) {
     auto page = MakeOwned<TXPageObject>();
     TXDDefaultList photoDefaults;
     ComposeWallpaperPage(*page, layout, in, photoDefaults);
     // Painted once: the items keep no buffers, and the photo goes from the decoder straight into the page.
     page->SetKeepBuffers(false);
+    TXPictureWatch watch;
+    watch.Bytes = image ? image->bytes : nullptr;
+    watch.KeepTruncated = true;
+    page->WatchPicture(image ? &watch : nullptr);
     TXBitmap bitmap;
-    if (!RenderPreview(*page, bitmap)) return Fail(out, "the page gives no picture", errRead);
+    const bool painted = RenderPreview(*page, bitmap);
+    page->WatchPicture(nullptr);
+    if (image) {
+        if (!watch.Decoded) {
+            TXDecodeNotes notes;
+            CheckPicture(image->cls, *image->bytes, notes);
+            watch.Truncated = notes.Truncated;
+            watch.Problem = notes.Problem;
+        }
+        if (!watch.Problem.empty()) return Fail(image->file, watch.Problem, errRead);
+        image->truncated = watch.Truncated;
+    }
+    if (!painted) return Fail(out, "the page gives no picture", errRead);
     if (!WritePicture(out, bitmap)) return Fail(out, "cannot be written", errWrite);
     TXAreaCollection hits;
     page->CollectHits(hits);
@@ -495,7 +535,8 @@ int RenderCommand(const Args& args) {
     if (int status = ParseRenderOptions(args, request); status >= 0) return status;
     if (int status = CheckRenderOptions(request); status >= 0) return status;
     const RenderOptions& o = request.o;
-    std::future<TXImageFile> image = StartReadingImage(o.image);
+    // A wallpaper's photo is checked by the decode that paints it; sheets check it first.
+    std::future<TXImageFile> image = StartReadingImage(o.image, request.sheets);
     const std::unique_ptr<QGuiApplication> gui = StartGui();
     RenderData data;
     if (int status = OpenDataFolder(o.data, data); status >= 0) return status;
@@ -507,9 +548,15 @@ int RenderCommand(const Args& args) {
     auto packs = MakeComponent<TXCustomFotoPackEngine>();
     TXFotoPack single;
     const TXFotoPack* pack = nullptr;
-    bool truncated = false;
-    if (int status = ChoosePhoto(o, image, headers, *packs, single, pack, truncated); status >= 0)
+    bool truncated = false, unchecked = false;
+    if (int status = ChoosePhoto(o, image, headers, *packs, single, pack, truncated, &unchecked); status >= 0)
         return status;
+    TXUncheckedImage toCheck;
+    if (unchecked) {
+        toCheck.file = o.image;
+        toCheck.cls = single.Foto().Data().DataClass;
+        toCheck.bytes = &single.Foto().Data().Bytes();
+    }
 
     TXFormatSettingsObject format;
     FillFormatsFromLocale(format);
@@ -522,9 +569,9 @@ int RenderCommand(const Args& args) {
     in.Calendar = data.engine.get();
     in.Pack = pack;
     in.Design = &design;
-    const int status =
-        request.sheets ? RenderSheets(o, in, *data.settings) : RenderWallpaper(o.out, *layout, in);
-    if (status == kExitOk && truncated)
+    const int status = request.sheets ? RenderSheets(o, in, *data.settings)
+                                      : RenderWallpaper(o.out, *layout, in, unchecked ? &toCheck : nullptr);
+    if (status == kExitOk && (truncated || toCheck.truncated))
         return Fail(
             o.image,
             "the picture is truncated: its data end before its last row; the part that was decoded is shown",
@@ -640,7 +687,7 @@ int PrintCommand(const Args& args) {
     double today = std::floor(TXSystemTimeSource::Instance().LocalNow());
     if (!o.date.empty() && !ParseDateTime(o.date, today))
         return Fail(o.date, "not a date (YYYY-MM-DD)", errRead);
-    std::future<TXImageFile> image = StartReadingImage(o.image);
+    std::future<TXImageFile> image = StartReadingImage(o.image, true);
     const std::unique_ptr<QGuiApplication> gui = StartGui();
     RenderData data;
     if (int status = OpenDataFolder(o.data, data); status >= 0) return status;

@@ -406,8 +406,17 @@ void TXDBorderItem::PaintBackgroundFill(TXBitmap& bitmap, const TXRect& r, TXCol
         const TXRect part = visible.Offset(-dest.Left, -dest.Top);
         if (m_page && !m_page->KeepBuffers() && !Image->HasTransparency()) {
             ++m_picture->decodes;
+            TXPictureWatch* watch = m_page->PictureWatch();
+            if (watch && (!watch->Bytes || *watch->Bytes != Image->Bytes())) watch = nullptr;
+            TXDecodeNotes notes;
+            notes.KeepTruncated = watch && watch->KeepTruncated;
             DecodePartInto(m_picture->dataClass, Image->Bytes(), dest.Width(), dest.Height(), part,
-                           PageKernel(), bitmap, visible.Left, visible.Top);
+                           PageKernel(), bitmap, visible.Left, visible.Top, watch ? &notes : nullptr);
+            if (watch) {
+                watch->Decoded = true;
+                watch->Truncated |= notes.Truncated;
+                if (watch->Problem.empty()) watch->Problem = notes.Problem;
+            }
             return;
         }
         const TXBitmap* pic = Picture(dest.Width(), dest.Height(), part);

@@ -89,10 +89,23 @@ private:
     void* m_context;
 };
 
+// Reads the rest of the data once the receiver has all the rows it wants, without making their pixels where
+// the library can skip rows (the entropy data are still decoded), so that damage anywhere in the file shows:
+// the last row is read, as skipping to the end would leave the markers after the scan unread.
+void ReadRest(j_decompress_ptr cinfo, JSAMPARRAY scratch) {
+#ifdef LIBJPEG_TURBO_VERSION
+    if (cinfo->output_scanline + 1 < cinfo->output_height)
+        jpeg_skip_scanlines(cinfo, cinfo->output_height - cinfo->output_scanline - 1);
+#endif
+    while (cinfo->output_scanline < cinfo->output_height) jpeg_read_scanlines(cinfo, scratch, 1);
+}
+
 // Runs the decoder in a function that holds no C++ objects with destructors, so that longjmp is safe. The
-// rows go to Out (nothing for the header only). The pixels come as stored: no orientation.
+// rows go to Out (nothing for the header only). The pixels come as stored: no orientation. With ReadAll the
+// whole file is read even when Out stops taking rows, and the outcome is the file's.
 bool DecodeInto(const unsigned char* data, unsigned long size, TXJpegRowSink* out, DecodeOutcome* outcome,
-                int scaleDenom, int64_t maxPixels, bool headerOnly, bool keepTruncated) {
+                int scaleDenom, int64_t maxPixels, bool headerOnly, bool keepTruncated,
+                bool readAll = false) {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
     jpeg_progress_mgr progress;
@@ -162,28 +175,27 @@ bool DecodeInto(const unsigned char* data, unsigned long size, TXJpegRowSink* ou
     JSAMPARRAY inks = cmyk ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
                                                         cinfo.output_width * 4, kBatch)
                            : nullptr;
-    while (cinfo.output_scanline < cinfo.output_height) {
+    bool stopped = false;  // the receiver took no more rows
+    while (cinfo.output_scanline < cinfo.output_height && !stopped) {
         // Several rows a call: the decoder hands over whole row groups without copying them twice.
         JSAMPROW rows[kBatch];
         const JDIMENSION first = cinfo.output_scanline;
         const JDIMENSION count = std::min<JDIMENSION>(kBatch, cinfo.output_height - first);
-        for (JDIMENSION i = 0; i < count; ++i) {
+        for (JDIMENSION i = 0; i < count && !stopped; ++i) {
             rows[i] = cmyk ? inks[i] : out->Row(static_cast<int>(first + i));
-            if (!rows[i]) {  // the receiver stopped
-                jpeg_destroy_decompress(&cinfo);
-                return false;
-            }
+            stopped = !rows[i];
         }
+        if (stopped) break;
         const JDIMENSION got = jpeg_read_scanlines(&cinfo, rows, count);
         if (cmyk) {
-            for (JDIMENSION i = 0; i < got; ++i) {
+            for (JDIMENSION i = 0; i < got && !stopped; ++i) {
                 uint8_t* row = out->Row(static_cast<int>(first + i));
-                if (!row) {
-                    jpeg_destroy_decompress(&cinfo);
-                    return false;
-                }
-                CmykToBgr(inks[i], row, cinfo.output_width, inverted);
+                if (row)
+                    CmykToBgr(inks[i], row, cinfo.output_width, inverted);
+                else
+                    stopped = true;
             }
+            if (stopped) break;
         } else {
 #ifndef JCS_EXTENSIONS
             // RGB from the decoder, BGR in our bitmaps.
@@ -193,6 +205,14 @@ bool DecodeInto(const unsigned char* data, unsigned long size, TXJpegRowSink* ou
 #endif
         }
         out->Done(static_cast<int>(first + got));
+    }
+    if (stopped) {
+        if (!readAll) {
+            jpeg_destroy_decompress(&cinfo);
+            return false;
+        }
+        ReadRest(&cinfo, (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                    cinfo.output_width * cinfo.output_components, 1));
     }
     jpeg_finish_decompress(&cinfo);
     outcome->truncated = err.truncated;
@@ -256,6 +276,16 @@ bool SizeFromHeader(const std::string& bytes, int& width, int& height) {
     return true;
 }
 
+// What a decode that ended with Ok and Outcome tells the caller.
+void Note(const std::string& bytes, const DecodeOutcome& outcome, bool ok, int scaleDenom, int64_t maxPixels,
+          TXDecodeNotes& notes) {
+    notes.Truncated = outcome.truncated;
+    if (ok) return;
+    int w = 0, h = 0;
+    const bool sizeAllowed = !SizeFromHeader(bytes, w, h) || BitmapSizeAllowed(w, h, 24, maxPixels);
+    notes.Problem = Problem(outcome, sizeAllowed || scaleDenom > 1);
+}
+
 bool Usable(const std::string& bytes) {
     return !bytes.empty() && static_cast<uint64_t>(bytes.size()) <= ULONG_MAX;
 }
@@ -291,14 +321,7 @@ bool Decode(const std::string& bytes, TXBitmap& out, int scaleDenom, int64_t max
         stored.SetSize(0, 0);
         if (ok && rowsDone) rowsDone(context, out.Height());
     }
-    if (notes) {
-        notes->Truncated = outcome.truncated;
-        if (!ok) {
-            int w = 0, h = 0;
-            const bool sizeAllowed = !SizeFromHeader(bytes, w, h) || BitmapSizeAllowed(w, h, 24, maxPixels);
-            notes->Problem = Problem(outcome, sizeAllowed || scaleDenom > 1);
-        }
-    }
+    if (notes) Note(bytes, outcome, ok, scaleDenom, maxPixels, *notes);
     return ok;
 }
 
@@ -328,24 +351,35 @@ bool DecodeJpegRows(const std::string& bytes, TXBitmap& out, int scaleDenom, TXR
     return Decode(bytes, out, scaleDenom, maxPixels, nullptr, rowsDone, context);
 }
 
-bool DecodeJpegBands(const std::string& bytes, int scaleDenom, TXJpegRowSink& sink, int64_t maxPixels) {
-    if (!Usable(bytes)) return false;
+bool DecodeJpegBands(const std::string& bytes, int scaleDenom, TXJpegRowSink& sink, int64_t maxPixels,
+                     TXDecodeNotes* notes) {
     const int orientation = JpegOrientation(bytes);
+    if (notes) {
+        notes->Truncated = false;
+        notes->Orientation = orientation;
+        notes->Problem.clear();
+    }
+    if (!Usable(bytes)) {
+        if (notes) notes->Problem = "the file is empty";
+        return false;
+    }
     if (orientation == 1) {
         DecodeOutcome outcome;
-        return DecodeInto(reinterpret_cast<const unsigned char*>(bytes.data()),
-                          static_cast<unsigned long>(bytes.size()), &sink, &outcome, scaleDenom, maxPixels,
-                          false, false);
+        const bool ok = DecodeInto(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                   static_cast<unsigned long>(bytes.size()), &sink, &outcome, scaleDenom,
+                                   maxPixels, false, notes && notes->KeepTruncated, notes != nullptr);
+        if (notes) Note(bytes, outcome, ok, scaleDenom, maxPixels, *notes);
+        return ok;
     }
     // A turned picture is decoded whole and turned, then handed over.
     TXBitmap upright;
-    if (!Decode(bytes, upright, scaleDenom, maxPixels, nullptr) ||
+    if (!Decode(bytes, upright, scaleDenom, maxPixels, notes) ||
         !sink.Begin(upright.Width(), upright.Height()))
         return false;
     const size_t bytesPerRow = static_cast<size_t>(upright.Width()) * 3;
     for (int y = 0; y < upright.Height(); ++y) {
         uint8_t* row = sink.Row(y);
-        if (!row) return false;
+        if (!row) return notes != nullptr;  // the receiver has what it wants; the file was read whole
         std::memcpy(row, upright.ScanLine(y), bytesPerRow);
         sink.Done(y + 1);
     }

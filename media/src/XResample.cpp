@@ -636,7 +636,7 @@ private:
 // NotDone when this way cannot be taken (the caller decodes the plain way).
 TXPiped DecodeJpegFiltered(const std::string& bytes, int scale, int fullWidth, int fullHeight, int width,
                            int height, const TXRect& area, const TXFilterKernel& kernel, bool threaded,
-                           TXBitmap& out, const TXRowSink* into) {
+                           TXBitmap& out, const TXRowSink* into, TXDecodeNotes* notes) {
     const int sw = static_cast<int>((int64_t{fullWidth} + scale - 1) / scale);
     const int sh = static_cast<int>((int64_t{fullHeight} + scale - 1) / scale);
     auto hmap = GetWeightMap(width, fullWidth, kernel, scale);
@@ -647,7 +647,7 @@ TXPiped DecodeJpegFiltered(const std::string& bytes, int scale, int fullWidth, i
     if (!into && !result.SetSize(area.Width(), area.Height(), 24)) return TXPiped::NotDone;
     TXBandResizer resizer(*hmap, *vmap, part, into ? *into : TXRowSink{result, 0, 0});
     if (!resizer.Prepare(threaded)) return TXPiped::NotDone;
-    DecodeJpegBands(bytes, scale, resizer);
+    DecodeJpegBands(bytes, scale, resizer, kMaxPicturePixels, notes);
     if (!resizer.Finish()) return TXPiped::Failed;
     if (!into) out = std::move(result);
     return TXPiped::Done;
@@ -868,12 +868,16 @@ bool DecodeForSize(const std::string& dataClass, const std::string& bytes, int w
 namespace {
 
 bool DecodePart(const std::string& dataClass, const std::string& bytes, int width, int height,
-                const TXRect& part, const TXFilterKernel* kernel, TXBitmap& out, const TXRowSink* into) {
+                const TXRect& part, const TXFilterKernel* kernel, TXBitmap& out, const TXRowSink* into,
+                TXDecodeNotes* notes) {
     out.SetSize(0, 0);
     if (!BitmapSizeAllowed(width, height, 32) || !PartOf(part, width, height)) return false;
     int scale = 1, fullWidth = 0, fullHeight = 0;
     if (dataClass == kJpegClass) {
-        if (!JpegSize(bytes, fullWidth, fullHeight)) return false;
+        if (!JpegSize(bytes, fullWidth, fullHeight)) {
+            if (notes) notes->Problem = "the picture's header is damaged";
+            return false;
+        }
         scale = JpegScaleForTarget(fullWidth, fullHeight, width, height);
     }
     if (dataClass == kJpegClass && kernel) {
@@ -887,7 +891,7 @@ bool DecodePart(const std::string& dataClass, const std::string& bytes, int widt
             TXPiped piped = TXPiped::NotDone;
             try {
                 piped = DecodeJpegFiltered(bytes, scale, fullWidth, fullHeight, width, height, part, *kernel,
-                                           threads > 1, out, into);
+                                           threads > 1, out, into, notes);
             } catch (const std::bad_alloc&) {
             }
             if (piped == TXPiped::Done) return true;
@@ -896,7 +900,9 @@ bool DecodePart(const std::string& dataClass, const std::string& bytes, int widt
         }
     }
     TXBitmap decoded;
-    if (!DecodeImage(dataClass, bytes, decoded, scale)) return false;
+    if (notes ? !DecodeImage(dataClass, bytes, decoded, *notes, scale)
+              : !DecodeImage(dataClass, bytes, decoded, scale))
+        return false;
     if (scale == 1 && decoded.Width() == width && decoded.Height() == height) {
         if (part == Whole(width, height)) {
             out = std::move(decoded);
@@ -913,17 +919,18 @@ bool DecodePart(const std::string& dataClass, const std::string& bytes, int widt
 
 bool DecodePartForSize(const std::string& dataClass, const std::string& bytes, int width, int height,
                        const TXRect& part, const TXFilterKernel* kernel, TXBitmap& out) {
-    return DecodePart(dataClass, bytes, width, height, part, kernel, out, nullptr);
+    return DecodePart(dataClass, bytes, width, height, part, kernel, out, nullptr, nullptr);
 }
 
 bool DecodePartInto(const std::string& dataClass, const std::string& bytes, int width, int height,
-                    const TXRect& part, const TXFilterKernel* kernel, TXBitmap& target, int x, int y) {
+                    const TXRect& part, const TXFilterKernel* kernel, TXBitmap& target, int x, int y,
+                    TXDecodeNotes* notes) {
     if (target.Empty() || x < 0 || y < 0 || int64_t{x} + part.Width() > target.Width() ||
         int64_t{y} + part.Height() > target.Height())
         return false;
     const TXRowSink into{target, x, y};
     TXBitmap out;
-    if (!DecodePart(dataClass, bytes, width, height, part, kernel, out, &into)) return false;
+    if (!DecodePart(dataClass, bytes, width, height, part, kernel, out, &into, notes)) return false;
     if (!out.Empty()) {
         // Decoded the plain way: its colours are copied.
         const int sb = out.BytesPerPixel(), tb = target.BytesPerPixel();

@@ -87,7 +87,9 @@ void TXStreamObject::CopyFrom(const TXStreamObject& other) {
 
 bool TXStreamObject::AssignFrom(const TXObject* source) {
     bool ok = TXLocalizedPersistent::AssignFrom(source);
-    if (auto* s = dynamic_cast<const TXStreamObject*>(source)) SetBytes(s->Bytes());
+    // The bytes normally come with the properties (a photo's megabytes are not copied a second time).
+    if (auto* s = dynamic_cast<const TXStreamObject*>(source); s && Bytes() != s->Bytes())
+        SetBytes(s->Bytes());
     return ok;
 }
 

@@ -271,6 +271,56 @@ TXBitmap Cut(const TXBitmap& whole, const TXRect& part) {
     return out;
 }
 
+// Drawing a photo into a page can be its check as well, so that it is decoded once: with notes the decoder
+// reads the whole file after the part is complete (the rows below it skipped), and damage past the part, a
+// bogus table after the scan or data that end early, is told; the part's pixels are those of a plain decode.
+TEST(ResampleTest, DecodingIntoAPageTellsWhatIsWrongWithThePicture) {
+    auto kernel = MakeOwned<TXLanczosKernel>();
+    std::string sound;
+    ASSERT_TRUE(EncodeJpeg(Picture(1000, 900, 24), sound, 85));
+    ASSERT_EQ(sound.substr(sound.size() - 2), "\xFF\xD9");
+    std::string bogusTable = sound;
+    bogusTable.insert(bogusTable.size() - 2,
+                      std::string("\xFF\xC4\x00\x13\x00", 5) + std::string(16, '\xFF'));
+    const TXRect part{100, 100, 400, 400};  // the top half of the picture's rows is enough
+    TXBitmap want(part.Width(), part.Height(), 32);
+    ASSERT_TRUE(DecodePartInto(kJpegClass, sound, 1000, 900, part, kernel.get(), want, 0, 0));
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool keepTruncated, ok, truncated, samePixels;
+        const char* problem;  // in the notes; empty: none
+    } cases[] = {
+        {"sound", sound, false, true, false, true, ""},
+        {"bogus table after the scan", bogusTable, false, false, false, true, "the JPEG data are damaged"},
+        {"cut below the part, kept", sound.substr(0, sound.size() * 3 / 4), true, true, true, true, ""},
+        {"cut below the part", sound.substr(0, sound.size() * 3 / 4), false, false, true, true,
+         "the picture is truncated"},
+        {"cut inside the part, kept", sound.substr(0, sound.size() / 5), true, true, true, false, ""},
+    };
+    for (int threads : {1, 3}) {
+        SetResampleThreads(threads);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
+            // Without notes only the part's rows are decoded: what lies below it goes unseen.
+            TXBitmap page(part.Width(), part.Height(), 32);
+            if (c.samePixels) {
+                EXPECT_TRUE(DecodePartInto(kJpegClass, c.bytes, 1000, 900, part, kernel.get(), page, 0, 0));
+                EXPECT_TRUE(page == want);
+            }
+            TXDecodeNotes notes;
+            notes.KeepTruncated = c.keepTruncated;
+            page = TXBitmap(part.Width(), part.Height(), 32);
+            DecodePartInto(kJpegClass, c.bytes, 1000, 900, part, kernel.get(), page, 0, 0, &notes);
+            EXPECT_EQ(notes.Problem.empty(), c.ok) << notes.Problem;
+            EXPECT_NE(notes.Problem.find(c.problem), std::string::npos) << notes.Problem;
+            EXPECT_EQ(notes.Truncated, c.truncated);
+            EXPECT_EQ(page == want, c.samePixels);
+        }
+    }
+    SetResampleThreads(0);
+}
+
 // A part of a picture drawn larger than its box (a photo covering a page) is made on its own, with exactly
 // the pixels it has in the whole result: filtered and stretched, 24 and 32 bits, on one thread or several,
 // and while decoding a photo (at full size, with DCT scaling, beside the decoder).

@@ -37,6 +37,17 @@ enum class TXDocumentUnits : uint8_t {
 };
 const TXEnumInfo& DocumentUnitsInfo();
 
+// A picture whose decodes are watched while a page is painted once (KeepBuffers off): such a decode reads the
+// whole picture and is its check as well, so that a program that must refuse a damaged picture decodes it
+// only once. An item whose picture holds the same bytes reports here.
+struct TXPictureWatch {
+    const std::string* Bytes = nullptr;  // the watched picture's data (compared by content)
+    bool KeepTruncated = false;          // a truncated JPEG is drawn as far as its data go
+    bool Decoded = false;                // a decode of the picture ran
+    bool Truncated = false;              // its data broke off before the last row
+    std::string Problem;                 // why it is not sound, in words for a message; empty when it is
+};
+
 class TXPageObject : public TXChangeableObject {
     VX_CLASS(TXPageObject, TXChangeableObject)
 public:
@@ -94,6 +105,9 @@ public:
     void SetZoom(float zoom);
     void SetKeepBuffers(bool on);
     bool KeepBuffers() const { return m_keepBuffers; }
+    // The picture whose decodes are reported while the page is painted once (none: null); not copied.
+    void WatchPicture(TXPictureWatch* watch) { m_pictureWatch = watch; }
+    TXPictureWatch* PictureWatch() const { return m_pictureWatch; }
     void MarkAllDirty();
     // Pixel rectangle of the page less its margins (after a layout).
     TXRect MarginRect() const;
@@ -154,6 +168,7 @@ private:
     std::unique_ptr<TXDDefaultList> m_dataDefaults;
     bool m_needsLayout = true;
     bool m_keepBuffers = true;
+    TXPictureWatch* m_pictureWatch = nullptr;
     float m_zoom = 1.0f;
     double m_lengthScale = 1.0;
     int32_t m_pxWidth = 0, m_pxHeight = 0;

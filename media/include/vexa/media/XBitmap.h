@@ -140,9 +140,11 @@ public:
 };
 // Decodes a JPEG at 1/ScaleDenom (2, 4 or 8; else 1) into Sink, row by row, upright (a picture its
 // orientation turns is decoded whole and turned first). False on damaged, truncated or too large data, or
-// when the sink stops; the sink may have had rows by then.
+// when the sink stops; the sink may have had rows by then. With Notes the whole file is read even after the
+// sink stops (the rows it does not take are skipped, their data checked), so that the one decode also tells
+// whether the picture is sound: the result is the file's, Notes say what is wrong (KeepTruncated honoured).
 bool DecodeJpegBands(const std::string& bytes, int scaleDenom, TXJpegRowSink& sink,
-                     int64_t maxPixels = kMaxPicturePixels);
+                     int64_t maxPixels = kMaxPicturePixels, TXDecodeNotes* notes = nullptr);
 bool EncodeJpeg(const TXBitmap& bitmap, std::string& out, int quality);
 // The size a JPEG is shown at (its sides swapped when its orientation turns it a quarter).
 bool JpegSize(const std::string& bytes, int& width, int& height);

@@ -230,9 +230,12 @@ bool DecodePartForSize(const std::string& dataClass, const std::string& bytes, i
 // hold it: the colours replace the target's, a 32-bit target's fourth byte stays. A picture drawn once (a
 // printed page) needs no buffer of its own: a JPEG's rows go into Target as the filter makes them. False on
 // damaged data (the rows made before the damage may be in Target) or, with Target unchanged, a part that does
-// not fit.
+// not fit. With Notes the decode is also the picture's check: the whole file is read (a JPEG's rows past the
+// part skipped, their data checked), a truncated JPEG is drawn as far as it goes when Notes keep truncated
+// pictures, and Notes tell what is wrong; the result may be true with a Problem found past the part.
 bool DecodePartInto(const std::string& dataClass, const std::string& bytes, int width, int height,
-                    const TXRect& part, const TXFilterKernel* kernel, TXBitmap& target, int x, int y);
+                    const TXRect& part, const TXFilterKernel* kernel, TXBitmap& target, int x, int y,
+                    TXDecodeNotes* notes = nullptr);
 
 // The number of threads the resampler splits large pictures over: 0 (the default) for one per core.
 void SetResampleThreads(int count);
