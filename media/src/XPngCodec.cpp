@@ -2,6 +2,9 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -104,30 +107,42 @@ void PutBE32(std::string& out, uint32_t v) {
     out.append(b, 4);
 }
 
-// A chunk: length, type, data and the CRC of type and data.
-bool PutChunk(const TXByteSink& sink, const char* type, const std::string& data) {
-    std::string head;
-    PutBE32(head, static_cast<uint32_t>(data.size()));
-    head.append(type, 4);
+// The CRC of a chunk's type and data.
+uLong ChunkCrc(const char* type, const char* data, size_t size) {
     uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(type), 4);
     // zlib takes lengths in 32 bits: long data in pieces.
-    for (size_t at = 0; at < data.size();) {
-        const uInt n = static_cast<uInt>(std::min<size_t>(data.size() - at, 1u << 30));
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(data.data() + at), n);
+    for (size_t at = 0; at < size;) {
+        const uInt n = static_cast<uInt>(std::min<size_t>(size - at, 1u << 30));
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(data + at), n);
         at += n;
     }
+    return crc;
+}
+
+// A chunk: length, type, data and the CRC of type and data (Known when it is computed already).
+bool PutChunk(const TXByteSink& sink, const char* type, const char* data, size_t size,
+              const uLong* known = nullptr) {
+    std::string head;
+    PutBE32(head, static_cast<uint32_t>(size));
+    head.append(type, 4);
+    const uLong crc = known ? *known : ChunkCrc(type, data, size);
     std::string tail;
     PutBE32(tail, static_cast<uint32_t>(crc));
-    return sink(head.data(), head.size()) && (data.empty() || sink(data.data(), data.size())) &&
+    return sink(head.data(), head.size()) && (size == 0 || sink(data, size)) &&
            sink(tail.data(), tail.size());
+}
+bool PutChunk(const TXByteSink& sink, const char* type, const std::string& data) {
+    return PutChunk(sink, type, data.data(), data.size());
 }
 
 // One band of rows, filtered and compressed as a raw deflate stream.
 struct TXPngBand {
     int first = 0, end = 0;
-    std::string deflated;
+    std::unique_ptr<char[]> deflated;  // Size bytes of it written
+    size_t size = 0;
     uLong adler = 1;
     size_t raw = 0;  // uncompressed bytes
+    uLong crc = 0;   // of its chunk
     bool ok = false;
 };
 
@@ -150,14 +165,35 @@ void CompressBand(const TXBitmap& bitmap, bool alpha, bool last, TXPngBand& band
     if (band.first > 0) FileRow(bitmap, band.first - 1, alpha, previous);
     z_stream z{};
     if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) return;
-    std::vector<uint8_t> out(1 << 16);
+    // Straight into the band's buffer, with room for the most deflate can make of it (not cleared first: the
+    // pages that are not written take no memory).
+    size_t room =
+        deflateBound(&z, static_cast<uLong>((rowBytes + 1) * static_cast<size_t>(band.end - band.first))) +
+        64;
+    try {
+        band.deflated = std::make_unique_for_overwrite<char[]>(room);
+    } catch (const std::bad_alloc&) {
+        deflateEnd(&z);
+        return;
+    }
     auto drain = [&](int flush) {
         do {
-            z.next_out = out.data();
-            z.avail_out = static_cast<uInt>(out.size());
+            if (band.size == room) {  // more than the bound: a larger buffer
+                try {
+                    auto larger = std::make_unique_for_overwrite<char[]>(room * 2);
+                    std::memcpy(larger.get(), band.deflated.get(), band.size);
+                    band.deflated = std::move(larger);
+                    room *= 2;
+                } catch (const std::bad_alloc&) {
+                    return false;
+                }
+            }
+            z.next_out = reinterpret_cast<Bytef*>(band.deflated.get() + band.size);
+            z.avail_out = static_cast<uInt>(std::min<size_t>(room - band.size, 1u << 30));
+            const uInt offered = z.avail_out;
             const int r = deflate(&z, flush);
             if (r == Z_STREAM_ERROR) return false;
-            band.deflated.append(reinterpret_cast<const char*>(out.data()), out.size() - z.avail_out);
+            band.size += offered - z.avail_out;
         } while (z.avail_out == 0);
         return true;
     };
@@ -176,6 +212,7 @@ void CompressBand(const TXBitmap& bitmap, bool alpha, bool last, TXPngBand& band
     // All but the last band end on a byte boundary without ending the stream, so that the next one follows.
     ok = ok && drain(last ? Z_FINISH : Z_SYNC_FLUSH);
     deflateEnd(&z);
+    if (ok) band.crc = ChunkCrc("IDAT", band.deflated.get(), band.size);
     band.ok = ok;
 }
 
@@ -218,9 +255,9 @@ bool EncodeFrom(const TXBitmap* bitmap, bool alpha, const TXByteSink* out) {
     uLong adler = 1;
     if (!PutChunk(*out, "IDAT", std::string("\x78\x01", 2))) return false;
     for (TXPngBand& band : bands) {
-        if (!band.ok || !PutChunk(*out, "IDAT", band.deflated)) return false;
+        if (!band.ok || !PutChunk(*out, "IDAT", band.deflated.get(), band.size, &band.crc)) return false;
         adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.raw));
-        std::string().swap(band.deflated);
+        band.deflated.reset();
     }
     std::string checksum;
     PutBE32(checksum, static_cast<uint32_t>(adler));
