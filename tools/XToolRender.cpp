@@ -117,9 +117,11 @@ bool LayoutText(const std::string& name, bool fromSettings, std::string& text, s
 
 // A 32-bit page picture as a 24-bit PNG or BMP, by the file's extension, encoded straight into the file (the
 // encoders leave the fourth byte out as they go: neither a 24-bit copy of the page nor the file in memory).
+// The picture is made again by the same command whenever it is wanted: it replaces the old file in one step
+// but is not forced onto the disk first (which took longer than writing it).
 bool WritePicture(const std::string& file, const TXBitmap& bitmap) {
     const bool png = std::filesystem::path(file).extension() == ".png";
-    return SafeWriteFileWith(file, [&](const TXByteSink& sink) {
+    return WriteDerivedFileWith(file, [&](const TXByteSink& sink) {
         return png ? WritePng(bitmap, sink, 24) : WriteBmp(bitmap, sink, 24);
     });
 }

@@ -94,6 +94,27 @@ int64_t TXStream::CopyFrom(TXStream& source, int64_t count) {
 
 bool TXStream::ReadAll(std::string& out) {
     out.clear();
+    // Where the size is known the bytes are read straight into their place (not grown chunk by chunk); what a
+    // growing file has more is read on below.
+    const int64_t pos = Position(), size = pos >= 0 ? GetSize() : -1;
+    if (pos >= 0 && size > pos && size - pos <= kMaxInflatedSize) {
+        try {
+            out.resize(static_cast<size_t>(size - pos));
+        } catch (const std::exception&) {
+            out.clear();
+            return false;
+        }
+        size_t got = 0;
+        while (got < out.size()) {
+            const int64_t n = Read(out.data() + got, static_cast<int64_t>(out.size() - got));
+            if (n < 0) return false;
+            if (n == 0) break;
+            got += static_cast<size_t>(n);
+        }
+        const bool ended = got < out.size();
+        out.resize(got);
+        if (ended) return true;
+    }
     char buf[kChunk];
     for (;;) {
         int64_t n = Read(buf, kChunk);
