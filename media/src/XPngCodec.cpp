@@ -94,12 +94,12 @@ bool DecodeInto(Reader* reader, TXBitmap* out, int* width, int* height, int64_t 
 // ---- Writing ----
 // PNG is written here rather than through libpng so that its compression can use every core: the rows are
 // split into bands, each band is filtered (each row predicted from the one above, which compresses photos
-// and flat panels alike) and compressed on its own (run-length matches at zlib's quickest level, a fresh
-// window per band), and the bands' raw deflate streams, all but the last ended on a byte boundary, are joined
-// into the one zlib stream of the picture with the checksum of the whole. The number of bands depends only
-// on the picture, so the file does not depend on the machine. A 4K wallpaper over a noisy photo: 0.26 s on
-// one core with libpng at these settings, libpng's defaults (adaptive filters, level 6) 1.3 s for a smoother
-// one.
+// and flat panels alike) and compressed on its own (at zlib's quickest level, run-length matches where many
+// pixels equal the ones above them, Huffman codes alone elsewhere; a fresh window per band), and the bands'
+// raw deflate streams, all but the last ended on a byte boundary, are joined into the one zlib stream of the
+// picture with the checksum of the whole. The number of bands depends only on the picture, so the file does
+// not depend on the machine. A 4K wallpaper over a noisy photo: 0.26 s on one core with libpng at these
+// settings, libpng's defaults (adaptive filters, level 6) 1.3 s for a smoother one.
 
 void PutBE32(std::string& out, uint32_t v) {
     const char b[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
@@ -159,12 +159,28 @@ void FileRow(const TXBitmap& bitmap, int y, bool alpha, std::vector<uint8_t>& ro
     }
 }
 
+// The share of pixels equal to the one above them, over a sample of some sixteen rows of First .. End − 1.
+double FlatShare(const TXBitmap& bitmap, int first, int end) {
+    const int bpp = bitmap.BytesPerPixel(), step = std::max(1, (end - first) / 16);
+    int64_t same = 0, all = 0;
+    for (int y = std::max(first, 1); y < end; y += step) {
+        const uint8_t *row = bitmap.ScanLine(y), *above = bitmap.ScanLine(y - 1);
+        for (int x = 0; x < bitmap.Width(); ++x, row += bpp, above += bpp)
+            same += row[0] == above[0] && row[1] == above[1] && row[2] == above[2];
+        all += bitmap.Width();
+    }
+    return all ? static_cast<double>(same) / static_cast<double>(all) : 1.0;
+}
+
 void CompressBand(const TXBitmap& bitmap, bool alpha, bool last, TXPngBand& band) {
     const size_t rowBytes = static_cast<size_t>(bitmap.Width()) * (alpha ? 4 : 3);
     std::vector<uint8_t> previous(rowBytes, 0), current(rowBytes), line(rowBytes + 1);
     if (band.first > 0) FileRow(bitmap, band.first - 1, alpha, previous);
     z_stream z{};
-    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) return;
+    // Runs of equal bytes are looked for only where they are common (flat panels); a photo's rows, where they
+    // are rare, are only Huffman-coded, a quarter faster and hardly larger.
+    const int strategy = FlatShare(bitmap, band.first, band.end) >= 0.125 ? Z_RLE : Z_HUFFMAN_ONLY;
+    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, strategy) != Z_OK) return;
     // Straight into the band's buffer, with room for the most deflate can make of it (not cleared first: the
     // pages that are not written take no memory).
     size_t room =

@@ -143,6 +143,11 @@ TEST(CodecTest, LargePngsWrittenInBandsReadBackExactly) {
         TXBitmap back;
         ASSERT_TRUE(DecodeImage(kPngClass, bytes, back)) << bpp;
         EXPECT_TRUE(back == big) << bpp;
+        // Flat colour is coded in runs (the noise only in Huffman codes): a flat picture's file stays small.
+        for (int y = 0; y < big.Height(); ++y)
+            for (int x = 0; x < big.Width(); ++x) big.SetPixel(x, y, 0xFF336699u);
+        ASSERT_TRUE(EncodePng(big, bytes)) << bpp;
+        EXPECT_LT(bytes.size(), 100000u) << bpp;
     }
 }
 
