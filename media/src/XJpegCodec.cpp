@@ -290,20 +290,24 @@ bool Usable(const std::string& bytes) {
     return !bytes.empty() && static_cast<uint64_t>(bytes.size()) <= ULONG_MAX;
 }
 
-// The picture as stored into Stored, then turned upright into Out (which may be Stored itself).
-bool Decode(const std::string& bytes, TXBitmap& out, int scaleDenom, int64_t maxPixels, TXDecodeNotes* notes,
-            TXRowsDone rowsDone = nullptr, void* context = nullptr) {
-    out.SetSize(0, 0);
-    const int orientation = JpegOrientation(bytes);
+// Starts the notes of a decode; false, with the reason noted, when the bytes hold nothing to decode.
+bool StartDecode(const std::string& bytes, int orientation, TXDecodeNotes* notes) {
     if (notes) {
         notes->Truncated = false;
         notes->Orientation = orientation;
         notes->Problem.clear();
     }
-    if (!Usable(bytes)) {
-        if (notes) notes->Problem = "the file is empty";
-        return false;
-    }
+    if (Usable(bytes)) return true;
+    if (notes) notes->Problem = "the file is empty";
+    return false;
+}
+
+// The picture as stored into Stored, then turned upright into Out (which may be Stored itself).
+bool Decode(const std::string& bytes, TXBitmap& out, int scaleDenom, int64_t maxPixels, TXDecodeNotes* notes,
+            TXRowsDone rowsDone = nullptr, void* context = nullptr) {
+    out.SetSize(0, 0);
+    const int orientation = JpegOrientation(bytes);
+    if (!StartDecode(bytes, orientation, notes)) return false;
     DecodeOutcome outcome;
     const bool keep = notes && notes->KeepTruncated;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -354,15 +358,7 @@ bool DecodeJpegRows(const std::string& bytes, TXBitmap& out, int scaleDenom, TXR
 bool DecodeJpegBands(const std::string& bytes, int scaleDenom, TXJpegRowSink& sink, int64_t maxPixels,
                      TXDecodeNotes* notes) {
     const int orientation = JpegOrientation(bytes);
-    if (notes) {
-        notes->Truncated = false;
-        notes->Orientation = orientation;
-        notes->Problem.clear();
-    }
-    if (!Usable(bytes)) {
-        if (notes) notes->Problem = "the file is empty";
-        return false;
-    }
+    if (!StartDecode(bytes, orientation, notes)) return false;
     if (orientation == 1) {
         DecodeOutcome outcome;
         const bool ok = DecodeInto(reinterpret_cast<const unsigned char*>(bytes.data()),
