@@ -79,6 +79,16 @@ open_menu() {
   return 1
 }
 
+# What a test that drives windows through the accessibility bus needs besides the session; sets py to the
+# Python that carries the accessibility bindings (Debian's: another python3 first in PATH may not). Skips
+# the test when they are not installed.
+session_requires_atspi() {
+  [ -x /usr/libexec/at-spi-bus-launcher ] || { echo "SKIP: at-spi2-core is not installed"; exit 0; }
+  py=python3
+  [ -x /usr/bin/python3 ] && py=/usr/bin/python3
+  $py -c 'import pyatspi' 2>/dev/null || { echo "SKIP: python3-pyatspi is not installed"; exit 0; }
+}
+
 # The menu's "Open" entry (by its key) opens the settings window, which is then activated. Sets window.
 open_settings_window() {
   open_menu || fail "the menu did not open after 5 clicks"

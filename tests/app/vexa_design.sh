@@ -11,11 +11,7 @@ shots=${2:-}
 here=$(dirname "$0")
 source "$here/tray-session.sh"
 session_requires Xvfb openbox trayer xdotool dbus-daemon import python3
-[ -x /usr/libexec/at-spi-bus-launcher ] || { echo "SKIP: at-spi2-core is not installed"; exit 0; }
-# Debian's Python carries the accessibility bindings (another python3 first in PATH may not).
-py=python3
-[ -x /usr/bin/python3 ] && py=/usr/bin/python3
-$py -c 'import pyatspi' 2>/dev/null || { echo "SKIP: python3-pyatspi is not installed"; exit 0; }
+session_requires_atspi
 session_start 1280x800
 # A session bus with the accessibility bus beside it; Qt offers its windows there.
 dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$sandbox/bus" 4>"$sandbox/bus.pid"

@@ -11,10 +11,7 @@ shots=${3:-}
 here=$(dirname "$0")
 source "$here/tray-session.sh"
 session_requires Xvfb openbox trayer xdotool dbus-daemon import python3
-[ -x /usr/libexec/at-spi-bus-launcher ] || { echo "SKIP: at-spi2-core is not installed"; exit 0; }
-py=python3
-[ -x /usr/bin/python3 ] && py=/usr/bin/python3
-$py -c 'import pyatspi' 2>/dev/null || { echo "SKIP: python3-pyatspi is not installed"; exit 0; }
+session_requires_atspi
 session_start 1280x800
 data=$XDG_DATA_HOME/Tarvel/Desktop
 
