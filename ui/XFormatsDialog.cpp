@@ -189,7 +189,8 @@ void TXFormatsDialog::Show() {
 void TXFormatsDialog::ShowSample() {
     const QDate today = QDate::currentDate();
     const TXDateTime date = EncodeDate(today.year(), today.month(), today.day());
-    SampleLabel->setText(Q(FormatDate(m_formats->LongDateFormat, date, *m_formats)) + QStringLiteral("   ") +
+    SampleLabel->setText(Q(FormatDate(m_formats->LongDateFormat, date, *m_formats)) +
+                         QStringLiteral("  ·  ") +
                          Q(FormatDate(m_formats->ShortDateFormat, date, *m_formats)));
 }
 
