@@ -28,19 +28,48 @@ def find_window(title, seconds=30):
     return None
 
 
-def find(root, role, name=None, showing=True):
-    def match(acc):
-        if acc is None or acc.getRole() != role:
-            return False
-        if name is not None and acc.name != name:
-            return False
-        return not showing or acc.getState().contains(pyatspi.STATE_SHOWING)
+def descendants(root):
+    """Every accessible below root, depth first. The tree may change while it is walked (a panel rebuilt, a
+    row removed): a child that is gone by the time it is asked for is skipped, not an error."""
+    stack = [root]
+    while stack:
+        acc = stack.pop()
+        try:
+            count = acc.childCount
+        except Exception:
+            continue
+        for i in reversed(range(count)):
+            try:
+                child = acc.getChildAtIndex(i)
+            except Exception:
+                child = None
+            if child is not None:
+                stack.append(child)
+        if acc is not root:
+            yield acc
 
-    return pyatspi.utils.findDescendant(root, match)
+
+def role_of(acc):
+    try:
+        return acc.getRole()
+    except Exception:
+        return None
+
+
+def find(root, role, name=None, showing=True):
+    for acc in descendants(root):
+        try:
+            if role_of(acc) != role or (name is not None and acc.name != name):
+                continue
+            if not showing or acc.getState().contains(pyatspi.STATE_SHOWING):
+                return acc
+        except Exception:
+            continue
+    return None
 
 
 def find_all(root, role):
-    return pyatspi.utils.findAllDescendants(root, lambda a: a is not None and a.getRole() == role)
+    return [acc for acc in descendants(root) if role_of(acc) == role]
 
 
 def act(acc, *names):
@@ -62,11 +91,19 @@ def click(acc):
 
 
 def wait_for(predicate, seconds=10):
+    """Polls predicate until it holds. An accessible that goes away while it is read raises; that counts as
+    "not yet", and the last such error is printed if the time runs out."""
     end = time.time() + seconds
+    error = None
     while time.time() < end:
-        if predicate():
-            return True
+        try:
+            if predicate():
+                return True
+        except Exception as e:  # noqa: BLE001 - the object left the tree between two calls
+            error = e
         time.sleep(0.2)
+    if error is not None:
+        log("last error:", repr(error))
     return False
 
 
