@@ -8,7 +8,7 @@
 #   time includes the requesting process, the processor time is the program's own);
 # - at rest with its wallpaper areas attached to the desktop windows (their count is shown; the pointer is
 #   left alone): the resident memory, the processor time per minute and how often it wakes up (its threads'
-#   context switches), against the idle budget of 60 ms a minute and 60 MB, and the goals of 50 MB at rest,
+#   voluntary context switches), against the idle budget of 60 ms a minute and 60 MB, and the goals of 50 MB at rest,
 #   200 MB peak, 0.5 s to the wallpaper and 0.6 s a refresh;
 # - for comparison, the same rest without windows of its own on the desktop (a Wayland session's way).
 # Exit status 1 when the rest is over the idle budget.
@@ -47,10 +47,11 @@ cpu_ms() {  # user + system time of the process so far, in milliseconds
 }
 rss_mb() { awk '/^VmRSS/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
 hwm_mb() { awk '/^VmHWM/ { printf "%.0f", $2 / 1024 }' "/proc/$1/status"; }
-switches() {  # context switches of all the program's threads
+switches() {  # wake-ups of all the program's threads: each sleep that ended is one voluntary switch (the
+  # involuntary ones are the scheduler's preemptions of a thread that was running anyway)
   local n=0 f
   for f in /proc/"$1"/task/*/status; do
-    n=$((n + $(awk '/ctxt_switches/ { s += $2 } END { print s + 0 }' "$f" 2>/dev/null || echo 0)))
+    n=$((n + $(awk '/^voluntary_ctxt_switches/ { s += $2 } END { print s + 0 }' "$f" 2>/dev/null || echo 0)))
   done
   echo $n
 }

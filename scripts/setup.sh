@@ -13,7 +13,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   xvfb xauth qt6-qpa-plugins openbox trayer xdotool x11-utils desktop-file-utils
   at-spi2-core python3-pyatspi python3-dbus python3-gi
-  libx11-dev x11-xserver-utils
+  libx11-dev libxext-dev x11-xserver-utils
   libical-dev python3-icalendar
   libcpp-httplib-dev libsecret-1-dev curl gnome-keyring nginx libnginx-mod-http-js wrk
   lintian fakeroot python3

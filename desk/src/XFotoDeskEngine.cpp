@@ -384,7 +384,9 @@ bool TXCustomFotoDeskEngine::RenderMonitor(int index, TXBitmap& bitmap) {
     return true;
 }
 
-bool TXCustomFotoDeskEngine::WritePictures(const std::vector<TXBitmap>& pictures, TXWallpaperPictures& out) {
+bool TXCustomFotoDeskEngine::WritePictures(
+    const std::vector<TXBitmap>& pictures, TXWallpaperPictures& out,
+    const std::function<void(const TXWallpaperPictures&)>& beforeFiles) {
     TXRect virt = m_monitors[0]->Bounds;
     const TXFotoDeskMonitor* primary = m_monitors[0].get();
     for (const auto& m : m_monitors) {
@@ -424,6 +426,13 @@ bool TXCustomFotoDeskEngine::WritePictures(const std::vector<TXBitmap>& pictures
     };
     TXWallpaperPictures files;
     files.Desktop = m_folder + "wallpaper.bmp";
+    for (size_t i = 0; i < m_monitors.size(); ++i)
+        files.Monitors.push_back(m_folder + std::to_string(i) + ".bmp");
+    if (!tiled) {
+        files.DesktopSize = {W, H};
+        for (const TXPiece& p : pieces) files.Placed.push_back({p.Picture, {p.X, p.Y}});
+    }
+    if (beforeFiles) beforeFiles(files);
     if (!WriteDerivedFileWith(files.Desktop, [&](const TXByteSink& sink) {
             return WriteBmpRows(
                 W, H, [&](int y, uint8_t* row) { DesktopRow(pieces, W, y, row); }, sink);
@@ -432,17 +441,12 @@ bool TXCustomFotoDeskEngine::WritePictures(const std::vector<TXBitmap>& pictures
         return false;
     }
     for (size_t i = 0; i < m_monitors.size(); ++i) {
-        files.Monitors.push_back(m_folder + std::to_string(i) + ".bmp");
-        if (!write(pictures[i], files.Monitors.back())) {
-            m_error = files.Monitors.back() + " cannot be written (" + GetErrorMessage() + ")";
+        if (!write(pictures[i], files.Monitors[i])) {
+            m_error = files.Monitors[i] + " cannot be written (" + GetErrorMessage() + ")";
             return false;
         }
     }
     m_wallpaperFile = files.Desktop;
-    if (!tiled) {
-        files.DesktopSize = {W, H};
-        for (const TXPiece& p : pieces) files.Placed.push_back({p.Picture, {p.X, p.Y}});
-    }
     if (m_desktop && m_desktop->CachesByFileName()) {
         // A desktop that keeps pictures by name gets each new picture under a new name; the older names go.
         const std::string stamp = std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -523,23 +527,38 @@ bool TXCustomFotoDeskEngine::RefreshWallpaper() {
             return false;
         }
     }
+    // A desktop that draws the pictures from memory shows them before the files are written: the files are
+    // for the desktops that read them and for the user, and writing them takes as long as drawing.
+    std::string why;
+    bool shown = false, taken = true;
+    std::function<void(const TXWallpaperPictures&)> showFirst;
+    if (m_desktop && m_desktop->ShowsFromMemory() && m_mapping != TXWallpaperMapping::TiledFromPrimary &&
+        !m_desktop->CachesByFileName())
+        showFirst = [&](const TXWallpaperPictures& p) {
+            shown = true;
+            taken = m_desktop->SetWallpaper(p, why);
+        };
     TXWallpaperPictures out;
-    if (!WritePictures(pictures, out)) {
-        Report("the wallpaper was not refreshed, the previous one stays: " + m_error);
-        return false;
+    if (!WritePictures(pictures, out, showFirst)) {
+        if (!shown || !taken) {
+            Report("the wallpaper was not refreshed, the previous one stays: " + m_error);
+            return false;
+        }
+        // On the desktop already: its pictures are kept for the owner's windows like any other.
+        Report("the wallpaper is shown, but its files were not written: " + m_error);
     }
     // Kept for the desktop and the owner's windows until the owner lets them go (the elements keep their
     // places when the vector is moved).
     m_shown = std::move(pictures);
     m_pictures = out;
     ++m_refreshes;
-    std::string why;
-    if (m_desktop && !m_desktop->SetWallpaper(out, why)) {
+    if (m_desktop && !shown) taken = m_desktop->SetWallpaper(out, why);
+    if (!taken) {
         m_error = "the " + m_desktop->Name() + " desktop did not take the picture: " + why;
         Report(m_error + " (the picture is " + out.Desktop + ")");
         return false;
     }
-    return true;
+    return m_error.empty();
 }
 
 const TXBitmap* TXCustomFotoDeskEngine::ShownPicture(int monitor) const {

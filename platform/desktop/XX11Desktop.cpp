@@ -5,6 +5,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <algorithm>
 #include <bit>
@@ -136,11 +139,63 @@ void ConvertRow(XImage* image, const TXPixelFormat& format, const uint8_t* s, in
     }
 }
 
+// Two bands of rows in memory shared with the X server (MIT-SHM), where the server offers it and can reach
+// our memory (it runs on this machine, in our reach): the server copies the pixels from there instead of
+// reading them through the connection. One band is filled while the server copies the other.
+class TXSharedBands {
+public:
+    TXSharedBands(Display* display, Visual* visual, int depth, int width, int rows, TXErrorTrap& trap)
+        : m_display(display) {
+        if (!XShmQueryExtension(display)) return;
+        for (XImage*& image : m_images) {
+            image = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &m_info,
+                                    static_cast<unsigned>(width), static_cast<unsigned>(rows));
+            if (!image) return;
+        }
+        const size_t band = static_cast<size_t>(m_images[0]->bytes_per_line) * static_cast<size_t>(rows);
+        m_info.shmid = shmget(IPC_PRIVATE, 2 * band, IPC_CREAT | 0600);
+        if (m_info.shmid < 0) return;
+        void* address = shmat(m_info.shmid, nullptr, 0);
+        if (address != reinterpret_cast<void*>(-1)) {
+            m_info.shmaddr = static_cast<char*>(address);
+            m_info.readOnly = True;
+            m_images[0]->data = m_info.shmaddr;
+            m_images[1]->data = m_info.shmaddr + band;
+            m_attached = XShmAttach(display, &m_info) && trap.Take(display) == 0;
+        }
+        // The segment goes with its last user, however the program ends.
+        shmctl(m_info.shmid, IPC_RMID, nullptr);
+    }
+    ~TXSharedBands() {
+        if (m_attached) {
+            XShmDetach(m_display, &m_info);
+            XSync(m_display, False);  // the server has copied everything before the memory goes
+        }
+        if (m_info.shmaddr) shmdt(m_info.shmaddr);
+        for (XImage* image : m_images)
+            if (image) {
+                image->data = nullptr;
+                XDestroyImage(image);
+            }
+    }
+    TXSharedBands(const TXSharedBands&) = delete;
+    TXSharedBands& operator=(const TXSharedBands&) = delete;
+    bool Attached() const { return m_attached; }
+    XImage* Band(int index) { return m_images[index & 1]; }
+
+private:
+    Display* m_display;
+    XShmSegmentInfo m_info{};
+    XImage* m_images[2] = {};
+    bool m_attached = false;
+};
+
 // Draws the pictures at their places in the pixmap (later ones over earlier ones); the rest of the pixmap is
 // black. The pixels go to the server in bands of rows, so that only a band is converted at a time (a desktop
-// of two 4K monitors would otherwise take another 50 MB at once).
+// of two 4K monitors would otherwise take another 50 MB at once): through shared memory where the server
+// takes it, else through the connection.
 void DrawPictures(Display* display, Pixmap pixmap, Visual* visual, int depth, const TXPixelFormat& format,
-                  int width, int height, const std::vector<TXPlacedPicture>& pictures) {
+                  int width, int height, const std::vector<TXPlacedPicture>& pictures, TXErrorTrap& trap) {
     GC gc = XCreateGC(display, pixmap, 0, nullptr);
     XSetForeground(display, gc, format.Pack(0));
     XFillRectangle(display, pixmap, gc, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
@@ -155,17 +210,32 @@ void DrawPictures(Display* display, Pixmap pixmap, Visual* visual, int depth, co
                   h = std::min(picture.Height() - sy, height - ty);
         if (w <= 0 || h <= 0) continue;
         const int band = std::min(h, kBandRows);
+        const int bpp = picture.BytesPerPixel();
+        auto convert = [&](XImage* image, int top, int rows) {
+            for (int y = 0; y < rows; ++y)
+                ConvertRow(image, format, picture.ScanLine(sy + top + y) + static_cast<ptrdiff_t>(sx) * bpp,
+                           bpp, w, y);
+        };
+        if (TXSharedBands shared(display, visual, depth, w, band, trap); shared.Attached()) {
+            for (int top = 0, index = 0; top < h; top += band, ++index) {
+                const int rows = std::min(band, h - top);
+                XImage* image = shared.Band(index);
+                convert(image, top, rows);
+                // The other band's copy is done (its memory is filled next), this one's begins.
+                XSync(display, False);
+                XShmPutImage(display, pixmap, gc, image, 0, 0, tx, ty + top, static_cast<unsigned>(w),
+                             static_cast<unsigned>(rows), False);
+            }
+            continue;
+        }
         XImage* image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
                                      static_cast<unsigned>(w), static_cast<unsigned>(band), 32, 0);
         if (!image) continue;
         std::vector<char> data(static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(band));
         image->data = data.data();
-        const int bpp = picture.BytesPerPixel();
         for (int top = 0; top < h; top += band) {
             const int rows = std::min(band, h - top);
-            for (int y = 0; y < rows; ++y)
-                ConvertRow(image, format, picture.ScanLine(sy + top + y) + static_cast<ptrdiff_t>(sx) * bpp,
-                           bpp, w, y);
+            convert(image, top, rows);
             XPutImage(display, pixmap, gc, image, 0, 0, tx, ty + top, static_cast<unsigned>(w),
                       static_cast<unsigned>(rows));
         }
@@ -180,6 +250,7 @@ public:
     explicit TXX11Desktop(std::string display) : m_display(std::move(display)) {}
     std::string Name() const override { return "x11"; }
     TXWallpaperMapping Mapping() const override { return TXWallpaperMapping::SpannedFromVirtual; }
+    bool ShowsFromMemory() const override { return true; }
 
     bool SetWallpaper(const TXWallpaperPictures& pictures, std::string& error) override {
         error.clear();
@@ -229,8 +300,12 @@ public:
             XSetCloseDownMode(k, RetainPermanent);
             pixmap = XCreatePixmap(k, RootWindow(k, screen), static_cast<unsigned>(width),
                                    static_cast<unsigned>(height), static_cast<unsigned>(depth));
-            DrawPictures(k, pixmap, DefaultVisual(k, screen), depth, format, width, height, placed);
-            if (const int code = trap.Take(k)) {
+            int code = trap.Take(k);
+            if (!code) {
+                DrawPictures(k, pixmap, DefaultVisual(k, screen), depth, format, width, height, placed, trap);
+                code = trap.Take(k);
+            }
+            if (code) {
                 XSetCloseDownMode(k, DestroyAll);  // nothing of this connection is kept
                 error = "the X server refused the wallpaper pixmap: " + TXErrorTrap::Text(k, code);
                 return false;

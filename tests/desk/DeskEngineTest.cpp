@@ -31,6 +31,7 @@ class TestDesktop : public IXDesktop {
 public:
     std::string Name() const override { return "test"; }
     bool CachesByFileName() const override { return caches; }
+    bool ShowsFromMemory() const override { return fromMemory; }
     std::vector<TXMonitorInfo> Monitors() override { return monitors; }
     TXWallpaperMapping Mapping() const override { return mapping; }
     bool SetWallpaper(const TXWallpaperPictures& pictures, std::string& error) override {
@@ -47,6 +48,7 @@ public:
     std::function<void()> during;  // runs while the wallpaper is being set
     int calls = 0;
     bool caches = false;
+    bool fromMemory = false;
 };
 
 // A layout: the photo over the page and a marker of that colour (red in the low byte) anchored to the work
@@ -334,6 +336,41 @@ TEST_F(DeskEngineTest, AFailingRefreshKeepsThePreviousWallpaper) {
     desktop.refuse = "no such schema";
     EXPECT_FALSE(engine->RefreshWallpaper());
     EXPECT_NE(engine->LastError().find("no such schema"), std::string::npos);
+}
+
+// A desktop that draws from memory is given the pictures before the files are written; the files follow.
+// Files that then cannot be written do not undo the picture on the desktop, and the report says so.
+TEST_F(DeskEngineTest, ADesktopThatDrawsFromMemoryIsServedBeforeTheFiles) {
+    WritePack("a.wfp", "A", 2, 0x000000);
+    desktop.fromMemory = true;
+    Start({Mon("1", {0, 0, 100, 50}, {}, true), Mon("2", {100, 0, 160, 40})});
+    bool filesThen = true;
+    desktop.during = [&] { filesThen = fs::exists(data + "wallpaper.bmp") || fs::exists(data + "0.bmp"); };
+    ASSERT_TRUE(engine->RefreshWallpaper()) << engine->LastError();
+    EXPECT_FALSE(filesThen);
+    ASSERT_EQ(desktop.last.Placed.size(), 2u);
+    EXPECT_EQ(desktop.last.DesktopSize.Width, 160);
+    EXPECT_EQ(Picture(data + "wallpaper.bmp").Width(), 160);
+    EXPECT_EQ(test::At(Picture(data + "1.bmp"), 30, 20), test::At(*engine->ShownPicture(1), 30, 20));
+
+    // The desktop's picture cannot be replaced (a folder took its name).
+    desktop.during = nullptr;
+    fs::remove(data + "wallpaper.bmp");
+    fs::create_directory(data + "wallpaper.bmp");
+    const int calls = desktop.calls;
+    EXPECT_FALSE(engine->RefreshWallpaper());
+    EXPECT_EQ(desktop.calls, calls + 1);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_NE(reports.back().find("the wallpaper is shown, but its files were not written"),
+              std::string::npos)
+        << reports.back();
+    EXPECT_NE(engine->ShownPicture(0), nullptr);
+    // A desktop that refuses is said so.
+    fs::remove(data + "wallpaper.bmp");
+    desktop.refuse = "no root window";
+    EXPECT_FALSE(engine->RefreshWallpaper());
+    EXPECT_NE(reports.back().find("no root window"), std::string::npos) << reports.back();
+    EXPECT_TRUE(fs::is_regular_file(data + "wallpaper.bmp"));
 }
 
 // A desktop that keeps pictures by their file name gets every picture under a new name, and the older names

@@ -10,6 +10,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 
 namespace vx {
 namespace {
@@ -25,15 +26,16 @@ int KeepXError(Display*, XErrorEvent* e) {
 
 class X11DesktopTest : public ::testing::Test {
 protected:
-    // Starts Xvfb at the depth on a display number it picks itself; skips when there is no Xvfb.
-    void StartServer(int depth) {
+    // Starts Xvfb at the depth on a display number it picks itself, with or without its shared memory
+    // extension; skips when there is no Xvfb.
+    void StartServer(int depth, bool sharedMemory = true) {
         if (!test::HasProgram("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
         std::string error;
         const std::string screen =
             std::to_string(kRootWidth) + "x" + std::to_string(kRootHeight) + "x" + std::to_string(depth);
-        ASSERT_TRUE(
-            m_server.Start("Xvfb", {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"}, error))
-            << error;
+        std::vector<std::string> args = {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"};
+        if (!sharedMemory) args.insert(args.end(), {"-extension", "MIT-SHM"});
+        ASSERT_TRUE(m_server.Start("Xvfb", args, error)) << error;
         const std::string number = m_server.FirstLine(20000);
         ASSERT_FALSE(number.empty()) << "Xvfb told no display number";
         m_name = ":" + number;
@@ -141,6 +143,35 @@ TEST_F(X11DesktopTest, ShowsThePictureOnTheRootWindowAndReleasesThePreviousOne) 
     ExpectShows(secondPixmap, second);
     ExpectShows(Root(), second);
 }
+
+// The pictures in memory, placed as two monitors of different heights (one reaching past the right edge),
+// taller than the bands they go in: through shared memory and, on a server without it, the connection.
+class X11PlacedPicturesTest : public X11DesktopTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(X11PlacedPicturesTest, GoWhereTheyArePlaced) {
+    const bool sharedMemory = GetParam();
+    StartServer(24, sharedMemory);
+    if (HasFatalFailure() || IsSkipped()) return;
+    EXPECT_EQ(XShmQueryExtension(m_display) != False, sharedMemory);
+    const TXBitmap left = HalvesPicture(500, 600, 32, 0xff204060, 0xff6080a0);
+    const TXBitmap right = HalvesPicture(400, 333, 32, 0xffa0c0e0, 0xff102030);
+    TXWallpaperPictures pictures;
+    pictures.Desktop = (m_dir.Path() / "not-written.bmp").string();
+    pictures.DesktopSize = {900, 600};
+    pictures.Placed = {{&left, {0, 0}}, {&right, {500, 100}}};
+    std::string error;
+    ASSERT_TRUE(CreateX11Desktop(m_name)->SetWallpaper(pictures, error)) << error;
+    TXBitmap expected(kRootWidth, kRootHeight, 32);
+    for (int y = 0; y < kRootHeight; ++y)
+        for (int x = 0; x < kRootWidth; ++x)
+            expected.SetPixel(x, y,
+                              x < 500                     ? left.Pixel(x, y)
+                              : y >= 100 && y < 100 + 333 ? right.Pixel(x - 500, y - 100)
+                                                          : 0xff000000);
+    ExpectShows(Root(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedMemoryOrConnection, X11PlacedPicturesTest, ::testing::Values(true, false));
 
 TEST_F(X11DesktopTest, LeavesARootPixmapOfAnotherProgramAlone) {
     StartServer(24);

@@ -54,6 +54,9 @@ public:
     virtual TXWallpaperMapping Mapping() const = 0;
     // True when the desktop keeps a picture by its file name, so that each new picture needs a new name.
     virtual bool CachesByFileName() const { return false; }
+    // True when SetWallpaper draws the pictures from memory (TXWallpaperPictures::Placed) and reads no file:
+    // it is then called before the files are written.
+    virtual bool ShowsFromMemory() const { return false; }
     // Shows the pictures; false with the reason in words when the desktop refused them.
     virtual bool SetWallpaper(const TXWallpaperPictures& pictures, std::string& error) = 0;
     // Called when monitors come or go or change their geometry or work area (set by the owner).

@@ -182,7 +182,10 @@ private:
     bool LoadPhoto(int monitor, std::string& photo);
     bool CheckPhotoChange(bool dayChanged);
     void Report(const std::string& line);
-    bool WritePictures(const std::vector<TXBitmap>& monitors, TXWallpaperPictures& out);
+    // Writes the desktop's and the monitors' pictures; BeforeFiles (when set) gets them, in memory and with
+    // the names they are about to be written under, before any file is written.
+    bool WritePictures(const std::vector<TXBitmap>& monitors, TXWallpaperPictures& out,
+                       const std::function<void(const TXWallpaperPictures&)>& beforeFiles);
     void RemoveStalePictures(const TXWallpaperPictures& shown);
 
     TXFotoDeskIni& m_settings;
