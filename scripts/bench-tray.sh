@@ -13,6 +13,8 @@
 # - for comparison, the same rest without windows of its own on the desktop (a Wayland session's way).
 # Exit status 1 when the rest is over the idle budget.
 #   VEXA_BENCH_IDLE      seconds of rest measured, 60 by default
+#   VEXA_BENCH_SETTLE    seconds from the start to the rest, 40 by default (the start's last one-off timer,
+#                        about 30 s after it, is not rest)
 #   VEXA_BENCH_RUNS      refreshes timed, 3 by default
 #   VEXA_BENCH_VEXA      the program to measure (build/release/bin/vexa by default)
 #   VEXA_BENCH_NO_BUILD  set: use build/release as it is
@@ -21,6 +23,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 idle=${VEXA_BENCH_IDLE:-60}
+settle=${VEXA_BENCH_SETTLE:-40}
 runs=${VEXA_BENCH_RUNS:-3}
 vexa=${VEXA_BENCH_VEXA:-$root/build/release/bin/vexa}
 if [ -z "${VEXA_BENCH_NO_BUILD:-}" ] && [ -z "${VEXA_BENCH_VEXA:-}" ]; then
@@ -61,10 +64,13 @@ bar() {  # a bar of the share of the budget, 40 characters for the whole budget
 }
 line() { printf '%-44s %10s  %s %s\n' "$1" "$2" "$(bar "$3" "$4")" "$5"; }
 
-# The program at rest: settled, then IDLE seconds measured. Sets rest_cpu (ms a minute), rest_rss (MB) and
+# The program at rest: SETTLE seconds after its start (given in ms as the second argument) and at least 5 s
+# after the last thing done to it, then IDLE seconds measured. Sets rest_cpu (ms a minute), rest_rss (MB) and
 # rest_wakeups.
 rest() {
-  sleep 5
+  local left=$((settle * 1000 - ($(ms) - $2)))
+  [ "$left" -gt 5000 ] || left=5000
+  sleep "$(awk -v l="$left" 'BEGIN { print l / 1000 }')"
   local c0 c1 s0 s1
   c0=$(cpu_ms "$1")
   s0=$(switches "$1")
@@ -79,11 +85,12 @@ rest() {
 
 # For comparison first: the program without windows of its own on the desktop.
 if [ -z "${VEXA_BENCH_NO_BASE:-}" ]; then
+  base_t0=$(ms)
   WAYLAND_DISPLAY=none "$vexa" --desktop x11 >"$sandbox/base-out" 2>"$sandbox/base-err" &
   base_pid=$!
   pids+=($base_pid)
   for _ in $(seq 300); do grep -q "wallpaper written" "$sandbox/base-out" && break; sleep 0.1; done
-  rest "$base_pid"
+  rest "$base_pid" "$base_t0"
   base="$rest_cpu ms a minute, $rest_rss MB, $rest_wakeups wake-ups in $idle s"
   kill -TERM "$base_pid"
   wait "$base_pid" 2>/dev/null || true
@@ -92,6 +99,7 @@ fi
 
 # Started directly (not through the session's helper, which waits for the tray icon in steps of 0.2 s).
 t0=$(ms)
+vexa_t0=$t0
 VEXA_LIST_AREAS=1 "$vexa" >"$sandbox/out" 2>"$sandbox/err" &
 vexa_pid=$!
 pids+=($vexa_pid)
@@ -124,7 +132,7 @@ done
 refresh_hwm=$(hwm_mb "$vexa_pid")
 
 windows=$( (xdotool search --onlyvisible --name '^Vexa desktop$' 2>/dev/null || true) | wc -l)
-rest "$vexa_pid"
+rest "$vexa_pid" "$vexa_t0"
 
 printf '\nareas attached: %s on %s desktop windows\n' "$areas" "$windows"
 line "start to the wallpaper set" "$start ms" "$start" 500 "0.5 s"
