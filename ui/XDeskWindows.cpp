@@ -125,7 +125,7 @@ void TXDeskWindows::Place(int index, const TXBitmap* given) {
             QTimer::singleShot(0, m_context.get(), [this, index, area] {
                 if (index >= MonitorCount()) return;
                 if (Manager(index).Pictures(area))
-                    ShowPopup(index, area, m_pointer);
+                    ShowPopup(index, area, m_pointer, true);
                 else
                     Manager(index).Click(area);
             });
@@ -171,7 +171,7 @@ void TXDeskWindows::Place(int index, const TXBitmap* given) {
             QTimer::singleShot(0, m_context.get(), [this, index, a] {
                 if (index >= MonitorCount()) return;
                 if (Manager(index).Pictures(a))
-                    ShowPopup(index, a, m_pointer);
+                    ShowPopup(index, a, m_pointer, true);
                 else
                     Manager(index).Click(a);
             });
@@ -199,7 +199,7 @@ void TXDeskWindows::Hover(int monitor, int area, int rootX, int rootY) {
     if (manager.Pictures(area)) {
         QToolTip::hideText();
         if (m_popMonitor != monitor || m_popArea != area || !m_pop || !m_pop->isVisible())
-            ShowPopup(monitor, area, m_pointer);
+            ShowPopup(monitor, area, m_pointer, false);
         return;
     }
     // Elsewhere the pop-up goes, unless the pointer went into it (the surface then reports it gone).
@@ -214,7 +214,7 @@ void TXDeskWindows::Hover(int monitor, int area, int rootX, int rootY) {
     QToolTip::showText(at, QString::fromStdString(manager.Area(area).Caption));
 }
 
-void TXDeskWindows::ShowPopup(int monitor, int area, TXPoint root) {
+void TXDeskWindows::ShowPopup(int monitor, int area, TXPoint root, bool clicked) {
     TXLivePagePreview* manager = HoverManager(monitor);
     const TXImageAreaCollection* pictures = manager ? manager->Pictures(area) : nullptr;
     if (!pictures) return;
@@ -240,7 +240,8 @@ void TXDeskWindows::ShowPopup(int monitor, int area, TXPoint root) {
     for (const auto& m : m_monitors) monitors.push_back({RootRect(m->Bounds), RootRect(m->WorkArea)});
     const TXPoint at = PlaceHitImagesPop(root, {size.width(), size.height()}, monitors);
     m_pop->Popup(QPoint(static_cast<int>((at.X + m_virtualOrigin.X) / ratio),
-                        static_cast<int>((at.Y + m_virtualOrigin.Y) / ratio)));
+                        static_cast<int>((at.Y + m_virtualOrigin.Y) / ratio)),
+                 clicked);
 }
 
 void TXDeskWindows::HidePopup() {
@@ -289,7 +290,7 @@ void TXDeskWindows::ShowSlide(int monitor, const TXBitmap& picture, const TXArea
                     return;
                 TXLivePagePreview& manager = *m_monitors[static_cast<size_t>(monitor)]->SlideManager;
                 if (manager.Pictures(area))
-                    ShowPopup(monitor, area, m_pointer);
+                    ShowPopup(monitor, area, m_pointer, true);
                 else
                     manager.Click(area);
             });

@@ -93,24 +93,53 @@ void TXHitImagesPopForm::SetPictures(const std::vector<TXPopPicture>& pictures) 
     adjustSize();
 }
 
-void TXHitImagesPopForm::Popup(const QPoint& at) {
+void TXHitImagesPopForm::Popup(const QPoint& at, bool keyboard) {
+    // A tooltip window never takes the focus; a pop-up window takes the keyboard and the pointer while it
+    // shows. The kind is set while hidden (it makes the window anew).
+    const Qt::WindowFlags flags = (keyboard ? Qt::Popup : Qt::ToolTip) | Qt::FramelessWindowHint;
+    if (windowFlags() != flags) {
+        hide();
+        setWindowFlags(flags);
+        setAttribute(Qt::WA_ShowWithoutActivating, !keyboard);
+    }
     adjustSize();
     move(at);
     show();
     raise();
+    if (keyboard && !m_buttons.isEmpty()) {
+        activateWindow();
+        m_buttons.front()->setFocus(Qt::PopupFocusReason);
+    }
 }
 
 void TXHitImagesPopForm::leaveEvent(QEvent* event) {
     QFrame::leaveEvent(event);
-    hide();
+    // A pop-up that has the keyboard stays until a choice, Escape or a click elsewhere.
+    if (windowType() != Qt::Popup) hide();
 }
 
 void TXHitImagesPopForm::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        hide();
-        return;
+    const int focused = static_cast<int>(m_buttons.indexOf(qobject_cast<QToolButton*>(focusWidget())));
+    switch (event->key()) {
+        case Qt::Key_Escape:
+            hide();
+            return;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (!m_buttons.isEmpty()) {
+                // From the last to the first and back, as in a menu.
+                const int n = static_cast<int>(m_buttons.size());
+                const int next = focused < 0 ? 0 : (focused + (event->key() == Qt::Key_Down ? 1 : n - 1)) % n;
+                m_buttons[next]->setFocus(Qt::TabFocusReason);
+            }
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (focused >= 0) m_buttons[focused]->click();
+            return;
+        default:
+            QFrame::keyPressEvent(event);
     }
-    QFrame::keyPressEvent(event);
 }
 
 }  // namespace vx

@@ -3,7 +3,9 @@
 // slide windows), clicks routed to commands on the manual clock, and the photo thumbnail window's sizes.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -238,12 +240,35 @@ TEST_F(DeskWindowsTest, AnAreaOfSeveralPicturesOpensItsPopUpInsideItsMonitor) {
     EXPECT_TRUE(raised.empty()) << "never inside the click";
     Advance(TXLivePagePreview::ClickDelayMs);
     EXPECT_EQ(raised, std::vector<std::string>{"1 calendar_event uid-1"});
-    // A click on the area (a touch screen, or after the pop-up went) opens it again and raises nothing.
+    // A click on the area (a touch screen, or after the pop-up went) opens it again and raises nothing. It
+    // then has the keyboard: the first picture has the focus, Up goes round to the last, Down back to the
+    // first and on, Enter picks; Escape closes it without a choice.
+    EXPECT_FALSE(pop->hasFocus() || pop->isAncestorOf(QApplication::focusWidget())) << "hovered: no focus";
     left->OnClick(1);
     QCoreApplication::processEvents();
     EXPECT_TRUE(pop->isVisible());
     Advance(200);
     EXPECT_EQ(raised.size(), 1u);
+    EXPECT_EQ(QApplication::activePopupWidget(), pop);
+    EXPECT_EQ(pop->focusWidget(), pop->Buttons()[0]);
+    const std::pair<Qt::Key, int> steps[] = {{Qt::Key_Up, 2}, {Qt::Key_Down, 0}, {Qt::Key_Down, 1}};
+    for (const auto& [key, focused] : steps) {
+        QTest::keyClick(pop, key);
+        EXPECT_EQ(pop->focusWidget(), pop->Buttons()[focused]) << QKeySequence(key).toString().toStdString();
+    }
+    QTest::keyClick(pop, Qt::Key_Return);
+    EXPECT_FALSE(pop->isVisible());
+    QCoreApplication::processEvents();
+    Advance(TXLivePagePreview::ClickDelayMs);
+    EXPECT_EQ(raised, (std::vector<std::string>{"1 calendar_event uid-1", "1 calendar_event uid-1"}));
+    left->OnClick(1);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(pop->isVisible());
+    QTest::keyClick(pop, Qt::Key_Escape);
+    EXPECT_FALSE(pop->isVisible());
+    QCoreApplication::processEvents();
+    Advance(TXLivePagePreview::ClickDelayMs);
+    EXPECT_EQ(raised.size(), 2u);
     // Another area closes it; so does a new page.
     left->OnHover(0, 120, 390);
     EXPECT_FALSE(pop->isVisible());

@@ -69,7 +69,8 @@ private:
     void Hover(int monitor, int area, int rootX, int rootY);
     TXLivePagePreview* HoverManager(int monitor) const;
     // The pop-up of the monitor's area of several pictures, by the pointer at a root position.
-    void ShowPopup(int monitor, int area, TXPoint root);
+    // The pictures of an area by the pointer; Clicked: opened by a click, and given the keyboard.
+    void ShowPopup(int monitor, int area, TXPoint root, bool clicked);
     void HidePopup();
     TXRect RootRect(const TXRect& virtualRect) const;
 

@@ -27,8 +27,11 @@ public:
     explicit TXHitImagesPopForm(QWidget* parent = nullptr);
     // The pictures, each 24 pixels at 96 dots per inch (stretched smoothly), with its caption beside it.
     void SetPictures(const std::vector<TXPopPicture>& pictures);
-    // Shows the pop-up with its top-left corner at At (Qt's global coordinates), without taking the focus.
-    void Popup(const QPoint& at);
+    // Shows the pop-up with its top-left corner at At (Qt's global coordinates). Opened by the pointer
+    // passing over the area it leaves the focus where it is, like a tooltip; opened by a click it takes the
+    // keyboard (a menu's pop-up: Up and Down choose, Enter or Space picks, Escape or a click elsewhere closes
+    // it).
+    void Popup(const QPoint& at, bool keyboard = false);
     int PictureSize() const { return m_size; }
     QList<QToolButton*> Buttons() const { return m_buttons; }
     // A picture chosen (a click, or Enter on the focused one); the pop-up has closed by then.
