@@ -130,6 +130,7 @@ void TXDeskJob::ShowCatalogue(TXTocCollection& toc, bool automatic) {
         window->setWindowTitle(
             QString::fromStdString(TXLg::Current().Text(txt::CatalogueCaption)).remove('&'));
         window->List().OnInstalled = [this](const std::string& path) { PacksArrived(path); };
+        window->List().InstalledPacks = m_headers.get();
         m_tocWindow = window;
     }
     const std::string heading = automatic ? TXLg::Current().Text(txt::CatalogueNewContent) : std::string();

@@ -23,6 +23,7 @@
 #include "vexa/resources/XBuiltInLanguages.h"
 #include "vexa/settings/XFotoDeskIni.h"
 #include "vexa/storage/XStreamFiler.h"
+#include "vexa/ui/XMessages.h"
 #include "vexa/ui/XPartnerSiteTest.h"
 #include "vexa/ui/XTrayCommands.h"
 #include "vexa/ui/XTrayForm.h"
@@ -383,6 +384,9 @@ int Run(const TXOptions& options, bool noDisplay, QApplication& qapp, std::strin
     auto* wizard = vx::New<vx::TXAppWizard>(&app, app);
     wizard->UserStore = &core.Platform().UserStore();
     wizard->DefaultDataRoot = vx::ExpandMacros("<appdata>") + "Tarvel" + vx::PathDelimiter() + "Desktop";
+    // Without a display the messages are lines on the standard error: a box would wait for ever.
+    vx::TXConsoleMessages console("vexa");
+    if (noDisplay) vx::SetMessages(&console);
     TXFrontEnd front;
     WireFrontEnd(options, noDisplay, *settings, *wizard, *desktop, front);
 
@@ -421,6 +425,7 @@ int Run(const TXOptions& options, bool noDisplay, QApplication& qapp, std::strin
     // What the program holds goes before the services it was built on.
     front.Release();
     channel.reset();
+    vx::SetMessages(nullptr);
     vx::TXAPCoreApp::Instance().Terminate();
     return code;
 }

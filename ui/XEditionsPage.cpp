@@ -28,6 +28,7 @@
 #include "vexa/net/XTocEditions.h"
 #include "vexa/net/XTocFilers.h"
 #include "vexa/net/XTocFit.h"
+#include "vexa/packs/XFotoPackHeaders.h"
 #include "vexa/rtf/XRichText.h"
 
 namespace vx {
@@ -206,7 +207,8 @@ void TXCatalogueList::SetCatalogue(const TXTocCollection& toc, bool grouped) {
         for (int a = 0; a < toc.Item(i)->Actions.Count() && a < m_toc->Item(i)->Actions.Count(); ++a)
             m_toc->Item(i)->Actions.Item(a)->Checked = toc.Item(i)->Actions.Item(a)->Checked;
     }
-    // A pack already in the data folder under the name its download gives it is installed: not offered.
+    // A pack already in the data folder under the name its download gives it, or listed among the installed
+    // packs under that name, is installed: not offered.
     for (int i = m_toc->Count() - 1; i >= 0; --i) {
         const TXTocItem& item = *m_toc->Item(i);
         for (int a = 0; a < item.Actions.Count(); ++a) {
@@ -214,11 +216,12 @@ void TXCatalogueList::SetCatalogue(const TXTocCollection& toc, bool grouped) {
             if (!IsDownload(*item.Actions.Item(a)) ||
                 !PlanDownloadAction(*item.Actions.Item(a), m_client.LgID, m_client, m_dataFolder, request))
                 continue;
+            const std::filesystem::path destination = PathFromUtf8(request.Destination);
             std::error_code ec;
             if (!request.Destination.empty() &&
-                std::filesystem::exists(PathFromUtf8(request.Destination), ec)) {
+                (std::filesystem::exists(destination, ec) ||
+                 (InstalledPacks && InstalledPacks->HasFileNamed(Utf8FromPath(destination.filename())))))
                 m_toc->Delete(i);
-            }
             break;
         }
     }
@@ -454,6 +457,7 @@ TXEditionsPage::TXEditionsPage(TXEditionsPageInput input, QWidget* parent)
     m_catalogueHeading = new QLabel;
     m_catalogue = new TXCatalogueList(*m_in.Engine, flows.Client, data);
     m_catalogue->setObjectName("Catalogue");
+    m_catalogue->InstalledPacks = flows.InstalledPacks;
     m_editionsHeading = new QLabel;
     m_editions = new TXCatalogueList(*m_in.Engine, flows.Client, data);
     m_editions->setObjectName("Editions");

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
+#include <cstdio>
 
 namespace vx {
 
@@ -24,6 +25,16 @@ int TXQtMessages::Show(TXMessageKind kind, const std::string& text, const std::v
     box.exec();
     for (size_t i = 0; i < added.size(); ++i)
         if (box.clickedButton() == added[i]) return static_cast<int>(i);
+    return -1;
+}
+
+int TXConsoleMessages::Show(TXMessageKind kind, const std::string& text, const std::vector<std::string>&) {
+    // One line each; the text's own line breaks go.
+    std::string line = text;
+    for (char& c : line)
+        if (c == '\n' || c == '\r') c = ' ';
+    std::fprintf(stderr, "%s: %s%s\n", m_program.c_str(), line.c_str(),
+                 kind == TXMessageKind::Question ? " (not answered: there is no display)" : "");
     return -1;
 }
 

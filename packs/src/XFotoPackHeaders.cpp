@@ -98,6 +98,13 @@ int TXFotoPackHeaders::IndexOfName(const std::string& relativeName) const {
     return -1;
 }
 
+bool TXFotoPackHeaders::HasFileNamed(const std::string& name) const {
+    if (name.empty()) return false;
+    for (int i = 0; i < Count(); ++i)
+        if (SameTextAscii(Utf8FromPath(PathFromUtf8(Header(i).FileName).filename()), name)) return true;
+    return false;
+}
+
 const TXFotoPackHeader* TXFotoPackHeaders::HeaderOfFoto(const std::string& fotoName) const {
     const int i = IndexOfName(fotoName.substr(0, fotoName.find('!')));
     return i < 0 ? nullptr : &Header(i);

@@ -64,6 +64,9 @@ start
 "$vexa" --command check_updates || fail "check_updates exited with $?"
 for _ in $(seq 100); do ini_text | grep -q '<p name="LastUpdatesDate">' && break; sleep 0.1; done
 ini_text | grep -q '<p name="LastUpdatesDate">' || fail "the catalogue was not fetched: $(cat "$sandbox/out")"
+# Its only pack came with the program: nothing new, said on the standard error (no box waits without a
+# display).
+grep -qx "vexa: No new content is available." "$sandbox/out" || fail "nothing new was not said: $(cat "$sandbox/out")"
 for _ in $(seq 100); do [ -s "$data/Editions/demo.toc" ] && break; sleep 0.1; done
 [ -s "$data/Editions/demo.toc" ] || fail "the edition test did not store the editions: $(ls -la "$data")"
 rm -r "$data/Editions"

@@ -253,6 +253,26 @@ TEST_F(EditionsPageTest, TheCatalogueIsListedAndAPackIsDownloadedWithProgressThe
     EXPECT_EQ(page->Status()->text().toStdString(), TXLg::Current().Text(txt::CatalogueNothingNew));
 }
 
+// A copy of the pack that came with the program (in another search folder, its name in other capitals) is
+// installed: the catalogue does not offer it again.
+TEST_F(EditionsPageTest, APackThatCameWithTheProgramIsNotOffered) {
+    auto serve = Serve();
+    ASSERT_FALSE(serve->Base().empty());
+    const fs::path program = dir / "program" / "Pictures";
+    fs::create_directories(program);
+    fs::copy_file(dir / "content" / "packs" / "Nature.wfp", program / "NATURE.WFP");
+    packs.SearchFolders.insert(packs.SearchFolders.begin(), program.string() + "/");
+    packs.Refresh();
+    ASSERT_EQ(packs.Count(), 1);
+    MakePage();
+    page->ServerEdit()->setText(QString::fromStdString(serve->Base()));
+    page->CheckButton()->click();
+    ASSERT_TRUE(RunUntil([&] { return Idle(); }));
+    EXPECT_EQ(page->CatalogueList().PanelCount(), 0);
+    EXPECT_EQ(page->Status()->text().toStdString(), TXLg::Current().Text(txt::CatalogueNothingNew));
+    EXPECT_FALSE(fs::exists(data / "Pictures" / "Nature.wfp"));
+}
+
 TEST_F(EditionsPageTest, SubscribingToAnEditionStoresTheChoiceAndFetchesItsPacks) {
     auto serve = Serve();
     ASSERT_FALSE(serve->Base().empty());

@@ -48,6 +48,9 @@ public:
     // Positions of a file (full or relative name, compared without regard to case); −1 when not listed.
     int IndexOfFile(const std::string& fileName) const;
     int IndexOfName(const std::string& relativeName) const;
+    // True when a listed pack's file has this name, without its folder (compared without regard to case):
+    // a copy of a pack may lie in any of the search folders.
+    bool HasFileNamed(const std::string& name) const;
     // The header of the pack a "pack!photo" name lies in, or null.
     const TXFotoPackHeader* HeaderOfFoto(const std::string& fotoName) const;
 

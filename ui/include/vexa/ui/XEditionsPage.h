@@ -61,6 +61,9 @@ public:
     // The shown catalogue (check boxes change its actions' checked flags).
     TXTocCollection& Catalogue() { return *m_toc; }
 
+    // The installed packs: an entry whose download would give a file of the same name as one of theirs (a
+    // copy that came with the program, say) is installed already and not offered. Set before SetCatalogue.
+    const TXFotoPackHeaders* InstalledPacks = nullptr;
     // A pack was downloaded and installed (its path).
     std::function<void(const std::string& path)> OnInstalled;
     // A check box of an entry changed (the action's checked flag is set already).

@@ -28,6 +28,17 @@ private:
     std::string m_title;
 };
 
+// Without a display nobody could answer a box: the text goes to the standard error as a line of the
+// program's own ("vexa: …"), and no button is chosen (−1).
+class TXConsoleMessages : public IXMessages {
+public:
+    explicit TXConsoleMessages(std::string program) : m_program(std::move(program)) {}
+    int Show(TXMessageKind kind, const std::string& text, const std::vector<std::string>& buttons) override;
+
+private:
+    std::string m_program;
+};
+
 // The process's message service: the toolkit's boxes unless replaced (null restores them).
 IXMessages& Messages();
 void SetMessages(IXMessages* messages);
