@@ -256,6 +256,8 @@ TEST_F(DeskWindowsTest, AnAreaOfSeveralPicturesOpensItsPopUpInsideItsMonitor) {
         QTest::keyClick(pop, key);
         EXPECT_EQ(pop->focusWidget(), pop->Buttons()[focused]) << QKeySequence(key).toString().toStdString();
     }
+    if (const QByteArray shots = qgetenv("VEXA_SCREENSHOTS"); !shots.isEmpty())
+        pop->grab().save(QString::fromUtf8(shots) + "/pictures-pop-up-keyboard.png");
     QTest::keyClick(pop, Qt::Key_Return);
     EXPECT_FALSE(pop->isVisible());
     QCoreApplication::processEvents();
