@@ -153,8 +153,8 @@ std::vector<std::string> TextLines(const std::string& text) {
 
 // The starts of rule texts for a first occurrence (wall-clock time in its zone) from From up to To, in
 // order and each once; false when no text is a rule. A rule without COUNT starts at From (the library
-// jumps there); one with COUNT, or with week numbers (where the jump goes wrong at a year's end), from
-// the first occurrence. At most Cap starts a rule.
+// jumps there); one with COUNT, with week numbers (where the jump goes wrong at a year's end) or with
+// numbered days in weeks or days, from the first occurrence. At most Cap starts a rule.
 bool KeptStarts(const std::vector<std::string>& texts, icaltimetype dtstart, TXDateTime from, TXDateTime to,
                 std::vector<TXDateTime>& out, int cap) {
     bool any = false;
@@ -166,7 +166,13 @@ bool KeptStarts(const std::vector<std::string>& texts, icaltimetype dtstart, TXD
         IteratorPtr it(icalrecur_iterator_new(rule, dtstart));
         if (!it) continue;
         const bool weeks = rule.by_week_no[0] != ICAL_RECURRENCE_ARRAY_MAX;
-        const bool jump = rule.count <= 0 && !weeks && from > first;
+        // Numbered days in a rule of weeks or days (RFC 5545 allows them only by month and year, yet files
+        // have them) put the library's jump out of step with its walk from the first occurrence.
+        bool numbered = false;
+        if (rule.freq != ICAL_MONTHLY_RECURRENCE && rule.freq != ICAL_YEARLY_RECURRENCE)
+            for (int i = 0; i < ICAL_BY_DAY_SIZE && rule.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+                numbered = numbered || icalrecurrencetype_day_position(rule.by_day[i]) != 0;
+        const bool jump = rule.count <= 0 && !weeks && !numbered && from > first;
         // Week numbers come a year at a time, and not always in order where weeks cross a year's end; there
         // the library also gives days of the wrong weekday: the days of the rule's list are kept.
         uint32_t weekDays = 0;

@@ -1109,13 +1109,16 @@ TEST_F(ICalendarDaysTest, KeptRulesStaySeriesAndAreWrittenBackAsTheyStand) {
 }
 
 // The library's starts of a month are those of its year that fall in it: its jump to the month finds what
-// going from the first occurrence finds (at a year's end week numbers once did not: they never jump).
+// going from the first occurrence finds (at a year's end week numbers once did not, nor numbered days in a
+// rule of weeks, which RFC 5545 does not allow but files have: they never jump).
 TEST(ICalendarKeptRules, AMonthsStartsAreThoseOfItsYear) {
     std::vector<std::string> files;
     for (const DaysCase& c : KeptRuleCases()) files.push_back(c.ics);
     for (const char* rule :
          {"FREQ=YEARLY;BYWEEKNO=1;WKST=SU;BYDAY=SU", "FREQ=YEARLY;BYWEEKNO=1,52,53;BYDAY=MO,SU",
-          "FREQ=WEEKLY;INTERVAL=3;BYDAY=SU,MO;WKST=SU", "FREQ=MONTHLY;BYMONTHDAY=31,-31;BYSETPOS=2"})
+          "FREQ=WEEKLY;INTERVAL=3;BYDAY=SU,MO;WKST=SU", "FREQ=MONTHLY;BYMONTHDAY=31,-31;BYSETPOS=2",
+          "FREQ=WEEKLY;INTERVAL=2;WKST=SU;BYDAY=4MO,WE;UNTIL=20260101T000000Z",
+          "FREQ=DAILY;INTERVAL=3;BYDAY=-1FR,2TU"})
         files.push_back(
             Calendar(V("x", "X", std::string("DTSTART:20250101T090000\r\nRRULE:") + rule + "\r\n")));
     for (const std::string& file : files) {
