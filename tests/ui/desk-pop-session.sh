@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The pop-up of a day's several pictures on a real desktop window (Xvfb, openbox): hovering the area opens it
 # by the pointer, inside the screen at its bottom-right corner; the pointer may go into it, a click on a
-# picture raises that picture's command and closes it; leaving for another area closes it.
+# picture raises that picture's command and closes it; leaving for another area closes it; opened by a click it
+# takes the keyboard.
 # Usage: desk-pop-session.sh DESK_POP_SESSION
 set -u
 program=$1
@@ -46,5 +47,18 @@ wait_pop gone || fail "the pop-up stayed when the pointer left for the day"
 xdotool click 1
 for _ in $(seq 40); do grep -q "calendar_day" "$sandbox/out" && break; sleep 0.1; done
 grep -qx "raised 0 calendar_day 20261201" "$sandbox/out" || fail "the day did not answer: $(cat "$sandbox/out")"
-[ "$(grep -c raised "$sandbox/out")" = 2 ] || fail "other commands were raised: $(cat "$sandbox/out")"
+# A click on the pictures' area (where the hovered pop-up leaves it free) opens the pop-up with the keyboard:
+# Down goes to the second picture, Enter picks it.
+xdotool mousemove 1220 730
+wait_pop shown || fail "the pop-up did not open a third time"
+xdotool mousemove 1236 756
+sleep 0.3
+xdotool click 1
+sleep 0.5
+[ -n "$(pop)" ] || fail "a click on the pictures left no pop-up"
+xdotool key Down Return
+for _ in $(seq 40); do grep -q "uid-1" "$sandbox/out" && break; sleep 0.1; done
+grep -qx "raised 0 calendar_event uid-1" "$sandbox/out" || fail "the keys picked no second picture: $(grep raised "$sandbox/out")"
+wait_pop gone || fail "the pop-up stayed after Enter"
+[ "$(grep -c raised "$sandbox/out")" = 3 ] || fail "other commands were raised: $(cat "$sandbox/out")"
 echo "PASS"
