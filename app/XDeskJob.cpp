@@ -83,7 +83,6 @@ bool TXDeskJob::Start() {
     m_headers->LgID = m_settings.lgID;
     m_headers->Refresh();
     NoPhotosNote();
-    m_calendar = MakeComponent<TXVActiveCalendarEngine>();
     // Events kept in a zone of their own show at the local times of their occurrences.
     TXVClocks::Instance().ZoneToLocal = ZoneTimeToLocal;
 #ifdef VEXA_HAVE_ICS
@@ -91,12 +90,17 @@ bool TXDeskJob::Start() {
     // library (the Windows build has none: it shows the occurrences kept at the import).
     UseICalendarEvaluation(SystemTimeZoneName);
 #endif
-    ReloadCalendars();
+    m_calendars = std::make_unique<TXDeskCalendars>(data, [data](const std::string& line) {
+        std::fprintf(stderr, "vexa: %s\n", line.c_str());
+        Log(data, line);
+    });
+    m_calendars->Open();
+    m_calendars->OnReloaded = [this] { CalendarsReloaded(); };
     LoadBuiltInTemplates(m_layouts, m_printTemplates);
 
     m_engine = std::make_unique<TXFotoDeskEngine>(m_settings, *m_headers, m_layouts);
     m_engine->SetDesktop(&m_desktop);
-    m_engine->SetCalendar(m_calendar.get());
+    m_engine->SetCalendar(&Calendars().Engine());
     // The date formats of the settings (the locale's until the user sets others in "Other Settings").
     m_engine->SetFormat(m_settings.CalendarFormat.get());
     m_engine->SetDataFolder(data);
@@ -135,26 +139,6 @@ bool TXDeskJob::Start() {
     // The settings file changed by another program (or restored by the user): read it and recompose.
     m_watcher.addPath(QString::fromStdString(m_settingsFile));
     QObject::connect(&m_watcher, &QFileSystemWatcher::fileChanged, [this] { SettingsFileChanged(); });
-    // The calendar store changed by another program (vexa-tool, an import): read again half a second after
-    // the last change, and recomposed.
-    m_calendarTimer.setSingleShot(true);
-    m_calendarTimer.setInterval(500);
-    QObject::connect(&m_calendarTimer, &QTimer::timeout, [this] {
-        // The calendar windows hold the objects of the tree: it is read again when they close.
-        if (CalendarWindowsOpen()) {
-            m_reloadPending = true;
-            return;
-        }
-        m_reloadPending = false;
-        m_calendar->Changed = false;
-        ReloadCalendars();
-        m_engine->RefreshWallpaper();
-        Refreshed();
-    });
-    QObject::connect(&m_calendarWatcher, &QFileSystemWatcher::directoryChanged,
-                     [this] { m_calendarTimer.start(); });
-    QObject::connect(&m_calendarWatcher, &QFileSystemWatcher::fileChanged,
-                     [this] { m_calendarTimer.start(); });
     // The clock: the photo schedules every minute, the new date at the change of day. Starting it runs the
     // day's handler once: the first picture, with the packs whose day has come released.
     // Nothing the program shows changes within a minute: idle, it wakes once a minute.
@@ -164,6 +148,8 @@ bool TXDeskJob::Start() {
     m_clock->SetOnDay(TXNotifyEvent::Of<&TXDeskJob::Day>(this));
     m_clock->Start();
     StartWindows();
+    // Text a former run could not save is offered back once the wallpaper shows.
+    QTimer::singleShot(0, [this] { m_calendars->OfferRecoveryCopies(); });
     return m_engine->RefreshCount() > 0 && m_engine->LastError().empty();
 }
 
@@ -179,8 +165,8 @@ void TXDeskJob::Day(TXObject*) {
 }
 
 void TXDeskJob::Command(const std::string& command) {
-    if (command == "refresh" && !CalendarWindowsOpen()) {
-        ReloadCalendars();
+    if (command == "refresh") {
+        m_calendars->Reload();
         NoPhotosNote();
     }
     m_engine->Command(0, xhtCustom, "", command, command);
@@ -259,46 +245,19 @@ void TXDeskJob::SettingsFileChanged() {
     Refreshed();
 }
 
-void TXDeskJob::ReloadCalendars() {
-    const std::string root = m_wizard.DataFolder() + "Calendars";
-    auto calendars = std::make_unique<TXVCalendars>();
-    if (!calendars->OpenStore(root)) {
-        const std::string why = "the calendar store " + root + " cannot be opened";
-        std::fprintf(stderr, "vexa: %s\n", why.c_str());
-        Log(m_wizard.DataFolder(), why);
-    }
-    for (const std::string& file : calendars->DamagedFiles()) {
-        const std::string why = "the calendar file " + file + " cannot be read; it is left as it is";
-        std::fprintf(stderr, "vexa: %s\n", why.c_str());
-        Log(m_wizard.DataFolder(), why);
-    }
-    // A new engine for the new tree: the old one's months point into the old tree (its journals, holidays
-    // and events), which goes now.
-    XComponentPtr<TXVActiveCalendarEngine> engine = MakeComponent<TXVActiveCalendarEngine>();
-    engine->SetCalendars(calendars.get());
-    if (m_engine) m_engine->SetCalendar(engine.get());
-    m_calendar = std::move(engine);
-    m_calendars = std::move(calendars);
-    if (m_engine) m_engine->SettingsChanged();
-    WatchCalendarFolders();
+void TXDeskJob::CalendarsReloaded() {
+    if (!m_engine) return;  // the first reading, before the engine
+    // The engine's pages and the design windows' previews pointed into the old tree: composed anew.
+    m_engine->SetCalendar(&Calendars().Engine());
+    Calendars().Engine().Changed = false;
+    m_engine->SettingsChanged();
+    for (int i = 0; i < static_cast<int>(m_designWindows.size()); ++i) DesignPreview(i);
+    m_engine->RefreshWallpaper();
+    Refreshed();
 }
 
-void TXDeskJob::WatchCalendarFolders() {
-    const QStringList old = m_calendarWatcher.directories() + m_calendarWatcher.files();
-    if (!old.isEmpty()) m_calendarWatcher.removePaths(old);
-    // Every folder of the tree: a file written through a temporary name and a rename changes its folder.
-    const std::filesystem::path root = PathFromUtf8(m_wizard.DataFolder() + "Calendars");
-    QStringList folders;
-    std::error_code ec;
-    if (std::filesystem::is_directory(root, ec)) folders << QString::fromStdString(Utf8FromPath(root));
-    for (std::filesystem::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_directory(ec) && !it->is_symlink(ec))
-            folders << QString::fromStdString(Utf8FromPath(it->path()));
-    if (folders.isEmpty()) {
-        // No store yet: its creation in the data folder is seen.
-        folders << QString::fromStdString(m_wizard.DataFolder());
-    }
-    m_calendarWatcher.addPaths(folders);
+bool TXDeskJob::SaveEdits(bool interactive) {
+    return !m_calendars || m_calendars->SaveEdits(interactive);
 }
 
 // Without any photo the calendar shows on a plain background: said once at the start and after a refresh.
@@ -314,11 +273,12 @@ void TXDeskJob::NoPhotosNote() {
 }
 
 void TXDeskJob::OpenJournal(const std::string& date) {
-    if (!m_calendars || !m_calendars->Journals || !ValidCalendarDay(date)) return;
-    TXVJournalObject* day = m_calendars->Journals->FindOrCreateJournal(date);
+    if (!m_calendars || !Calendars().Calendars().Journals || !ValidCalendarDay(date)) return;
+    TXVJournalObject* day = Calendars().Calendars().Journals->FindOrCreateJournal(date);
     if (!day) return;  // not a day
+    m_calendars->SaveAtExit();
     if (!m_journal) {
-        auto* window = new TXVSimpleJournalDialog(*m_calendars, m_calendar.get());
+        auto* window = new TXVSimpleJournalDialog(Calendars());
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->OnClosed = [this] {
             m_journal = nullptr;
@@ -334,8 +294,9 @@ void TXDeskJob::OpenJournal(const std::string& date) {
 
 void TXDeskJob::OpenQuickNote() {
     if (!m_calendars) return;
+    m_calendars->SaveAtExit();
     if (!m_quickNote) {
-        auto* window = new TXVQuickNoteDialog(*m_calendars, m_calendar.get());
+        auto* window = new TXVQuickNoteDialog(Calendars());
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->OnClosed = [this] {
             m_quickNote = nullptr;
@@ -362,7 +323,7 @@ void TXDeskJob::OpenPrintPhoto(int, const std::string& photo) {
     TXPrintDialogInput in;
     in.Templates = &m_printTemplates;
     in.Pack = loaded ? packs->Pack() : nullptr;
-    in.Calendar = m_calendar.get();
+    in.Calendars = &Calendars();
     in.Format = m_settings.CalendarFormat.get();
     in.Settings = m_settings.PrintDesign.get();
     in.Month = clock.Month;
@@ -386,13 +347,8 @@ QWidget* TXDeskJob::QuickNoteWindow() const {
 
 void TXDeskJob::CalendarWindowClosed() {
     if (CalendarWindowsOpen()) return;
-    if (m_reloadPending) {
-        // Read the store again once the window has gone (it still holds the objects until then).
-        m_calendarTimer.start();
-        return;
-    }
-    if (!m_calendar->Changed) return;
-    m_calendar->Changed = false;
+    if (!Calendars().Engine().Changed) return;
+    Calendars().Engine().Changed = false;
     m_engine->SettingsChanged();
     m_engine->RefreshWallpaper();
     Refreshed();

@@ -8,8 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "vexa/calendar/XVActiveCalendar.h"
-#include "vexa/calendar/XVTree.h"
+#include "XDeskCalendars.h"
 #include "vexa/core/XClock.h"
 #include "vexa/desk/XFotoDeskEngine.h"
 #include "vexa/desk/XSlideShow.h"
@@ -71,8 +70,10 @@ public:
     void OpenQuickNote() override;
     QWidget* JournalWindow() const;
     QWidget* QuickNoteWindow() const;
-    TXVCalendars* Calendars() const { return m_calendars.get(); }
-    TXVActiveCalendarEngine& CalendarEngine() const { return *m_calendar; }
+    // The calendar store (after Start).
+    TXVCalendarStore& Calendars() { return m_calendars->Store(); }
+    // The program ends: what the editors hold is saved (see TXDeskCalendars::SaveEdits).
+    bool SaveEdits(bool interactive) override;
 
     // The wallpaper's windows (clickable areas, skin windows, slides); null before Start.
     TXDeskWindows* Windows() const { return m_windows.get(); }
@@ -128,9 +129,8 @@ private:
     void Day(TXObject*);
     void Refreshed();
     void SettingsFileChanged();
-    // Opens the calendar store anew (its files were changed by another program) and watches its folders.
-    void ReloadCalendars();
-    void WatchCalendarFolders();
+    // The calendar store was read anew: the wallpaper and the design windows follow.
+    void CalendarsReloaded();
     void NoPhotosNote();
     // A calendar window closed: the wallpaper follows what it changed.
     void CalendarWindowClosed();
@@ -140,20 +140,18 @@ private:
     TXAppWizard& m_wizard;
     IXDesktop& m_desktop;
     XComponentPtr<TXFotoPackHeaders> m_headers = MakeComponent<TXFotoPackHeaders>();
-    std::unique_ptr<TXVCalendars> m_calendars;
-    XComponentPtr<TXVActiveCalendarEngine> m_calendar;
+    // Declared before every window: the windows go first.
+    std::unique_ptr<TXDeskCalendars> m_calendars;
     TXTemplatesBox m_layouts, m_printTemplates;
     std::unique_ptr<TXFotoDeskEngine> m_engine;
     XComponentPtr<TXClockGear> m_clock;
-    QTimer m_displayTimer, m_calendarTimer;
-    QFileSystemWatcher m_watcher, m_calendarWatcher;
+    QTimer m_displayTimer;
+    QFileSystemWatcher m_watcher;
     std::string m_settingsFile, m_lastPicture;
     int64_t m_savedStamp = 0;
     bool m_settingsHeld = false;  // the file on disk failed to load: nothing is saved over it
     QPointer<TXVSimpleJournalDialog> m_journal;
     QPointer<TXVQuickNoteDialog> m_quickNote;
-    // The store changed on disk while a calendar window had its objects: read again when the windows close.
-    bool m_reloadPending = false;
 
     // The wallpaper's windows and hot keys (XDeskJobWindows.cpp).
     void StartWindows();

@@ -95,8 +95,8 @@ void TXDeskJob::OpenMainWindow(int page) {
     in.Settings = &m_settings;
     in.Packs = m_headers.get();
     in.Layouts = &m_layouts;
-    in.Calendars = m_calendars.get();
-    in.CalendarEngine = m_calendar.get();
+    in.Calendars = &Calendars();
+    m_calendars->SaveAtExit();
     in.Monitors = [this] {
         std::vector<TXDesignMonitor> out;
         for (int i = 0; i < m_engine->MonitorCount(); ++i) {

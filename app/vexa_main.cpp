@@ -2,6 +2,7 @@
 // loads the settings and runs the main message loop until it is asked to end.
 #include <QApplication>
 #include <QSessionManager>
+#include <QTimer>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,8 @@
 #include "vexa/core/XStrings.h"
 #include "vexa/design/XDesign.h"
 #include "vexa/lang/XLanguageList.h"
+#include "vexa/lang/XLg.h"
+#include "vexa/lang/XTexts.h"
 #include "vexa/packs/XFotoPack.h"
 #include "vexa/platform/XAutostart.h"
 #include "vexa/platform/XDesktops.h"
@@ -71,7 +74,8 @@ void PrintHelp() {
     for (const vx::TXCommandName& c : vx::CommandNames()) std::printf("  %-18s %s\n", c.Name, c.Help);
     std::printf(
         "\nExit status of --command and the other requests: 0 done, 1 Vexa is not running in this session,\n"
-        "2 the request was refused (an unknown command, monitor or page).\n");
+        "2 the request was refused (an unknown command, monitor or page), 3 Vexa runs but did not answer in\n"
+        "time (it may be busy and still carry the request out).\n");
 }
 
 // The wizard's handlers of a single composition (--once): no tray, the program ends after the first picture.
@@ -98,7 +102,16 @@ int SendCommand(int argc, char** argv, const std::string& text, const std::strin
     const vx::TXInstanceRequest request =
         text == "quit" ? vx::TXInstanceRequest{vx::TXInstanceRequest::Activate, 2, 0, {}}
                        : vx::TXInstanceRequest{vx::TXInstanceRequest::CopyData, 0, 0, text};
-    const int answer = vx::SendInstanceRequestAnswer(kTitle, request);
+    // A copy composing a large wallpaper may take a while to read its requests.
+    const int answer = vx::SendInstanceRequestAnswer(kTitle, request, 5000);
+    if (answer == vx::kInstanceNoAnswer) {
+        std::fprintf(
+            stderr,
+            "vexa: Vexa is running in this session but did not answer %s within 5 seconds; it may still "
+            "carry it out when it is less busy\n",
+            option.c_str());
+        return 3;
+    }
     if (answer < 0) {
         std::fprintf(
             stderr,
@@ -387,6 +400,16 @@ int Run(const TXOptions& options, bool noDisplay, QApplication& qapp, std::strin
     // Without a display the messages are lines on the standard error: a box would wait for ever.
     vx::TXConsoleMessages console("vexa");
     if (noDisplay) vx::SetMessages(&console);
+    // A settings file that cannot be written is said once for each run of failures: a line, then a box once
+    // the work under way is done.
+    wizard->OnSaveFailed = [](const std::string& file) {
+        std::string why = vx::TXLg::Current().Text(vx::txt::SettingsNotSaved, file);
+        if (why.empty()) why = "The settings could not be written to " + file + ".";
+        std::fprintf(stderr, "vexa: %s\n", why.c_str());
+        QTimer::singleShot(0, [why] {
+            vx::Messages().Show(vx::TXMessageKind::Warning, why, {vx::TXLg::Current().Text(vx::txt::Ok)});
+        });
+    };
     TXFrontEnd front;
     WireFrontEnd(options, noDisplay, *settings, *wizard, *desktop, front);
 
@@ -409,8 +432,14 @@ int Run(const TXOptions& options, bool noDisplay, QApplication& qapp, std::strin
         vx::DeliverInstanceRequest(loop, kTitle, {vx::TXInstanceRequest::Activate, 2, 0, {}});
     });
     // The session manager's last call before logout: the start-at-login entry is brought in line now.
+    // What the editors hold is saved for both of its requests.
     QObject::connect(&qapp, &QGuiApplication::commitDataRequest, [&front](QSessionManager&) {
-        if (front.tray) front.tray->FormCloseQuery();
+        if (!front.tray) return;
+        front.tray->SaveEdits();
+        front.tray->FormCloseQuery();
+    });
+    QObject::connect(&qapp, &QGuiApplication::saveStateRequest, [&front](QSessionManager&) {
+        if (front.tray) front.tray->SaveEdits();
     });
 
     int code = 1;

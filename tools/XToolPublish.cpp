@@ -4,7 +4,9 @@
 // each edition's list of packs. A generated nginx site maps the requests to those files; a small script for
 // nginx's JavaScript module reads the posted form and picks the file (or joins the lists of the editions
 // asked for), so no program of ours runs on the web server and the answers are the bytes `serve` sends.
+#include <fcntl.h>
 #include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -204,14 +206,51 @@ function answer(r) {
 export default {answer};
 )JS";
 
+// Puts the new export Fresh in the place of Out in one step: where the system can exchange two folders
+// (Linux), a web server serving Out sees the earlier export, then the new one, and never neither; elsewhere
+// the earlier one is moved aside first and put back when the new one cannot follow. Old is a free name
+// beside Out for the earlier export on its way out.
+bool PutInPlace(const fs::path& fresh, const fs::path& out, const fs::path& old, std::string& why) {
+    std::error_code ec;
+    if (!fs::exists(out, ec)) {
+        fs::rename(fresh, out, ec);
+        if (ec) why = "cannot put the export in place: " + ec.message();
+        return !ec;
+    }
+    if (::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, out.c_str(), RENAME_EXCHANGE) == 0) {
+        fs::remove_all(fresh, ec);  // the earlier export now
+        return true;
+    }
+    fs::rename(out, old, ec);
+    if (ec) {
+        why = "cannot move the earlier export aside: " + ec.message();
+        return false;
+    }
+    fs::rename(fresh, out, ec);
+    if (ec) {
+        why = "cannot put the export in place: " + ec.message();
+        std::error_code back;
+        fs::rename(old, out, back);
+        return false;
+    }
+    fs::remove_all(old, ec);
+    return true;
+}
+
 struct Options {
     std::string folder, out, base;
     fs::path place;  // where the export ends up
     int port = -1;
 };
 
+// What an export holds for downloading.
+struct ExportCounts {
+    size_t packs = 0;  // pack files, an edition's copies included
+    size_t ads = 0;    // the ads' part files
+};
+
 // Writes the export into a new folder.
-bool WriteExport(const Options& o, const fs::path& to, std::string& why) {
+bool WriteExport(const Options& o, const fs::path& to, ExportCounts& counts, std::string& why) {
     TXContentFolder content(o.folder);
     const fs::path answers = to / kAnswersFolder;
     const fs::path web =
@@ -240,6 +279,7 @@ bool WriteExport(const Options& o, const fs::path& to, std::string& why) {
             why = "cannot write the ad " + path;
             return false;
         }
+        ++counts.ads;
     }
 
     // Each pack's answer, under a number: the first pack of a name wins, the editions' before the main ones,
@@ -261,11 +301,16 @@ bool WriteExport(const Options& o, const fs::path& to, std::string& why) {
         if (!addPack(p)) return false;
 
     // The downloads, as plain files.
-    for (const TXPublishedFile& p : packs) fs::copy_file(p.real, web / "packs" / p.path.filename());
+    for (const TXPublishedFile& p : packs) {
+        fs::copy_file(p.real, web / "packs" / p.path.filename());
+        ++counts.packs;
+    }
     for (const TXPublishedEdition& ed : editions) {
         fs::create_directories(web / "editions" / PathFromUtf8(ed.name));
-        for (const TXPublishedFile& p : ed.packs)
+        for (const TXPublishedFile& p : ed.packs) {
             fs::copy_file(p.real, web / "editions" / PathFromUtf8(ed.name) / p.path.filename());
+            ++counts.packs;
+        }
     }
 
     // The lists of the editions' packs: the envelope of an empty list around each edition's own lines.
@@ -421,9 +466,10 @@ int PublishCommand(const Args& args) {
     const fs::path old = out.parent_path() / (out.filename().string() + ".old-" + std::to_string(getpid()));
     fs::remove_all(fresh, ec);
     std::string why;
+    ExportCounts counts;
     bool ok = false;
     try {
-        ok = WriteExport(o, fresh, why);
+        ok = WriteExport(o, fresh, counts, why) && PutInPlace(fresh, out, old, why);
     } catch (const fs::filesystem_error& e) {
         why = Utf8FromPath(e.path1()) + ": " + e.code().message();
     }
@@ -431,16 +477,11 @@ int PublishCommand(const Args& args) {
         fs::remove_all(fresh, ec);
         return Fail(o.out, why, errFileOpen);
     }
-    if (fs::exists(out, ec)) fs::rename(out, old);
-    fs::rename(fresh, out);
-    fs::remove_all(old, ec);
-
-    size_t packs = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(out / kWebFolder))
-        if (entry.is_regular_file()) ++packs;
-    std::printf("published %s for %s into %s: %zu pack files, the answers and the nginx site %s\n",
-                o.folder.c_str(), o.base.c_str(), Utf8FromPath(out).c_str(), packs,
-                Utf8FromPath(out / kSiteFile).c_str());
+    std::printf(
+        "published %s for %s into %s: %zu pack file%s, %zu ad file%s, the answers and the nginx site %s\n",
+        o.folder.c_str(), o.base.c_str(), Utf8FromPath(out).c_str(), counts.packs,
+        counts.packs == 1 ? "" : "s", counts.ads, counts.ads == 1 ? "" : "s",
+        Utf8FromPath(out / kSiteFile).c_str());
     return kExitOk;
 }
 

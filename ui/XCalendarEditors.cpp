@@ -615,12 +615,12 @@ TXCustomVDataObject* TXVTreeWidget::SelectedNode() const {
     return Object(currentItem());
 }
 
-void TXVTreeWidget::Fill(TXVTabObject& tab) {
+void TXVTreeWidget::Fill(TXVTabObject* tab) {
     m_syncing = true;
     clear();
     m_syncing = false;
-    for (int i = 0; i < tab.Items.Count(); ++i) {
-        TXCustomVDataObject* item = tab.Items.Node(i);
+    for (int i = 0; tab && i < tab->Items.Count(); ++i) {
+        TXCustomVDataObject* item = tab->Items.Node(i);
         if (item->Has(dsNew)) continue;  // made in memory only, not yet a page
         AddNode(item);
     }
@@ -986,10 +986,14 @@ void TXVHolidayFrame::SaveFrame(TXVTreeGear& gear) {
 
 // ---- the holidays page ----
 
-TXVHolidaysPage::TXVHolidaysPage(TXVCalendars& calendars, TXVActiveCalendarEngine* engine, QWidget* parent)
+TXVHolidaysPage::TXVHolidaysPage(TXVCalendarStore& store, QWidget* parent)
     : QWidget(parent), m_gear(MakeComponent<TXVTreeGear>()) {
-    m_gear->Calendars = &calendars;
-    m_gear->Engine = engine;
+    m_gear->UseStore(&store);
+    m_gear->TreeList = vtlHolidays;
+    m_autoSave.setSingleShot(true);
+    m_autoSave.setInterval(kAutoSaveMs);
+    connect(&m_autoSave, &QTimer::timeout, this, [this] { m_gear->AutoSave(); });
+    m_gear->OnModified = [this] { m_autoSave.start(); };
     m_gear->Confirm = [](const std::string& question) {
         return Messages().Show(TXMessageKind::Question, question,
                                {Say(txt::Delete, "&Delete").toStdString(),
@@ -1025,7 +1029,7 @@ TXVHolidaysPage::TXVHolidaysPage(TXVCalendars& calendars, TXVActiveCalendarEngin
     layout->addLayout(right, 3);
     connect(add, &QPushButton::clicked, this, [this] { m_gear->NewHoliday(Today()); });
     connect(remove, &QPushButton::clicked, this, [this] { m_gear->DeleteSelected(); });
-    if (calendars.Holidays) m_tree->Fill(*calendars.Holidays);
+    m_gear->FillTree();
     m_gear->Select(nullptr);
     setTabOrder(add, remove);
     setTabOrder(remove, m_tree);
@@ -1035,6 +1039,7 @@ TXVHolidaysPage::~TXVHolidaysPage() {
     m_gear->Close();
     m_gear->RemoveFrame(m_frame);
     m_gear->Tree = nullptr;
+    m_gear->UseStore(nullptr);
 }
 
 bool TXVHolidaysPage::Close() {
@@ -1045,13 +1050,15 @@ bool TXVHolidaysPage::Close() {
 
 // ---- the windows ----
 
-TXVCalendarDialog::TXVCalendarDialog(TXVCalendars& calendars, TXVActiveCalendarEngine* engine,
-                                     QWidget* parent)
-    : QDialog(parent), m_calendars(calendars), m_engine(engine), m_gear(MakeComponent<TXVTreeGear>()) {
+TXVCalendarDialog::TXVCalendarDialog(TXVCalendarStore& store, QWidget* parent)
+    : QDialog(parent), m_gear(MakeComponent<TXVTreeGear>()) {
     setWindowIcon(TrayIconFrame(0));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    m_gear->Calendars = &calendars;
-    m_gear->Engine = engine;
+    m_gear->UseStore(&store);
+    m_autoSave.setSingleShot(true);
+    m_autoSave.setInterval(kAutoSaveMs);
+    connect(&m_autoSave, &QTimer::timeout, this, [this] { m_gear->AutoSave(); });
+    m_gear->OnModified = [this] { m_autoSave.start(); };
     m_gear->Report = [this](const std::string& message) {
         Messages().Show(TXMessageKind::Warning, message, {Say(txt::Ok, "OK").toStdString()});
     };
@@ -1069,6 +1076,7 @@ TXVCalendarDialog::~TXVCalendarDialog() {
         m_gear->Close();
         if (OnClosed) OnClosed();
     }
+    m_gear->UseStore(nullptr);
 }
 
 QWidget* TXVCalendarDialog::CloseButtons() {
@@ -1086,6 +1094,7 @@ bool TXVCalendarDialog::Finish() {
     // A save that failed keeps the window open with its text (the gear said why).
     if (!m_gear->Commit()) return false;
     m_finished = true;
+    m_autoSave.stop();
     m_gear->Close();
     if (OnClosed) OnClosed();
     return true;
@@ -1114,9 +1123,8 @@ void SizeToScreen(QWidget* window, int width, int height) {
 
 }  // namespace
 
-TXVQuickNoteDialog::TXVQuickNoteDialog(TXVCalendars& calendars, TXVActiveCalendarEngine* engine,
-                                       QWidget* parent)
-    : TXVCalendarDialog(calendars, engine, parent) {
+TXVQuickNoteDialog::TXVQuickNoteDialog(TXVCalendarStore& store, QWidget* parent)
+    : TXVCalendarDialog(store, parent) {
     setObjectName("QuickNote");
     setWindowTitle(Plain(Say(txt::QuickNoteWindow, "Quick Note")));
     auto* layout = new QVBoxLayout(this);
@@ -1125,13 +1133,12 @@ TXVQuickNoteDialog::TXVQuickNoteDialog(TXVCalendars& calendars, TXVActiveCalenda
     layout->addWidget(m_frame, 1);
     layout->addWidget(CloseButtons());
     SizeToScreen(this, 560, 420);
-    if (calendars.QuickNotes) m_gear->Select(calendars.QuickNotes->DefaultQuickNote());
+    if (m_gear->Calendars->QuickNotes) m_gear->Select(m_gear->Calendars->QuickNotes->DefaultQuickNote());
     m_frame->setFocus();
 }
 
-TXVSimpleJournalDialog::TXVSimpleJournalDialog(TXVCalendars& calendars, TXVActiveCalendarEngine* engine,
-                                               QWidget* parent)
-    : TXVCalendarDialog(calendars, engine, parent) {
+TXVSimpleJournalDialog::TXVSimpleJournalDialog(TXVCalendarStore& store, QWidget* parent)
+    : TXVCalendarDialog(store, parent) {
     setObjectName("Journal");
     setWindowTitle(Plain(Say(txt::JournalWindow, "Journal")));
     auto* layout = new QVBoxLayout(this);
@@ -1146,6 +1153,7 @@ TXVSimpleJournalDialog::TXVSimpleJournalDialog(TXVCalendars& calendars, TXVActiv
     pages->setBuddy(m_tree);
     m_tree->setAccessibleName(Plain(pages->text()));
     m_tree->Bind(m_gear.get());
+    m_gear->TreeList = vtlJournals;
     m_calendar = new QCalendarWidget(left);
     m_calendar->setObjectName("Calendar");
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
@@ -1179,7 +1187,8 @@ TXVSimpleJournalDialog::TXVSimpleJournalDialog(TXVCalendars& calendars, TXVActiv
 
 void TXVSimpleJournalDialog::SetDate(TXDateTime date) {
     m_date = std::floor(date);
-    if (m_calendars.Journals) m_calendars.Journals->FindOrCreateJournal(m_date);
+    if (m_gear->Calendars && m_gear->Calendars->Journals)
+        m_gear->Calendars->Journals->FindOrCreateJournal(m_date);
     if (m_shown) m_gear->GoToDate(m_date);
 }
 
@@ -1192,20 +1201,19 @@ void TXVSimpleJournalDialog::showEvent(QShowEvent* event) {
     TXVCalendarDialog::showEvent(event);
     if (m_shown) return;
     m_shown = true;
-    if (m_calendars.Journals) m_tree->Fill(*m_calendars.Journals);
+    m_gear->FillTree();
     m_gear->Select(nullptr);
     m_gear->GoToDate(Today());
     if (m_date > 0) m_gear->GoToDate(m_date);
     m_frame->Editor()->setFocus();
 }
 
-TXVHolidaysDialog::TXVHolidaysDialog(TXVCalendars& calendars, TXVActiveCalendarEngine* engine,
-                                     QWidget* parent)
-    : TXVCalendarDialog(calendars, engine, parent) {
+TXVHolidaysDialog::TXVHolidaysDialog(TXVCalendarStore& store, QWidget* parent)
+    : TXVCalendarDialog(store, parent) {
     setObjectName("Holidays");
     setWindowTitle(Plain(Say(txt::HolidaysWindow, "Holidays")));
     auto* layout = new QVBoxLayout(this);
-    m_page = new TXVHolidaysPage(calendars, engine, this);
+    m_page = new TXVHolidaysPage(store, this);
     layout->addWidget(m_page, 1);
     layout->addWidget(CloseButtons());
     SizeToScreen(this, 720, 520);

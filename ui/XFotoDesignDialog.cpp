@@ -66,8 +66,13 @@ void TXDesignPage::Raise(const std::string& command, const std::string& args) {
     if (m_in.Command) m_in.Command(m_monitor, command, args);
 }
 
+// Every change is written at once: the month styles the pages edit in design mode's working copy go into the
+// stored ones too, so the file holds them whatever way the window or the program ends.
 void TXDesignPage::Saved() {
-    if (!m_loading && m_in.SaveSettings) m_in.SaveSettings();
+    if (m_loading) return;
+    if (m_in.Settings && m_monitor >= 0 && m_monitor < m_in.Settings->Desktop->Monitors.Count())
+        m_in.Settings->Desktop->Monitors.Item(m_monitor)->Design->Restore();
+    if (m_in.SaveSettings) m_in.SaveSettings();
 }
 
 // ---- the dialog ----
@@ -142,7 +147,7 @@ void TXFotoDesignDlg::BuildPages() {
     m_options = new TXFotoLEOptionsFre(m_in);
     m_pages.push_back({dpOptions, m_options});
     if (m_in.Calendars) {
-        m_holidays = new TXVHolidaysPage(*m_in.Calendars, m_in.CalendarEngine);
+        m_holidays = new TXVHolidaysPage(*m_in.Calendars);
         m_pages.push_back({dpHolidays, m_holidays});
     }
     const std::map<TXDesignPageId, uint32_t> captions = {{dpEditions, txt::EditionsPage},

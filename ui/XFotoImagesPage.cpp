@@ -1,9 +1,6 @@
 // The photo images page of the design dialog.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -491,19 +488,9 @@ TXDeletePackResult DeletePhotoPack(const TXFotoPackHeaders& packs, const std::st
         Messages().Show(TXMessageKind::Warning, lg.Text(txt::PackCannotBeDeleted, name), {lg.Text(txt::Ok)});
         return TXDeletePackResult::Refused;
     };
-    const TXFotoPackHeader* h = photo.empty() ? nullptr : packs.HeaderOfFoto(photo);
-    if (!h) return refuse(photo.substr(0, photo.find('!')));
-    const std::string title = !h->TitleText.empty() ? h->TitleText : h->RelativeName;
-    // A folder or list of the user's own pictures is no file of ours to delete.
-    if (h->FotoPackType == fpFolder || h->FotoPackType == fpList || h->FileName.empty()) return refuse(title);
-    const QFileInfo file(QString::fromStdString(h->FileName));
-    const QString dir = file.isFile() ? QFileInfo(file.canonicalFilePath()).canonicalPath() : QString();
-    const bool inside =
-        !dir.isEmpty() && std::any_of(folders.begin(), folders.end(), [&](const std::string& f) {
-            const QString folder = QDir(QString::fromStdString(f)).canonicalPath();
-            return !folder.isEmpty() && folder == dir;
-        });
-    if (!inside) return refuse(title);
+    std::string title;
+    const TXFotoPackHeader* h = packs.DeletablePackOf(photo, folders, title);
+    if (!h) return refuse(title);
 
     std::string contents;
     for (const std::string& name : h->FotoNames) contents += (contents.empty() ? "" : "\r\n") + name;
@@ -515,7 +502,7 @@ TXDeletePackResult DeletePhotoPack(const TXFotoPackHeaders& packs, const std::st
     }
     if (Messages().Show(TXMessageKind::Question, question, {lg.Text(txt::Yes), lg.Text(txt::No)}) != 0)
         return TXDeletePackResult::Declined;
-    if (!QFile::remove(file.absoluteFilePath())) return refuse(title);
+    if (!packs.DeletePackFile(photo, folders)) return refuse(title);
     return TXDeletePackResult::Deleted;
 }
 

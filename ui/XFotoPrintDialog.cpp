@@ -77,6 +77,7 @@ TXFotoPrintDlg::TXFotoPrintDlg(const TXPrintDialogInput& input, IXPrinterDialog&
     setWindowTitle(Caption(txt::PrintCaption));
     resize(782, 532);
     if (m_in.Settings) m_styles->Assign(m_in.Settings);
+    if (m_in.Calendars) m_in.Calendars->AddListener(this);
 
     // The top bar: month, year, font, colours, transparency, print and close.
     auto* monthLabel = new QLabel(Caption(txt::Month));
@@ -210,7 +211,14 @@ TXFotoPrintDlg::TXFotoPrintDlg(const TXPrintDialogInput& input, IXPrinterDialog&
     if (TemplateBox->count() > 0) TemplateBox->setCurrentRow(selected);
 }
 
-TXFotoPrintDlg::~TXFotoPrintDlg() = default;
+TXFotoPrintDlg::~TXFotoPrintDlg() {
+    if (m_in.Calendars) m_in.Calendars->RemoveListener(this);
+}
+
+// The store was read anew: the page's calendar items pointed into the old one.
+void TXFotoPrintDlg::StoreReloaded() {
+    ApplyStyles();
+}
 
 int TXFotoPrintDlg::SelectedTemplate() const {
     return TemplateBox->currentRow();
@@ -233,7 +241,7 @@ void TXFotoPrintDlg::ApplyStyles() {
     in.Month = MonthEdit->currentIndex() + 1;
     in.Year = YearUpDown->value();
     in.Format = m_in.Format;
-    in.Calendar = m_in.Calendar;
+    in.Calendar = m_in.Calendars ? &m_in.Calendars->Engine() : nullptr;
     in.Pack = m_in.Pack;
     in.Print = m_styles.get();
     in.UseDefaultColors = m_useDefaultColors;

@@ -469,8 +469,9 @@ int TTrayForm::RunCommand(const TXCommandRequest& r) {
     return caDone;
 }
 
+// Asked to end from outside (vexa --quit, a signal, the session's end): nobody can answer a question now.
 void TTrayForm::AppWizTerminate(TXObject*) {
-    actExit();
+    Quit(false);
 }
 
 // ---- form events ----
@@ -490,6 +491,10 @@ bool TTrayForm::FormCloseQuery() {
             std::fprintf(stderr, "vexa: start at login: %s\n", error.c_str());
     }
     return true;
+}
+
+void TTrayForm::SaveEdits() {
+    if (m_desk) m_desk->SaveEdits(false);
 }
 
 // The main window opens where there is one; until then the click shows the menu, as a right click does.
@@ -787,7 +792,18 @@ void TTrayForm::actAbout() {
 }
 
 void TTrayForm::actExit() {
+    Quit(true);
+}
+
+// What the editors hold is saved first. From the menu a save that fails keeps the program running with the
+// text in its window (the window said why); asked from outside, what cannot be saved goes to a recovery copy.
+void TTrayForm::Quit(bool interactive) {
     if (m_exiting) return;
+    if (m_desk && !m_desk->SaveEdits(interactive)) {
+        const TXLg& lg = TXLg::Current();
+        Messages().Show(TXMessageKind::Warning, lg.Text(txt::ExitRefused), {lg.Text(txt::Ok)});
+        return;
+    }
     m_exiting = true;
     actStopSlideShow();
     FormCloseQuery();

@@ -13,6 +13,8 @@
 #include "vexa/core/XErrors.h"
 #include "vexa/core/XStrings.h"
 #include "vexa/core/XSystem.h"
+#include "vexa/storage/XFiler.h"
+#include "vexa/storage/XStreams.h"
 
 namespace vx {
 
@@ -202,9 +204,12 @@ bool TXCustomVDataObject::Load(bool full) {
         Set(dsFolderMissing, false);
     };
     if (FilePath.empty() || !std::filesystem::exists(PathFromUtf8(FilePath), ec)) {
+        FileStamp = {};
         done(true, false);  // a missing file is an empty object
         return true;
     }
+    // What an editor will save over is remembered as it was read (headers alone are never saved).
+    if (full) FileStamp = FileStampOf(FilePath);
     bool ok = LoadObjectFromFile(*this, FilerOf<TXVDataObjectFiler>(), full ? vlkFull : vlkHeader, FilePath);
     if (!ok) {
         Set(dsLoadFailed, true);
@@ -215,6 +220,16 @@ bool TXCustomVDataObject::Load(bool full) {
     }
     done(full, !full);
     return true;
+}
+
+TXVFileStamp FileStampOf(const std::string& path) {
+    TXVFileStamp stamp;
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes)) return stamp;
+    stamp.Present = true;
+    stamp.Size = bytes.size();
+    stamp.Crc = Crc32(bytes);
+    return stamp;
 }
 
 bool TXCustomVDataObject::LoadFully() {
@@ -232,6 +247,7 @@ bool TXCustomVDataObject::Save() {
     std::filesystem::create_directories(PathFromUtf8(FilePath).parent_path(), ec);
     PrepareLabel();
     if (!SafeSaveObjectToFile(*this, FilerOf<TXVDataObjectFiler>(), vlkFull, FilePath)) return false;
+    FileStamp = FileStampOf(FilePath);
     Set(dsNew, false);
     Set(dsModified, false);
     return true;

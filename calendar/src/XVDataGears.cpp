@@ -2,13 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <memory>
+#include <utility>
 
+#include "vexa/core/XTime.h"
 #include "vexa/lang/XLg.h"
 #include "vexa/lang/XTexts.h"
+#include "vexa/rtf/XRichText.h"
 
 namespace vx {
 
 namespace {
+
+const char* const kOutsideChange =
+    "%s was changed by another program while it was open here. Both texts are kept: the other program's text "
+    "follows below a line that says so.";
 
 const char* const kSaveFailed =
     "%s could not be saved. Your text stays in the window: check that the disk has room and the folder can "
@@ -20,6 +29,34 @@ std::string Say(uint32_t key, const char* english, const std::string& value = {}
     if (!text.empty()) return text;
     text = english;
     if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, value);
+    return text;
+}
+
+// A page of the journal or the quick note: what another program may write while it is open.
+TXCustomVNoteObject* PageOf(TXCustomVDataObject* object) {
+    if (dynamic_cast<TXVJournalObject*>(object) || dynamic_cast<TXVQuickNoteObject*>(object))
+        return static_cast<TXCustomVNoteObject*>(object);
+    return nullptr;
+}
+
+// The text another program wrote into the page's file since the page read or wrote it; false when nobody
+// did (or the file cannot be read now).
+bool OutsideText(const TXCustomVNoteObject& page, std::string& text) {
+    if (page.FilePath.empty()) return false;
+    const TXVFileStamp now = FileStampOf(page.FilePath);
+    if (now.Missing() || now == page.FileStamp) return false;
+    std::unique_ptr<TXCustomVNoteObject> disk(static_cast<TXCustomVNoteObject*>(page.ClassType().Create()));
+    disk->Bind(nullptr, page.FilePath);
+    if (!disk->LoadFully()) return false;
+    text = disk->Description->Bytes();
+    return text != page.Description->Bytes();
+}
+
+// "yyyy-mm-dd hh:mm" of now, for the line above another program's text.
+std::string NowText() {
+    const TXDateParts p = DecodeDateTime(TXVClocks::Instance().LocalNow());
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", p.year, p.month, p.day, p.hour, p.minute);
     return text;
 }
 
@@ -94,19 +131,59 @@ bool TXVTreeGear::Commit() {
         m_modified = false;
         return true;
     }
+    // Another program's text, read before the frames write ours into the page (which then still holds the
+    // text it read or wrote itself).
+    TXCustomVNoteObject* page = PageOf(object);
+    std::string theirs;
+    const bool outside = page && OutsideText(*page, theirs);
+    const std::string base = outside ? page->Description->Bytes() : std::string();
     for (IXVDataFrame* frame : m_frames) frame->SaveFrame(*this);
+    bool joined = false;
+    if (outside) {
+        const std::string ours = page->Description->Bytes();
+        // Text we did not change gives way to theirs; text both changed is kept twice.
+        const std::string kept =
+            ours == base ? theirs : JoinNoteTexts(ours, OutsideTextLine(NowText()), theirs);
+        joined = kept != ours && ours != base;
+        page->Description->SetBytes(kept);
+        if (kept != ours) {
+            const TXRichDocument doc = ReadRichText(kept);
+            const std::string plain = doc.PlainText();
+            page->DescriptionTitle = plain.substr(0, plain.find('\n'));
+        }
+    }
     if (!object->Commit()) {
         // The text stays in the window and the flag stays set: the next commit tries again.
         object->Set(dsModified, true);
-        if (Report) {
-            const std::string file = object->FilePath.empty() ? object->DisplayText() : object->FilePath;
-            Report(Say(txt::SaveFailed, kSaveFailed, file));
-        }
+        if (!m_quiet && !m_quietFailure) ReportFailure(*object);
         return false;
     }
     m_modified = false;
+    m_failureSaid = false;
     NotifyCommitted(object);
+    if (outside) {
+        // The frames show what the page holds now: both texts, or the other program's.
+        LoadFrames();
+        if (joined && Report && !m_quiet) Report(Say(txt::OutsideChange, kOutsideChange, object->FilePath));
+    }
     return true;
+}
+
+void TXVTreeGear::ReportFailure(TXCustomVDataObject& object) {
+    m_failureSaid = true;
+    if (!Report) return;
+    const std::string file = object.FilePath.empty() ? object.DisplayText() : object.FilePath;
+    Report(Say(txt::SaveFailed, kSaveFailed, file));
+}
+
+bool TXVTreeGear::AutoSave() {
+    if (!m_modified) return true;
+    TXCustomVDataObject* object = Selected();
+    m_quietFailure = m_failureSaid;
+    const bool ok = Commit();
+    m_quietFailure = false;
+    if (ok && object && Tree && Tree->HasNode(object)) Tree->RefreshNode(object);
+    return ok;
 }
 
 void TXVTreeGear::NotifyCommitted(TXCustomVDataObject* object) {
@@ -127,6 +204,7 @@ void TXVTreeGear::DataChanged() {
     // Filling the frames with a loaded object is not the user's change.
     if (m_loading || m_busy) return;
     m_modified = true;
+    if (OnModified) OnModified();
     if (Selected() || m_date <= 0 || !Calendars || !Calendars->Journals) return;
     // Typing on a day without a page starts it: made, listed, selected (the frames keep what was typed,
     // and it is saved right away).
@@ -239,6 +317,109 @@ void TXVTreeGear::Close() {
     for (int i = 0; i < items.Count() && Engine; ++i)
         if (items.Node(i)->Has(dsNew)) Engine->JournalDetached(static_cast<TXVJournalObject*>(items.Node(i)));
     Calendars->Journals->DropUncommitted();
+}
+
+TXVTreeGear::~TXVTreeGear() {
+    if (m_store) m_store->RemoveListener(this);
+}
+
+void TXVTreeGear::UseStore(TXVCalendarStore* store) {
+    if (m_store) m_store->RemoveListener(this);
+    m_store = store;
+    if (!store) return;
+    store->AddListener(this);
+    Calendars = &store->Calendars();
+    Engine = &store->Engine();
+}
+
+void TXVTreeGear::FillTree() {
+    if (!Tree) return;
+    TXVTabObject* tab = nullptr;
+    if (Calendars && TreeList == vtlJournals) tab = Calendars->Journals;
+    if (Calendars && TreeList == vtlHolidays) tab = Calendars->Holidays;
+    const bool busy = std::exchange(m_busy, true);
+    Tree->Fill(tab);
+    m_busy = busy;
+}
+
+namespace {
+
+TXCustomVDataObject* FindByPath(TXVTabObject* tab, const std::string& path) {
+    for (int i = 0; tab && i < tab->Items.Count(); ++i)
+        if (tab->Items.Node(i)->FilePath == path) return tab->Items.Node(i);
+    return nullptr;
+}
+
+}  // namespace
+
+void TXVTreeGear::StoreReloading() {
+    // What was typed is saved first (another program's text on the same page kept beside it); a save that
+    // fails leaves it in the frames, modified, and is said at the next try.
+    m_quietFailure = true;
+    Commit();
+    m_quietFailure = false;
+    TXCustomVDataObject* object = Selected();
+    m_keptPath = object ? object->FilePath : std::string();
+    m_keptClass = object ? &object->ClassType() : nullptr;
+    m_keptStamp = object ? object->FileStamp : TXVFileStamp{};
+    const bool busy = std::exchange(m_busy, true);
+    if (Tree) Tree->Fill(nullptr);
+    m_busy = busy;
+    m_event = nullptr;
+    m_journal = nullptr;
+    m_quickNote = nullptr;
+    Calendars = nullptr;
+    Engine = nullptr;
+}
+
+void TXVTreeGear::StoreReloaded() {
+    if (!m_store) return;
+    Calendars = &m_store->Calendars();
+    Engine = &m_store->Engine();
+    FillTree();
+    // The same object in the new tree: a page by its day, the quick note, anything else by its file.
+    TXCustomVDataObject* found = nullptr;
+    if (m_keptClass == &TXVJournalObject::StaticClass() && Calendars->Journals && m_date > 0)
+        found = Calendars->Journals->FindOrCreateJournal(m_date);
+    else if (m_keptClass == &TXVQuickNoteObject::StaticClass() && Calendars->QuickNotes)
+        found = Calendars->QuickNotes->DefaultQuickNote();
+    else if (!m_keptPath.empty())
+        found = FindByPath(Calendars->Holidays, m_keptPath) ? FindByPath(Calendars->Holidays, m_keptPath)
+                                                            : FindByPath(Calendars->Events, m_keptPath);
+    // A page that is not listed (a day without a page, or one another program deleted) stays unselected
+    // unless it holds text still to be saved.
+    if (found && Tree && !Tree->HasNode(found) && !m_modified) found = nullptr;
+    const bool busy = std::exchange(m_busy, true);
+    if (Tree) Tree->SetSelectedNode(found);
+    m_busy = busy;
+    m_event = dynamic_cast<TXCustomVEventObject*>(found);
+    m_journal = dynamic_cast<TXVJournalObject*>(found);
+    m_quickNote = dynamic_cast<TXVQuickNoteObject*>(found);
+    if (found) found->LoadFully();
+    // What was typed and not saved stays in the frames; otherwise they show the file again when another
+    // program changed it (or took it away).
+    const bool same = found ? found->FileStamp == m_keptStamp : m_keptPath.empty();
+    if (!m_modified && !same) {
+        LoadFrames();
+        if (OnSelectionChanged) OnSelectionChanged();
+    }
+}
+
+bool TXVTreeGear::SaveEdits(bool interactive) {
+    m_quiet = !interactive;
+    const bool ok = Commit();
+    m_quiet = false;
+    return ok;
+}
+
+void TXVTreeGear::StoreGone() {
+    m_store = nullptr;
+    m_event = nullptr;
+    m_journal = nullptr;
+    m_quickNote = nullptr;
+    Calendars = nullptr;
+    Engine = nullptr;
+    if (Tree) Tree->Fill(nullptr);
 }
 
 }  // namespace vx

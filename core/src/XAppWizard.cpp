@@ -183,14 +183,17 @@ void TXAppWizard::LoadSettings() {
     if (OnLoadIni) OnLoadIni(this);
 }
 
-void TXAppWizard::SaveSettings() {
+bool TXAppWizard::SaveSettings() {
     if (!ModeFlags().demo && UserStore) UserStore->WriteInt(RegKey, "LgID", static_cast<int32_t>(m_lgId));
     if (OnSaveIni) OnSaveIni(this);
-    if (m_settings && !m_fileTemplate.empty() && !TXAPApp::Instance().DataFolder.empty() &&
-        m_settingsSavable) {
-        m_settings->SetSettingsLgID(m_lgId);
-        m_settings->SaveSettingsFile(ExpandMacros(m_fileTemplate), m_saveMode);
-    }
+    if (!m_settings || m_fileTemplate.empty() || TXAPApp::Instance().DataFolder.empty() || !m_settingsSavable)
+        return true;
+    m_settings->SetSettingsLgID(m_lgId);
+    const std::string file = ExpandMacros(m_fileTemplate);
+    const bool saved = m_settings->SaveSettingsFile(file, m_saveMode);
+    if (!saved && !m_saveFailed && OnSaveFailed) OnSaveFailed(file);
+    m_saveFailed = !saved;
+    return saved;
 }
 
 void TXAppWizard::LoadDataTimer(TXObject*) {

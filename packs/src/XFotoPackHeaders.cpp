@@ -253,4 +253,37 @@ bool TXFotoPackHeaders::Thumbnails(const std::string& fileName, TXThnImageCollec
     return true;
 }
 
+const TXFotoPackHeader* TXFotoPackHeaders::DeletablePackOf(const std::string& fotoName,
+                                                           const std::vector<std::string>& folders,
+                                                           std::string& title) const {
+    namespace fs = std::filesystem;
+    const TXFotoPackHeader* h = fotoName.empty() ? nullptr : HeaderOfFoto(fotoName);
+    if (!h) {
+        title = fotoName.substr(0, fotoName.find('!'));
+        return nullptr;
+    }
+    title = !h->TitleText.empty() ? h->TitleText : h->RelativeName;
+    // A folder or list of the user's own pictures is no file of ours to delete.
+    if (h->FotoPackType == fpFolder || h->FotoPackType == fpList || h->FileName.empty()) return nullptr;
+    std::error_code ec;
+    const fs::path file = PathFromUtf8(h->FileName);
+    if (!fs::is_regular_file(file, ec)) return nullptr;
+    const fs::path dir = fs::canonical(file, ec).parent_path();
+    if (ec) return nullptr;
+    for (const std::string& f : folders) {
+        std::error_code fec;
+        const fs::path folder = fs::canonical(PathFromUtf8(f), fec);
+        if (!fec && folder == dir) return h;
+    }
+    return nullptr;
+}
+
+bool TXFotoPackHeaders::DeletePackFile(const std::string& fotoName,
+                                       const std::vector<std::string>& folders) const {
+    std::string title;
+    const TXFotoPackHeader* h = DeletablePackOf(fotoName, folders, title);
+    std::error_code ec;
+    return h && std::filesystem::remove(PathFromUtf8(h->FileName), ec) && !ec;
+}
+
 }  // namespace vx

@@ -80,14 +80,15 @@ std::unique_ptr<IXInstanceChannel> CreateInstanceChannel(TXMessageLoop& loop) {
 int SendInstanceRequestAnswer(const std::string& title, const TXInstanceRequest& request, int timeoutMs) {
     QLocalSocket socket;
     const std::string address = InstanceAddress(title);
-    if (address.empty()) return -1;
+    if (address.empty()) return kInstanceNotRunning;
     socket.connectToServer(QString::fromStdString(address));
-    if (!socket.waitForConnected(timeoutMs)) return -1;
+    if (!socket.waitForConnected(timeoutMs)) return kInstanceNotRunning;
+    // Connected: an instance listens, whether or not it answers in time.
     std::string data = EncodeInstanceRequest(request);
     socket.write(data.data(), static_cast<qint64>(data.size()));
-    if (!socket.waitForBytesWritten(timeoutMs)) return -1;
+    if (!socket.waitForBytesWritten(timeoutMs)) return kInstanceNoAnswer;
     // The instance answers each request it handed on with one digit.
-    int answer = -1;
+    int answer = kInstanceNoAnswer;
     if (socket.waitForReadyRead(timeoutMs)) {
         const QByteArray reply = socket.read(1);
         if (reply.size() == 1 && reply[0] >= '0' && reply[0] <= '9') answer = reply[0] - '0';

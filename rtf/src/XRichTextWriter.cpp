@@ -229,4 +229,16 @@ std::string WriteRichText(const TXRichDocument& document) {
     return Writer(document).Write();
 }
 
+std::string JoinRichTexts(std::string_view first, const std::string& line, std::string_view second) {
+    TXRichDocument joined = ReadRichText(first);
+    TXRichDocument other = ReadRichText(second);
+    joined.Paragraphs.emplace_back();
+    TXRichParagraph& heading = joined.Paragraphs.emplace_back();
+    TXRichRun& run = heading.Runs.emplace_back();
+    run.Text = line;
+    run.Format.Italic = true;
+    for (TXRichParagraph& p : other.Paragraphs) joined.Paragraphs.push_back(std::move(p));
+    return WriteRichText(joined);
+}
+
 }  // namespace vx

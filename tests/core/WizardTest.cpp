@@ -27,9 +27,10 @@ public:
         if (fileLg) lg = fileLg;
         return !unreadable;
     }
+    bool unwritable = false;  // the file cannot be written
     bool SaveSettingsFile(const std::string& f, int) override {
         saved.push_back(f);
-        return true;
+        return !unwritable;
     }
     uint32_t SettingsLgID() const override { return lg; }
     void SetSettingsLgID(uint32_t id) override { lg = id; }
@@ -236,6 +237,27 @@ TEST_F(WizardTest, EveryCompletedChangeOfTheSettingsIsSaved) {
     settings.observable.NotifyAspect<TXChangedAspect>(nullptr);
     ASSERT_EQ(settings.saved.size(), 1u);
     EXPECT_EQ(store.values["Tarvel\\Vexa|LgID"], "9");
+    wizard->BindSettings(nullptr, {});
+}
+
+// A file that cannot be written is said, once for each run of failed saves, and the save answers false.
+TEST_F(WizardTest, ASettingsFileThatCannotBeWrittenIsSaid) {
+    FakeSettings settings;
+    wizard->BindSettings(&settings, "<data>vexa.ini");
+    ASSERT_TRUE(wizard->SelectDataFolder());
+    std::vector<std::string> said;
+    wizard->OnSaveFailed = [&](const std::string& file) { said.push_back(file); };
+    EXPECT_TRUE(wizard->SaveSettings());
+    settings.unwritable = true;
+    EXPECT_FALSE(wizard->SaveSettings());
+    settings.observable.NotifyAspect<TXChangedAspect>(nullptr);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], settings.saved.back());
+    settings.unwritable = false;
+    EXPECT_TRUE(wizard->SaveSettings());
+    settings.unwritable = true;
+    EXPECT_FALSE(wizard->SaveSettings());
+    EXPECT_EQ(said.size(), 2u);
     wizard->BindSettings(nullptr, {});
 }
 

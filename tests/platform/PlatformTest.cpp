@@ -147,6 +147,16 @@ TEST_F(QtLoopTest, ChannelRefusesASecondListenerAndRecoversAStaleSocket) {
     EXPECT_TRUE(second->Listen(app->Title()));
 }
 
+// A sender tells an instance that is not there from one that does not answer in time (its loop is busy: here
+// it is not run at all while the sender waits).
+TEST_F(QtLoopTest, ASenderTellsNoInstanceFromABusyOne) {
+    const TXInstanceRequest ping{TXInstanceRequest::CopyData, 0, 0, "refresh"};
+    EXPECT_EQ(SendInstanceRequestAnswer(app->Title(), ping, 300), kInstanceNotRunning);
+    auto channel = CreateInstanceChannel(Loop());
+    ASSERT_TRUE(channel->Listen(app->Title()));
+    EXPECT_EQ(SendInstanceRequestAnswer(app->Title(), ping, 300), kInstanceNoAnswer);
+}
+
 // Sets environment variables for one scope and restores them after it.
 class ScopedEnv {
 public:

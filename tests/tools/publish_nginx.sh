@@ -70,6 +70,11 @@ for attempt in 1 2 3 4 5; do
   [ "$attempt" = 5 ] && fail "nginx did not start"
 done
 pids+=("$nginx_pid")
+# The export counts its pack files and its ads' part files apart.
+packs=$(find out -name '*.wfp' | wc -l)
+ads=$(find out -name '*.part' | wc -l)
+[ "$ads" -gt 0 ] || fail "the export holds no ad part file"
+grep -Eq ": $packs pack files?, $ads ad files?, " publish.log || fail "publish counts wrongly ($packs packs, $ads ads): $(cat publish.log)"
 
 # Every script with forms of every kind: the same bytes from both (the content server reached under nginx's
 # address, which its answers name).
@@ -113,8 +118,15 @@ cmp -s "data/Pictures/$pack" "content/packs/$pack" || fail "the downloaded pack 
 grep -q '"second"' editions.json && [ -f data/Editions/second.toc ] || fail "the editions catalogue"
 
 # Publishing again replaces the export in one step; a folder that is no export is never written over.
+# A reader of the export meanwhile always finds its site.
+(while [ ! -e stop ]; do [ -e out/nginx-vexa.conf ] || touch missed; done) &
+reader=$!
 "$tool" publish content out --base-url "$base" >/dev/null || fail "publishing again"
+touch stop
+wait "$reader"
+[ -e missed ] && fail "the export was gone for a moment while it was replaced"
 [ "$(status "$base/packs/$pack")" = 200 ] || fail "the export after publishing again"
+ls -d out.* 2>/dev/null && fail "publishing left folders beside the export"
 mkdir other && echo keep >other/file
 "$tool" publish content other --base-url "$base" >/dev/null 2>err
 [ $? = 1 ] && [ "$(cat other/file)" = keep ] || fail "a folder that is no export was written to"

@@ -23,6 +23,7 @@
 
 #include "mock/ManualLoop.h"
 #include "mock/WidgetsApp.h"
+#include "vexa/calendar/XVCalendarStore.h"
 #include "vexa/core/XTime.h"
 #include "vexa/lang/XLanguageList.h"
 #include "vexa/lang/XLg.h"
@@ -62,17 +63,16 @@ protected:
     void TearDown() override {
         SetMessages(nullptr);
         TXEditorServices::Instance() = {};
-        engine.reset();
-        calendars.reset();
+        store.reset();
         fs::remove_all(root);
         ManualLoopTest::TearDown();
     }
+    // The store read anew, as by a program started again.
     void Open() {
-        engine.reset();
-        calendars = std::make_unique<TXVCalendars>();
-        ASSERT_TRUE(calendars->OpenStore(root.string()));
-        engine = MakeComponent<TXVActiveCalendarEngine>();
-        engine->SetCalendars(calendars.get());
+        store = std::make_unique<TXVCalendarStore>(root.string());
+        ASSERT_TRUE(store->Reload());
+        calendars = &store->Calendars();
+        engine = &store->Engine();
     }
     std::vector<fs::path> Files(const std::string& ext) const {
         std::vector<fs::path> out;
@@ -97,20 +97,21 @@ protected:
     TXLanguageList languages;
     ScriptedMessages messages;
     fs::path root;
-    std::unique_ptr<TXVCalendars> calendars;
-    XComponentPtr<TXVActiveCalendarEngine> engine;
+    std::unique_ptr<TXVCalendarStore> store;
+    TXVCalendars* calendars = nullptr;
+    TXVActiveCalendarEngine* engine = nullptr;
 };
 
 TEST_F(CalendarEditorsTest, TypingInTheQuickNoteWritesItsFile) {
     {
-        TXVQuickNoteDialog window(*calendars, engine.get());
+        TXVQuickNoteDialog window(*store);
         window.show();
         EXPECT_TRUE(window.Frame()->isEnabled());
         window.close();
     }
     EXPECT_TRUE(Files(".xqnote").empty()) << "opened and closed without typing: nothing written";
     {
-        TXVQuickNoteDialog window(*calendars, engine.get());
+        TXVQuickNoteDialog window(*store);
         window.show();
         Type(window.Frame()->Editor(), "Buy milk\nand bread");
         window.close();
@@ -120,14 +121,14 @@ TEST_F(CalendarEditorsTest, TypingInTheQuickNoteWritesItsFile) {
     TXVQuickNoteObject* note = calendars->QuickNotes->DefaultQuickNote();
     EXPECT_EQ(Body(note), "Buy milk\nand bread");
     EXPECT_EQ(note->DescriptionTitle, "Buy milk");
-    TXVQuickNoteDialog again(*calendars, engine.get());
+    TXVQuickNoteDialog again(*store);
     EXPECT_EQ(again.Frame()->Editor()->toPlainText(), "Buy milk\nand bread");
 }
 
 TEST_F(CalendarEditorsTest, TypingOnADaysPageWritesItAndBrowsingWritesNothing) {
     const TXDateTime day = EncodeDate(2026, 3, 5);
     {
-        TXVSimpleJournalDialog window(*calendars, engine.get());
+        TXVSimpleJournalDialog window(*store);
         window.SetDate(day);
         window.show();
         EXPECT_EQ(window.Calendar()->selectedDate(), QDate(2026, 3, 5));
@@ -156,7 +157,7 @@ TEST_F(CalendarEditorsTest, TypingOnADaysPageWritesItAndBrowsingWritesNothing) {
 }
 
 TEST_F(CalendarEditorsTest, DeletingAHolidayRemovesItsFileAndItsDaysFromTheMonth) {
-    TXVHolidaysDialog window(*calendars, engine.get());
+    TXVHolidaysDialog window(*store);
     window.show();
     TXVHolidaysPage* page = window.Page();
     QTest::mouseClick(page->findChild<QPushButton*>("New"), Qt::LeftButton);
@@ -186,7 +187,7 @@ TEST_F(CalendarEditorsTest, DeletingAHolidayRemovesItsFileAndItsDaysFromTheMonth
 
 TEST_F(CalendarEditorsTest, AHolidaysCustomColoursAreSaved) {
     {
-        TXVHolidaysDialog window(*calendars, engine.get());
+        TXVHolidaysDialog window(*store);
         window.show();
         QTest::mouseClick(window.Page()->findChild<QPushButton*>("New"), Qt::LeftButton);
         // Switching to the custom type shows the calendar's holiday background and day text colour.
@@ -225,7 +226,7 @@ TEST_F(CalendarEditorsTest, InsertingAPictureLeavesTheClipboardAlone) {
     };
     QApplication::clipboard()->setText("copied before");
     {
-        TXVQuickNoteDialog window(*calendars, engine.get());
+        TXVQuickNoteDialog window(*store);
         window.show();
         Type(window.Frame()->Editor(), "Sun: ");
         window.Frame()->InsertPicture();
@@ -244,7 +245,7 @@ TEST_F(CalendarEditorsTest, InsertingAPictureLeavesTheClipboardAlone) {
 
 // A save that fails keeps the window open with the text and says why; it closes once saving works.
 TEST_F(CalendarEditorsTest, AFailedSaveKeepsTheWindowAndTheText) {
-    TXVQuickNoteDialog window(*calendars, engine.get());
+    TXVQuickNoteDialog window(*store);
     window.show();
     const std::string file = calendars->QuickNotes->DefaultQuickNote()->FilePath;
     fs::create_directories(file);  // a folder where the file goes
@@ -258,6 +259,75 @@ TEST_F(CalendarEditorsTest, AFailedSaveKeepsTheWindowAndTheText) {
     window.close();
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(fs::is_regular_file(file));
+}
+
+// Another program adds holidays while the holidays page is open and its new holiday is being named (the
+// store read anew each time, as the running program does): nothing crashes, nothing is lost, and the page
+// keeps the holiday being edited.
+TEST_F(CalendarEditorsTest, TheHolidaysPageFollowsAnotherProgramsChanges) {
+    auto addElsewhere = [this](int n) {
+        TXVCalendarStore other(root.string());
+        other.Reload();
+        auto* h = static_cast<TXVHolidayObject*>(other.Calendars().Holidays->AddNewItem());
+        h->Summary = "Outside " + std::to_string(n);
+        h->DTStart->DateOnly = true;
+        h->DTStart->DDate = EncodeDate(2027, 1, 1) + n;
+        h->DTEnd->DateOnly = true;
+        h->DTEnd->DDate = h->DTStart->DDate;
+        ASSERT_TRUE(h->Commit());
+    };
+    {
+        TXVHolidaysDialog window(*store);
+        window.show();
+        TXVHolidaysPage* page = window.Page();
+        QTest::mouseClick(page->findChild<QPushButton*>("New"), Qt::LeftButton);
+        QPlainTextEdit* summary = page->Frame()->SummaryBox();
+        summary->selectAll();
+        Type(summary, "Team");
+        addElsewhere(0);
+        store->Reload();
+        EXPECT_EQ(page->Tree()->topLevelItemCount(), 2);
+        ASSERT_NE(page->Gear().Event(), nullptr) << "the holiday being named stays selected";
+        EXPECT_EQ(summary->toPlainText(), "Team");
+        for (int n = 1; n <= 100; ++n) {
+            addElsewhere(n);
+            store->Reload();
+            QTest::keyClick(summary, n % 10 == 0 ? Qt::Key_Space : Qt::Key_X);
+        }
+        Type(summary, "day");
+        QTest::keyClick(&window, Qt::Key_Escape);
+        EXPECT_FALSE(window.isVisible());
+    }
+    Open();
+    ASSERT_EQ(calendars->Holidays->Items.Count(), 102);
+    int named = 0;
+    for (int i = 0; i < calendars->Holidays->Items.Count(); ++i) {
+        auto* h = static_cast<TXVHolidayObject*>(calendars->Holidays->Items.Node(i));
+        ASSERT_TRUE(h->LoadFully());
+        if (h->Summary.rfind("Team", 0) == 0 && h->Summary.size() == 4 + 100 + 3) ++named;
+    }
+    EXPECT_EQ(named, 1) << "the holiday named while the others came holds every key";
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+// What is typed is saved a moment after the last key, with the window still open.
+TEST_F(CalendarEditorsTest, TheJournalSavesAMomentAfterTyping) {
+    const TXDateTime day = EncodeDate(2026, 12, 14);
+    TXVSimpleJournalDialog window(*store);
+    window.SetDate(day);
+    window.show();
+    Type(window.Frame()->Editor(), "Snow");  // the first key starts the page
+    Type(window.Frame()->Editor(), " on the hills");
+    auto stored = [&] {
+        TXVCalendarStore other(root.string());
+        other.Reload();
+        TXVJournalObject* page = other.Calendars().Journals->FindJournal(day);
+        return page ? Body(page) : std::string();
+    };
+    EXPECT_EQ(stored(), "S");
+    QTest::qWait(kAutoSaveMs + 500);
+    EXPECT_EQ(stored(), "Snow on the hills");
+    EXPECT_TRUE(window.isVisible());
 }
 
 TEST(CalendarEditorLinks, OnlyWebAndMailAddressesOpen) {
@@ -285,10 +355,10 @@ TEST(CalendarEditorPrinting, PageSetUpMeasuresAsTheLocale) {
 // Every control has a name for screen readers (its caption, or the tool tip of an icon button) and can be
 // reached with the keyboard; the windows open at sizes that fit their content.
 TEST_F(CalendarEditorsTest, EveryControlIsNamedAndReachableByKeyboard) {
-    TXVQuickNoteDialog note(*calendars, engine.get());
-    TXVSimpleJournalDialog journal(*calendars, engine.get());
+    TXVQuickNoteDialog note(*store);
+    TXVSimpleJournalDialog journal(*store);
     journal.SetDate(EncodeDate(2026, 3, 5));
-    TXVHolidaysDialog holidays(*calendars, engine.get());
+    TXVHolidaysDialog holidays(*store);
     QTest::mouseClick(holidays.Page()->findChild<QPushButton*>("New"), Qt::LeftButton);
     for (QDialog* window : std::initializer_list<QDialog*>{&note, &journal, &holidays}) {
         SCOPED_TRACE(window->objectName().toStdString());

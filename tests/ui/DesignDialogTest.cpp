@@ -91,15 +91,12 @@ protected:
         WritePack("b.wfp", "B", 2);
         headers->SearchFolders = {(dir / "Pictures").string() + "/"};
         headers->Refresh();
-        calendars = std::make_unique<TXVCalendars>();
-        ASSERT_TRUE(calendars->OpenStore((dir / "Calendars").string()));
-        calendarEngine = MakeComponent<TXVActiveCalendarEngine>();
-        calendarEngine->SetCalendars(calendars.get());
+        calendars = std::make_unique<TXVCalendarStore>((dir / "Calendars").string());
+        ASSERT_TRUE(calendars->Reload());
         input.Settings = settings.get();
         input.Packs = headers.get();
         input.Layouts = &layouts;
         input.Calendars = calendars.get();
-        input.CalendarEngine = calendarEngine.get();
         input.Monitors = [this] { return monitors; };
         input.Command = [this](int monitor, const std::string& command, const std::string& args) {
             raised.push_back({monitor, command, args});
@@ -108,7 +105,6 @@ protected:
     }
     void TearDown() override {
         dialog.reset();
-        calendarEngine.reset();
         calendars.reset();
         fs::remove_all(dir);
     }
@@ -153,8 +149,7 @@ protected:
     TXTemplatesBox layouts, prints;
     XComponentPtr<TXFotoDeskIni> settings;
     XComponentPtr<TXFotoPackHeaders> headers = MakeComponent<TXFotoPackHeaders>();
-    std::unique_ptr<TXVCalendars> calendars;
-    XComponentPtr<TXVActiveCalendarEngine> calendarEngine;
+    std::unique_ptr<TXVCalendarStore> calendars;
     std::vector<TXDesignMonitor> monitors = {{"DP-1", 1920, 1080}, {"HDMI-1", 1280, 1024}};
     TXDesignDialogInput input;
     std::unique_ptr<TXFotoDesignDlg> dialog;
@@ -196,33 +191,40 @@ TEST_F(DesignDialogTest, LayoutAndStylePage) {
          [&] {
              return d.WorkingMonthFontStyle().Font->Name == "DejaVu Serif" &&
                     d.WorkingMonthStyle().Font->Name == "DejaVu Serif" &&
-                    d.MonthFontStyle->Font->Name != "DejaVu Serif";
+                    d.MonthFontStyle->Font->Name == "DejaVu Serif";
          },
          "style"},
         {"bold", [&] { page.CalBoldBtn->setChecked(!page.CalBoldBtn->isChecked()); },
          [&] {
-             return ((d.WorkingMonthFontStyle().Font->Style >> fsBold) & 1) == page.CalBoldBtn->isChecked();
+             return ((d.WorkingMonthFontStyle().Font->Style >> fsBold) & 1) == page.CalBoldBtn->isChecked() &&
+                    d.MonthFontStyle->Font->Style == d.WorkingMonthFontStyle().Font->Style;
          },
          "style"},
         {"italic", [&] { page.CalItalicBtn->setChecked(true); },
          [&] { return (d.WorkingMonthFontStyle().Font->Style >> fsItalic) & 1; }, "style"},
         {"leading", [&] { page.DaySpaceBox->setCurrentIndex(4); },
-         [&] { return d.WorkingMonthStyle().DaySpace == 4; }, "style"},
+         [&] { return d.WorkingMonthStyle().DaySpace == 4 && d.MonthStyle->DaySpace == 4; }, "style"},
         {"contrast 24", [&] { page.MonthContrastTrack->setValue(24); },
-         [&] { return d.WorkingMonthContrast().BlendContrast == 240; }, "style"},
+         [&] {
+             return d.WorkingMonthContrast().BlendContrast == 240 && d.MonthContrast->BlendContrast == 240;
+         },
+         "style"},
         {"contrast 25", [&] { page.MonthContrastTrack->setValue(25); },
          [&] { return d.WorkingMonthContrast().BlendContrast == 255; }, "style"},
         {"background 0", [&] { page.TransparencyTrack->setValue(0); },
-         [&] { return d.WorkingMonthAlpha().BgAlpha == 255 && d.MonthAlpha->BgAlpha != 255; }, "style"},
+         [&] { return d.WorkingMonthAlpha().BgAlpha == 255 && d.MonthAlpha->BgAlpha == 255; }, "style"},
         {"background 25", [&] { page.TransparencyTrack->setValue(25); },
          [&] { return d.WorkingMonthAlpha().BgAlpha == 0; }, "style"},
         {"notes 25", [&] { page.NotesTransparencyTrack->setValue(25); },
-         [&] { return d.WorkingNotesAlpha().NotesAlpha == 0; }, "style"},
+         [&] { return d.WorkingNotesAlpha().NotesAlpha == 0 && d.NotesAlpha->NotesAlpha == 0; }, "style"},
     };
+    // Each change is stored and written at once, not when the window closes.
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
+        const int savesBefore = saves;
         row.act();
         EXPECT_TRUE(row.stored());
+        EXPECT_EQ(saves, savesBefore + 1);
         EXPECT_EQ(Take(), (std::vector<Raised>{{1, row.command, ""}}));
     }
     EXPECT_EQ(Mon(0).Design->LayoutID, kDefaultLayout);  // the other monitor keeps its own

@@ -11,6 +11,8 @@
 #include <QSpinBox>
 #include <filesystem>
 
+#include "vexa/calendar/XVCalendarStore.h"
+#include "vexa/core/XTime.h"
 #include "vexa/design/XDesign.h"
 #include "vexa/lang/XLanguageList.h"
 #include "vexa/lang/XLg.h"
@@ -43,6 +45,30 @@ public:
         printer.setOutputFileName(QString::fromStdString(File));
         return Confirm;
     }
+};
+
+// Another program changes the calendar store while the printer dialog asks, and the store is read anew
+// (the running program does so half a second later, whatever window is open).
+class ReloadingPrinterDialog : public PdfPrinterDialog {
+public:
+    explicit ReloadingPrinterDialog(TXVCalendarStore& store) : m_store(store) {}
+    bool Execute(QPrinter& printer, QWidget* parent) override {
+        TXVCalendarStore other(m_store.Root());
+        other.Reload();
+        auto* h = static_cast<TXVHolidayObject*>(other.Calendars().Holidays->AddNewItem());
+        h->Summary = "Carnival";
+        h->DTStart->DateOnly = true;
+        h->DTStart->DDate = EncodeDate(2028, 2, 29);
+        h->DTEnd->DateOnly = true;
+        h->DTEnd->DDate = h->DTStart->DDate;
+        h->ColorType = vdcHoliday;
+        h->Commit();
+        m_store.Reload();
+        return PdfPrinterDialog::Execute(printer, parent);
+    }
+
+private:
+    TXVCalendarStore& m_store;
 };
 
 class PrintDialog : public ::testing::Test {
@@ -159,6 +185,21 @@ TEST_F(PrintDialog, PrintsThePageAndRemembersTheTemplate) {
     EXPECT_TRUE(dialog.PrintButton->isEnabled());
     EXPECT_EQ(settings->PrintDesign->prnTemplate, chosen);
     EXPECT_FALSE(dialog.Preview()->Image().Empty());  // shown again after printing
+}
+
+// The page printed after the store was read anew is composed from the new data, never from the freed ones.
+TEST_F(PrintDialog, TheStoreReadAnewWhileItAsksIsWhatPrints) {
+    TXVCalendarStore store((dir / "Calendars").string());
+    ASSERT_TRUE(store.Reload());
+    input.Calendars = &store;
+    settings->PrintDesign->prnTemplate = "1 month - landscape";  // a month grid with the day colours
+    ReloadingPrinterDialog printer(store);
+    printer.File = (dir / "page.pdf").string();
+    TXFotoPrintDlg dialog(input, printer);
+    ASSERT_TRUE(dialog.PrintClicked()) << dialog.Message();
+    EXPECT_GT(std::filesystem::file_size(printer.File), 1000u);
+    EXPECT_GT(store.Engine().Evaluations(), 0) << "the page asked the new store for its month";
+    EXPECT_TRUE(store.Engine().EnsureMonth(2028, 2).days[28].holiday);
 }
 
 // A print that fails ends the job, gives the button and the cursor back and says what failed; the dialog

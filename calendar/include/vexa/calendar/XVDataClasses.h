@@ -112,6 +112,17 @@ class TXVRecurrenceCollection : public typed::TXCollection<TXVRecurrenceItem> {
     VX_CLASS(TXVRecurrenceCollection, TXCustomCollection)
 };
 
+// What a file holds, in short: its size and the checksum of its bytes; Missing for a file that cannot be
+// read. Two stamps that differ tell that someone wrote the file in between.
+struct TXVFileStamp {
+    bool Present = false;
+    uint64_t Size = 0;
+    uint32_t Crc = 0;
+    bool Missing() const { return !Present; }
+    friend bool operator==(const TXVFileStamp&, const TXVFileStamp&) = default;
+};
+TXVFileStamp FileStampOf(const std::string& path);
+
 // State flags of stored nodes.
 enum TXVDataState : uint8_t {
     dsLoadFailed = 1,
@@ -140,6 +151,9 @@ public:
     uint8_t States = dsNew | dsLoaded;
     // The file label: the full file path and the name/value list rebuilt before every save.
     std::string FilePath;
+    // The file as this object last read or wrote it (Missing when it was not there): a file whose stamp
+    // differs now was written by someone else since.
+    TXVFileStamp FileStamp;
     TXL& Label() const { return *m_label; }
 
     bool Has(uint8_t flag) const { return (States & flag) != 0; }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vexa/calendar/XVActiveCalendar.h"
+#include "vexa/calendar/XVCalendarStore.h"
 #include "vexa/calendar/XVTree.h"
 #include "vexa/core/XGears.h"
 
@@ -38,6 +39,8 @@ public:
     // Makes the object's node the selection (none: no selection) without telling the gear.
     virtual void SetSelectedNode(TXCustomVDataObject* object) = 0;
     virtual TXCustomVDataObject* SelectedNode() const = 0;
+    // Lists every item of the tab that has a file (none: empty), without telling the gear.
+    virtual void Fill(TXVTabObject* tab) = 0;
 };
 
 // The month calendar of the journal window.
@@ -72,16 +75,28 @@ protected:
     bool m_modified = false;
 };
 
-class TXVTreeGear : public TXCustomVDataGear {
+// What a window's tree lists: the tab it is filled from again after the store was read anew.
+enum TXVTreeList : uint8_t { vtlNone, vtlJournals, vtlHolidays };
+
+class TXVTreeGear : public TXCustomVDataGear, public IXVStoreListener {
     VX_CLASS(TXVTreeGear, TXCustomVDataGear)
 public:
     explicit TXVTreeGear(TXComponent* owner = nullptr) : TXCustomVDataGear(owner) {}
+    ~TXVTreeGear() override;
 
     TXVCalendars* Calendars = nullptr;
     IXVTreeView* Tree = nullptr;
     IXVMonthView* MonthView = nullptr;
     void AddFrame(IXVDataFrame* frame) { m_frames.push_back(frame); }
     void RemoveFrame(IXVDataFrame* frame);
+    // Edits the objects of the store: Calendars and Engine are the store's and follow its reloads, where the
+    // selected object is taken up again in the new tree (what was typed and not yet saved stays in the
+    // frames). The gear leaves the store when it goes.
+    void UseStore(TXVCalendarStore* store);
+    TXVCalendarStore* Store() const { return m_store; }
+    TXVTreeList TreeList = vtlNone;
+    // Fills the tree from the tab of TreeList.
+    void FillTree();
 
     // What the gear asks and says through the window: the delete question (true to delete) and a failed
     // save (the text stays in the window and stays modified).
@@ -89,6 +104,8 @@ public:
     std::function<void(const std::string& message)> Report;
     // After the selection changed and the frames loaded.
     std::function<void()> OnSelectionChanged;
+    // After every change of the user's (the window saves a moment later: AutoSave).
+    std::function<void()> OnModified;
 
     // The selection: at most one of them is set.
     TXCustomVEventObject* Event() const { return m_event; }
@@ -104,8 +121,12 @@ public:
     void Select(TXCustomVDataObject* object);
     // Saves the frames' values into the selected object and the object to its file, and tells the engine.
     // Nothing happens unless modified. When the file cannot be written, the modified flag stays, Report is
-    // told and the answer is false.
+    // told and the answer is false. A page another program wrote since it was read is not overwritten: its
+    // text is kept below a line that says so, the frames show both texts and Report says so.
     bool Commit();
+    // The save a moment after typing: a commit whose tree node is refreshed; a failure is said only the first
+    // time in a row (the next try comes with the next change).
+    bool AutoSave();
     // A frame's change. Loading is no change. On a day without a page (nothing selected, a current date),
     // the day's journal is made, listed and saved with what the frames hold: typing starts the page.
     void DataChanged();
@@ -126,17 +147,34 @@ public:
     // The window closes: the selection is committed; days visited without typing leave no page behind.
     void Close();
 
+    // The store's reloads and the program's end.
+    void StoreReloading() override;
+    void StoreReloaded() override;
+    bool SaveEdits(bool interactive) override;
+    TXCustomVDataObject* UnsavedObject() const override { return m_modified ? Selected() : nullptr; }
+    void EditsAbandoned() override { m_modified = false; }
+    void StoreGone() override;
+
 private:
     void LoadFrames();
     void NotifyCommitted(TXCustomVDataObject* object);
+    void ReportFailure(TXCustomVDataObject& object);
 
     std::vector<IXVDataFrame*> m_frames;
+    TXVCalendarStore* m_store = nullptr;
     TXCustomVEventObject* m_event = nullptr;
     TXVJournalObject* m_journal = nullptr;
     TXVQuickNoteObject* m_quickNote = nullptr;
     TXDateTime m_date = 0;
     bool m_busy = false;
     bool m_loading = false;
+    bool m_quiet = false;         // nothing is said (the program ends without anyone to read it)
+    bool m_quietFailure = false;  // a failed save is not said (it was, or will be at the next try)
+    bool m_failureSaid = false;   // the automatic save's failure was said since the last success
+    // Across a reload: the selected object's file, kind and stamp.
+    std::string m_keptPath;
+    const TXClassInfo* m_keptClass = nullptr;
+    TXVFileStamp m_keptStamp;
 };
 
 }  // namespace vx

@@ -2,6 +2,7 @@
 // file, keeps the per-user values, and runs the start sequence of the program.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,11 @@ public:
     bool Start();
     bool SelectDataFolder();
     void LoadSettings();
-    void SaveSettings();
+    // Writes the settings file; false when it could not be written (OnSaveFailed was told, once for each run
+    // of failures).
+    bool SaveSettings();
+    // The settings file could not be written: the file's name, for the program to say.
+    std::function<void(const std::string& file)> OnSaveFailed;
     void WriteDataFolder();
 
     // The data folder ("<data>"), kept by the application service.
@@ -102,6 +107,7 @@ private:
     std::string m_folderError;
     std::string m_settingsWarning;
     bool m_settingsSavable = true;
+    bool m_saveFailed = false;  // the last save failed (and was said)
     bool m_firstRun = false;
     bool m_readOnly = false;
     uint32_t m_lgId = 9;

@@ -186,6 +186,14 @@ namespace vx {
     X(SaveChangesQuestion, 404)                    \
     X(PrintError, 405)                             \
     X(SaveFailed, 406)                             \
+    X(OutsideTextLine, 407)                        \
+    X(OutsideChange, 408)                          \
+    X(ExitRefused, 409)                            \
+    X(RecoveryQuestion, 410)                       \
+    X(PutBack, 411)                                \
+    X(Later, 412)                                  \
+    X(TextBeforeRecovery, 413)                     \
+    X(SettingsNotSaved, 414)                       \
     /* Days */                                     \
     X(Today, 500)                                  \
     X(Monday, 501)                                 \

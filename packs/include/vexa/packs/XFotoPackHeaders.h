@@ -53,6 +53,16 @@ public:
     bool HasFileNamed(const std::string& name) const;
     // The header of the pack a "pack!photo" name lies in, or null.
     const TXFotoPackHeader* HeaderOfFoto(const std::string& fotoName) const;
+    // The pack of a photo that the user may delete: a pack file (not a folder or list of the user's own
+    // pictures) lying directly in one of Folders (the data folder's picture folders; the program's own pack
+    // lies elsewhere). Null when it may not, or when the photo is unknown. Title is the pack's name for
+    // messages (its title, else its file name; the photo's pack name when unknown).
+    const TXFotoPackHeader* DeletablePackOf(const std::string& fotoName,
+                                            const std::vector<std::string>& folders,
+                                            std::string& title) const;
+    // Removes the file of a photo's pack when DeletablePackOf allows it; false when it does not or the file
+    // cannot be removed. The list is not refreshed.
+    bool DeletePackFile(const std::string& fotoName, const std::vector<std::string>& folders) const;
 
     // An unknown pack gives pack 0, an unknown photo photo 0.
     TXFotoPosition PositionOf(const std::string& fotoName) const;

@@ -14,9 +14,13 @@ namespace vx {
 
 std::unique_ptr<IXLoopDriver> CreateLoopDriver();
 std::unique_ptr<IXInstanceChannel> CreateInstanceChannel(TXMessageLoop& loop);
-// Sends a request to the running instance titled Title and returns its answer: -1 when none listens (or it
-// did not answer in time), 0 when it refused the request, 1 when it took it, 2 to 9 for a code of the
-// receiver's own.
+// What SendInstanceRequestAnswer returns when no answer came: no instance listens, or one took the request
+// but did not answer within the time (it may be busy and still carry it out).
+inline constexpr int kInstanceNotRunning = -1;
+inline constexpr int kInstanceNoAnswer = -2;
+// Sends a request to the running instance titled Title and returns its answer: kInstanceNotRunning,
+// kInstanceNoAnswer, 0 when it refused the request, 1 when it took it, 2 to 9 for a code of the receiver's
+// own.
 int SendInstanceRequestAnswer(const std::string& title, const TXInstanceRequest& request,
                               int timeoutMs = 2000);
 // True when the running instance took the request.

@@ -18,4 +18,8 @@ namespace vx {
 // paragraph ends with \par.
 std::string WriteRichText(const TXRichDocument& document);
 
+// Two texts of one note kept together (rich text or plain text each): First, then an empty paragraph, Line
+// in italics, and Second; written as RTF.
+std::string JoinRichTexts(std::string_view first, const std::string& line, std::string_view second);
+
 }  // namespace vx

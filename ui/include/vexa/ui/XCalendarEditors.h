@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QPageLayout>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>
 #include <functional>
@@ -90,8 +91,7 @@ public:
     bool HasNode(TXCustomVDataObject* object) const override { return Item(object) != nullptr; }
     void SetSelectedNode(TXCustomVDataObject* object) override;
     TXCustomVDataObject* SelectedNode() const override;
-    // Lists every item of the tab.
-    void Fill(TXVTabObject& tab);
+    void Fill(TXVTabObject* tab) override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -153,11 +153,14 @@ private:
     QDateEdit* m_untilDate = nullptr;
 };
 
+// What is typed into a window of the store is saved this long after the last change.
+inline constexpr int kAutoSaveMs = 2000;
+
 // The holidays page: "New" and "Delete" above the tree of holidays, the holiday frame beside it. A window
-// of its own hosts it, and so can the settings dialog.
+// of its own hosts it, and so can the settings dialog. It edits the store's holidays and follows its reloads.
 class TXVHolidaysPage : public QWidget {
 public:
-    TXVHolidaysPage(TXVCalendars& calendars, TXVActiveCalendarEngine* engine, QWidget* parent = nullptr);
+    explicit TXVHolidaysPage(TXVCalendarStore& store, QWidget* parent = nullptr);
     ~TXVHolidaysPage() override;
     TXVTreeGear& Gear() const { return *m_gear; }
     TXVTreeWidget* Tree() const { return m_tree; }
@@ -169,12 +172,14 @@ private:
     XComponentPtr<TXVTreeGear> m_gear;
     TXVTreeWidget* m_tree = nullptr;
     TXVHolidayFrame* m_frame = nullptr;
+    QTimer m_autoSave;
 };
 
-// The base of the three windows: a gear, closing commits and then tells OnClosed.
+// The base of the three windows: a gear on the store, saving a moment after typing; closing commits and then
+// tells OnClosed.
 class TXVCalendarDialog : public QDialog {
 public:
-    TXVCalendarDialog(TXVCalendars& calendars, TXVActiveCalendarEngine* engine, QWidget* parent = nullptr);
+    explicit TXVCalendarDialog(TXVCalendarStore& store, QWidget* parent = nullptr);
     ~TXVCalendarDialog() override;
     TXVTreeGear& Gear() const { return *m_gear; }
     std::function<void()> OnClosed;
@@ -187,16 +192,15 @@ protected:
     // Commits what is selected; false (the window stays, with the text) when that failed.
     virtual bool Finish();
 
-    TXVCalendars& m_calendars;
-    TXVActiveCalendarEngine* m_engine;
     XComponentPtr<TXVTreeGear> m_gear;
+    QTimer m_autoSave;
     bool m_finished = false;
 };
 
 // The quick note: the editor alone, on the calendar's default quick note.
 class TXVQuickNoteDialog : public TXVCalendarDialog {
 public:
-    TXVQuickNoteDialog(TXVCalendars& calendars, TXVActiveCalendarEngine* engine, QWidget* parent = nullptr);
+    explicit TXVQuickNoteDialog(TXVCalendarStore& store, QWidget* parent = nullptr);
     TXRichEditorFrame* Frame() const { return m_frame; }
 
 private:
@@ -207,8 +211,7 @@ private:
 // on the right; always opened at a day.
 class TXVSimpleJournalDialog : public TXVCalendarDialog, public IXVMonthView {
 public:
-    TXVSimpleJournalDialog(TXVCalendars& calendars, TXVActiveCalendarEngine* engine,
-                           QWidget* parent = nullptr);
+    explicit TXVSimpleJournalDialog(TXVCalendarStore& store, QWidget* parent = nullptr);
     // The day the window shows (its page found or made in memory).
     void SetDate(TXDateTime date);
     void ShowDate(TXDateTime date) override;
@@ -230,7 +233,7 @@ private:
 // The holidays page in a window of its own.
 class TXVHolidaysDialog : public TXVCalendarDialog {
 public:
-    TXVHolidaysDialog(TXVCalendars& calendars, TXVActiveCalendarEngine* engine, QWidget* parent = nullptr);
+    explicit TXVHolidaysDialog(TXVCalendarStore& store, QWidget* parent = nullptr);
     TXVHolidaysPage* Page() const { return m_page; }
 
 protected:

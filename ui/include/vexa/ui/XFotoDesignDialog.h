@@ -33,8 +33,7 @@ class TXFormatSettingsObject;
 class TXFotoDeskIni;
 class TXFotoPackHeaders;
 class TXTemplatesBox;
-class TXVActiveCalendarEngine;
-class TXVCalendars;
+class TXVCalendarStore;
 class TXVHolidaysPage;
 
 // The pages by what they show; the window opens at one of them.
@@ -50,8 +49,7 @@ struct TXDesignDialogInput {
     TXFotoDeskIni* Settings = nullptr;
     const TXFotoPackHeaders* Packs = nullptr;
     const TXTemplatesBox* Layouts = nullptr;
-    TXVCalendars* Calendars = nullptr;
-    TXVActiveCalendarEngine* CalendarEngine = nullptr;
+    TXVCalendarStore* Calendars = nullptr;  // the holidays page's store (none: no page)
     // The monitors in the desk engine's order.
     std::function<std::vector<TXDesignMonitor>()> Monitors;
     // A command of the pages for a monitor ("layout", "style", "image_style", "image", "refresh",

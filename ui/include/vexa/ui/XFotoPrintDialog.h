@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "vexa/calendar/XVCalendarStore.h"
 #include "vexa/design/XDataDefaults.h"
 #include "vexa/design/XPage.h"
 
@@ -27,7 +28,6 @@ class TXFotoPack;
 class TXFotoPrintDesignIniObject;
 class TXPagePreview;
 class TXTemplatesBox;
-class TXVActiveCalendarEngine;
 
 // Asks for the printer and its paper; tests answer without a window.
 class IXPrinterDialog {
@@ -45,8 +45,8 @@ public:
 
 struct TXPrintDialogInput {
     const TXTemplatesBox* Templates = nullptr;
-    const TXFotoPack* Pack = nullptr;  // with the photo to print as its current photo
-    TXVActiveCalendarEngine* Calendar = nullptr;
+    const TXFotoPack* Pack = nullptr;       // with the photo to print as its current photo
+    TXVCalendarStore* Calendars = nullptr;  // the page is composed anew whenever it is read again
     const TXFormatSettingsObject* Format = nullptr;
     TXFotoPrintDesignIniObject* Settings =
         nullptr;  // the styles, copied in and (when the dialog closes) back
@@ -57,7 +57,7 @@ struct TXPrintDialogInput {
     std::function<void(const TXFotoPack& pack, TXDDefaultList& defaults)> Ads;
 };
 
-class TXFotoPrintDlg : public QDialog {
+class TXFotoPrintDlg : public QDialog, public IXVStoreListener {
 public:
     TXFotoPrintDlg(const TXPrintDialogInput& input, IXPrinterDialog& printerDialog,
                    QWidget* parent = nullptr);
@@ -86,6 +86,9 @@ public:
     QPushButton *FontButton, *ColorsButton, *PrintButton, *CloseButton;
     QSlider* TransparencyTrack;
     QListWidget* TemplateBox;
+
+    void StoreReloaded() override;
+    void StoreGone() override { m_in.Calendars = nullptr; }
 
 protected:
     void done(int result) override;

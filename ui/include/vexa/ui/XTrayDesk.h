@@ -29,6 +29,9 @@ public:
     virtual void AdvChanged() {}
     // Composes the first picture and starts the engine's own clock; false when the first picture failed.
     virtual bool Start() = 0;
+    // The program ends: what the editors hold is saved. Interactive (Exit from the menu), false when that
+    // failed and the program should stay; otherwise what cannot be saved is kept in a recovery copy.
+    virtual bool SaveEdits(bool /*interactive*/) { return true; }
     virtual bool Has(TXTrayFeature) const { return false; }
 
     virtual bool MainWindowOpen() const { return false; }

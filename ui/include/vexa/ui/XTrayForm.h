@@ -76,6 +76,9 @@ public:
     // Form events.
     void FormCreate();
     bool FormCloseQuery();
+    // What the editors hold is saved now, as when asked to end from outside (the session manager's commit
+    // and save requests).
+    void SaveEdits();
     void TrayClick();
     void LanguageChanged(TXObject*);
     void NetEngineActivate(TXObject* = nullptr);
@@ -159,6 +162,7 @@ private:
     void actHelp();
     void actAbout();
     void actExit();
+    void Quit(bool interactive);
     void actStartScreenSaver() {}
 
     TXTrayServices m_services;
