@@ -311,7 +311,7 @@ TEST_F(DesignDialogTest, PhotoButtons) {
     for (const auto& [button, command] : buttons) {
         SCOPED_TRACE(command);
         EXPECT_FALSE(button->isEnabled());
-        EXPECT_EQ(button->accessibleName(), SpokenText(button->text()));
+        EXPECT_EQ(button->accessibleName(), Spoken(button->text()));
         EXPECT_EQ(button->toolTip(), button->accessibleName());
         EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus);
         EXPECT_FALSE(button->accessibleName().isEmpty());
@@ -719,11 +719,11 @@ void CheckNamesAndMarkers(TXFotoDesignDlg& w) {
         }
         for (QLabel* l : page->findChildren<QLabel*>())
             if (l->buddy() && !l->buddy()->objectName().startsWith("HotKey:")) {
-                EXPECT_EQ(l->buddy()->accessibleName(), SpokenText(l->text())) << l->text().toStdString();
+                EXPECT_EQ(l->buddy()->accessibleName(), Spoken(l->text())) << l->text().toStdString();
             }
         for (QAbstractButton* b : page->findChildren<QAbstractButton*>())
             if (!b->text().isEmpty() && !b->objectName().startsWith("Visible:")) {
-                EXPECT_EQ(b->accessibleName(), SpokenText(b->text())) << b->text().toStdString();
+                EXPECT_EQ(b->accessibleName(), Spoken(b->text())) << b->text().toStdString();
             }
     }
 }
