@@ -52,18 +52,30 @@ int64_t FileStamp(const std::string& file) {
 }  // namespace
 
 TXDeskJob::TXDeskJob(TXFotoDeskIni& settings, TXAppWizard& wizard, IXDesktop& desktop)
-    : m_settings(settings), m_wizard(wizard), m_desktop(desktop) {}
+    : m_settings(settings),
+      m_wizard(wizard),
+      m_desktop(desktop),
+      m_catalogue({settings, wizard, *m_headers, [this] { return m_engine.get(); },
+                   [this] { return PrimaryMonitor(); }, [this] { Refreshed(); },
+                   [this](int page) { OpenMainWindow(page); }}),
+      m_ads({settings, *m_headers, [this] { return m_engine.get(); }, [this] { return m_catalogue.Flows(); },
+             [this] { Refreshed(); }}),
+      m_design({settings, *m_headers, m_layouts, [this] { return m_engine.get(); },
+                [this] {
+                    m_calendars->SaveAtExit();
+                    return &Calendars();
+                },
+                [this] { return PrimaryMonitor(); }, [this] { Refreshed(); },
+                [this](const std::string& photo) { m_ads.ShowInfoFloat(photo); },
+                [this] { return m_catalogue.MakeEditionsPage; },
+                [this] {
+                    // The hot keys of the desk controls as the options page left them.
+                    RegisterHotKeys();
+                    Refreshed();
+                }}) {}
 
 TXDeskJob::~TXDeskJob() {
-    // The design dialog goes without ending design mode (nothing is composed any more).
-    if (m_design) {
-        m_design->OnClosed = nullptr;
-        delete m_design.data();
-    }
-    m_designWindows.clear();
-    // The catalogue window goes, then the jobs of the flows (their handlers belong to the flows).
-    delete m_tocWindow.data();
-    if (m_flows && m_netEngine) m_netEngine->Shutdown();
+    m_design.Discard();
     StopSlideShow();
     m_hotKeys.reset();
     m_windows.reset();
@@ -104,7 +116,7 @@ bool TXDeskJob::Start() {
     // The date formats of the settings (the locale's until the user sets others in "Other Settings").
     m_engine->SetFormat(m_settings.CalendarFormat.get());
     m_engine->SetDataFolder(data);
-    InstallAdHook();
+    m_ads.InstallHook();
     // The commands the engine does not handle itself go to the tray controller.
     m_engine->OnCommand = [this](int monitor, TXHitType hit, const std::string& args,
                                  const std::string& command, const std::string& name) {
@@ -113,15 +125,15 @@ bool TXDeskJob::Start() {
     };
     m_engine->OnIntCommand = [this](int monitor, TXHitType hit, const std::string& args, int command,
                                     const std::string& name) {
-        if (hit == xhtCustom && command == TXFotoDeskEngine::kCmdThumbnailsClosed) HideUpdatedFloat();
+        if (hit == xhtCustom && command == TXFotoDeskEngine::kCmdThumbnailsClosed) m_ads.HideUpdatedFloat();
         if (OnIntCommand) OnIntCommand(monitor, hit, args, command, name);
     };
     m_engine->OnReport = [data](const std::string& line) {
         std::fprintf(stderr, "vexa: %s\n", line.c_str());
         Log(data, line);
     };
-    StartDesign();
-    StartCatalogue();
+    m_design.Start();
+    m_catalogue.Start(m_netEngine);
     m_engine->RebuildMonitors();
 
     // Display changes come in bursts (a monitor's geometry, then its work area): one rebuild half a second
@@ -179,7 +191,7 @@ void TXDeskJob::Command(int monitor, TXHitType hit, const std::string& args, con
                         const std::string& name) {
     if (monitor < 0 || monitor >= m_engine->MonitorCount()) return;
     m_engine->Command(monitor, hit, args, command, name);
-    if (hit == xhtCustom && command == "editions") FetchEditions();
+    if (hit == xhtCustom && command == "editions") m_catalogue.FetchEditions();
     Refreshed();
 }
 
@@ -251,7 +263,7 @@ void TXDeskJob::CalendarsReloaded() {
     m_engine->SetCalendar(&Calendars().Engine());
     Calendars().Engine().Changed = false;
     m_engine->SettingsChanged();
-    for (int i = 0; i < static_cast<int>(m_designWindows.size()); ++i) DesignPreview(i);
+    m_design.RefreshPreviews();
     m_engine->RefreshWallpaper();
     Refreshed();
 }
@@ -329,7 +341,7 @@ void TXDeskJob::OpenPrintPhoto(int, const std::string& photo) {
     in.Month = clock.Month;
     in.Year = clock.Year;
     in.Title = TXApplication::Instance().Title();
-    in.Ads = AdDefaults(kPrintAdSubCategories);  // no live ads on paper
+    in.Ads = m_ads.AdDefaults(kPrintAdSubCategories);  // no live ads on paper
     TXQtPrinterDialog printer;
     m_settings.BeginUpdate();
     TXFotoPrintDialog::Execute(in, printer);

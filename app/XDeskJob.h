@@ -8,21 +8,19 @@
 #include <memory>
 #include <string>
 
+#include "XDeskAds.h"
 #include "XDeskCalendars.h"
+#include "XDeskCatalogue.h"
+#include "XDeskDesignMode.h"
 #include "vexa/core/XClock.h"
 #include "vexa/desk/XFotoDeskEngine.h"
 #include "vexa/desk/XSlideShow.h"
-#include "vexa/net/XAdv.h"
 #include "vexa/packs/XFotoPackHeaders.h"
 #include "vexa/platform/XHotKeys.h"
 #include "vexa/settings/XFotoDeskIni.h"
 #include "vexa/storage/XStreamObjects.h"
-#include "vexa/ui/XAdvWindows.h"
 #include "vexa/ui/XCalendarEditors.h"
 #include "vexa/ui/XDeskWindows.h"
-#include "vexa/ui/XEditionsPage.h"
-#include "vexa/ui/XFotoDesignDialog.h"
-#include "vexa/ui/XPagePreview.h"
 #include "vexa/ui/XTrayDesk.h"
 
 namespace vx {
@@ -53,16 +51,13 @@ public:
                feature == TXTrayFeature::HideIcons || feature == TXTrayFeature::MainWindow ||
                (feature == TXTrayFeature::Catalogue && m_netEngine);
     }
-    // Design mode: the design dialog at a page (TXDesignPageId; the photos for a page it does not have) over
-    // a design window per monitor with its live preview. A second call brings the open dialog to the front;
-    // nothing opens while a refresh runs.
-    bool MainWindowOpen() const override { return m_design != nullptr; }
-    void OpenMainWindow(int page) override;
-    TXFotoDesignDlg* DesignDialog() const { return m_design.data(); }
+    // Design mode: the settings window at a page (TXDesignPageId; the photos for a page it does not have)
+    // over a design window per monitor with its live preview.
+    bool MainWindowOpen() const override { return m_design.IsOpen(); }
+    void OpenMainWindow(int page) override { m_design.Open(page); }
+    TXFotoDesignDlg* DesignDialog() const { return m_design.Dialog(); }
     // The design window of a monitor while design mode is open, else null.
-    TXDesignBgForm* DesignWindow(int monitor) const;
-    // The editions page of the design dialog, where the program has one (made for each opening).
-    std::function<QWidget*()> MakeEditionsPage;
+    TXDesignBgForm* DesignWindow(int monitor) const { return m_design.Window(monitor); }
     // The print dialog with the monitor's photo; the settings keep the print styles and are saved.
     void OpenPrint(int monitor) override;
     void OpenPrintPhoto(int monitor, const std::string& photo) override;
@@ -85,46 +80,19 @@ public:
     void StartSlideShow() override;
     void StopSlideShow() override;
 
-    // The content catalogue on the tray's net engine (XDeskJobCatalogue.cpp): the check for updates (the
-    // catalogue window), the silent editions check of the minute check, the editions page of the design
-    // dialog. Nothing is asked while the settings name only the placeholder servers.
+    // The content catalogue on the tray's net engine (the check for updates, the silent editions check of the
+    // minute check, the editions page of the settings window).
     void SetNetEngine(TXNetEngine* engine) override { m_netEngine = engine; }
-    void CheckCatalogue(bool reportOffline) override;
-    void CheckEditions() override;
-    TXNetContentFlows* Flows() const { return m_flows.get(); }
-    TXNetTocDialog* CatalogueWindow() const { return m_tocWindow.data(); }
+    void CheckCatalogue(bool reportOffline) override { m_catalogue.CheckCatalogue(reportOffline); }
+    void CheckEditions() override { m_catalogue.CheckEditions(); }
+    TXNetContentFlows* Flows() const { return m_catalogue.Flows(); }
+    TXNetTocDialog* CatalogueWindow() const { return m_catalogue.Window(); }
 
-    // The ads of the tray's advertising data in the wallpaper's ad places (XDeskJobAds.cpp): each place
-    // selects the next ad of its billboard for the shown photo's pack; a click opens the ad's web page.
-    void SetAdv(TXAdv* adv) override;
-    void AdvChanged() override;
+    // The ads of the tray's advertising data in the wallpaper's ad places.
+    void SetAdv(TXAdv* adv) override { m_ads.SetAdv(adv); }
+    void AdvChanged() override { m_ads.Changed(); }
 
 private:
-    void InstallAdHook();
-    // The ads of a page's places for a pack (the wallpaper's sub-categories, or printing's).
-    using TXAdDefaultsHook = std::function<void(const TXFotoPack& pack, TXDDefaultList& defaults)>;
-    TXAdDefaultsHook AdDefaults(TXAdSubCategories subCategories);
-    // The "InfoFloat" ads of a photo's pack beside the photo's information box while that box is open.
-    void ShowInfoFloat(const std::string& photo);
-    // The one "UpdatedFloat": the ads of the program's own data just above the photo thumbnail window while
-    // that is open (hidden by the window's closing command too).
-    void ShowUpdatedFloat(QWidget& window, int monitor);
-    void HideUpdatedFloat();
-    TXAdEnvironment AdEnvironment() const;
-    TXAdv* m_adv = nullptr;
-    std::unique_ptr<TXAdvFloatWindow> m_updatedFloat;
-    // Design mode (XDeskJobDesign.cpp): the engine's design events, the design windows, the end.
-    void StartDesign();
-    bool DesignCommand(int monitor, TXHitType hit, const std::string& args, const std::string& command);
-    void ShowDesignWindows();
-    void DesignPreview(int monitor);
-    void DesignClosed();
-    QPointer<TXFotoDesignDlg> m_design;
-    std::vector<std::unique_ptr<TXDesignBgForm>> m_designWindows;
-    // A track bar dragged raises a command per step: the design windows are composed once per burst.
-    QTimer m_previewTimer;
-    std::vector<int> m_pendingPreviews;
-
     void Minute(TXObject*);
     void Day(TXObject*);
     void Refreshed();
@@ -174,18 +142,10 @@ private:
     void ShowThumbnails(int monitor);
     QPointer<QWidget> m_thumbnails;
 
-    void StartCatalogue();
-    void UpdateClient();
-    TXEditionsPageInput EditionsPageInput();
-    void FetchEditions();
-    void ShowCatalogue(TXTocCollection& toc, bool automatic);
-    void PacksArrived(const std::string& path);
     TXNetEngine* m_netEngine = nullptr;
-    std::unique_ptr<TXNetContentFlows> m_flows;
-    QPointer<TXNetTocDialog> m_tocWindow;
-    bool m_reportCatalogue = false;  // the check under way was asked for by the user
-    bool m_autoEditions = false;     // the silent check fetches the subscribed editions' packs next
-    bool m_catalogueAsked = false;   // a check of the tray runs: its catalogue is shown
+    TXDeskCatalogue m_catalogue;
+    TXDeskAds m_ads;
+    TXDeskDesignMode m_design;
 };
 
 }  // namespace vx

@@ -170,7 +170,7 @@ void TXDeskJob::ShowThumbnails(int monitor) {
     window->show();
     window->raise();
     window->activateWindow();
-    ShowUpdatedFloat(*window, monitor);
+    m_ads.ShowUpdatedFloat(*window, monitor);
 }
 
 void TXDeskJob::CoverDesktopIcons(bool cover) {
