@@ -70,15 +70,21 @@ TXDeskJob::TXDeskJob(TXFotoDeskIni& settings, TXAppWizard& wizard, IXDesktop& de
                 [this] { return m_catalogue.MakeEditionsPage; },
                 [this] {
                     // The hot keys of the desk controls as the options page left them.
-                    RegisterHotKeys();
+                    m_interaction.RegisterHotKeys();
                     Refreshed();
-                }}) {}
+                }}),
+      m_interaction({settings, *m_headers, desktop, [this] { return m_engine.get(); },
+                     [this](int monitor, TXHitType hit, const std::string& args, const std::string& command,
+                            const std::string& name) { Command(monitor, hit, args, command, name); },
+                     [this] {
+                         if (!m_settingsHeld) m_wizard.SaveSettings();
+                     },
+                     [this](const std::string& day) { OpenJournal(day); }, [this] { OpenQuickNote(); },
+                     [this](QWidget& window, int monitor) { m_ads.ShowUpdatedFloat(window, monitor); }}) {}
 
 TXDeskJob::~TXDeskJob() {
     m_design.Discard();
-    StopSlideShow();
-    m_hotKeys.reset();
-    m_windows.reset();
+    m_interaction.Discard();
     // The windows commit and let go of the calendar objects before they go (no wallpaper is composed then).
     if (m_journal) m_journal->OnClosed = nullptr;
     if (m_quickNote) m_quickNote->OnClosed = nullptr;
@@ -120,7 +126,7 @@ bool TXDeskJob::Start() {
     // The commands the engine does not handle itself go to the tray controller.
     m_engine->OnCommand = [this](int monitor, TXHitType hit, const std::string& args,
                                  const std::string& command, const std::string& name) {
-        WindowCommand(monitor, hit, args, command);
+        m_interaction.Command(monitor, hit, args, command);
         if (OnCommand) OnCommand(monitor, hit, args, command, name);
     };
     m_engine->OnIntCommand = [this](int monitor, TXHitType hit, const std::string& args, int command,
@@ -159,7 +165,7 @@ bool TXDeskJob::Start() {
     m_clock->SetOnMinute(TXNotifyEvent::Of<&TXDeskJob::Minute>(this));
     m_clock->SetOnDay(TXNotifyEvent::Of<&TXDeskJob::Day>(this));
     m_clock->Start();
-    StartWindows();
+    m_interaction.Start();
     // Text a former run could not save is offered back once the wallpaper shows.
     QTimer::singleShot(0, [this] { m_calendars->OfferRecoveryCopies(); });
     return m_engine->RefreshCount() > 0 && m_engine->LastError().empty();
@@ -204,9 +210,9 @@ int TXDeskJob::PrimaryMonitor() const {
 // After a refresh: the settings keep the photos shown, the new picture is said once, and the memory of the
 // pictures (tens of megabytes on large monitors) goes back to the system until the next refresh.
 void TXDeskJob::Refreshed() {
-    UpdateWindows();
+    m_interaction.Update();
     // The windows have the pictures now (before they exist, at the start, they take them first).
-    if (m_windows) m_engine->ReleasePictures();
+    if (m_interaction.Windows()) m_engine->ReleasePictures();
     ReleaseFreeMemory();
     if (!m_settingsHeld) m_wizard.SaveSettings();
     m_savedStamp = FileStamp(m_settingsFile);

@@ -12,15 +12,13 @@
 #include "XDeskCalendars.h"
 #include "XDeskCatalogue.h"
 #include "XDeskDesignMode.h"
+#include "XDeskInteraction.h"
 #include "vexa/core/XClock.h"
 #include "vexa/desk/XFotoDeskEngine.h"
-#include "vexa/desk/XSlideShow.h"
 #include "vexa/packs/XFotoPackHeaders.h"
-#include "vexa/platform/XHotKeys.h"
 #include "vexa/settings/XFotoDeskIni.h"
 #include "vexa/storage/XStreamObjects.h"
 #include "vexa/ui/XCalendarEditors.h"
-#include "vexa/ui/XDeskWindows.h"
 #include "vexa/ui/XTrayDesk.h"
 
 namespace vx {
@@ -71,14 +69,14 @@ public:
     bool SaveEdits(bool interactive) override;
 
     // The wallpaper's windows (clickable areas, skin windows, slides); null before Start.
-    TXDeskWindows* Windows() const { return m_windows.get(); }
+    TXDeskWindows* Windows() const { return m_interaction.Windows(); }
     // Skin windows over the desktop icons on every monitor (HideIcons).
-    void CoverDesktopIcons(bool cover) override;
+    void CoverDesktopIcons(bool cover) override { m_interaction.CoverDesktopIcons(cover); }
     // The slide show: every monitor one photo after another, SlideInterval seconds apart.
-    int SlideShowOptions(int32_t& interval) override;
-    bool SlideShowRunning() const override { return m_slides && m_slides->Running(); }
-    void StartSlideShow() override;
-    void StopSlideShow() override;
+    int SlideShowOptions(int32_t& interval) override { return m_interaction.SlideShowOptions(interval); }
+    bool SlideShowRunning() const override { return m_interaction.SlideShowRunning(); }
+    void StartSlideShow() override { m_interaction.StartSlideShow(); }
+    void StopSlideShow() override { m_interaction.StopSlideShow(); }
 
     // The content catalogue on the tray's net engine (the check for updates, the silent editions check of the
     // minute check, the editions page of the settings window).
@@ -121,31 +119,11 @@ private:
     QPointer<TXVSimpleJournalDialog> m_journal;
     QPointer<TXVQuickNoteDialog> m_quickNote;
 
-    // The wallpaper's windows and hot keys (XDeskJobWindows.cpp).
-    void StartWindows();
-    void UpdateWindows();
-    void RegisterHotKeys();
-    void HotKeyPressed(int id);
-    // Says on standard error what became of a control's hot key when it does not work.
-    void HotKeyResult(int id, TXHotKeyResult result, const std::string& detail);
-    void NextSlide();
-    void ShowSlides();
-    // The engine's commands that open windows of this job ("calendar_day", "quick_note"); true when handled.
-    bool WindowCommand(int monitor, TXHitType hit, const std::string& args, const std::string& command);
-    std::unique_ptr<TXDeskWindows> m_windows;
-    std::unique_ptr<IXHotKeys> m_hotKeys;
-    std::unique_ptr<TXSlideShow> m_slides;
-    QTimer m_slideTimer;
-    int m_windowsRefresh = -1;
-    std::string m_hotKeySet;         // the keys registered: "id:key …"
-    bool m_hotKeysNoneSaid = false;  // that this session has no global keys was said
-    void ShowThumbnails(int monitor);
-    QPointer<QWidget> m_thumbnails;
-
     TXNetEngine* m_netEngine = nullptr;
     TXDeskCatalogue m_catalogue;
     TXDeskAds m_ads;
     TXDeskDesignMode m_design;
+    TXDeskInteraction m_interaction;
 };
 
 }  // namespace vx

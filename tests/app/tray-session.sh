@@ -89,6 +89,20 @@ session_requires_atspi() {
   $py -c 'import pyatspi' 2>/dev/null || { echo "SKIP: python3-pyatspi is not installed"; exit 0; }
 }
 
+# Waits up to ten seconds for a visible window whose title matches the pattern and activates it. Sets found;
+# false when none came.
+activate_window() {
+  found=
+  for _ in $(seq 100); do
+    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
+    [ -n "$found" ] && break
+    sleep 0.1
+  done
+  [ -n "$found" ] || return 1
+  xdotool windowactivate --sync "$found" 2>/dev/null || xdotool windowfocus --sync "$found"
+  sleep 0.5
+}
+
 # The menu's "Open" entry (by its key) opens the settings window, which is then activated. Sets window.
 open_settings_window() {
   open_menu || fail "the menu did not open after 5 clicks"

@@ -21,26 +21,24 @@ add_holiday() {  # NUMBER: a holiday of another program's
 }
 alive() { kill -0 "$vexa_pid" 2>/dev/null || fail "vexa ended ($1): $(tail -20 "$sandbox/err")"; }
 holidays() { find "$data/Calendars" -name '*.xholiday' | wc -l; }
+# Waits up to 20 s for a condition (a command line), as the program under load may take a while.
+await() {
+  for _ in $(seq 200); do eval "$1" && return 0; sleep 0.1; done
+  return 1
+}
 summaries() { "$tool" calendar --data "$data" month 2027-03; "$tool" calendar --data "$data" month "$(date +%Y-%m)"; }
 open_holidays() {
   "$vexa" --command calendar_holiday || fail "the holidays page did not open"
-  window=
-  for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name '^Vexa Settings$' 2>/dev/null | head -1)
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "no settings window: $(cat "$sandbox/err")"
-  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-  sleep 1
+  activate_window '^Vexa Settings$' || fail "no settings window: $(cat "$sandbox/err")"
+  sleep 0.5
 }
 
 open_holidays
 xdotool key alt+n  # New
-sleep 0.5
-[ "$(holidays)" = 1 ] || fail "New made no holiday"
+await '[ "$(holidays)" = 1 ]' || fail "New made no holiday"
 xdotool key alt+s ctrl+a  # the summary, its text chosen to be replaced
 xdotool type --delay 60 "Team"
+await 'summaries | grep -q "\"Team\""' || fail "the summary typed was not saved: $(summaries | grep -o '"summary": "[^"]*"')"
 add_holiday 0
 sleep 1.5  # the store is read again half a second after the change
 alive "after another program's change"
@@ -57,9 +55,10 @@ summaries | grep -q "Team day" || fail "the typed summary is not stored: $(summa
 # The window left open while another program adds 100 holidays, keys typed meanwhile.
 open_holidays
 xdotool key alt+n
-sleep 0.5
+await '[ "$(holidays)" = 3 ]' || fail "New made no holiday the second time"
 xdotool key alt+s ctrl+a
 xdotool type --delay 60 "Key"
+await 'summaries | grep -q "\"Key\""' || fail "the summary typed was not saved: $(summaries | grep -o '"summary": "[^"]*"')"
 (for n in $(seq 1 100); do add_holiday "$n"; sleep 0.05; done; touch "$sandbox/added") &
 adder=$!
 typed=0
@@ -71,11 +70,12 @@ while [ ! -e "$sandbox/added" ]; do
 done
 wait "$adder"
 alive "while 100 holidays were added"
-sleep 1.5
+keys=$(printf 'x%.0s' $(seq "$typed"))
+# Every key reaches the store a moment after the last one.
+await 'summaries | grep -q "\"Key$keys\""' ||
+  fail "the holiday typed into lost keys ($typed typed): $(summaries | grep -o '"summary": "Key[^"]*"')"
 xdotool key Escape
 sleep 1
 alive "after the window closed"
 [ "$(holidays)" = 103 ] || fail "$(holidays) holidays stored instead of 103"
-keys=$(printf 'x%.0s' $(seq "$typed"))
-summaries | grep -q "Key$keys" || fail "the holiday typed into lost keys ($typed typed): $(summaries | grep Key)"
 echo "the holidays page kept working while another program added 101 holidays; all $(holidays) are stored"

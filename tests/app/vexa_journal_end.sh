@@ -25,15 +25,7 @@ start_vexa() {
 }
 open_journal() {
   "$vexa" --command journals || fail "the journal did not open"
-  journal=
-  for _ in $(seq 100); do
-    journal=$(xdotool search --onlyvisible --name '^Journal$' 2>/dev/null | head -1)
-    [ -n "$journal" ] && break
-    sleep 0.1
-  done
-  [ -n "$journal" ] || fail "no journal window: $(cat "$sandbox/err")"
-  xdotool windowactivate --sync "$journal" 2>/dev/null || xdotool windowfocus --sync "$journal"
-  sleep 0.5
+  activate_window '^Journal$' || fail "no journal window: $(cat "$sandbox/err")"
 }
 ended() {
   for _ in $(seq 150); do kill -0 "$vexa_pid" 2>/dev/null || return 0; sleep 0.1; done
@@ -56,7 +48,7 @@ if [ "$mode" = failing ]; then
   rm -f "$page" && mkdir "$page"
 fi
 xdotool type --delay 30 ", geese overhead"
-sleep 1  # the last keys reach the window (the automatic save comes only after two seconds)
+sleep 1.8  # the last keys reach the window (the automatic save comes two seconds after the last)
 case "$mode" in
   exit | failing)
     open_menu || fail "the menu did not open for Exit"
@@ -87,14 +79,7 @@ if [ "$mode" = failing ]; then
   # The next start offers it back; "Put Back" puts it into the page.
   rmdir "$page"
   start_vexa
-  question=
-  for _ in $(seq 100); do
-    question=$(xdotool search --onlyvisible --name '^Vexa$' 2>/dev/null | head -1)
-    [ -n "$question" ] && break
-    sleep 0.1
-  done
-  [ -n "$question" ] || fail "the recovery copy was not offered: $(cat "$sandbox/err")"
-  xdotool windowactivate --sync "$question" 2>/dev/null
+  activate_window '^Vexa$' || fail "the recovery copy was not offered: $(cat "$sandbox/err")"
   xdotool key alt+p
   for _ in $(seq 50); do [ -f "$page" ] && break; sleep 0.1; done
   text_of "$page" | grep -q "Frost on the window, geese overhead" || fail "the page was not put back"

@@ -1,13 +1,11 @@
-// The desk job's windows on the desktop: the clickable areas of every monitor's wallpaper, the skin windows
-// while the desktop icons are hidden, the slide show, and the hot keys of the desk controls.
+#include "XDeskInteraction.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QUrl>
 #include <algorithm>
 #include <cstdio>
 
-#include "XDeskJob.h"
-#include "vexa/core/XAppWizard.h"
 #include "vexa/core/XApplication.h"
 #include "vexa/core/XSystem.h"
 #include "vexa/desk/XDeskControls.h"
@@ -21,38 +19,39 @@
 
 namespace vx {
 
-void TXDeskJob::StartWindows() {
+void TXDeskInteraction::Start() {
     std::unique_ptr<IXDeskSurfaces> surfaces;
-    if (m_desktop.Name() != "headless" && m_desktop.Name() != "windows") {
+    if (m_host.Desktop.Name() != "headless" && m_host.Desktop.Name() != "windows") {
         std::string why;
         surfaces = CreateDeskSurfaces("", why);
         if (!surfaces && !why.empty()) std::fprintf(stderr, "vexa: %s\n", why.c_str());
     }
     m_windows = std::make_unique<TXDeskWindows>(std::move(surfaces));
     m_windows->OnCommand = [this](int monitor, TXHitType hit, const std::string& args,
-                                  const std::string& command,
-                                  const std::string& name) { Command(monitor, hit, args, command, name); };
+                                  const std::string& command, const std::string& name) {
+        m_host.Command(monitor, hit, args, command, name);
+    };
     m_windows->OpenUrl = [](const std::string& url) {
         return QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
     };
     m_windows->OnSlideStop = [this] { StopSlideShow(); };
     m_windows->LoadPicture = [this](int monitor, TXBitmap& picture) {
-        if (const TXBitmap* shown = m_engine->ShownPicture(monitor)) {
+        if (const TXBitmap* shown = Engine().ShownPicture(monitor)) {
             picture = *shown;
             return true;
         }
-        const auto& files = m_engine->Pictures().Monitors;
+        const auto& files = Engine().Pictures().Monitors;
         std::string bytes;
         return static_cast<size_t>(monitor) < files.size() &&
                ReadFileBytes(files[static_cast<size_t>(monitor)], bytes) &&
                DecodeImage(kBitmapClass, bytes, picture);
     };
-    if (m_settings.Desktop->HideIcons) m_windows->SetSkin(true);
+    if (m_host.Settings.Desktop->HideIcons) m_windows->SetSkin(true);
     m_windowsRefresh = -1;
-    UpdateWindows();
+    Update();
 
-    m_slides = std::make_unique<TXSlideShow>(*m_engine, *m_headers, m_settings);
-    m_slides->SetFormat(m_settings.CalendarFormat.get());
+    m_slides = std::make_unique<TXSlideShow>(Engine(), m_host.Packs, m_host.Settings);
+    m_slides->SetFormat(m_host.Settings.CalendarFormat.get());
     m_slides->LoadLayout(BuiltInSlideLayout());
     m_slideTimer.setSingleShot(true);
     QObject::connect(&m_slideTimer, &QTimer::timeout, [this] { NextSlide(); });
@@ -64,22 +63,22 @@ void TXDeskJob::StartWindows() {
     });
     RegisterHotKeys();
     // The pictures of the first refresh go back to the system, as after every refresh.
-    m_engine->ReleasePictures();
+    Engine().ReleasePictures();
     ReleaseFreeMemory();
 }
 
 // After a refresh: every monitor's new picture and areas on its windows (the engine's pictures of the
 // refresh; read back from the files it wrote only when the engine no longer has them).
-void TXDeskJob::UpdateWindows() {
-    if (!m_windows || !m_engine || m_engine->RefreshCount() == m_windowsRefresh) return;
-    m_windowsRefresh = m_engine->RefreshCount();
+void TXDeskInteraction::Update() {
+    if (!m_windows || !m_host.Engine() || Engine().RefreshCount() == m_windowsRefresh) return;
+    m_windowsRefresh = Engine().RefreshCount();
     RegisterHotKeys();
-    const TXWallpaperPictures& files = m_engine->Pictures();
-    std::vector<TXBitmap> pictures(static_cast<size_t>(m_engine->MonitorCount()));
+    const TXWallpaperPictures& files = Engine().Pictures();
+    std::vector<TXBitmap> pictures(static_cast<size_t>(Engine().MonitorCount()));
     std::vector<TXDeskMonitorPage> pages;
-    for (int i = 0; i < m_engine->MonitorCount(); ++i) {
-        const TXFotoDeskMonitor& m = m_engine->Monitor(i);
-        const TXBitmap* picture = m_engine->ShownPicture(i);
+    for (int i = 0; i < Engine().MonitorCount(); ++i) {
+        const TXFotoDeskMonitor& m = Engine().Monitor(i);
+        const TXBitmap* picture = Engine().ShownPicture(i);
         std::string bytes;
         if (!picture && static_cast<size_t>(i) < files.Monitors.size() &&
             ReadFileBytes(files.Monitors[static_cast<size_t>(i)], bytes))
@@ -108,16 +107,16 @@ void TXDeskJob::UpdateWindows() {
     }
 }
 
-bool TXDeskJob::WindowCommand(int monitor, TXHitType hit, const std::string& args,
-                              const std::string& command) {
+bool TXDeskInteraction::Command(int monitor, TXHitType hit, const std::string& args,
+                                const std::string& command) {
     if (hit != xhtCustom) return false;
     if (command == "calendar_day") {
         // Only a real day opens the journal (the argument comes from a page, or from another program).
-        if (ValidCalendarDay(args)) OpenJournal(args);
+        if (ValidCalendarDay(args)) m_host.OpenJournal(args);
         return true;
     }
     if (command == "quick_note") {
-        OpenQuickNote();
+        m_host.OpenQuickNote();
         return true;
     }
     if (command == "photo") {
@@ -129,17 +128,17 @@ bool TXDeskJob::WindowCommand(int monitor, TXHitType hit, const std::string& arg
 
 // The thumbnails of the photos the monitor may show, in a window at the bottom-right corner of its work area
 // (where its controls are); a thumbnail clicked becomes the monitor's photo.
-void TXDeskJob::ShowThumbnails(int monitor) {
-    if (!m_engine->ValidMonitor(monitor)) return;
+void TXDeskInteraction::ShowThumbnails(int monitor) {
+    if (!Engine().ValidMonitor(monitor)) return;
     if (m_thumbnails) m_thumbnails->close();
     auto packs = MakeComponent<TXCustomFotoPacksEngine>();
-    packs->SetHeaders(m_headers.get());
+    packs->SetHeaders(&m_host.Packs);
     packs->FillThumbnails();
     std::vector<TXThumbnail> thumbs;
     for (int i = 0; i < packs->Thumbnails.Count(); ++i) {
         const TXThnImageItem& item = *packs->Thumbnails.Image(i);
         const std::string photo = item.GetName();
-        if (!m_engine->Acceptable(monitor, photo)) continue;
+        if (!Engine().Acceptable(monitor, photo)) continue;
         QImage picture;
         picture.loadFromData(reinterpret_cast<const uchar*>(item.Thn().Bytes().data()),
                              static_cast<int>(item.Thn().Bytes().size()));
@@ -149,16 +148,16 @@ void TXDeskJob::ShowThumbnails(int monitor) {
         new TXFotoThnDialog(monitor, thumbs, QString::fromStdString(TXApplication::Instance().Title()));
     window->setWindowFlag(Qt::Tool);
     window->OnImage = [this](int mon, const std::string& photo) {
-        Command(mon, xhtCustom, photo, "image", "image");
+        m_host.Command(mon, xhtCustom, photo, "image", "image");
     };
     window->OnClosed = [this](int mon) {
-        if (m_engine)
-            m_engine->IntCommand(mon, xhtCustom, "", TXFotoDeskEngine::kCmdThumbnailsClosed, "photo");
+        if (m_host.Engine())
+            Engine().IntCommand(mon, xhtCustom, "", TXFotoDeskEngine::kCmdThumbnailsClosed, "photo");
     };
     m_thumbnails = window;
     window->adjustSize();
     // Above the row of controls (the photo icon's top), at the work area's right edge; device pixels to Qt's.
-    const TXFotoDeskMonitor& m = m_engine->Monitor(monitor);
+    const TXFotoDeskMonitor& m = Engine().Monitor(monitor);
     int bottom = m.WorkArea.Bottom - 80;
     for (int i = 0; i < m.Hits.Count(); ++i)
         if (m.Hits.Item(i)->Command == "photo") bottom = m.Bounds.Top + m.Hits.Item(i)->Area.Top - 12;
@@ -170,10 +169,10 @@ void TXDeskJob::ShowThumbnails(int monitor) {
     window->show();
     window->raise();
     window->activateWindow();
-    m_ads.ShowUpdatedFloat(*window, monitor);
+    if (m_host.ShowAdsAbove) m_host.ShowAdsAbove(*window, monitor);
 }
 
-void TXDeskJob::CoverDesktopIcons(bool cover) {
+void TXDeskInteraction::CoverDesktopIcons(bool cover) {
     if (m_windows) m_windows->SetSkin(cover);
 }
 
@@ -182,11 +181,11 @@ void TXDeskJob::CoverDesktopIcons(bool cover) {
 // Every monitor's desk controls hold one item per command of the desk (new commands are added, visible and
 // without a hot key); every control with a hot key is registered: its identifier is monitor × 1000 + its
 // index.
-void TXDeskJob::RegisterHotKeys() {
+void TXDeskInteraction::RegisterHotKeys() {
     if (!m_hotKeys) return;
     bool added = false;
-    for (int i = 0; i < m_engine->MonitorCount(); ++i) {
-        auto& controls = m_settings.Desktop->Monitor(i)->DeskIcons->Controls;
+    for (int i = 0; i < Engine().MonitorCount(); ++i) {
+        auto& controls = m_host.Settings.Desktop->Monitor(i)->DeskIcons->Controls;
         for (const std::string& name : DeskCommandNames()) {
             bool found = false;
             for (int c = 0; c < controls.Count() && !found; ++c) found = controls.Item(c)->Name() == name;
@@ -195,11 +194,11 @@ void TXDeskJob::RegisterHotKeys() {
             added = true;
         }
     }
-    if (added && !m_settingsHeld) m_wizard.SaveSettings();
+    if (added) m_host.SaveSettings();
     // Registered again only when a key changed (the options page, another settings file).
     std::string keys;
-    for (int i = 0; i < m_engine->MonitorCount(); ++i) {
-        auto& controls = m_settings.Desktop->Monitor(i)->DeskIcons->Controls;
+    for (int i = 0; i < Engine().MonitorCount(); ++i) {
+        auto& controls = m_host.Settings.Desktop->Monitor(i)->DeskIcons->Controls;
         for (int c = 0; c < controls.Count(); ++c)
             if (controls.Item(c)->HotKey)
                 keys += std::to_string(i * 1000 + c) + ":" + std::to_string(controls.Item(c)->HotKey) + " ";
@@ -209,22 +208,22 @@ void TXDeskJob::RegisterHotKeys() {
     m_hotKeys->UnregisterAll();
     // The desktop portal shows the user what each key does: the control's caption (and its monitor).
     const std::vector<TXDeskControl> captions = DeskControls();
-    for (int i = 0; i < m_engine->MonitorCount(); ++i) {
-        auto& controls = m_settings.Desktop->Monitor(i)->DeskIcons->Controls;
+    for (int i = 0; i < Engine().MonitorCount(); ++i) {
+        auto& controls = m_host.Settings.Desktop->Monitor(i)->DeskIcons->Controls;
         for (int c = 0; c < controls.Count(); ++c) {
             const TXFotoDeskIconItem& item = *controls.Item(c);
             if (!item.HotKey) continue;
             std::string description = item.Name();
             for (const TXDeskControl& control : captions)
                 if (control.Name == item.Name() && !control.Caption.empty()) description = control.Caption;
-            if (m_engine->MonitorCount() > 1) description += " (monitor " + std::to_string(i + 1) + ")";
+            if (Engine().MonitorCount() > 1) description += " (monitor " + std::to_string(i + 1) + ")";
             const int id = i * 1000 + c;
             HotKeyResult(id, m_hotKeys->Register(id, item.HotKey, description), "");
         }
     }
 }
 
-void TXDeskJob::HotKeyResult(int id, TXHotKeyResult result, const std::string& detail) {
+void TXDeskInteraction::HotKeyResult(int id, TXHotKeyResult result, const std::string& detail) {
     if (result == TXHotKeyResult::Registered || result == TXHotKeyResult::Pending) return;
     if (result == TXHotKeyResult::Unsupported) {
         std::string reason = m_hotKeys->Mechanism();  // "none: " and the reason
@@ -236,8 +235,8 @@ void TXDeskJob::HotKeyResult(int id, TXHotKeyResult result, const std::string& d
         return;
     }
     const int monitor = id / 1000, index = id % 1000;
-    if (!m_engine || !m_engine->ValidMonitor(monitor)) return;
-    auto& controls = m_settings.Desktop->Monitor(monitor)->DeskIcons->Controls;
+    if (!m_host.Engine() || !Engine().ValidMonitor(monitor)) return;
+    auto& controls = m_host.Settings.Desktop->Monitor(monitor)->DeskIcons->Controls;
     if (index >= controls.Count()) return;
     std::string why =
         "the hot key of \"" + controls.Item(index)->Name() + "\" on monitor " + std::to_string(monitor + 1);
@@ -250,10 +249,10 @@ void TXDeskJob::HotKeyResult(int id, TXHotKeyResult result, const std::string& d
     std::fprintf(stderr, "vexa: %s\n", why.c_str());
 }
 
-void TXDeskJob::HotKeyPressed(int id) {
+void TXDeskInteraction::HotKeyPressed(int id) {
     const int monitor = id / 1000, index = id % 1000;
-    if (!m_engine || !m_engine->ValidMonitor(monitor)) return;
-    auto& controls = m_settings.Desktop->Monitor(monitor)->DeskIcons->Controls;
+    if (!m_host.Engine() || !Engine().ValidMonitor(monitor)) return;
+    auto& controls = m_host.Settings.Desktop->Monitor(monitor)->DeskIcons->Controls;
     if (index >= controls.Count()) return;
     const std::string name = controls.Item(index)->Name();
     const auto& names = DeskCommandNames();
@@ -261,33 +260,34 @@ void TXDeskJob::HotKeyPressed(int id) {
     if (std::find(names.begin(), names.end(), name) == names.end()) return;
     // The two controls of the photo act on what the monitor's photo offers now, as its icon would: its
     // pack's home page, its information; without that the key does nothing.
-    const TXDeskControlOffer& offer = m_engine->Monitor(monitor).Offer;
+    const TXDeskControlOffer& offer = Engine().Monitor(monitor).Offer;
     if (name == "active_home") {
         if (!offer.HomeAddress.empty() && m_windows && m_windows->OpenUrl)
             m_windows->OpenUrl(offer.HomeAddress);
         return;
     }
     if (name == "copyright") {
-        if (!offer.CopyrightPhoto.empty()) Command(monitor, xhtCustom, offer.CopyrightPhoto, name, name);
+        if (!offer.CopyrightPhoto.empty())
+            m_host.Command(monitor, xhtCustom, offer.CopyrightPhoto, name, name);
         return;
     }
-    Command(monitor, xhtCustom, "", name, name);
+    m_host.Command(monitor, xhtCustom, "", name, name);
 }
 
 // ---- slide show ----
 
-int TXDeskJob::SlideShowOptions(int32_t& interval) {
+int TXDeskInteraction::SlideShowOptions(int32_t& interval) {
     return TXSlideShowOptionsDlg::Execute(interval);
 }
 
-void TXDeskJob::StartSlideShow() {
+void TXDeskInteraction::StartSlideShow() {
     if (!m_slides || !m_windows || m_slides->Running()) return;
     m_slides->Start();
     ShowSlides();
-    m_slideTimer.start(ClampSlideInterval(m_settings.Desktop->SlideInterval) * 1000);
+    m_slideTimer.start(ClampSlideInterval(m_host.Settings.Desktop->SlideInterval) * 1000);
 }
 
-void TXDeskJob::ShowSlides() {
+void TXDeskInteraction::ShowSlides() {
     TXBitmap picture;
     TXAreaCollection hits;
     for (int i = 0; i < m_slides->MonitorCount() && i < m_windows->MonitorCount(); ++i)
@@ -296,18 +296,26 @@ void TXDeskJob::ShowSlides() {
 
 // One tick: every monitor its next photo. No events are processed in between (a display change could take a
 // monitor away in the middle); the timer runs again once all are shown, so slow slides do not pile up.
-void TXDeskJob::NextSlide() {
+void TXDeskInteraction::NextSlide() {
     if (!m_slides || !m_slides->Running()) return;
-    for (int i = 0; i < m_slides->MonitorCount() && i < m_engine->MonitorCount(); ++i) m_slides->Advance(i);
+    for (int i = 0; i < m_slides->MonitorCount() && i < Engine().MonitorCount(); ++i) m_slides->Advance(i);
     ShowSlides();
     ReleaseFreeMemory();
-    if (m_slides->Running()) m_slideTimer.start(ClampSlideInterval(m_settings.Desktop->SlideInterval) * 1000);
+    if (m_slides->Running())
+        m_slideTimer.start(ClampSlideInterval(m_host.Settings.Desktop->SlideInterval) * 1000);
 }
 
-void TXDeskJob::StopSlideShow() {
+void TXDeskInteraction::StopSlideShow() {
     m_slideTimer.stop();
     if (m_slides) m_slides->Stop();
     if (m_windows) m_windows->EndSlides();
+}
+
+void TXDeskInteraction::Discard() {
+    StopSlideShow();
+    m_slides.reset();
+    m_hotKeys.reset();
+    m_windows.reset();
 }
 
 }  // namespace vx
