@@ -362,6 +362,10 @@ void TXVTreeGear::StoreReloading() {
     m_keptPath = object ? object->FilePath : std::string();
     m_keptClass = object ? &object->ClassType() : nullptr;
     m_keptStamp = object ? object->FileStamp : TXVFileStamp{};
+    LetGo();
+}
+
+void TXVTreeGear::LetGo() {
     const bool busy = std::exchange(m_busy, true);
     if (Tree) Tree->Fill(nullptr);
     m_busy = busy;
@@ -383,9 +387,8 @@ void TXVTreeGear::StoreReloaded() {
         found = Calendars->Journals->FindOrCreateJournal(m_date);
     else if (m_keptClass == &TXVQuickNoteObject::StaticClass() && Calendars->QuickNotes)
         found = Calendars->QuickNotes->DefaultQuickNote();
-    else if (!m_keptPath.empty())
-        found = FindByPath(Calendars->Holidays, m_keptPath) ? FindByPath(Calendars->Holidays, m_keptPath)
-                                                            : FindByPath(Calendars->Events, m_keptPath);
+    else if (!m_keptPath.empty() && !(found = FindByPath(Calendars->Holidays, m_keptPath)))
+        found = FindByPath(Calendars->Events, m_keptPath);
     // A page that is not listed (a day without a page, or one another program deleted) stays unselected
     // unless it holds text still to be saved.
     if (found && Tree && !Tree->HasNode(found) && !m_modified) found = nullptr;
@@ -414,12 +417,7 @@ bool TXVTreeGear::SaveEdits(bool interactive) {
 
 void TXVTreeGear::StoreGone() {
     m_store = nullptr;
-    m_event = nullptr;
-    m_journal = nullptr;
-    m_quickNote = nullptr;
-    Calendars = nullptr;
-    Engine = nullptr;
-    if (Tree) Tree->Fill(nullptr);
+    LetGo();
 }
 
 }  // namespace vx

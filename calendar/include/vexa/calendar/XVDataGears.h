@@ -159,6 +159,8 @@ private:
     void LoadFrames();
     void NotifyCommitted(TXCustomVDataObject* object);
     void ReportFailure(TXCustomVDataObject& object);
+    // Empties the tree and forgets the selection, the tree and the engine (the store's data go).
+    void LetGo();
 
     std::vector<IXVDataFrame*> m_frames;
     TXVCalendarStore* m_store = nullptr;
